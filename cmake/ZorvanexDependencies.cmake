@@ -11,3 +11,6 @@ endif()
 if(ZX_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Imported targets for the pkg-config libraries, named PkgConfig::<NAME>.
+pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
