@@ -1,0 +1,57 @@
+#pragma once
+
+#include <framework/core/filestream.h>
+#include <framework/stdext/point.h>
+#include <framework/stdext/shared_object.h>
+#include <framework/stdext/types.h>
+
+#include <string>
+#include <vector>
+
+using BinaryTreeVec = std::vector<BinaryTreePtr>;
+
+// One node of a node tree inside a stream: 0xFE, the content, 0xFF. The content mixes data
+// bytes (0xFD escapes a following 0xFD, 0xFE or 0xFF) with whole child nodes. A node reads its
+// own data lazily, on its first read, leaving the children out; children are found by scanning.
+// Loading and scanning seek the shared stream to this node's start.
+class BinaryTree : public stdext::shared_object
+{
+public:
+    static constexpr uint8 kEscape = 0xFD;
+    static constexpr uint8 kNodeStart = 0xFE;
+    static constexpr uint8 kNodeEnd = 0xFF;
+
+    // The node whose content starts at the stream's current position.
+    explicit BinaryTree(const FileStreamPtr& stream);
+    ~BinaryTree() override;
+
+    // Positions up to and including the data size are accepted.
+    void seek(uint32 position);
+    void skip(uint32 count);
+
+    uint8 getU8();
+    uint16 getU16();
+    uint32 getU32();
+    uint64 getU64();
+    // With a count of 0 the count is read first, as a 16-bit value.
+    std::string getString(uint32 count = 0);
+    // x, then y, one byte each.
+    Point getPoint();
+
+    BinaryTreeVec getChildren();
+
+private:
+    static constexpr uint32 kUnloaded = 0xFFFFFFFF;
+
+    void ensureLoaded();
+    void loadNodeBytes();
+    // Entered after a child's 0xFE: reads up to and including its 0xFF.
+    void skipChildNode();
+    template<typename T>
+    T readValue(const char* failure);
+
+    FileStreamPtr m_stream;
+    std::vector<uint8> m_data;
+    uint32 m_position = kUnloaded;
+    uint32 m_start;
+};

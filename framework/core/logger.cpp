@@ -1,0 +1,151 @@
+#include <framework/core/logger.h>
+
+#include <framework/core/eventdispatcher.h>
+#include <framework/stdext/format.h>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+Logger g_logger;
+
+namespace {
+
+// Set by a fatal message; every later log call returns at once.
+std::atomic<bool> s_ignoreLogs{false};
+
+const char* levelPrefix(Fw::LogLevel level)
+{
+    static const char* const s_prefixes[] = {"", "", "WARNING: ", "ERROR: ", "FATAL ERROR: "};
+    return s_prefixes[level];
+}
+
+// Scripts may pass any number as a level; what is not a known level is logged as info.
+Fw::LogLevel knownLevel(Fw::LogLevel level)
+{
+    return (level >= Fw::LogDebug && level <= Fw::LogFatal) ? level : Fw::LogInfo;
+}
+
+} // namespace
+
+void Logger::log(Fw::LogLevel level, const std::string& message)
+{
+    level = knownLevel(level);
+    if(level == Fw::LogDebug || s_ignoreLogs)
+        return;
+
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if(s_ignoreLogs)
+        return;
+
+    const std::string line = levelPrefix(level) + message;
+    std::cout << line << std::endl;
+    if(m_logFile.is_open() && m_logFile.good())
+        m_logFile << line << std::endl;
+
+    const stdext::ticks_t now = stdext::time();
+    m_history.push_back({level, line, now});
+    if(m_history.size() > kMaxHistory)
+        m_history.pop_front();
+
+    if(m_onLog)
+        g_dispatcher.postEvent([this, level, line, now] { deliverOnLog(level, line, now); });
+
+    if(level == Fw::LogFatal) {
+        if(m_fatalErrorHook)
+            m_fatalErrorHook(message);
+        s_ignoreLogs = true;
+        endProcess();
+    }
+}
+
+void Logger::endProcess()
+{
+    // Static destructors must not run while other threads (the async worker) may still be
+    // working, so flush by hand and leave without them.
+    std::cout.flush();
+    if(m_logFile.is_open())
+        m_logFile.flush();
+    std::fflush(nullptr);
+    _exit(-1);
+}
+
+void Logger::deliverOnLog(Fw::LogLevel level, const std::string& line, stdext::ticks_t when)
+{
+    // The watcher of this moment, which may have been replaced or removed since the message.
+    OnLogCallback onLog;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        onLog = m_onLog;
+    }
+    if(onLog)
+        onLog(level, line, when);
+}
+
+std::string Logger::callerName(const std::string& signature)
+{
+    std::string name = signature.substr(0, signature.find('('));
+    const size_t space = name.rfind(' ');
+    if(space != std::string::npos)
+        name = name.substr(space + 1);
+    return name;
+}
+
+void Logger::logWithCaller(Fw::LogLevel level, const std::string& message, const std::string& signature)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::string text = message;
+    const std::string name = callerName(signature);
+    if(!name.empty()) {
+        if(m_scriptTracebackHook)
+            text += m_scriptTracebackHook();
+        text += "\nat:\n\t[C++]: " + name;
+    }
+    log(level, text);
+}
+
+void Logger::setLogFile(const std::string& file)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Opening fails (and marks the stream failed) when a log file is already open.
+    m_logFile.open(file.c_str(), std::ios::out | std::ios::app);
+    if(!m_logFile.is_open() || !m_logFile.good())
+        error(stdext::format("Unable to save log to '%s'", file));
+    else
+        m_logFile.flush();
+}
+
+void Logger::setOnLog(const OnLogCallback& onLog)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_onLog = onLog;
+}
+
+void Logger::fireOldMessages()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if(!m_onLog)
+        return;
+    // Messages logged during the replay join the history but are not replayed now.
+    const std::deque<LogEntry> entries = m_history;
+    for(const LogEntry& entry : entries) {
+        // A copy of the current watcher: it may replace or remove itself while it runs.
+        const OnLogCallback onLog = m_onLog;
+        if(!onLog)
+            break;
+        onLog(entry.level, entry.message, entry.when);
+    }
+}
+
+void Logger::setFatalErrorHook(const FatalErrorHook& hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_fatalErrorHook = hook;
+}
+
+void Logger::setScriptTracebackHook(const ScriptTracebackHook& hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_scriptTracebackHook = hook;
+}

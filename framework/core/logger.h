@@ -1,0 +1,79 @@
+#pragma once
+
+#include <framework/stdext/time.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace Fw {
+// A fixed underlying type: scripts may hand over any integer as a level.
+enum LogLevel : int { LogDebug = 0, LogInfo, LogWarning, LogError, LogFatal };
+}
+
+struct LogEntry
+{
+    Fw::LogLevel level;
+    std::string message; // prefix and text
+    stdext::ticks_t when; // seconds since the Unix epoch
+};
+
+// Where every message of the client goes: standard output, an optional log file and a history
+// of the last messages. Any thread may log; a watcher set with setOnLog is called on the main
+// thread through the event dispatcher.
+class Logger
+{
+public:
+    using OnLogCallback = std::function<void(Fw::LogLevel, const std::string&, stdext::ticks_t)>;
+    // Hooks for the layers above, set at start-up. Both default to doing nothing.
+    using FatalErrorHook = std::function<void(const std::string&)>;
+    using ScriptTracebackHook = std::function<std::string()>;
+
+    static constexpr size_t kMaxHistory = 1000;
+
+    void log(Fw::LogLevel level, const std::string& message);
+    // Logs with the name of the calling function, taken from its full signature.
+    void logWithCaller(Fw::LogLevel level, const std::string& message, const std::string& signature);
+
+    void debug(const std::string& what) { log(Fw::LogDebug, what); }
+    void info(const std::string& what) { log(Fw::LogInfo, what); }
+    void warning(const std::string& what) { log(Fw::LogWarning, what); }
+    void error(const std::string& what) { log(Fw::LogError, what); }
+    void fatal(const std::string& what) { log(Fw::LogFatal, what); }
+
+    void setLogFile(const std::string& file);
+    // An empty callback removes the watcher.
+    void setOnLog(const OnLogCallback& onLog);
+    // Replays the history to the watcher, directly and oldest first.
+    void fireOldMessages();
+
+    // Shows a fatal message before the process ends (the window's error box).
+    void setFatalErrorHook(const FatalErrorHook& hook);
+    // The script traceback to append to logWithCaller, or an empty text when no script call
+    // into the engine is running.
+    void setScriptTracebackHook(const ScriptTracebackHook& hook);
+
+    // The function name that logWithCaller keeps from a signature.
+    static std::string callerName(const std::string& signature);
+
+private:
+    void deliverOnLog(Fw::LogLevel level, const std::string& line, stdext::ticks_t when);
+    [[noreturn]] void endProcess();
+
+    std::deque<LogEntry> m_history;
+    OnLogCallback m_onLog;
+    std::ofstream m_logFile;
+    std::recursive_mutex m_mutex;
+    FatalErrorHook m_fatalErrorHook;
+    ScriptTracebackHook m_scriptTracebackHook;
+};
+
+extern Logger g_logger;
+
+// Log with the calling function's name.
+#define logTraceDebug(message) g_logger.logWithCaller(Fw::LogDebug, message, __PRETTY_FUNCTION__)
+#define logTraceInfo(message) g_logger.logWithCaller(Fw::LogInfo, message, __PRETTY_FUNCTION__)
+#define logTraceWarning(message) g_logger.logWithCaller(Fw::LogWarning, message, __PRETTY_FUNCTION__)
+#define logTraceError(message) g_logger.logWithCaller(Fw::LogError, message, __PRETTY_FUNCTION__)

@@ -1,0 +1,226 @@
+#pragma once
+
+#include <string>
+
+#include <framework/lua/declarations.h>
+
+struct lua_State;
+
+/// Owner of the client's one Lua state, reached through g_lua on the main thread only.
+/// Scripts are virtual-file-system paths; every engine function that Lua calls runs through
+/// the trampoline of pushCppFunction, which turns engine failures into Lua errors.
+class LuaInterface
+{
+public:
+    LuaInterface() = default;
+    // The state is closed by closeLuaState, never here.
+    ~LuaInterface() = default;
+    LuaInterface(const LuaInterface&) = delete;
+    LuaInterface& operator=(const LuaInterface&) = delete;
+
+    void init();
+    void closeLuaState();
+    /// Two full collections; a call made from a finaliser during one returns at once.
+    void collectGarbage();
+
+    // Registration (Lua tables of classes, singletons and globals).
+    void registerSingletonClass(const std::string& className);
+    void registerClass(const std::string& className, const std::string& baseClass = "LuaObject");
+    void registerClassStaticFunction(const std::string& className, const std::string& functionName, const LuaCppFunction& function);
+    void registerClassMemberFunction(const std::string& className, const std::string& functionName, const LuaCppFunction& function);
+    void registerClassMemberField(const std::string& className, const std::string& field,
+                                  const LuaCppFunction& getFunction, const LuaCppFunction& setFunction);
+    void registerGlobalFunction(const std::string& functionName, const LuaCppFunction& function);
+
+    // Binding templates (the Lua name of a class is its demangled type name).
+    template<class C, class B = LuaObject>
+    void registerClass();
+    template<class C>
+    void registerClassStaticFunction(const std::string& functionName, const LuaCppFunction& function);
+    template<class C>
+    void registerClassMemberFunction(const std::string& functionName, const LuaCppFunction& function);
+    template<class C, typename F>
+    void bindClassStaticFunction(const std::string& functionName, const F& function);
+    /// A member of C or of a base of C, called on the object passed first.
+    template<class C, typename M>
+    void bindClassMemberFunction(const std::string& functionName, M member);
+    /// A member that reads its own arguments from the stack and returns its result count.
+    template<class C, class D>
+    void bindClassMemberFunction(const std::string& functionName, int (D::*member)(LuaInterface*));
+    template<typename M, class C>
+    void bindSingletonFunction(const std::string& globalName, const std::string& functionName, M member, C* instance);
+    template<typename F>
+    void bindGlobalFunction(const std::string& functionName, const F& function);
+
+    // Values.
+    /// The value at the index as T; throws LuaBadValueCastException when T's rule rejects it.
+    /// Never pops.
+    template<typename T>
+    T castValue(int index = -1);
+    /// castValue of the top value, then pops it (nothing is popped when the cast throws).
+    template<typename T>
+    T popValue();
+    /// Pushes every value with its own push and returns how many values were pushed.
+    template<typename... T>
+    int polymorphicPush(const T&... values);
+
+    /// Raises an event on a field of a global table: nothing when the field is nil, else
+    /// signalCall with the arguments. With R, the topmost result as R (R's zero value when
+    /// there is none).
+    template<typename R = void, typename... T>
+    R callGlobalField(const std::string& global, const std::string& field, const T&... args);
+
+    // Scripts.
+    void loadScript(const std::string& fileName);
+    void runScript(const std::string& fileName);
+    bool safeRunScript(const std::string& fileName);
+    void loadBuffer(const std::string& buffer, const std::string& source);
+    void loadFunction(const std::string& buffer, const std::string& source = "lua function buffer");
+    void evaluateExpression(const std::string& expression, const std::string& source = "lua expression");
+    void loadFiles(const std::string& directory, bool recursive = false, const std::string& contains = "");
+
+    /// Pops the function on top and returns the directory of the script that defined it.
+    std::string functionSourcePath();
+    /// The directory of the innermost running Lua function at or above the level.
+    std::string getCurrentSourcePath(int level = 0);
+
+    // Calls into Lua and errors.
+    int safeCall(int numArgs = 0, int numRets = -1);
+    int signalCall(int numArgs = 0, int numRets = -1);
+    /// lua_pcall that restores the engine's bookkeeping of the Lua stack afterwards; returns
+    /// Lua's status code.
+    int protectedCall(int numArgs, int numRets, int errorHandlerIndex = 0);
+    std::string traceback(const std::string& errorMessage = "", int level = 0);
+    void throwError(const std::string& message);
+
+    // References.
+    int ref();
+    int weakRef();
+    void unref(int ref);
+    void getRef(int ref);
+    void getWeakRef(int weakRef);
+
+    // Environments.
+    int getGlobalEnvironment() const { return m_globalEnvRef; }
+    int newSandboxEnv();
+    void setGlobalEnvironment(int env);
+    void clearTable(int index = -1);
+
+    // Objects.
+    void pushObject(const LuaObjectPtr& object);
+    /// The engine object held by the value at the index; null for anything that is not the
+    /// userdata of an engine object.
+    LuaObjectPtr toObject(int index = -1);
+    /// True when the value at the index is a userdata made by pushObject.
+    bool isObject(int index = -1);
+
+    // Globals.
+    void getGlobal(const std::string& key);
+    void getGlobalField(const std::string& globalKey, const std::string& key);
+    void setGlobal(const std::string& key);
+
+    // Stack.
+    int stackSize();
+    void pop(int n = 1);
+    void clearStack() { pop(stackSize()); }
+    void insert(int index);
+    void remove(int index);
+    void pushValue(int index = -1);
+    bool next(int index = -2);
+
+    void pushNil();
+    void pushInteger(long v);
+    void pushNumber(double v);
+    void pushBoolean(bool v);
+    void pushCString(const char* v);
+    void pushString(const std::string& v);
+    void pushLightUserdata(void* pointer);
+    void pushThread();
+    void pushCppFunction(const LuaCppFunction& func);
+
+    bool isNil(int index = -1);
+    bool isBoolean(int index = -1);
+    bool isNumber(int index = -1);
+    bool isString(int index = -1);
+    bool isTable(int index = -1);
+    bool isFunction(int index = -1);
+    bool isCFunction(int index = -1);
+    bool isLuaFunction(int index = -1) { return isFunction(index) && !isCFunction(index); }
+    bool isUserdata(int index = -1);
+    /// A table, or a value whose metatable has "__index".
+    bool isIndexable(int index = -1);
+
+    bool toBoolean(int index = -1);
+    int toInteger(int index = -1);
+    double toNumber(int index = -1);
+    std::string toString(int index = -1);
+    void* toUserdata(int index = -1);
+    std::string typeName(int index = -1);
+
+    int popInteger();
+    bool popBoolean();
+    std::string popString();
+
+    void getField(const char* key, int index = -1);
+    void getField(const std::string& key, int index = -1) { getField(key.c_str(), index); }
+    void setField(const char* key, int index = -2);
+    void setField(const std::string& key, int index = -2) { setField(key.c_str(), index); }
+    void getTable(int index = -2);
+    void setTable(int index = -3);
+    void rawGet(int index = -2);
+    void rawGeti(int n, int index = -1);
+    void rawSet(int index = -3);
+    void rawSeti(int n, int index = -2);
+    void newTable();
+    void createTable(int narr, int nrec);
+    void* newUserdata(int size);
+    bool getMetatable(int index = -1);
+    void setMetatable(int index = -2);
+    void getEnv(int index = -1);
+    void setEnv(int index = -2);
+
+    lua_State* getLuaState() const { return m_luaState; }
+    int getCppCallDepth() const { return m_cppCallDepth; }
+    int getLiveObjectCount() const { return m_liveObjectCount; }
+    int getLiveFunctionCount() const { return m_liveFunctionCount; }
+
+private:
+    void createLuaState();
+    void installScriptFunctions();
+
+    // The native functions that replace or extend Lua's own script loading.
+    static int luaScriptLoader(lua_State* L);
+    static int luaScriptDofile(lua_State* L);
+    static int luaScriptLoadfile(lua_State* L);
+    static int luaScriptDofiles(lua_State* L);
+    // Loads the script named by the value on top (popped) and leaves the chunk, or its failure
+    // text, on the stack. No engine object outlives the call, so callers may raise after it.
+    static bool loadScriptOrMessage(lua_State* L);
+    static bool loadFilesOrMessage(lua_State* L);
+
+    static int luaErrorHandler(lua_State* L);
+    static int luaCppFunctionCallback(lua_State* L);
+    static int luaCollectCppFunction(lua_State* L);
+    static bool callCppFunction(const LuaCppFunction& function, int& numRets);
+
+    // The four metamethods of every class metatable.
+    int luaObjectGetEvent(LuaInterface* lua);
+    int luaObjectSetEvent(LuaInterface* lua);
+    int luaObjectEqualEvent(LuaInterface* lua);
+    int luaObjectCollectEvent(LuaInterface* lua);
+
+    lua_State* m_luaState = nullptr;
+    int m_weakTableRef = 0;
+    int m_cppCallDepth = 0;
+    int m_liveObjectCount = 0;
+    int m_liveFunctionCount = 0;
+    int m_globalEnvRef = 0;
+    // Registry reference of the set of class metatables that mark engine objects.
+    int m_classMetatablesRef = -1;
+    int m_nextWeakRefId = 0;
+    bool m_collecting = false;
+};
+
+extern LuaInterface g_lua;
+
+#include <framework/lua/luainterface_templates.h>

@@ -1,0 +1,21 @@
+#include <framework/lua/luaobjectbindings.h>
+
+#include <framework/lua/luaexception.h>
+#include <framework/lua/luainterface.h>
+#include <framework/lua/luaobject.h>
+#include <framework/stdext/demangle.h>
+
+void registerLuaObjectClass(LuaInterface* lua)
+{
+    lua->registerClass<LuaObject, LuaObject>();
+    lua->bindClassMemberFunction<LuaObject>("getUseCount", &LuaObject::getUseCount);
+    lua->bindClassMemberFunction<LuaObject>("getClassName", &LuaObject::getClassName);
+    lua->registerClassMemberFunction<LuaObject>("getFieldsTable", [](LuaInterface* lua) {
+        const LuaObjectPtr object = lua->toObject();
+        lua->pop();
+        if(!object)
+            luabinder::throwNilObject();
+        object->pushFieldsTable();
+        return 1;
+    });
+}

@@ -1,0 +1,86 @@
+#include <framework/stdext/time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+namespace stdext {
+
+namespace {
+
+ticks_t monotonicNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<ticks_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Taken on first use; the static below makes that first use happen before main.
+ticks_t startInstant()
+{
+    static const ticks_t s_start = monotonicNanos();
+    return s_start;
+}
+const ticks_t s_takeStartBeforeMain = startInstant();
+
+std::atomic<bool> s_manual{false};
+std::atomic<ticks_t> s_manualMicros{0};
+
+void sleepNanos(ticks_t ns)
+{
+    timespec request{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    timespec remaining{};
+    while(clock_nanosleep(CLOCK_MONOTONIC, 0, &request, &remaining) == EINTR)
+        request = remaining;
+}
+
+} // namespace
+
+ticks_t time()
+{
+    return static_cast<ticks_t>(std::time(nullptr));
+}
+
+ticks_t micros()
+{
+    if(s_manual.load(std::memory_order_acquire))
+        return s_manualMicros.load(std::memory_order_relaxed);
+    return (monotonicNanos() - startInstant()) / 1000;
+}
+
+ticks_t millis()
+{
+    if(s_manual.load(std::memory_order_acquire))
+        return s_manualMicros.load(std::memory_order_relaxed) / 1000;
+    return (monotonicNanos() - startInstant()) / 1000000;
+}
+
+void millisleep(ticks_t ms)
+{
+    if(ms > 0)
+        sleepNanos(ms * 1000000);
+}
+
+void microsleep(ticks_t us)
+{
+    if(us > 0)
+        sleepNanos(us * 1000);
+}
+
+void setManualMicros(ticks_t us)
+{
+    s_manualMicros.store(us, std::memory_order_relaxed);
+    s_manual.store(true, std::memory_order_release);
+}
+
+void clearManualMicros()
+{
+    s_manual.store(false, std::memory_order_release);
+}
+
+bool isManualTime()
+{
+    return s_manual.load(std::memory_order_acquire);
+}
+
+} // namespace stdext

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <framework/stdext/types.h>
+
+namespace stdext {
+
+using ticks_t = int64;
+
+// Seconds since the Unix epoch (wall time).
+ticks_t time();
+
+// Elapsed time since the process start instant, read on every call. The count is monotonic:
+// setting the system time back does not move it.
+ticks_t millis();
+ticks_t micros();
+
+// Sleeps that long; 0 or less returns at once. Interrupted sleeps resume for the time left.
+void millisleep(ticks_t ms);
+void microsleep(ticks_t us);
+
+// Test mode: while a manual time is set, millis() and micros() return it instead of reading the
+// clock. Any thread may read it.
+void setManualMicros(ticks_t us);
+void clearManualMicros();
+bool isManualTime();
+
+} // namespace stdext

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <launcher/bytesource.h>
+#include <launcher/cancelcontext.h>
+#include <launcher/error.h>
+#include <launcher/httpsettings.h>
+#include <launcher/platform/platform.h>
+#include <launcher/trust.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launcher {
+
+// The machine-readable outcome of an operation.
+struct Result {
+    bool updateAvailable = false;
+    bool installNeeded = false;
+    bool repairNeeded = false;
+    int64_t downloadBytes = 0;
+    int64_t diskBytes = 0;
+    bool ok = false;
+    std::string version;
+    std::string manifest;
+    std::vector<std::string> downloaded;
+    int64_t reused = 0;
+    std::string error;
+    std::string shortcutWarning;
+};
+
+// "current.json" (and the server's "latest.json"): a manifest digest and a repair generation.
+struct Pointer {
+    std::string manifest;
+    std::string generation;
+};
+
+// "launcher-config.json".
+struct Config {
+    std::string updateBaseURL;
+    std::string websiteURL;
+};
+
+// "trusted-release.json": the last signed manifest accepted for installation.
+struct releaseReceipt {
+    std::string bytes;
+    std::string signature;
+};
+
+Status decode(std::string_view bytes, Pointer& pointer);
+Status decode(std::string_view bytes, Config& config);
+Status decode(std::string_view bytes, releaseReceipt& receipt);
+// Indented by two spaces.
+std::string encodeResult(const Result& result);
+// Compact.
+std::string encodePointer(const Pointer& pointer);
+std::string encodeReceipt(const releaseReceipt& receipt);
+
+// Settings fixed at build time; tests pass their own.
+struct BuildSettings {
+    std::string trustKey;
+    std::string website;
+    std::string updateBase;
+    std::string development;
+    std::string folderName;
+
+    static BuildSettings builtIn();
+};
+
+struct InstallState {
+    std::string digest;
+    std::string folder;
+    bool installed = false;
+    Manifest manifest;
+};
+
+struct CurrentLocation {
+    std::string digest;
+    std::string folder;
+    Manifest manifest;
+    Status error;
+};
+
+// The release engine: one per run, used by one operation at a time.
+struct Engine {
+    CancelContext Context;
+    std::string Website;
+    int64_t downloadTotal = 0;
+    int64_t downloadDone = 0;
+    platform::RootDir Root;
+    TrustKey Key{};
+    std::string Base;
+    HttpSettings Client;
+    std::function<void(const std::string& text, int percent)> Progress = [](const std::string&, int) {};
+    // The descriptor of "launcher.lock"; owned by the program entry.
+    int installationLock = -1;
+    std::function<Status()> AfterInstall;
+
+    void close();
+
+    Expected<std::string> readBounded(const std::string& name, int64_t limit) const;
+    // Creates name exclusively and fills it from source, keeping it only when exactly length
+    // bytes with the given SHA-256 arrived and reached the disk.
+    Status writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest) const;
+    // Puts bytes in place of name so that readers see the old or the new file, never a part.
+    Status replaceMetadata(const std::string& name, std::string_view bytes) const;
+
+    Authenticated authenticate(std::string_view bytes, std::string_view signature, std::string_view digest) const;
+    CurrentLocation currentLocation() const;
+    Expected<ReleaseRef> receipt() const;
+    Status rememberRelease(std::string_view bytes, std::string_view signature) const;
+    // The rollback floor: the higher of the installed release and the receipt, by sequence.
+    Expected<ReleaseRef> trustedFloor(const std::string& digest, const Manifest& manifest) const;
+    Expected<InstallState> installState() const;
+};
+
+Expected<std::string> managedRoot(const BuildSettings& settings = BuildSettings::builtIn());
+Status prepareRoot(const std::string& path);
+Expected<Engine> newEngine(const std::string& root, const BuildSettings& settings = BuildSettings::builtIn());
+
+Expected<std::string> readLauncherConfig(const platform::RootDir& root);
+Expected<std::string> readConfigFile(const platform::RootDir& root);
+// Repeats attempt while it fails with too many levels of links, at most three times.
+Expected<std::string> retryConfigRead(const std::function<Expected<std::string>()>& attempt,
+                                      const std::function<void(std::chrono::milliseconds)>& pause);
+
+// The release folder name of a pointer.
+Expected<std::string> generation(std::string_view digest, std::string_view gen);
+
+// Refuses while the game client runs in this session.
+Status requireNoGame();
+
+} // namespace launcher

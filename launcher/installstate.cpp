@@ -1,0 +1,133 @@
+#include <launcher/core.h>
+#include <launcher/digest.h>
+#include <launcher/patterns.h>
+
+namespace launcher {
+namespace {
+
+constexpr const char* s_currentName = "current.json";
+constexpr const char* s_receiptName = "trusted-release.json";
+constexpr const char* s_releasesName = "releases";
+constexpr int64_t s_pointerLimit = 1024;
+constexpr int64_t s_manifestLimit = 4194304;
+constexpr int64_t s_signatureLimit = 128;
+constexpr int64_t s_receiptLimit = 8389632;
+constexpr std::string_view s_pendingPrefix = ".pending-";
+
+} // namespace
+
+Expected<std::string> generation(std::string_view digest, std::string_view gen)
+{
+    if (!matchesDigest(digest))
+        return fail("invalid current pointer");
+    if (gen.empty())
+        return std::string(digest);
+    if (!matchesRepairGeneration(gen, digest))
+        return fail("invalid generation pointer");
+    return std::string(gen);
+}
+
+Authenticated Engine::authenticate(std::string_view bytes, std::string_view signature, std::string_view digest) const
+{
+    return launcher::authenticate(Key, bytes, signature, digest);
+}
+
+CurrentLocation Engine::currentLocation() const
+{
+    CurrentLocation location;
+    auto bytes = readBounded(s_currentName, s_pointerLimit);
+    if (!bytes) {
+        location.error = bytes.error();
+        return location;
+    }
+    Pointer pointer;
+    if (decode(*bytes, pointer)) {
+        location.error = fail("invalid current pointer");
+        return location;
+    }
+    auto folderName = generation(pointer.manifest, pointer.generation);
+    if (!folderName) {
+        location.error = folderName.error();
+        return location;
+    }
+    location.digest = pointer.manifest;
+    location.folder = std::string(s_releasesName) + "/" + *folderName;
+    auto manifest = readBounded(location.folder + "/manifest.json", s_manifestLimit);
+    if (!manifest) {
+        location.error = manifest.error();
+        return location;
+    }
+    auto signature = readBounded(location.folder + "/manifest.sig", s_signatureLimit);
+    if (!signature) {
+        location.error = signature.error();
+        return location;
+    }
+    Authenticated authenticated = authenticate(*manifest, *signature, pointer.manifest);
+    location.manifest = std::move(authenticated.manifest);
+    location.error = std::move(authenticated.error);
+    return location;
+}
+
+Expected<ReleaseRef> Engine::receipt() const
+{
+    auto bytes = readBounded(s_receiptName, s_receiptLimit);
+    if (!bytes)
+        return bytes.error();
+    releaseReceipt stored;
+    if (decode(*bytes, stored))
+        return fail("invalid trusted release receipt");
+    std::string digest = hash(stored.bytes);
+    Authenticated authenticated = authenticate(stored.bytes, stored.signature, digest);
+    if (authenticated.error)
+        return *authenticated.error;
+    return ReleaseRef{digest, std::move(authenticated.manifest)};
+}
+
+Status Engine::rememberRelease(std::string_view bytes, std::string_view signature) const
+{
+    return replaceMetadata(s_receiptName, encodeReceipt({std::string(bytes), std::string(signature)}));
+}
+
+Expected<ReleaseRef> Engine::trustedFloor(const std::string& digest, const Manifest& manifest) const
+{
+    auto trusted = receipt();
+    if (!trusted) {
+        if (trusted.error().notFound())
+            return ReleaseRef{digest, manifest};
+        return trusted.error();
+    }
+    if (manifest.sequence < trusted->manifest.sequence)
+        return trusted;
+    if (manifest.sequence == trusted->manifest.sequence && digest != trusted->digest)
+        return fail("trusted release sequence collision");
+    return ReleaseRef{digest, manifest};
+}
+
+Expected<InstallState> Engine::installState() const
+{
+    CurrentLocation location = currentLocation();
+    if (!location.error)
+        return InstallState{location.digest, location.folder, true, std::move(location.manifest)};
+    auto current = Root.statNoFollow(s_currentName);
+    if (current || !current.error().notFound())
+        return *location.error;
+
+    auto trusted = receipt();
+    if (trusted)
+        return InstallState{trusted->digest, std::string(), false, std::move(trusted->manifest)};
+    if (!trusted.error().notFound())
+        return trusted.error();
+
+    auto releases = Root.statNoFollow(s_releasesName);
+    if (!releases)
+        return releases.error().notFound() ? Expected<InstallState>(InstallState{}) : releases.error();
+    auto names = Root.list(s_releasesName);
+    if (!names)
+        return names.error();
+    for (const std::string& name : *names)
+        if (name.compare(0, s_pendingPrefix.size(), s_pendingPrefix) != 0)
+            return fail("installation metadata is missing; recovery requires its trusted receipt");
+    return InstallState{};
+}
+
+} // namespace launcher

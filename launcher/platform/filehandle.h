@@ -1,0 +1,48 @@
+#pragma once
+
+#include <launcher/error.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace launcher::platform {
+
+struct FileStatus {
+    bool isDirectory = false;
+    bool isRegular = false;
+    bool isSymlink = false;
+    // A link or mount-like redirection that the installation must not pass through.
+    bool isReparse = false;
+    int64_t size = 0;
+};
+
+// An open file; closed when it goes out of scope unless close() was called.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    bool isOpen() const { return m_fd >= 0; }
+    Expected<FileStatus> status() const;
+    // Reads up to size bytes; 0 means the end of the file.
+    Expected<size_t> read(char* data, size_t size);
+    // Reads until the end of the file or until limit bytes have arrived.
+    Expected<std::string> readUpTo(size_t limit);
+    // Writes all bytes or fails.
+    Status write(const char* data, size_t size);
+    // Flushes the file's data to the disk.
+    Status sync();
+    Status close();
+
+private:
+    int m_fd = -1;
+    std::string m_name;
+};
+
+} // namespace launcher::platform

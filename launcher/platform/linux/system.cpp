@@ -1,0 +1,97 @@
+#include <launcher/platform/platform.h>
+#include <launcher/platform/linux/internal.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace launcher::platform {
+namespace {
+
+std::mutex g_marksMutex;
+std::set<std::string> g_reparseMarks;
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool isMarked(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::lock_guard lock(g_marksMutex);
+    return g_reparseMarks.count(withoutTrailingSlashes(path)) != 0;
+}
+
+} // namespace
+
+FileStatus statusFrom(const struct stat& st, const std::string& path)
+{
+    FileStatus status;
+    status.isDirectory = S_ISDIR(st.st_mode);
+    status.isRegular = S_ISREG(st.st_mode);
+    status.isSymlink = S_ISLNK(st.st_mode);
+    status.isReparse = status.isSymlink || isMarked(path);
+    status.size = static_cast<int64_t>(st.st_size);
+    return status;
+}
+
+Expected<FileStatus> statPath(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return systemError("lstat", path, errno);
+    return statusFrom(st, path);
+}
+
+Status createDirectories(const std::string& path, unsigned mode)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return std::nullopt;
+        return systemError("mkdir", path, ENOTDIR);
+    }
+    std::string trimmed = withoutTrailingSlashes(path);
+    size_t slash = trimmed.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (Status parent = createDirectories(trimmed.substr(0, slash), mode))
+            return parent;
+    }
+    if (::mkdir(trimmed.c_str(), mode) != 0 && errno != EEXIST)
+        return systemError("mkdir", trimmed, errno);
+    return std::nullopt;
+}
+
+std::string environment(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    return value ? std::string(value) : std::string();
+}
+
+int64_t unixTimeNanos()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void markReparsePoint(const std::string& path)
+{
+    std::lock_guard lock(g_marksMutex);
+    g_reparseMarks.insert(withoutTrailingSlashes(path));
+}
+
+void clearReparseMarks()
+{
+    std::lock_guard lock(g_marksMutex);
+    g_reparseMarks.clear();
+}
+
+} // namespace launcher::platform

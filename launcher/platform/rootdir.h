@@ -1,0 +1,45 @@
+#pragma once
+
+#include <launcher/error.h>
+#include <launcher/platform/filehandle.h>
+
+#include <string>
+#include <vector>
+
+namespace launcher::platform {
+
+// A directory handle on the installation root. Every relative name is resolved beneath it:
+// ".." and links that would leave the root fail.
+class RootDir {
+public:
+    RootDir() = default;
+    RootDir(RootDir&& other) noexcept;
+    RootDir& operator=(RootDir&& other) noexcept;
+    RootDir(const RootDir&) = delete;
+    RootDir& operator=(const RootDir&) = delete;
+    ~RootDir();
+
+    static Expected<RootDir> open(const std::string& path);
+
+    bool isOpen() const { return m_fd >= 0; }
+    const std::string& path() const { return m_path; }
+    void close();
+
+    Expected<FileHandle> openRead(const std::string& name) const;
+    // Opens for reading, refusing a link as the last element.
+    Expected<FileHandle> openReadNoFollow(const std::string& name) const;
+    // Creates write-only, failing when the name exists (a link included).
+    Expected<FileHandle> createExclusive(const std::string& name, unsigned mode) const;
+    // Status of the name itself, not of what a link points to.
+    Expected<FileStatus> statNoFollow(const std::string& name) const;
+    Status rename(const std::string& from, const std::string& to) const;
+    Status remove(const std::string& name) const;
+    Status makeDirectory(const std::string& name, unsigned mode) const;
+    Expected<std::vector<std::string>> list(const std::string& name) const;
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+} // namespace launcher::platform

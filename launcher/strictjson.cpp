@@ -1,0 +1,163 @@
+#include <launcher/strictjson.h>
+#include <launcher/textcodec.h>
+
+#include <limits>
+
+namespace launcher::json {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t skipSpace(std::string_view bytes, size_t at)
+{
+    while (at < bytes.size() && isSpace(bytes[at]))
+        ++at;
+    return at;
+}
+
+// Where the first JSON value ends, found by its brackets and strings alone; the parser
+// then judges whether that part is valid.
+size_t firstValueEnd(std::string_view bytes)
+{
+    size_t at = skipSpace(bytes, 0);
+    if (at == bytes.size())
+        return at;
+    char first = bytes[at];
+    if (first != '{' && first != '[' && first != '"') {
+        auto scalarChar = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' ||
+                   c == '-' || c == '.';
+        };
+        size_t start = at;
+        while (at < bytes.size() && scalarChar(bytes[at]))
+            ++at;
+        return at == start ? start + 1 : at;
+    }
+    size_t depth = 0;
+    bool inString = false;
+    for (; at < bytes.size(); ++at) {
+        char c = bytes[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            if (!inString && depth == 0)
+                return at + 1;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return at + 1;
+    }
+    return bytes.size();
+}
+
+bool equalFold(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
+
+const Field* findField(const std::vector<Field>& fields, std::string_view key)
+{
+    for (const Field& field : fields)
+        if (field.name == key)
+            return &field;
+    for (const Field& field : fields)
+        if (equalFold(field.name, key))
+            return &field;
+    return nullptr;
+}
+
+} // namespace
+
+Status typeError(const Json& value, std::string_view expected, std::string_view name)
+{
+    return fail("json: cannot unmarshal " + std::string(value.type_name()) + " into " + std::string(expected) +
+                " field \"" + std::string(name) + "\"");
+}
+
+Status decodeStrict(std::string_view bytes, const std::function<Status(const Json&)>& read)
+{
+    size_t end = firstValueEnd(bytes);
+    Json value;
+    try {
+        value = Json::parse(bytes.substr(0, end));
+    } catch (const Json::exception& error) {
+        return fail(error.what());
+    }
+    if (Status error = read(value))
+        return error;
+    if (skipSpace(bytes, end) != bytes.size())
+        return fail("extra JSON content");
+    return std::nullopt;
+}
+
+Status decodeObject(const Json& value, const std::vector<Field>& fields)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_object())
+        return fail("json: cannot unmarshal " + std::string(value.type_name()) + " into an object");
+    for (const auto& [key, member] : value.items()) {
+        const Field* field = findField(fields, key);
+        if (!field)
+            return fail("json: unknown field " + launcher::quoted(key));
+        if (Status error = field->assign(member, field->name))
+            return error;
+    }
+    return std::nullopt;
+}
+
+std::function<Status(const Json&, std::string_view)> text(std::string& target)
+{
+    return [&target](const Json& value, std::string_view name) -> Status {
+        if (value.is_null())
+            return std::nullopt;
+        if (!value.is_string())
+            return typeError(value, "string", name);
+        target = value.get<std::string>();
+        return std::nullopt;
+    };
+}
+
+std::function<Status(const Json&, std::string_view)> integer(int64_t& target)
+{
+    return [&target](const Json& value, std::string_view name) -> Status {
+        if (value.is_null())
+            return std::nullopt;
+        if (value.is_number_integer() && !value.is_number_unsigned()) {
+            target = value.get<int64_t>();
+            return std::nullopt;
+        }
+        if (value.is_number_unsigned() && value.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max())) {
+            target = static_cast<int64_t>(value.get<uint64_t>());
+            return std::nullopt;
+        }
+        return typeError(value, "integer", name);
+    };
+}
+
+std::function<Status(const Json&, std::string_view)> bytes(std::string& target)
+{
+    return [&target](const Json& value, std::string_view name) -> Status {
+        if (value.is_null()) {
+            target.clear();
+            return std::nullopt;
+        }
+        if (!value.is_string())
+            return typeError(value, "byte string", name);
+        auto decoded = base64Decode(value.get_ref<const std::string&>());
+        if (!decoded)
+            return fail("illegal base64 data in field \"" + std::string(name) + "\"");
+        target = std::move(*decoded);
+        return std::nullopt;
+    };
+}
+
+std::string encode(const Json& value, bool indented)
+{
+    return value.dump(indented ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace launcher::json

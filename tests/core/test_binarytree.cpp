@@ -1,0 +1,295 @@
+#include <framework/core/binarytree.h>
+#include <framework/core/filestream.h>
+#include <framework/core/outputbinarytree.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/stdext/exception.h>
+
+#include <tests/support/tempdir.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+using testing::ElementsAre;
+using testing::StartsWith;
+using testing::StrEq;
+using testing::ThrowsMessage;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for(int v : values)
+        out.push_back(static_cast<char>(v));
+    return out;
+}
+
+// A root of type 0 with data 00 AA BB and one child whose data is 01 FE.
+const std::string kExample = bytes({0xFE, 0x00, 0xAA, 0xFE, 0x01, 0xFD, 0xFE, 0xFF, 0xBB, 0xFF});
+
+FileStreamPtr memoryStream(const std::string& content)
+{
+    return FileStreamPtr(new FileStream("tree", content));
+}
+
+// The data of a node that holds exactly the given (unescaped, marker-free) bytes.
+BinaryTreePtr nodeWithData(const std::string& data)
+{
+    return memoryStream(bytes({0xFE}) + data + bytes({0xFF}))->getBinaryTree();
+}
+
+// Everything an OutputBinaryTree writes, collected in memory.
+class WrittenTree
+{
+public:
+    WrittenTree() : m_stream(new FileStream("out", std::string())), m_tree(new OutputBinaryTree(m_stream)) {}
+
+    OutputBinaryTree& tree() { return *m_tree; }
+    std::string bytes()
+    {
+        std::string out(m_stream->size(), '\0');
+        m_stream->seek(0);
+        m_stream->read(out.data(), 1, static_cast<uint32>(out.size()));
+        return out;
+    }
+
+private:
+    FileStreamPtr m_stream;
+    OutputBinaryTreePtr m_tree;
+};
+
+void expectExample(const FileStreamPtr& stream)
+{
+    BinaryTreePtr root = stream->getBinaryTree();
+    EXPECT_EQ(root->getU8(), 0x00);
+    EXPECT_EQ(root->getU8(), 0xAA);
+    EXPECT_EQ(root->getU8(), 0xBB);
+    EXPECT_THAT([&] { root->getU8(); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: getU8 failed")));
+
+    BinaryTreeVec children = root->getChildren();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->getU8(), 0x01);
+    EXPECT_EQ(children[0]->getU8(), 0xFE);
+    EXPECT_TRUE(children[0]->getChildren().empty());
+}
+
+TEST(BinaryTreeTest, ReadsTheExampleFromMemory)
+{
+    expectExample(memoryStream(kExample));
+}
+
+TEST(BinaryTreeTest, ReadsTheExampleFromAFile)
+{
+    test::TempDir dir;
+    dir.write("tree.bin", kExample);
+    ResourceManager resources;
+    resources.init(nullptr);
+    ASSERT_TRUE(resources.addSearchPath(dir.dir()));
+    expectExample(resources.openFile("/tree.bin"));
+    resources.terminate();
+}
+
+TEST(BinaryTreeTest, ChildrenAreListedWithoutLoadingTheParent)
+{
+    // Data before, between and after the children; the walk leaves the parent's reads alone.
+    BinaryTreePtr root = memoryStream(bytes({0xFE, 0x00, 0x11, 0xFE, 0x01, 0xFF, 0x22, 0xFE, 0x02, 0xFE, 0x03, 0xFF, 0xFF, 0x33, 0xFF}))
+                             ->getBinaryTree();
+    EXPECT_EQ(root->getU8(), 0x00);
+    BinaryTreeVec children = root->getChildren();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(root->getU8(), 0x11);
+    EXPECT_EQ(root->getU16(), 0x3322);
+    EXPECT_EQ(children[1]->getU8(), 0x02);
+    EXPECT_EQ(children[1]->getChildren().size(), 1u);
+    EXPECT_EQ(children[0]->getU8(), 0x01);
+}
+
+TEST(BinaryTreeTest, TypedReadsAndSeeks)
+{
+    BinaryTreePtr node = nodeWithData(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
+                                             0x0D, 0x0E, 0x0F}));
+    EXPECT_EQ(node->getU16(), 0x0201);
+    EXPECT_EQ(node->getU32(), 0x06050403u);
+    EXPECT_EQ(node->getU64(), 0x0E0D0C0B0A090807ULL);
+    EXPECT_THAT([&] { node->getU16(); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: getU16 failed")));
+    EXPECT_THAT([&] { node->getU32(); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: getU32 failed")));
+    EXPECT_THAT([&] { node->getU64(); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: getU64 failed")));
+    EXPECT_EQ(node->getU8(), 0x0F); // failed reads left the position alone
+
+    node->seek(1);
+    const Point point = node->getPoint();
+    EXPECT_EQ(point, Point(0x02, 0x03));
+    node->seek(15);
+    EXPECT_THROW(node->getU8(), stdext::exception);
+    EXPECT_THAT([&] { node->seek(16); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: seek failed")));
+    node->seek(14);
+    EXPECT_THAT([&] { node->skip(2); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: seek failed")));
+    EXPECT_THAT([&] { node->getPoint(); }, ThrowsMessage<stdext::exception>(StrEq("BinaryTree: getU8 failed")));
+    node->skip(1);
+    EXPECT_THROW(node->getU8(), stdext::exception);
+}
+
+TEST(BinaryTreeTest, Strings)
+{
+    const std::string failure = "BinaryTree: getString failed: string length exceeded buffer size.";
+    EXPECT_EQ(nodeWithData(bytes({0x03, 0x00, 'a', 'b', 'c'}))->getString(), "abc");
+    EXPECT_EQ(nodeWithData("abcd")->getString(3), "abc");
+
+    BinaryTreePtr cut = nodeWithData(bytes({0x05, 0x00, 'a', 'b'}));
+    EXPECT_THAT([&] { cut->getString(); }, ThrowsMessage<stdext::exception>(StrEq(failure)));
+    EXPECT_EQ(cut->getU16(), 5); // position unchanged
+    EXPECT_THAT([&] { cut->getString(3); }, ThrowsMessage<stdext::exception>(StrEq(failure)));
+}
+
+TEST(BinaryTreeTest, EmptyNode)
+{
+    BinaryTreePtr node = memoryStream(bytes({0xFE, 0xFF}))->getBinaryTree();
+    EXPECT_TRUE(node->getChildren().empty());
+    EXPECT_THROW(node->getU8(), stdext::exception);
+    node->seek(0);
+}
+
+TEST(BinaryTreeTest, BrokenTreesFailWithTheStreamsError)
+{
+    struct Case
+    {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"no end", bytes({0xFE, 0x00, 0x01})},
+        {"escape at the end", bytes({0xFE, 0x00, 0xFD})},
+        {"child without end", bytes({0xFE, 0x00, 0xFE, 0x01, 0x02})},
+        {"nested child without end", bytes({0xFE, 0xFE, 0xFE, 0xFF})},
+        {"escaped end marker only", bytes({0xFE, 0xFD, 0xFF})},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryTreePtr root = memoryStream(c.content)->getBinaryTree();
+        EXPECT_THAT([&] { root->getU8(); }, ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
+        // The failed load kept nothing: the node fails again rather than offering part of its data.
+        EXPECT_THROW(root->getU8(), stdext::exception);
+        EXPECT_THROW(root->getChildren(), stdext::exception);
+    }
+}
+
+TEST(BinaryTreeTest, DeepNestingNeedsNoRecursion)
+{
+    constexpr int depth = 200000;
+    std::string content = bytes({0xFE, 0x07}) + std::string(depth, '\xFE') + std::string(depth, '\xFF') + bytes({0xFF});
+    BinaryTreePtr root = memoryStream(content)->getBinaryTree();
+    EXPECT_EQ(root->getU8(), 0x07);
+    EXPECT_THROW(root->getU8(), stdext::exception);
+    EXPECT_EQ(root->getChildren().size(), 1u);
+}
+
+TEST(OutputBinaryTreeTest, EscapesOnlyTheMarkerValues)
+{
+    struct Case
+    {
+        int value;
+        std::string written;
+    };
+    const Case cases[] = {
+        {0x00, bytes({0x00})},       {0x41, bytes({0x41})},       {0xFC, bytes({0xFC})},
+        {0xFD, bytes({0xFD, 0xFD})}, {0xFE, bytes({0xFD, 0xFE})}, {0xFF, bytes({0xFD, 0xFF})},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WrittenTree out;
+        out.tree().addU8(static_cast<uint8>(c.value));
+        EXPECT_EQ(out.bytes(), bytes({0xFE, 0x00}) + c.written);
+    }
+}
+
+TEST(OutputBinaryTreeTest, WritesEveryValueEscaped)
+{
+    WrittenTree out;
+    out.tree().addPos(0x01FF, 2, 7);
+    out.tree().addU16(0xFEFD);
+    out.tree().addU32(0x04FF0201);
+    out.tree().addPoint(Point(0x1FE, 0x03));
+    out.tree().addString("a\xFF");
+    out.tree().startNode(0xFF);
+    const uint8 raw[] = {0x10, 0xFE};
+    out.tree().write(raw, 2);
+    out.tree().endNode();
+    out.tree().endNode();
+    EXPECT_EQ(out.bytes(), bytes({0xFE, 0x00,                                  // root
+                                  0xFD, 0xFF, 0x01, 0x02, 0x00, 0x07,          // addPos
+                                  0xFD, 0xFD, 0xFD, 0xFE,                      // addU16
+                                  0x01, 0x02, 0xFD, 0xFF, 0x04,                // addU32
+                                  0xFD, 0xFE, 0x03,                            // addPoint: low bytes
+                                  0x02, 0x00, 'a', 0xFD, 0xFF,                 // addString
+                                  0xFE, 0xFD, 0xFF, 0x10, 0xFD, 0xFE, 0xFF,    // child of type 0xFF
+                                  0xFF}));
+}
+
+TEST(OutputBinaryTreeTest, RefusesTooLongStringsUnwritten)
+{
+    WrittenTree out;
+    out.tree().addString(std::string(65535, 'x'));
+    const std::size_t before = out.bytes().size();
+    EXPECT_THAT([&] { out.tree().addString(std::string(65536, 'x')); },
+                ThrowsMessage<stdext::exception>(StrEq("too long string")));
+    EXPECT_EQ(out.bytes().size(), before);
+}
+
+TEST(OutputBinaryTreeTest, RoundTripThroughAFile)
+{
+    test::TempDir dir;
+    ResourceManager resources;
+    resources.init(nullptr);
+    ASSERT_TRUE(resources.setWriteDir(dir.dir()));
+
+    const std::string marked = bytes({0xFD, 0xFE, 0xFF, 0xFC, 0x00});
+    {
+        FileStreamPtr file = resources.createFile("tree.bin");
+        file->readAllToMemory();
+        file->addU32(0x4D4F4F52); // an identifier before the tree, as the item and map files have
+        OutputBinaryTree tree(file);
+        tree.addU8(0xFE);
+        tree.addString(marked);
+        tree.startNode(0xFD);
+        tree.addU16(0xFFFE);
+        tree.addPos(0xFDFD, 0xFEFF, 0xFF);
+        tree.startNode(0xFF);
+        tree.addU32(0xFFFEFDFC);
+        tree.endNode();
+        tree.endNode();
+        tree.startNode(0x02);
+        tree.addPoint(Point(0xFF, 0xFD));
+        tree.endNode();
+        tree.endNode();
+        file->flush();
+        file->close();
+    }
+
+    FileStreamPtr file = resources.openFile("/tree.bin");
+    file->readAllToMemory();
+    EXPECT_EQ(file->getU32(), 0x4D4F4F52u);
+    BinaryTreePtr root = file->getBinaryTree();
+    EXPECT_EQ(root->getU8(), 0x00);
+    EXPECT_EQ(root->getU8(), 0xFE);
+    EXPECT_EQ(root->getString(), marked);
+    EXPECT_THROW(root->getU8(), stdext::exception);
+
+    BinaryTreeVec children = root->getChildren();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->getU8(), 0xFD);
+    EXPECT_EQ(children[0]->getU16(), 0xFFFE);
+    EXPECT_EQ(children[0]->getU16(), 0xFDFD);
+    EXPECT_EQ(children[0]->getU16(), 0xFEFF);
+    EXPECT_EQ(children[0]->getU8(), 0xFF);
+    BinaryTreeVec grandChildren = children[0]->getChildren();
+    ASSERT_EQ(grandChildren.size(), 1u);
+    EXPECT_EQ(grandChildren[0]->getU8(), 0xFF);
+    EXPECT_EQ(grandChildren[0]->getU32(), 0xFFFEFDFCu);
+    EXPECT_EQ(children[1]->getU8(), 0x02);
+    EXPECT_EQ(children[1]->getPoint(), Point(0xFF, 0xFD));
+    resources.terminate();
+}
+
+} // namespace

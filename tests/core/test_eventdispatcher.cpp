@@ -1,0 +1,328 @@
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/manualclock.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kOverflowLine =
+    "ERROR: ATTENTION the event list is not getting empty, this could be caused by some bad code";
+
+// Counts the occurrences of a text in the captured standard output.
+int countOf(const std::string& haystack, const std::string& needle)
+{
+    int count = 0;
+    for(size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+// An event that adds a copy of itself every time it runs.
+struct SelfReAdder
+{
+    EventDispatcher& dispatcher;
+    int runs = 0;
+    void add()
+    {
+        dispatcher.addEvent([this] {
+            ++runs;
+            add();
+        });
+    }
+};
+
+class EventDispatcherTest : public testing::Test
+{
+protected:
+    ManualClock clock{10000};
+    EventDispatcher dispatcher;
+    std::vector<std::string> ran;
+
+    Event::Callback record(const std::string& name)
+    {
+        return [this, name] { ran.push_back(name); };
+    }
+};
+
+} // namespace
+
+TEST_F(EventDispatcherTest, RunsEventsInOrderWithPushFrontRightAfterItsAdder)
+{
+    dispatcher.addEvent([this] {
+        ran.push_back("one");
+        dispatcher.addEvent(record("four"), true);
+    });
+    dispatcher.addEvent(record("two"));
+    dispatcher.addEvent(record("three"));
+    EXPECT_TRUE(ran.empty());
+
+    dispatcher.poll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"one", "four", "two", "three"}));
+}
+
+TEST_F(EventDispatcherTest, EventAddedAtTheBackDuringAPassRunsInTheSamePoll)
+{
+    dispatcher.addEvent([this] {
+        ran.push_back("first");
+        dispatcher.addEvent(record("added"));
+    });
+    dispatcher.addEvent(record("second"));
+    dispatcher.poll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "added"}));
+}
+
+TEST_F(EventDispatcherTest, SelfReAddingEventRuns51TimesPerPoll)
+{
+    testing::internal::CaptureStdout();
+    SelfReAdder adder{dispatcher};
+    adder.add();
+    dispatcher.poll();
+    EXPECT_EQ(adder.runs, 51);
+    dispatcher.poll();
+    EXPECT_EQ(adder.runs, 102);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(EventDispatcherTest, ExecutedEventIsSpent)
+{
+    int runs = 0;
+    EventPtr event = dispatcher.addEvent([&] { ++runs; });
+    dispatcher.poll();
+    EXPECT_TRUE(event->isExecuted());
+    event->execute(); // a script running it again
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(EventDispatcherTest, ScheduledEventRunsOnceAtItsDueTime)
+{
+    int runs = 0;
+    ScheduledEventPtr event = dispatcher.scheduleEvent([&] { ++runs; }, 100);
+    EXPECT_EQ(event->maxCycles(), 1);
+    EXPECT_EQ(event->delay(), 100);
+    EXPECT_EQ(event->ticks(), 10100);
+    EXPECT_EQ(event->useCount(), 2); // ours and the heap's
+
+    clock.advance(99);
+    dispatcher.poll();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(event->remainingTicks(), 1);
+
+    clock.advance(1);
+    dispatcher.poll();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(event->isExecuted());
+    EXPECT_EQ(event->cyclesExecuted(), 1);
+    EXPECT_EQ(event->useCount(), 1); // left the heap
+
+    clock.advance(1000);
+    dispatcher.poll();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(EventDispatcherTest, CancelledEventLeavesTheHeapAtItsDueTimeWithoutRunning)
+{
+    int runs = 0;
+    ScheduledEventPtr event = dispatcher.scheduleEvent([&] { ++runs; }, 50);
+    event->cancel();
+    clock.advance(49);
+    dispatcher.poll();
+    EXPECT_EQ(event->useCount(), 2);
+    clock.advance(1);
+    dispatcher.poll();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(event->isCanceled());
+    EXPECT_FALSE(event->isExecuted());
+    EXPECT_EQ(event->useCount(), 1);
+}
+
+TEST_F(EventDispatcherTest, CycleEventKeepsItsCadenceAndCatchesUpWithinTheEntryCount)
+{
+    struct Case { int otherScheduled; int runsInFirstPoll; };
+    // Three periods are missed; one poll makes up at most as many runs as the heap held at entry.
+    for(const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 3}, Case{5, 3}}) {
+        EventDispatcher local;
+        ManualClock at(5000);
+        std::vector<stdext::ticks_t> dueTimes;
+        ScheduledEventPtr cycle;
+        cycle = local.cycleEvent([&] { dueTimes.push_back(cycle->ticks()); }, 1000);
+        for(int i = 0; i < c.otherScheduled; ++i)
+            local.scheduleEvent([] {}, 1000000);
+        EXPECT_EQ(cycle->maxCycles(), 0);
+
+        at.advance(3500);
+        local.poll();
+        EXPECT_EQ(static_cast<int>(dueTimes.size()), c.runsInFirstPoll) << c.otherScheduled;
+        pumpDispatcher(5, local);
+        // Runs were due at 6000, 7000 and 8000, counted from the scheduling instant.
+        EXPECT_EQ(dueTimes, (std::vector<stdext::ticks_t>{6000, 7000, 8000})) << c.otherScheduled;
+        EXPECT_EQ(cycle->cyclesExecuted(), 3);
+        EXPECT_EQ(cycle->ticks(), 9000);
+
+        cycle->cancel();
+        at.advance(10000);
+        local.poll();
+        EXPECT_EQ(dueTimes.size(), 3u);
+        EXPECT_EQ(cycle->useCount(), 1);
+        cycle.reset();
+    }
+}
+
+TEST_F(EventDispatcherTest, CallbackThatCancelsItsOwnCycleEvent)
+{
+    int runs = 0;
+    ScheduledEventPtr event;
+    event = dispatcher.cycleEvent([&] {
+        if(++runs == 2)
+            event->cancel();
+    }, 10);
+    advanceAndPump(clock, 100, 10, dispatcher);
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(event->isCanceled());
+    EXPECT_EQ(event->useCount(), 1);
+}
+
+TEST_F(EventDispatcherTest, EqualDueTimesRunInTheSamePoll)
+{
+    dispatcher.scheduleEvent(record("a"), 20);
+    dispatcher.scheduleEvent(record("b"), 20);
+    clock.advance(20);
+    dispatcher.poll();
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_NE(ran[0], ran[1]);
+}
+
+TEST_F(EventDispatcherTest, DueTimesCompareAsWrapped32BitCounts)
+{
+    ManualClock nearWrap(static_cast<stdext::ticks_t>(INT_MAX) - 100);
+    // Due after the wrap: its 32-bit due time is negative, yet it is not due.
+    ScheduledEventPtr late = dispatcher.scheduleEvent(record("late"), 200);
+    EXPECT_LT(late->ticks(), 0);
+    EXPECT_EQ(late->remainingTicks(), 200);
+
+    // The heap orders by the wrapped values, so the wrapped event stays on top and holds back
+    // one that is due earlier.
+    dispatcher.scheduleEvent(record("early"), 50);
+    nearWrap.advance(60);
+    dispatcher.poll();
+    EXPECT_TRUE(ran.empty());
+
+    nearWrap.advance(140);
+    dispatcher.poll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"late", "early"}));
+}
+
+TEST_F(EventDispatcherTest, NegativeDelayIsDueAtOnce)
+{
+    dispatcher.scheduleEvent(record("now"), -5);
+    dispatcher.poll();
+    EXPECT_EQ(ran, std::vector<std::string>{"now"});
+}
+
+TEST_F(EventDispatcherTest, ThrowingCallbackLeavesPollAndKeepsTheRestQueued)
+{
+    dispatcher.addEvent([] { throw std::runtime_error("boom"); });
+    dispatcher.addEvent(record("after"));
+    EXPECT_THROW(dispatcher.poll(), std::runtime_error);
+    EXPECT_TRUE(ran.empty());
+    dispatcher.poll();
+    EXPECT_EQ(ran, std::vector<std::string>{"after"});
+}
+
+TEST_F(EventDispatcherTest, ShutdownRunsQueuedEventsCancelsScheduledOnesAndDisables)
+{
+    EventPtr queued = dispatcher.addEvent([this] {
+        ran.push_back("queued");
+        dispatcher.addEvent(record("added during shutdown"));
+    });
+    ScheduledEventPtr scheduled = dispatcher.scheduleEvent(record("scheduled"), 1000);
+    dispatcher.shutdown();
+    EXPECT_EQ(ran, (std::vector<std::string>{"queued", "added during shutdown"}));
+    EXPECT_TRUE(scheduled->isCanceled());
+    EXPECT_EQ(scheduled->useCount(), 1);
+
+    EventPtr late = dispatcher.addEvent(record("late"));
+    ScheduledEventPtr lateScheduled = dispatcher.scheduleEvent(record("late scheduled"), 0);
+    ScheduledEventPtr lateCycle = dispatcher.cycleEvent(record("late cycle"), 0);
+    dispatcher.postEvent(record("late post"));
+    EXPECT_EQ(late->useCount(), 1);
+    EXPECT_EQ(lateScheduled->useCount(), 1);
+    dispatcher.poll();
+    late->execute();
+    lateScheduled->execute();
+    EXPECT_FALSE(late->isExecuted());
+    EXPECT_FALSE(lateScheduled->isExecuted());
+    EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST_F(EventDispatcherTest, ShutdownDropsAnEventThatNeverStopsReAddingItself)
+{
+    testing::internal::CaptureStdout();
+    SelfReAdder adder{dispatcher};
+    adder.add();
+    dispatcher.shutdown();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(adder.runs, 51 * EventDispatcher::kMaxShutdownPolls);
+    EXPECT_EQ(countOf(out, "dispatcher shutdown dropped 1 events"), 1) << out;
+}
+
+TEST_F(EventDispatcherTest, OverflowIsReportedAtMostEvery100Millis)
+{
+    SelfReAdder adder{dispatcher};
+    adder.add();
+    struct Step { stdext::ticks_t advance; bool reported; };
+    const Step steps[] = {
+        {0, false},   // the first overflow only starts the timer
+        {100, false}, // not more than 100 ms yet
+        {1, true},
+        {50, false},
+        {50, false},
+        {1, true},
+        {500, true},
+    };
+    for(const Step& step : steps) {
+        clock.advance(step.advance);
+        testing::internal::CaptureStdout();
+        dispatcher.poll();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(countOf(out, kOverflowLine), step.reported ? 1 : 0) << "at " << clock.millis();
+    }
+}
+
+TEST(EventDispatcherThreaded, PostsFromAnotherThreadRunOnThePollingThreadInOrder)
+{
+    EventDispatcher dispatcher;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    constexpr int kPosts = 2000;
+    std::vector<int> seen;
+    std::atomic<bool> done{false};
+    bool allOnMainThread = true;
+
+    std::thread poster([&] {
+        for(int i = 0; i < kPosts; ++i) {
+            dispatcher.postEvent([&, i] {
+                seen.push_back(i);
+                allOnMainThread = allOnMainThread && std::this_thread::get_id() == mainThread;
+            });
+        }
+        done = true;
+    });
+    while(!done)
+        dispatcher.poll();
+    poster.join();
+    dispatcher.poll();
+
+    ASSERT_EQ(static_cast<int>(seen.size()), kPosts);
+    for(int i = 0; i < kPosts; ++i)
+        ASSERT_EQ(seen[i], i);
+    EXPECT_TRUE(allOnMainThread);
+}

@@ -1,0 +1,341 @@
+#include <framework/core/asyncdispatcher.h>
+#include <framework/core/logger.h>
+#include <tests/support/dispatcherpump.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Received
+{
+    Fw::LogLevel level;
+    std::string line;
+    stdext::ticks_t when;
+};
+
+// Records what a watcher receives.
+struct Watcher
+{
+    std::vector<Received> received;
+    Logger::OnLogCallback callback()
+    {
+        return [this](Fw::LogLevel level, const std::string& line, stdext::ticks_t when) {
+            received.push_back({level, line, when});
+        };
+    }
+};
+
+std::vector<Received> historyOf(Logger& logger)
+{
+    Watcher watcher;
+    logger.setOnLog(watcher.callback());
+    logger.fireOldMessages();
+    logger.setOnLog(nullptr);
+    return watcher.received;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zx-logger-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace
+
+TEST(Logger, WritesEachLevelWithItsPrefix)
+{
+    struct Case { int level; std::string output; Fw::LogLevel kept; };
+    const Case cases[] = {
+        {Fw::LogDebug, "", Fw::LogDebug},
+        {Fw::LogInfo, "text\n", Fw::LogInfo},
+        {Fw::LogWarning, "WARNING: text\n", Fw::LogWarning},
+        {Fw::LogError, "ERROR: text\n", Fw::LogError},
+        // Scripts can pass any number; unknown levels are info.
+        {7, "text\n", Fw::LogInfo},
+        {-1, "text\n", Fw::LogInfo},
+    };
+    for(const Case& c : cases) {
+        Logger logger;
+        const stdext::ticks_t before = stdext::time();
+        testing::internal::CaptureStdout();
+        logger.log(static_cast<Fw::LogLevel>(c.level), "text");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.level;
+        const std::vector<Received> history = historyOf(logger);
+        if(c.output.empty()) {
+            EXPECT_TRUE(history.empty()) << c.level;
+            continue;
+        }
+        ASSERT_EQ(history.size(), 1u) << c.level;
+        EXPECT_EQ(history[0].level, c.kept);
+        EXPECT_EQ(history[0].line + "\n", c.output);
+        EXPECT_GE(history[0].when, before);
+        EXPECT_LE(history[0].when, stdext::time());
+    }
+}
+
+TEST(Logger, HistoryKeepsTheLast1000Messages)
+{
+    Logger logger;
+    testing::internal::CaptureStdout();
+    for(int i = 1; i <= 1001; ++i)
+        logger.info("m" + std::to_string(i));
+    testing::internal::GetCapturedStdout();
+
+    const std::vector<Received> history = historyOf(logger);
+    ASSERT_EQ(history.size(), 1000u);
+    EXPECT_EQ(history.front().line, "m2");
+    EXPECT_EQ(history.back().line, "m1001");
+}
+
+TEST(Logger, WatcherIsCalledAtTheNextPollWithTheCallbackOfThatMoment)
+{
+    enum Change { Keep, Replace, Remove, SetAfterLogging };
+    struct Case { Change change; size_t first; size_t second; };
+    const Case cases[] = {
+        {Keep, 1, 0},
+        {Replace, 0, 1},
+        {Remove, 0, 0},
+        // A message logged without a watcher is not delivered to a later one.
+        {SetAfterLogging, 0, 0},
+    };
+    pumpDispatcher();
+    for(const Case& c : cases) {
+        Logger logger;
+        Watcher first;
+        Watcher second;
+        if(c.change != SetAfterLogging)
+            logger.setOnLog(first.callback());
+        testing::internal::CaptureStdout();
+        logger.warning("watched");
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(first.received.empty()); // never inside log itself
+
+        if(c.change == Replace)
+            logger.setOnLog(second.callback());
+        else if(c.change == Remove)
+            logger.setOnLog(nullptr);
+        else if(c.change == SetAfterLogging)
+            logger.setOnLog(first.callback());
+        pumpDispatcher();
+
+        EXPECT_EQ(first.received.size(), c.first) << c.change;
+        EXPECT_EQ(second.received.size(), c.second) << c.change;
+        for(const Watcher* watcher : {&first, &second}) {
+            for(const Received& r : watcher->received) {
+                EXPECT_EQ(r.level, Fw::LogWarning);
+                EXPECT_EQ(r.line, "WARNING: watched");
+            }
+        }
+    }
+}
+
+TEST(Logger, FireOldMessagesReplaysTheHistoryAsItWas)
+{
+    Logger logger;
+    testing::internal::CaptureStdout();
+    logger.info("a");
+    logger.error("b");
+
+    // A watcher that logs during the replay: the new lines are kept but not replayed now.
+    std::vector<std::string> lines;
+    logger.setOnLog([&](Fw::LogLevel, const std::string& line, stdext::ticks_t) {
+        lines.push_back(line);
+        logger.info("echo " + line);
+    });
+    logger.fireOldMessages();
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "ERROR: b"}));
+
+    // A watcher that removes itself stops the replay quietly.
+    int calls = 0;
+    logger.setOnLog([&](Fw::LogLevel, const std::string&, stdext::ticks_t) {
+        ++calls;
+        logger.setOnLog(nullptr);
+    });
+    EXPECT_NO_THROW(logger.fireOldMessages());
+    EXPECT_EQ(calls, 1);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(historyOf(logger).size(), 4u);
+    pumpDispatcher(); // the echoes' posted events
+}
+
+TEST(Logger, LogWithCallerAppendsTheFunctionName)
+{
+    struct Case { std::string signature; std::string name; };
+    const Case cases[] = {
+        {"void UIWidget::setStyle(const std::string&)", "UIWidget::setStyle"},
+        {"virtual bool ShaderProgram::link()", "ShaderProgram::link"},
+        {"static void Foo::bar(int) [with T = std::basic_string<char> (*)(int)]", "Foo::bar"},
+        {"plainName", "plainName"},
+        {"", ""},
+    };
+    for(const Case& c : cases)
+        EXPECT_EQ(Logger::callerName(c.signature), c.name) << c.signature;
+
+    Logger logger;
+    testing::internal::CaptureStdout();
+    logger.logWithCaller(Fw::LogError, "bad style", "void UIWidget::setStyle(const std::string&)");
+    logger.logWithCaller(Fw::LogWarning, "no caller", "");
+    logger.setScriptTracebackHook([] { return std::string("\nstack traceback:\n\t[lua]: x"); });
+    logger.logWithCaller(Fw::LogError, "from a script", "void UIWidget::setStyle(const std::string&)");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: bad style\nat:\n\t[C++]: UIWidget::setStyle\n"
+              "WARNING: no caller\n"
+              "ERROR: from a script\nstack traceback:\n\t[lua]: x\nat:\n\t[C++]: UIWidget::setStyle\n");
+}
+
+TEST(Logger, LogFileIsAppendedAndASecondOneFails)
+{
+    TempDir dir;
+    const auto first = dir / "first.log";
+    const auto second = dir / "second.log";
+    std::ofstream(first) << "earlier run\n";
+
+    Logger logger;
+    testing::internal::CaptureStdout();
+    logger.info("before");
+    logger.setLogFile(first.string());
+    logger.warning("one");
+    logger.setLogFile(second.string());
+    logger.info("two");
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(readFile(first), "earlier run\nWARNING: one\n");
+    EXPECT_FALSE(std::filesystem::exists(second) && !readFile(second).empty());
+    EXPECT_EQ(out, "before\nWARNING: one\nERROR: Unable to save log to '" + second.string() + "'\ntwo\n");
+}
+
+TEST(Logger, UnopenableLogFileLeavesStandardOutputAndHistory)
+{
+    TempDir dir;
+    const auto plain = dir / "plain";
+    std::ofstream(plain) << "x";
+    const std::string bad = (plain / "log.txt").string(); // under a regular file
+
+    Logger logger;
+    testing::internal::CaptureStdout();
+    logger.setLogFile(bad);
+    logger.info("still here");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Unable to save log to '" + bad + "'\nstill here\n");
+    EXPECT_EQ(historyOf(logger).size(), 2u);
+
+    // A later file that opens is written to.
+    const auto good = dir / "good.log";
+    testing::internal::CaptureStdout();
+    logger.setLogFile(good.string());
+    logger.info("in file");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile(good), "in file\n");
+}
+
+TEST(Logger, FatalMessageEndsTheProcessWithStatus255)
+{
+    TempDir dir;
+    const auto file = dir / "fatal.log";
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if(child == 0) {
+        alarm(60); // a child that fails to end must not hang the suite
+        close(pipeFds[0]);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        // A worker that never finishes must not keep the process from ending.
+        g_asyncDispatcher.init();
+        g_asyncDispatcher.schedule([] { std::promise<void>().get_future().wait(); });
+        static Logger logger;
+        logger.setLogFile(file.string());
+        logger.setFatalErrorHook([](const std::string& text) {
+            std::cout << "BOX:" << text << std::endl;
+            logger.info("logged while the box is shown");
+        });
+        logger.fatal("boom");
+        logger.info("never");
+        _exit(3);
+    }
+    close(pipeFds[1]);
+    std::string out;
+    char buffer[256];
+    for(ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(out, "FATAL ERROR: boom\nBOX:boom\nlogged while the box is shown\n");
+    EXPECT_EQ(readFile(file), "FATAL ERROR: boom\nlogged while the box is shown\n");
+}
+
+TEST(LoggerThreaded, LinesFromTwoThreadsNeverInterleaveAndWatchersRunOnTheMainThread)
+{
+    TempDir dir;
+    const auto file = dir / "threads.log";
+    constexpr int kLines = 300;
+    Logger logger;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int delivered = 0;
+    bool onMainThread = true;
+    logger.setOnLog([&](Fw::LogLevel, const std::string&, stdext::ticks_t) {
+        ++delivered;
+        onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+    });
+
+    testing::internal::CaptureStdout();
+    logger.setLogFile(file.string());
+    auto writer = [&](char tag) {
+        return [&, tag] {
+            for(int i = 0; i < kLines; ++i)
+                logger.info(std::string(40, tag) + std::to_string(i));
+        };
+    };
+    std::thread a(writer('a'));
+    std::thread b(writer('b'));
+    // Poll while the writers run, as the frame loop would.
+    for(int i = 0; i < 100; ++i)
+        pumpDispatcher();
+    a.join();
+    b.join();
+    pumpDispatcher();
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(delivered, 2 * kLines);
+    EXPECT_TRUE(onMainThread);
+    std::istringstream lines(readFile(file));
+    int count = 0;
+    for(std::string line; std::getline(lines, line); ++count) {
+        ASSERT_GE(line.size(), 41u);
+        ASSERT_EQ(line.find_first_not_of(line[0]), 40u) << line;
+    }
+    EXPECT_EQ(count, 2 * kLines);
+}

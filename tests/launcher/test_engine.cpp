@@ -1,0 +1,332 @@
+#include <launcher/core.h>
+
+#include <tests/launcher/launcherfixture.h>
+
+#include <csignal>
+#include <cstddef>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace launcher {
+namespace {
+
+using test::errorText;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+const std::string s_keyHex(64, '7');
+
+BuildSettings releaseTestSettings()
+{
+    BuildSettings settings = test::testSettings(s_keyHex);
+    settings.website = "https://release.test/";
+    settings.updateBase = "https://release.test/updates/";
+    return settings;
+}
+
+TEST(NewEngine, TakesTheBuiltInEndpointWithoutAConfiguration)
+{
+    test::TempDir root;
+    auto engine = newEngine(root.path().string(), releaseTestSettings());
+    ASSERT_TRUE(engine) << engine.error().text;
+    EXPECT_EQ(engine->Base, "https://release.test/updates");
+    EXPECT_EQ(engine->Website, "https://release.test/");
+    EXPECT_EQ(engine->Key[0], 0x77);
+    EXPECT_FALSE(engine->Context.cancelled());
+    EXPECT_EQ(engine->Client.maxRedirects, 3);
+    engine->Progress("idle", 0);
+
+    EXPECT_FALSE(newEngine((root / "missing").string(), releaseTestSettings()));
+}
+
+TEST(NewEngine, RefusesAMissingOrMalformedTrustKey)
+{
+    test::TempDir root;
+    for (std::string key : {std::string(), std::string(62, 'a'), std::string(66, 'a'), std::string(63, 'a') + "g"}) {
+        BuildSettings settings = releaseTestSettings();
+        settings.trustKey = key;
+        auto engine = newEngine(root.path().string(), settings);
+        ASSERT_FALSE(engine) << key;
+        EXPECT_EQ(engine.error().text, "launcher trust key is not configured");
+    }
+    BuildSettings upper = releaseTestSettings();
+    upper.trustKey = std::string(64, 'F');
+    EXPECT_TRUE(newEngine(root.path().string(), upper));
+}
+
+TEST(NewEngine, ConfigurationMayOnlyRepeatTheBuiltInEndpoint)
+{
+    const std::string sameBase = R"({"updateBaseURL":"https://release.test/updates/"})";
+    struct Case {
+        std::string config;
+        std::string error;
+        std::string base;
+        std::string website;
+    };
+    const Case cases[] = {
+        {R"({"updateBaseURL":"https://release.test/updates/"})", "", "https://release.test/updates", ""},
+        {R"({"updateBaseURL":"https://release.test/updates/","websiteURL":"https://w.test/"})", "",
+         "https://release.test/updates", "https://w.test/"},
+        {R"({"updateBaseURL":"https://mirror.test/updates/"})",
+         "launcher configuration endpoint differs from trusted build", "", ""},
+        {R"({"updateBaseURL":"https://release.test/updates"})",
+         "launcher configuration endpoint differs from trusted build", "", ""},
+        {R"({})", "launcher configuration endpoint differs from trusted build", "", ""},
+        {R"({"updateBaseURL":"https://release.test/updates/","proxy":"x"})", "json: unknown field \"proxy\"", "",
+         ""},
+        {R"({"updateBaseURL":"https://release.test/updates/"} [])", "extra JSON content", "", ""},
+        {sameBase + std::string(16384 - sameBase.size(), ' '), "", "", ""},
+        {sameBase + std::string(16385 - sameBase.size(), ' '),
+         "launcher configuration exceeds limit or is not regular", "", ""},
+    };
+    for (const Case& c : cases) {
+        test::TempDir root;
+        writeFile(root / "launcher-config.json", c.config);
+        auto engine = newEngine(root.path().string(), releaseTestSettings());
+        if (!c.error.empty()) {
+            EXPECT_EQ(engine ? "" : engine.error().text, c.error) << c.config.size();
+            continue;
+        }
+        ASSERT_TRUE(engine) << engine.error().text;
+        if (!c.base.empty()) {
+            EXPECT_EQ(engine->Base, c.base);
+            EXPECT_EQ(engine->Website, c.website);
+        }
+    }
+}
+
+TEST(NewEngine, ConfigurationNamesTheEndpointOfABuildWithoutOne)
+{
+    test::TempDir root;
+    writeFile(root / "launcher-config.json", R"({"updateBaseURL":"https://mirror.test/updates///"})");
+    BuildSettings settings = releaseTestSettings();
+    settings.updateBase.clear();
+    auto engine = newEngine(root.path().string(), settings);
+    ASSERT_TRUE(engine) << engine.error().text;
+    EXPECT_EQ(engine->Base, "https://mirror.test/updates");
+    EXPECT_EQ(engine->Website, "");
+}
+
+TEST(NewEngine, ConfigurationMustBeARegularFile)
+{
+    test::TempDir root, elsewhere;
+    writeFile(elsewhere / "config.json", R"({"updateBaseURL":"https://release.test/updates/"})");
+    fs::create_symlink(elsewhere / "config.json", root / "launcher-config.json");
+    EXPECT_EQ(newEngine(root.path().string(), releaseTestSettings()).error().text,
+              "launcher configuration must be a regular file");
+
+    test::TempDir folderRoot;
+    fs::create_directory(folderRoot / "launcher-config.json");
+    EXPECT_EQ(newEngine(folderRoot.path().string(), releaseTestSettings()).error().text,
+              "launcher configuration must be a regular file");
+}
+
+TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        Condition condition;
+        int attempts;
+        std::vector<milliseconds> pauses;
+    };
+    const Case cases[] = {
+        {Condition::TooManyLinks, 3, {milliseconds(80), milliseconds(160)}},
+        {Condition::NotFound, 1, {}},
+        {Condition::Other, 1, {}},
+    };
+    for (const Case& c : cases) {
+        int attempts = 0;
+        std::vector<milliseconds> pauses;
+        auto result = retryConfigRead(
+            [&]() -> Expected<std::string> {
+                ++attempts;
+                return Error{"open launcher-config.json: failed", c.condition};
+            },
+            [&](milliseconds pause) { pauses.push_back(pause); });
+        EXPECT_FALSE(result);
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(pauses, c.pauses);
+    }
+
+    int attempts = 0;
+    auto recovered = retryConfigRead(
+        [&]() -> Expected<std::string> {
+            if (++attempts < 3)
+                return Error{"loop", Condition::TooManyLinks};
+            return std::string("{}");
+        },
+        [](milliseconds) {});
+    EXPECT_EQ(*recovered, "{}");
+}
+
+class Environment {
+public:
+    explicit Environment(const char* name) : m_name(name)
+    {
+        if (const char* value = std::getenv(name))
+            m_saved = value;
+    }
+    ~Environment()
+    {
+        if (m_saved)
+            ::setenv(m_name, m_saved->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    void set(const char* value) { value ? ::setenv(m_name, value, 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
+};
+
+TEST(ManagedRoot, JoinsTheLocalApplicationFolder)
+{
+    Environment local("LOCALAPPDATA");
+    BuildSettings settings = releaseTestSettings();
+    local.set("/home/player/.local/");
+    EXPECT_EQ(*managedRoot(settings), "/home/player/.local/Programs/Mordun Zorvane");
+
+    for (const char* bad : {static_cast<const char*>(nullptr), "", "relative/path"}) {
+        local.set(bad);
+        EXPECT_EQ(managedRoot(settings).error().text, "per-user application directory is unavailable");
+    }
+    local.set("/home/player");
+    for (const char* name : {"", "a/b", "a\\b", "C:x"}) {
+        settings.folderName = name;
+        EXPECT_EQ(managedRoot(settings).error().text, "invalid managed installation name") << name;
+    }
+}
+
+TEST(PrepareRoot, CreatesTheRootBehindNormalFolders)
+{
+    test::TempDir base;
+    const fs::path root = base / "a/b/root";
+    EXPECT_EQ(errorText(prepareRoot(root.string())), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(root.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(errorText(prepareRoot(root.string())), "");
+
+    writeFile(base / "file", "x");
+    fs::create_directory_symlink(base / "a", base / "link");
+    EXPECT_EQ(errorText(prepareRoot((base / "file/root").string())), "installation path must be a normal directory");
+    EXPECT_EQ(errorText(prepareRoot((base / "link/root").string())), "installation path must be a normal directory");
+    EXPECT_EQ(errorText(prepareRoot((base / "link").string())), "installation path must be a normal directory");
+
+    platform::markReparsePoint((base / "a").string());
+    EXPECT_EQ(errorText(prepareRoot((base / "a/b/other").string())), "installation path contains a reparse point");
+    platform::clearReparseMarks();
+    EXPECT_FALSE(fs::exists(base / "a/b/other"));
+    EXPECT_FALSE(fs::exists(base / "file/root"));
+}
+
+// A process that holds a named mutex the way the game client does, until it is killed.
+class MutexHolder {
+public:
+    explicit MutexHolder(const std::string& name)
+    {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::string address(1, '\0');
+            address += std::to_string(::getuid()) + ":" + name;
+            struct sockaddr_un socketAddress {};
+            socketAddress.sun_family = AF_UNIX;
+            address.copy(socketAddress.sun_path, address.size());
+            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            auto length = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + address.size());
+            char status = ::bind(fd, reinterpret_cast<sockaddr*>(&socketAddress), length) == 0 && ::listen(fd, 4) == 0;
+            [[maybe_unused]] ssize_t written = ::write(ready[1], &status, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char status = 0;
+        EXPECT_EQ(::read(ready[0], &status, 1), 1);
+        EXPECT_EQ(status, 1);
+        ::close(ready[0]);
+    }
+    ~MutexHolder() { stop(); }
+
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+TEST(NamedMutex, ProbeFindsARunningHoldersLock)
+{
+    const std::string name = "Local\\ZorvanexLauncherTest." + std::to_string(::getpid());
+    EXPECT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::NotFound);
+    MutexHolder holder(name);
+    EXPECT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::Held);
+    EXPECT_EQ(platform::probeNamedMutex(name + ".other"), platform::MutexProbe::NotFound);
+    holder.stop();
+    EXPECT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::NotFound);
+}
+
+TEST(NamedMutex, RequireNoGameNamesEachOutcome)
+{
+    const std::pair<platform::MutexProbe, std::string> cases[] = {
+        {platform::MutexProbe::Held,
+         "close the running Zorvane game normally before installing, updating, repairing or playing"},
+        {platform::MutexProbe::NotFound, ""},
+        {platform::MutexProbe::Unverified, "game running-state could not be verified"},
+    };
+    for (const auto& [outcome, text] : cases) {
+        platform::forceMutexProbe(outcome);
+        EXPECT_EQ(errorText(requireNoGame()), text);
+    }
+    platform::resetMutexProbe();
+}
+
+TEST(ResultRecord, OmitsEmptyFieldsButNotOkAndReused)
+{
+    EXPECT_EQ(encodeResult(Result{}), "{\n  \"ok\": false,\n  \"reused\": 0\n}");
+
+    Result full;
+    full.updateAvailable = full.installNeeded = full.repairNeeded = full.ok = true;
+    full.downloadBytes = 5;
+    full.diskBytes = 6;
+    full.version = "1.3.0";
+    full.manifest = "abc";
+    full.downloaded = {"init.lua"};
+    full.reused = 2;
+    full.error = "e";
+    full.shortcutWarning = "w";
+    EXPECT_EQ(encodeResult(full), R"({
+  "updateAvailable": true,
+  "installNeeded": true,
+  "repairNeeded": true,
+  "downloadBytes": 5,
+  "diskBytes": 6,
+  "ok": true,
+  "version": "1.3.0",
+  "manifest": "abc",
+  "downloaded": [
+    "init.lua"
+  ],
+  "reused": 2,
+  "error": "e",
+  "shortcutWarning": "w"
+})");
+    EXPECT_EQ(encodePointer({"d", ""}), R"({"manifest":"d"})");
+    EXPECT_EQ(encodePointer({"d", "g"}), R"({"manifest":"d","generation":"g"})");
+}
+
+} // namespace
+} // namespace launcher

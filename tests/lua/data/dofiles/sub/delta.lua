@@ -1,0 +1,1 @@
+ran[#ran + 1] = "sub/delta"

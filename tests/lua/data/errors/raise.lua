@@ -1,0 +1,1 @@
+error("raised in script")

@@ -1,0 +1,1 @@
+return "/modules/a/d.e"

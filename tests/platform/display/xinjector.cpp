@@ -1,0 +1,125 @@
+#include <tests/platform/display/xinjector.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+
+namespace {
+
+Display* display(void* handle)
+{
+    return static_cast<Display*>(handle);
+}
+
+} // namespace
+
+XInjector::XInjector()
+{
+    m_display = XOpenDisplay(nullptr);
+}
+
+XInjector::~XInjector()
+{
+    if(m_display)
+        XCloseDisplay(display(m_display));
+}
+
+void XInjector::sync()
+{
+    XSync(display(m_display), False);
+}
+
+void XInjector::focus(std::uintptr_t window)
+{
+    XSetInputFocus(display(m_display), static_cast<Window>(window), RevertToParent, CurrentTime);
+    // Input injected before the server has moved the focus would go elsewhere.
+    sync();
+}
+
+void XInjector::key(const std::string& keysym, bool press)
+{
+    const KeySym symbol = XStringToKeysym(keysym.c_str());
+    const KeyCode code = XKeysymToKeycode(display(m_display), symbol);
+    if(code == 0) {
+        std::fprintf(stderr, "no key code for %s\n", keysym.c_str());
+        return;
+    }
+    XTestFakeKeyEvent(display(m_display), code, press ? True : False, CurrentTime);
+    sync();
+}
+
+void XInjector::tap(const std::string& keysym)
+{
+    key(keysym, true);
+    key(keysym, false);
+}
+
+void XInjector::moveTo(std::uintptr_t window, int x, int y)
+{
+    Display* d = display(m_display);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
+    sync();
+}
+
+void XInjector::button(int button, bool press)
+{
+    XTestFakeButtonEvent(display(m_display), static_cast<unsigned int>(button), press ? True : False, CurrentTime);
+    sync();
+}
+
+void XInjector::click(int button)
+{
+    this->button(button, true);
+    this->button(button, false);
+}
+
+long XInjector::pixel(std::uintptr_t window, int x, int y)
+{
+    XImage* image = XGetImage(display(m_display), static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if(!image)
+        return -1;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<long>(value & 0xFFFFFF);
+}
+
+bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
+{
+    Display* d = display(m_display);
+    XWindowAttributes attributes{};
+    if(!XGetWindowAttributes(d, static_cast<Window>(window), &attributes))
+        return false;
+    XImage* image = XGetImage(d, static_cast<Window>(window), 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if(!image)
+        return false;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if(out) {
+        std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+        for(int y = 0; y < attributes.height; ++y) {
+            for(int x = 0; x < attributes.width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                const unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                              static_cast<unsigned char>(value)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+        }
+        std::fclose(out);
+    }
+    XDestroyImage(image);
+    return out != nullptr;
+}
+
+std::string XInjector::windowName(std::uintptr_t window)
+{
+    char* name = nullptr;
+    if(!XFetchName(display(m_display), static_cast<Window>(window), &name) || !name)
+        return std::string();
+    std::string result = name;
+    XFree(name);
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
+
+// Collects the logger's lines for its lifetime. The logger hands lines over through the event
+// dispatcher, so reading them polls it once.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        g_logger.setOnLog([this](Fw::LogLevel, const std::string& line, stdext::ticks_t) { m_lines.push_back(line); });
+    }
+    ~LogCapture() { g_logger.setOnLog(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& lines()
+    {
+        g_dispatcher.poll();
+        return m_lines;
+    }
+
+private:
+    std::vector<std::string> m_lines;
+};
