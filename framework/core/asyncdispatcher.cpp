@@ -1,6 +1,5 @@
 #include <framework/core/asyncdispatcher.h>
 
-AsyncDispatcher g_asyncDispatcher;
 
 AsyncDispatcher::~AsyncDispatcher()
 {

@@ -1,6 +1,5 @@
 #include <framework/core/clock.h>
 
-Clock g_clock;
 
 void Clock::update()
 {

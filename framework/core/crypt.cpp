@@ -10,7 +10,6 @@
 #include <framework/stdext/format.h>
 #include <framework/stdext/string.h>
 
-Crypt g_crypt;
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-EventDispatcher g_dispatcher;
 
 EventDispatcher::EventDispatcher() : m_owner(std::this_thread::get_id()) {}
 

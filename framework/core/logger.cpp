@@ -8,7 +8,6 @@
 #include <iostream>
 #include <unistd.h>
 
-Logger g_logger;
 
 namespace {
 

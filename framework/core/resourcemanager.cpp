@@ -18,7 +18,6 @@
 #include <istream>
 #include <memory>
 
-ResourceManager g_resources;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <framework/graphics/pngencoder.h>
+#include <framework/graphics/pngrows.h>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -110,17 +110,6 @@ private:
 // A byte's weight when choosing filters: its distance from zero as a signed byte.
 unsigned weight(uint8_t b) { return b <= 127 ? b : 256u - b; }
 
-uint8_t paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if(pa <= pb && pa <= pc)
-        return uint8_t(a);
-    return uint8_t(pb <= pc ? b : c);
-}
-
 // Filters the row with filter type f into out (without the type byte) and returns the row's
 // weight, stopping once it reaches limit since the filter can no longer win.
 unsigned long filterRow(int f, const uint8_t* cur, const uint8_t* prev, size_t length, uint8_t* out, unsigned long limit)
@@ -135,7 +124,7 @@ unsigned long filterRow(int f, const uint8_t* cur, const uint8_t* prev, size_t l
         case 1: predictor = left; break;
         case 2: predictor = up; break;
         case 3: predictor = (left + up) >> 1; break;
-        case 4: predictor = paeth(left, up, upLeft); break;
+        case 4: predictor = pngrows::paeth(left, up, upLeft); break;
         default: break;
         }
         out[i] = uint8_t(cur[i] - predictor);

@@ -1,7 +1,6 @@
 #include <framework/graphics/pngrows.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace pngrows {
 
@@ -23,17 +22,6 @@ size_t rowBytes(uint64_t width, int bitsPerPixel)
 }
 
 namespace {
-
-// The Paeth predictor of left a, up b and upper-left c: whichever is closest to a + b - c.
-uint8_t paeth(int a, int b, int c)
-{
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    if(pa <= pb && pa <= pc)
-        return uint8_t(a);
-    return uint8_t(pb <= pc ? b : c);
-}
 
 uint16_t sample16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 

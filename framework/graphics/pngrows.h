@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Row-level pieces of the PNG decoder: the five row filters and the conversion of packed samples
-// of every colour type and bit depth to 8-bit RGBA.
+// Row-level pieces of the PNG codec: the Paeth predictor and the undoing of the five row filters,
+// and the conversion of packed samples of every colour type and bit depth to 8-bit RGBA.
 namespace pngrows {
 
 enum ColourType : uint8_t { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
@@ -14,6 +14,17 @@ int channelsOf(uint8_t colourType);
 
 // Bytes of one row of width pixels at the given bits per pixel.
 size_t rowBytes(uint64_t width, int bitsPerPixel);
+
+// The Paeth predictor of left a, up b and upper-left c: whichever is closest to a + b - c.
+inline uint8_t paeth(int a, int b, int c)
+{
+    const int pa = b > c ? b - c : c - b;
+    const int pb = a > c ? a - c : c - a;
+    const int pc = a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b;
+    if(pa <= pb && pa <= pc)
+        return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
 
 // Undoes the filter of one row in place. prev is the previous unfiltered row (all zero for the
 // first row of an image or interlace pass); unit is the filter unit in bytes. A filter type above 4

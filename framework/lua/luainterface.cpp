@@ -1,5 +1,7 @@
 #include <framework/lua/luainterface.h>
 
+#include <thread>
+
 #include <lua.hpp>
 
 extern "C" {
@@ -11,7 +13,6 @@ extern "C" {
 #include <framework/lua/luaobject.h>
 #include <framework/lua/luaobjectbindings.h>
 
-LuaInterface g_lua;
 
 void LuaInterface::init()
 {
@@ -27,7 +28,13 @@ void LuaInterface::init()
 
     // Relative virtual paths are taken from the directory of the running script.
     g_resources.setScriptDirectoryProvider([] { return g_lua.getCurrentSourcePath(0); });
-    g_logger.setScriptTracebackHook([] { return g_lua.getCppCallDepth() != 0 ? g_lua.traceback("", 1) : std::string(); });
+    // The logger may run on any thread; only the main thread may look at the Lua state.
+    const std::thread::id mainThread = std::this_thread::get_id();
+    g_logger.setScriptTracebackHook([mainThread] {
+        if(std::this_thread::get_id() != mainThread || g_lua.getCppCallDepth() == 0)
+            return std::string();
+        return g_lua.traceback("", 1);
+    });
 }
 
 void LuaInterface::createLuaState()
@@ -255,8 +262,11 @@ std::string LuaInterface::typeName(int index)
     return lua_typename(m_luaState, lua_type(m_luaState, index));
 }
 
+// The pops read nothing from an empty frame (a native function called without arguments).
 int LuaInterface::popInteger()
 {
+    if(stackSize() == 0)
+        return 0;
     const int v = toInteger();
     pop();
     return v;
@@ -264,6 +274,8 @@ int LuaInterface::popInteger()
 
 std::string LuaInterface::popString()
 {
+    if(stackSize() == 0)
+        return std::string();
     std::string v = toString();
     pop();
     return v;

@@ -91,7 +91,6 @@ public:
     /// Lua's status code.
     int protectedCall(int numArgs, int numRets, int errorHandlerIndex = 0);
     std::string traceback(const std::string& errorMessage = "", int level = 0);
-    void throwError(const std::string& message);
 
     // References.
     int ref();

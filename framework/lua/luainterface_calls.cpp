@@ -49,11 +49,6 @@ std::string LuaInterface::traceback(const std::string& errorMessage, int level)
     return result;
 }
 
-void LuaInterface::throwError(const std::string& message)
-{
-    throw LuaException(message, 0);
-}
-
 int LuaInterface::luaErrorHandler(lua_State* L)
 {
     // The error value as text; values that are neither strings nor numbers give empty text.
@@ -153,6 +148,8 @@ int LuaInterface::signalCall(int numArgs, int numRets)
 
 bool LuaInterface::popBoolean()
 {
+    if(stackSize() == 0)
+        return false;
     const bool v = toBoolean();
     pop();
     return v;

@@ -22,12 +22,15 @@ struct FormatCase {
     bool interlaced;
 };
 
-std::string formatName(const ::testing::TestParamInfo<FormatCase>& info)
+std::string describe(const FormatCase& c)
 {
-    const FormatCase& c = info.param;
     return "type" + std::to_string(c.colourType) + "_depth" + std::to_string(c.bitDepth) + (c.transparency ? "_trns" : "") +
            (c.interlaced ? "_interlaced" : "");
 }
+
+std::string formatName(const ::testing::TestParamInfo<FormatCase>& info) { return describe(info.param); }
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << describe(c); }
 
 // A picture in the case's format with its PLTE and tRNS; pixels are random, and with
 // transparency every third pixel takes the transparent colour so that the tRNS rule is hit.

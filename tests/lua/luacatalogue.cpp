@@ -1,5 +1,7 @@
 #include "luacatalogue.h"
 
+#include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 

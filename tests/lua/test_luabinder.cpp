@@ -86,7 +86,7 @@ TEST_F(LuaBinderTest, ArgumentsConvertLastFirst)
 TEST_F(LuaBinderTest, MemberCallsNeedAnObjectOfTheDeclaringClass)
 {
     const std::string nilObject = "C++ call failed: LUA ERROR:\nfailed to call a member function because the passed object is nil";
-    for(const std::string& call : {"w.getX()", "w.getX(nil)", "w.getX(o)", "LuaTestWidget.kind(io.stdout)", "w.join(o, 1, 2, 'x')",
+    for(const char* call : {"w.getX()", "w.getX(nil)", "w.getX(o)", "LuaTestWidget.kind(io.stdout)", "w.join(o, 1, 2, 'x')",
                                    "LuaObject.getFieldsTable(nil)", "LuaObject.getFieldsTable(io.stdout)", "w.doubleAll(o)"})
         EXPECT_EQ(errorOf(call).rfind(nilObject, 0), 0u) << call << " gave " << errorOf(call);
 

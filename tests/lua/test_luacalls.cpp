@@ -1,9 +1,11 @@
 #include "luatestfixture.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include <lua.hpp>
 
+#include <framework/core/logger.h>
 #include <framework/lua/luaexception.h>
 
 using LuaCallTest = LuaTest;
@@ -200,4 +202,20 @@ TEST_F(LuaCallTest, FunctionUserdataAreCountedAndCollected)
     g_lua.pop(2);
     g_lua.collectGarbage();
     EXPECT_EQ(g_lua.getLiveFunctionCount(), before);
+}
+
+TEST_F(LuaCallTest, LoggedErrorsCarryTheScriptTracebackOnTheMainThreadOnly)
+{
+    LogCapture log;
+    g_lua.registerGlobalFunction("logHere", [](LuaInterface*) {
+        g_logger.logWithCaller(Fw::LogError, "from script", "void logHere()");
+        std::thread([] { g_logger.logWithCaller(Fw::LogError, "from worker", "void worker()"); }).join();
+        return 0;
+    });
+    run("logHere()");
+    g_logger.logWithCaller(Fw::LogError, "from engine", "void engine()");
+    const std::string text = log.text();
+    EXPECT_NE(text.find("from script\nstack traceback:"), std::string::npos) << text;
+    EXPECT_NE(text.find("from worker\nat:"), std::string::npos) << text;
+    EXPECT_NE(text.find("from engine\nat:"), std::string::npos) << text;
 }

@@ -200,7 +200,7 @@ TEST_F(LuaCatalogueTest, HarnessChecksRegisteredRows)
     g_lua.bindClassMemberFunction<ScheduledEvent>("maxCycles", &ScheduledEvent::maxCycles);
 
     const std::vector<std::string> pending = checkTables();
-    for(const std::string& table : {"g_logger", "g_dispatcher", "Event", "ScheduledEvent"})
+    for(const char* table : {"g_logger", "g_dispatcher", "Event", "ScheduledEvent"})
         EXPECT_EQ(std::count(pending.begin(), pending.end(), table), 0) << table;
     size_t pendingEntries = 0;
     // Texts never fail. Probed: the objects of LuaObject's 2 typed members, the level of log and

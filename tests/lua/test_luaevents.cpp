@@ -75,8 +75,9 @@ TEST_F(LuaEventTest, ObjectEventHandlersAndTheirResults)
         EXPECT_EQ(g_lua.stackSize(), 0) << c.handler;
         EXPECT_EQ(eval("calls"), c.called) << c.handler;
         EXPECT_EQ(log.errors().size(), c.errors) << c.handler;
-        if(c.errors)
+        if(c.errors) {
             EXPECT_EQ(log.errors()[0].rfind("ERROR: protected lua call failed: LUA ERROR:", 0), 0u) << log.text();
+        }
     }
     run("LuaTestWidget.onClick = nil w.onText = function(self, a, b) return a .. b end");
     EXPECT_EQ(m_widget->callLuaField<std::string>("onText", std::string("x"), 5), "x5");

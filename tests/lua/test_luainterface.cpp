@@ -52,6 +52,7 @@ TEST_F(LuaInterfaceTest, LoadFailuresBecomeLuaErrors)
         {"return pcall(dofile, '/errors/syntax')", "LUA ERROR: "},
         {"return pcall(dofile, '/errors/raise')", "raised in script"},
         {"return pcall(require, 'nowhere')", "\n\tunable to open file '/nowhere.lua'"},
+        {"return pcall(dofile)", "unable to open file '/.lua'"},
     };
     for(const Case& c : cases) {
         g_lua.loadBuffer(c.code, "=test");

@@ -3,6 +3,8 @@
 
 #include <lua.hpp>
 
+#include <framework/core/logger.h>
+
 namespace {
 
 class LuaObjectTest : public LuaTest
@@ -141,4 +143,18 @@ TEST_F(LuaObjectTest, ForeignUserdataIsNeverAnObject)
         run("LuaTestWidget_mt.__newindex(" + value + ", 'x', 1) LuaTestWidget_mt.__gc(" + value + ")");
     }
     EXPECT_EQ(eval("io.type(io.stdout)"), "file");
+}
+
+TEST_F(LuaObjectTest, PushingAnObjectOfAnUnboundClassIsFatal)
+{
+    class LuaTestUnbound : public LuaObject
+    {
+    };
+    const LuaObjectPtr unbound(new LuaTestUnbound);
+    EXPECT_EXIT(
+        {
+            g_logger.setFatalErrorHook([](const std::string& message) { std::cerr << message << std::endl; });
+            g_lua.pushObject(unbound);
+        },
+        testing::ExitedWithCode(255), "metatable for class '.*LuaTestUnbound' not found, did you bind the C\\+\\+ class\\?");
 }

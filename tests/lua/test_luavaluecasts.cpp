@@ -155,6 +155,7 @@ TEST_F(LuaValueCastTest, PushedValuesAndResults)
     g_lua.bindGlobalFunction("rect", [] { return Rect(Point(10, 20), Point(19, 29)); });
     g_lua.bindGlobalFunction("allBits", [] { return uint32(0xFFFFFFFF); });
     g_lua.bindGlobalFunction("topBit", [] { return uint64(1) << 63; });
+    g_lua.bindGlobalFunction("tenth", [] { return 0.1f; });
     g_lua.bindGlobalFunction("narrow", [] { return uint8(200); });
     g_lua.bindGlobalFunction("text", [] { return std::string("a\0b", 3); });
     g_lua.bindGlobalFunction("null", [] { return LuaTestWidgetPtr(); });
@@ -177,7 +178,7 @@ TEST_F(LuaValueCastTest, PushedValuesAndResults)
     const std::vector<CastCase> cases = {
         {"color().r .. ' ' .. color().g .. ' ' .. color().b .. ' ' .. color().a", "255 127 0 255"},
         {"rect().x .. ' ' .. rect().y .. ' ' .. rect().width .. ' ' .. rect().height", "10 20 10 10"},
-        {"allBits()", "4294967295"}, {"topBit() > 0", "true"}, {"narrow()", "200"}, {"#text()", "3"},
+        {"allBits()", "4294967295"}, {"topBit() > 0", "true"}, {"narrow()", "200"}, {"tenth()", "0.10000000149012"}, {"#text()", "3"},
         {"select('#', null())", "1"}, {"null()", "nil"},
         {"(function(t) return tostring(t[1] ~= nil) .. tostring(t[2]) .. tostring(t[3] ~= nil) end)(holes())", "truenil" "true"},
         {"table.concat(names(), ',')", "a,b"}, {"map().one + map().two", "3"}, {"next(empty())", "nil"},

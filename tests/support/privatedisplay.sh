@@ -16,9 +16,16 @@ numberfile="$workdir/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberfile" 2>"$workdir/xvfb.log" &
 server=$!
 
+# Should this script be killed outright (a test timeout), the server still goes with it.
+wrapper=$$
+( while kill -0 "$wrapper" 2>/dev/null; do sleep 1; done; kill "$server" 2>/dev/null ) &
+watchdog=$!
+
 stop_server() {
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
+    kill "$watchdog" 2>/dev/null
+    wait "$watchdog" 2>/dev/null
     rm -rf "$workdir"
 }
 trap 'stop_server; exit 130' INT TERM

@@ -1,10 +1,9 @@
 #include <framework/core/logger.h>
-#include <framework/stdext/format.h>
 #include <framework/stdext/string.h>
-#include <framework/platform/x11/x11keymap.h>
-#include <framework/platform/x11/x11text.h>
 
+#include <framework/platform/x11/x11errortrap.h>
 #include <framework/platform/x11/x11nativeservices.h>
+#include <framework/platform/x11/x11text.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -14,72 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 using namespace native;
-
-namespace {
-
-// X errors are asynchronous: a trap syncs before and after a request to tell whether that
-// request failed. Outside a trap an error is logged and otherwise ignored.
-bool s_trapping = false;
-int s_trappedError = 0;
-
-int onXError(Display* display, XErrorEvent* event)
-{
-    if(s_trapping) {
-        s_trappedError = event->error_code;
-        return 0;
-    }
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof(text));
-    g_logger.warning(stdext::format("X error: %s (request %d.%d)", text, static_cast<int>(event->request_code),
-                                    static_cast<int>(event->minor_code)));
-    return 0;
-}
-
-class ErrorTrap
-{
-public:
-    explicit ErrorTrap(Display* display) : m_display(display)
-    {
-        XSync(m_display, False);
-        s_trappedError = 0;
-        s_trapping = true;
-    }
-    ~ErrorTrap() { s_trapping = false; }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    bool failed()
-    {
-        XSync(m_display, False);
-        return s_trappedError != 0;
-    }
-
-private:
-    Display* m_display;
-};
-
-Window toWindow(Handle handle)
-{
-    return static_cast<Window>(handle);
-}
-
-int genericModifier(int virtualKey)
-{
-    switch(virtualKey) {
-        case VK_LCONTROL:
-        case VK_RCONTROL: return VK_CONTROL;
-        case VK_LSHIFT:
-        case VK_RSHIFT: return VK_SHIFT;
-        case VK_LMENU:
-        case VK_RMENU: return VK_MENU;
-        default: return 0;
-    }
-}
-
-} // namespace
 
 std::unique_ptr<NativeServices> createDefaultNativeServices()
 {
@@ -88,7 +23,7 @@ std::unique_ptr<NativeServices> createDefaultNativeServices()
 
 X11NativeServices::X11NativeServices()
 {
-    XSetErrorHandler(onXError);
+    installX11ErrorHandler();
     m_display = XOpenDisplay(nullptr);
     if(!m_display) {
         g_logger.error("unable to open the X display");
@@ -114,22 +49,6 @@ X11NativeServices::~X11NativeServices()
     if(m_visual)
         XFree(m_visual);
     XCloseDisplay(m_display);
-}
-
-void X11NativeServices::findModifierMasks()
-{
-    m_numLockMask = 0;
-    const KeyCode numLock = XKeysymToKeycode(m_display, XK_Num_Lock);
-    XModifierKeymap* map = XGetModifierMapping(m_display);
-    if(!map)
-        return;
-    for(int modifier = 0; modifier < 8; ++modifier) {
-        for(int k = 0; k < map->max_keypermod; ++k) {
-            if(numLock && map->modifiermap[modifier * map->max_keypermod + k] == numLock)
-                m_numLockMask = 1u << modifier;
-        }
-    }
-    XFreeModifiermap(map);
 }
 
 bool X11NativeServices::registerClass(const std::string& className, const WindowProc& procedure)
@@ -254,9 +173,11 @@ void X11NativeServices::showWindow(Handle window, int showCommand)
     }
 
     if(showCommand == SW_SHOWNORMAL || showCommand == SW_RESTORE) {
-        if(m_state == State::Maximized)
+        if(m_state == State::Maximized) {
+            requestWindowState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", false);
             XMoveResizeWindow(m_display, m_window, m_normalRect.left, m_normalRect.top, m_normalRect.width(),
                               m_normalRect.height());
+        }
         m_state = State::Normal;
     } else if(showCommand == SW_SHOWMAXIMIZED) {
         if(m_state == State::Normal)
@@ -264,6 +185,7 @@ void X11NativeServices::showWindow(Handle window, int showCommand)
         m_state = State::Maximized;
         const NativeRect work = workArea();
         XMoveResizeWindow(m_display, m_window, work.left, work.top, work.width(), work.height());
+        requestWindowState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", true);
     } else if(showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED) {
         if(m_state == State::Normal)
             m_normalRect = currentRect();
@@ -304,10 +226,49 @@ void X11NativeServices::setWindowLong(Handle window, int index, uint32 value)
 {
     if(!m_window || toWindow(window) != m_window)
         return;
-    if(index == GWL_STYLE)
+    if(index == GWL_STYLE) {
+        // A popup window is the full-screen one; a window manager must be told so, or its frame
+        // and panels stay in the way.
+        if(((m_style ^ value) & WS_POPUP) && m_mapped)
+            requestWindowState("_NET_WM_STATE_FULLSCREEN", nullptr, (value & WS_POPUP) != 0);
         m_style = value;
-    else
+    } else {
         m_exStyle = value;
+    }
+}
+
+bool X11NativeServices::hasWindowManager()
+{
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if(check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(m_display, m_root, check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                          &remaining, &data) == Success &&
+                       data && items == 1;
+    if(data)
+        XFree(data);
+    return found;
+}
+
+void X11NativeServices::requestWindowState(const char* state, const char* secondState, bool on)
+{
+    if(!hasWindowManager())
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0; // add or remove
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, state, False));
+    event.xclient.data.l[2] = secondState ? static_cast<long>(XInternAtom(m_display, secondState, False)) : 0;
+    event.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(m_display);
 }
 
 bool X11NativeServices::adjustWindowRect(NativeRect& rect, uint32 style, uint32 exStyle)
@@ -482,258 +443,6 @@ Size X11NativeServices::getScreenSize()
     return Size(DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen));
 }
 
-void X11NativeServices::post(uint32 message, WParam wParam, LParam lParam)
-{
-    m_pending.push_back({m_window, message, wParam, lParam});
-}
-
-LResult X11NativeServices::send(uint32 message, WParam wParam, LParam lParam)
-{
-    return m_procedure ? m_procedure(m_window, message, wParam, lParam) : 0;
-}
-
-bool X11NativeServices::peekMessage(NativeMessage& message)
-{
-    // One X event at a time, so that the key state read while a message is handled is the state
-    // of the event that made it.
-    while(m_pending.empty()) {
-        if(!m_display || !m_window || XPending(m_display) == 0)
-            return false;
-        XEvent event;
-        XNextEvent(m_display, &event);
-        translate(event);
-    }
-    message = m_pending.front();
-    m_pending.pop_front();
-    return true;
-}
-
-LResult X11NativeServices::dispatchMessage(const NativeMessage& message)
-{
-    return m_procedure ? m_procedure(message.window, message.message, message.wParam, message.lParam) : 0;
-}
-
-LResult X11NativeServices::defWindowProc(Handle window, uint32 message, WParam wParam, LParam lParam)
-{
-    // Alt+F4 asks the window to close, as the system's default handling does.
-    if(message == WM_SYSKEYDOWN && static_cast<int>(wParam) == VK_F4 && m_heldVirtualKeys.count(VK_MENU))
-        return send(WM_CLOSE, 0, 0);
-    return 0;
-}
-
-void X11NativeServices::noteModifierState(unsigned int state)
-{
-    m_numLockOn = m_numLockMask && (state & m_numLockMask);
-    m_capsLockOn = (state & LockMask) != 0;
-}
-
-void X11NativeServices::translate(XEvent& event)
-{
-    if(m_clipboard.handleEvent(event))
-        return;
-    if(event.xany.window != m_window && event.type != MappingNotify)
-        return;
-
-    switch(event.type) {
-        case KeyPress:
-        case KeyRelease:
-            m_lastEventTime = event.xkey.time;
-            translateKey(event.xkey, event.type == KeyPress);
-            break;
-        case ButtonPress:
-        case ButtonRelease:
-            m_lastEventTime = event.xbutton.time;
-            translateButton(event.xbutton, event.type == ButtonPress);
-            break;
-        case MotionNotify:
-            noteModifierState(event.xmotion.state);
-            post(WM_MOUSEMOVE, 0, makeLParam(event.xmotion.x, event.xmotion.y));
-            break;
-        case EnterNotify:
-            post(WM_SETCURSOR, m_window, makeLParam(HTCLIENT, static_cast<int>(WM_MOUSEMOVE)));
-            break;
-        case FocusIn:
-            if(event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
-               event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior || m_focused)
-                break;
-            m_focused = true;
-            post(WM_ACTIVATE, WA_ACTIVE, 0);
-            post(WM_SETFOCUS, 0, 0);
-            break;
-        case FocusOut:
-            if(event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
-               event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior || !m_focused)
-                break;
-            m_focused = false;
-            m_heldVirtualKeys.clear();
-            m_heldKeycodes.clear();
-            post(WM_ACTIVATE, WA_INACTIVE, 0);
-            post(WM_KILLFOCUS, 0, 0);
-            break;
-        case ConfigureNotify:
-            translateConfigure();
-            break;
-        case MapNotify:
-            m_reportedRect = {};
-            translateConfigure();
-            break;
-        case UnmapNotify:
-            post(WM_SIZE, SIZE_MINIMIZED, 0);
-            break;
-        case ClientMessage:
-            if(event.xclient.message_type == m_wmProtocols &&
-               static_cast<Atom>(event.xclient.data.l[0]) == m_wmDeleteWindow)
-                post(WM_CLOSE, 0, 0);
-            break;
-        case MappingNotify:
-            if(event.xmapping.request != MappingPointer)
-                XRefreshKeyboardMapping(&event.xmapping);
-            findModifierMasks();
-            break;
-        default:
-            break;
-    }
-}
-
-void X11NativeServices::translateConfigure()
-{
-    const NativeRect rect = currentRect();
-    if(rect.left != m_reportedRect.left || rect.top != m_reportedRect.top)
-        post(WM_MOVE, 0, makeLParam(rect.left, rect.top));
-    if(rect.width() != m_reportedRect.width() || rect.height() != m_reportedRect.height())
-        post(WM_SIZE, m_state == State::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, makeLParam(rect.width(), rect.height()));
-    m_reportedRect = rect;
-}
-
-void X11NativeServices::translateKey(XKeyEvent& event, bool pressed)
-{
-    noteModifierState(event.state);
-    const KeySym level0 = XLookupKeysym(&event, 0);
-    const KeySym level1 = XLookupKeysym(&event, 1);
-    const X11VirtualKey key = translateKeysym(level0, level1, m_numLockOn);
-
-    // The event's state is the state before the event: a lock key toggles with its press.
-    if(pressed && level0 == XK_Num_Lock)
-        m_numLockOn = !m_numLockOn;
-    if(pressed && level0 == XK_Caps_Lock)
-        m_capsLockOn = !m_capsLockOn;
-
-    const bool wasDown = m_heldKeycodes.count(event.keycode) != 0;
-    const int generic = genericModifier(key.virtualKey);
-    if(pressed) {
-        m_heldKeycodes.insert(event.keycode);
-        if(key.virtualKey) {
-            m_heldVirtualKeys.insert(key.virtualKey);
-            if(generic)
-                m_heldVirtualKeys.insert(generic);
-        }
-    } else {
-        m_heldKeycodes.erase(event.keycode);
-        m_heldVirtualKeys.erase(key.virtualKey);
-        if(generic) {
-            const bool otherHeld = (generic == VK_CONTROL && (m_heldVirtualKeys.count(VK_LCONTROL) || m_heldVirtualKeys.count(VK_RCONTROL))) ||
-                                   (generic == VK_SHIFT && (m_heldVirtualKeys.count(VK_LSHIFT) || m_heldVirtualKeys.count(VK_RSHIFT))) ||
-                                   (generic == VK_MENU && (m_heldVirtualKeys.count(VK_LMENU) || m_heldVirtualKeys.count(VK_RMENU)));
-            if(!otherHeld)
-                m_heldVirtualKeys.erase(generic);
-        }
-    }
-
-    const bool altHeld = m_heldVirtualKeys.count(VK_MENU) != 0;
-    const bool ctrlHeld = m_heldVirtualKeys.count(VK_CONTROL) != 0;
-    if(key.virtualKey) {
-        LParam lParam = 1 | (static_cast<LParam>((event.keycode - 8) & 0xFF) << 16);
-        if(key.extended)
-            lParam |= KF_EXTENDED;
-        if(altHeld)
-            lParam |= LParam(1) << 29;
-        if(wasDown || !pressed)
-            lParam |= KF_PREVIOUS_DOWN;
-        if(!pressed)
-            lParam |= KF_RELEASED;
-        const bool system = altHeld || generic == VK_MENU;
-        const uint32 message = pressed ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        post(message, static_cast<WParam>(generic ? generic : key.virtualKey), lParam);
-    }
-
-    // The character of the key, as the system's message translation makes it: Latin-1, none for
-    // Ctrl or Alt combinations.
-    if(pressed && !altHeld && !ctrlHeld) {
-        char text[8] = {};
-        KeySym keysym = 0;
-        const int length = XLookupString(&event, text, sizeof(text), &keysym, nullptr);
-        const auto c = static_cast<unsigned char>(text[0]);
-        if(length == 1 && c >= 32 && c != 127)
-            post(WM_CHAR, c, 1);
-    }
-}
-
-void X11NativeServices::translateButton(const XButtonEvent& event, bool pressed)
-{
-    noteModifierState(event.state);
-    const LParam position = makeLParam(event.x, event.y);
-    switch(event.button) {
-        case Button1: post(pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, position); break;
-        case Button2: post(pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP, 0, position); break;
-        case Button3: post(pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP, 0, position); break;
-        case Button4:
-        case Button5:
-            if(pressed) {
-                const int delta = event.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
-                post(WM_MOUSEWHEEL, static_cast<WParam>(static_cast<uint16>(delta)) << 16, position);
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-int16 X11NativeServices::getKeyState(int virtualKey)
-{
-    int16 state = m_heldVirtualKeys.count(virtualKey) ? KEY_HELD : 0;
-    if((virtualKey == VK_NUMLOCK && m_numLockOn) || (virtualKey == VK_CAPITAL && m_capsLockOn))
-        state |= KEY_TOGGLED;
-    return state;
-}
-
-Handle X11NativeServices::setCapture(Handle window)
-{
-    const Handle previous = m_capture;
-    if(!m_window || toWindow(window) != m_window)
-        return previous;
-    // The capture holds for the window even when another client holds the pointer.
-    XGrabPointer(m_display, m_window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, None, None, CurrentTime);
-    m_capture = window;
-    return previous;
-}
-
-bool X11NativeServices::releaseCapture()
-{
-    if(!m_display)
-        return false;
-    XUngrabPointer(m_display, CurrentTime);
-    XFlush(m_display);
-    const Handle previous = m_capture;
-    m_capture = 0;
-    if(previous)
-        send(WM_CAPTURECHANGED, 0, 0);
-    return true;
-}
-
-bool X11NativeServices::getCursorPos(Handle window, Point& clientPos)
-{
-    if(!m_window || toWindow(window) != m_window)
-        return false;
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    if(!XQueryPointer(m_display, m_window, &root, &child, &rootX, &rootY, &x, &y, &mask))
-        return false;
-    clientPos = Point(x, y);
-    return true;
-}
-
 Handle X11NativeServices::loadArrowCursor()
 {
     return m_display ? XCreateFontCursor(m_display, XC_left_ptr) : 0;
@@ -836,88 +545,6 @@ bool X11NativeServices::closeClipboard()
     const bool wasOpen = m_clipboardOpen;
     m_clipboardOpen = false;
     return wasOpen;
-}
-
-int X11NativeServices::choosePixelFormat(Handle deviceContext)
-{
-    return m_fbConfig && toWindow(deviceContext) == m_window ? 1 : 0;
-}
-
-bool X11NativeServices::setPixelFormat(Handle deviceContext, int format)
-{
-    // The visual was fixed when the window was made.
-    return format == 1 && m_fbConfig && toWindow(deviceContext) == m_window;
-}
-
-Handle X11NativeServices::createContext(Handle deviceContext)
-{
-    if(!m_fbConfig || toWindow(deviceContext) != m_window)
-        return 0;
-    ErrorTrap trap(m_display);
-    // A legacy context: every profile the driver offers, as the system's own context creation.
-    const GLXContext context = glXCreateNewContext(m_display, m_fbConfig, GLX_RGBA_TYPE, nullptr, True);
-    if(trap.failed() || !context) {
-        if(context)
-            glXDestroyContext(m_display, context);
-        return 0;
-    }
-    return reinterpret_cast<Handle>(context);
-}
-
-bool X11NativeServices::makeCurrent(Handle deviceContext, Handle context)
-{
-    if(!m_display)
-        return false;
-    if(!context)
-        return glXMakeCurrent(m_display, None, nullptr);
-    return glXMakeCurrent(m_display, toWindow(deviceContext), reinterpret_cast<GLXContext>(context));
-}
-
-bool X11NativeServices::deleteContext(Handle context)
-{
-    if(!m_display || !context)
-        return false;
-    glXDestroyContext(m_display, reinterpret_cast<GLXContext>(context));
-    return true;
-}
-
-bool X11NativeServices::swapBuffers(Handle deviceContext)
-{
-    if(!m_display || toWindow(deviceContext) != m_window || !m_window)
-        return false;
-    glXSwapBuffers(m_display, toWindow(deviceContext));
-    return true;
-}
-
-bool X11NativeServices::setSwapInterval(int interval)
-{
-    if(!m_display || !m_window)
-        return false;
-    const char* extensions = glXQueryExtensionsString(m_display, m_screen);
-    const std::string available = extensions ? extensions : "";
-
-    // Some servers advertise swap control and then refuse it: a failing call means none.
-    if(available.find("GLX_EXT_swap_control") != std::string::npos) {
-        using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
-        const auto swapInterval =
-            reinterpret_cast<SwapIntervalExt>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
-        if(swapInterval) {
-            ErrorTrap trap(m_display);
-            swapInterval(m_display, m_window, interval);
-            return !trap.failed();
-        }
-    }
-    if(available.find("GLX_MESA_swap_control") != std::string::npos) {
-        using SwapIntervalMesa = int (*)(unsigned int);
-        const auto swapInterval =
-            reinterpret_cast<SwapIntervalMesa>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
-        if(swapInterval) {
-            ErrorTrap trap(m_display);
-            const int result = swapInterval(static_cast<unsigned int>(interval));
-            return !trap.failed() && result == 0;
-        }
-    }
-    return false;
 }
 
 void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption, uint32 flags)

@@ -84,7 +84,13 @@ public:
 private:
     enum class State { Normal, Maximized, Minimized };
 
+    static Window toWindow(native::Handle handle) { return static_cast<Window>(handle); }
+
     void chooseFramebufferConfig();
+    // Window-manager states (_NET_WM_STATE_*), asked for only when a window manager runs: without
+    // one the window's own geometry is all there is.
+    bool hasWindowManager();
+    void requestWindowState(const char* state, const char* secondState, bool on);
     void findModifierMasks();
     native::NativeRect currentRect();
     native::NativeRect workArea();

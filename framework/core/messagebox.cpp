@@ -1,0 +1,9 @@
+#include <framework/core/messagebox.h>
+
+#include <cstdio>
+
+void MessageBox::show(const std::string& title, const std::string& text, Icon icon)
+{
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+}
