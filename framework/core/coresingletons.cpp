@@ -26,7 +26,13 @@ AsyncDispatcher g_asyncDispatcher ZX_SINGLETON_ORDER(AsyncDispatcher);
 static SingletonMark s_asyncDispatcherMark ZX_SINGLETON_ORDER(AsyncDispatcher)("g_asyncDispatcher");
 
 // The first reading of the monotonic clock fixes the instant every elapsed time counts from.
-static const stdext::ticks_t s_startInstant ZX_SINGLETON_ORDER(StartInstant) = stdext::micros();
+namespace {
+struct StartInstant
+{
+    stdext::ticks_t micros = stdext::micros();
+};
+} // namespace
+static const StartInstant s_startInstant ZX_SINGLETON_ORDER(StartInstant);
 static SingletonMark s_startInstantMark ZX_SINGLETON_ORDER(StartInstant)("start instant");
 
 Crypt g_crypt ZX_SINGLETON_ORDER(Crypt);

@@ -1,8 +1,93 @@
-#include <cstdio>
+// The client's entry: one client per user, then the start of every subsystem in a fixed order,
+// the frame loop, and the stop in a fixed order.
+#include <optional>
+#include <string>
+#include <vector>
 
-// Entry point of the client. The engine's start and stop order grows here subsystem by subsystem.
-int main(int, char**)
+#include <framework/core/graphicalapplication.h>
+#include <framework/core/instancelock.h>
+#include <framework/core/logger.h>
+#include <framework/core/messagebox.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/graphics/image.h>
+#include <framework/lua/luainterface.h>
+#include <framework/placeholders/placeholderarena.h>
+#include <framework/placeholders/placeholderclient.h>
+#include <framework/platform/win32window.h>
+
+namespace {
+
+constexpr const char* kInstanceLockName = "Local\\MordunZorvane.PlayerClient";
+constexpr const char* kBoxTitle = "Zorvanex";
+
+// Icons and cursors are decoded by graphics, which the window cannot reach on its own.
+std::optional<WindowImage> loadWindowImage(const std::string& file)
 {
-    std::printf("Zorvanex 0.6.6\n");
+    const ImagePtr image = Image::load(file);
+    if(!image)
+        return std::nullopt;
+    return WindowImage{image->getSize(), image->getBpp(), image->getPixels()};
+}
+
+void startArena()
+{
+    try {
+        PlaceholderArena::start();
+    } catch(...) {
+        g_logger.error("ZAZ Arena could not be initialised; the arena is unavailable in this session.");
+    }
+    g_app.setFrameHooks(PlaceholderArena::instance());
+}
+
+void shutdownArena()
+{
+    g_app.setFrameHooks(nullptr);
+    PlaceholderArena::shutdown();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InstanceLock instanceLock;
+    switch(instanceLock.create(kInstanceLockName)) {
+    case InstanceLock::Result::Failed:
+        MessageBox::show(kBoxTitle,
+                         "Unable to enforce the single-client limit.\nWindows error: " +
+                             std::to_string(static_cast<unsigned>(instanceLock.error())) + ".\nThe client will now exit.",
+                         MessageBox::Icon::Error);
+        return 1;
+    case InstanceLock::Result::AlreadyExists:
+        MessageBox::show(kBoxTitle, "Zorvanex client is already running.", MessageBox::Icon::Information);
+        return 0;
+    case InstanceLock::Result::Created:
+        break;
+    }
+
+    std::vector<std::string> args(argv, argv + argc);
+
+    g_app.setName("Zorvanex");
+    g_app.setCompactName("qzclient");
+    g_app.setVersion("0.6.6");
+    g_window.setClassName(g_app.getCompactName());
+    g_window.setImageLoader(loadWindowImage);
+
+    g_app.init(args);
+    PlaceholderClient::init(args);
+
+    if(!g_resources.findWorkDir("init.lua"))
+        g_logger.fatal("Unable to find work directory, the application cannot be initialized.");
+    if(!g_lua.safeRunScript("init.lua"))
+        g_logger.fatal("Unable to run script init.lua!");
+
+    startArena();
+    g_app.run();
+    shutdownArena();
+
+    g_app.deinit();
+    PlaceholderClient::terminate();
+    g_app.terminate();
+
+    instanceLock.release();
     return 0;
 }

@@ -170,15 +170,16 @@ private:
     C* m_instance;
 };
 
-template<typename R, typename C, typename... Args>
-auto make_mem_func_singleton(R (C::*f)(Args...), C* instance)
+// The instance may be of a class derived from the member's (g_app and the members of its base).
+template<typename R, typename C, typename... Args, typename I>
+auto make_mem_func_singleton(R (C::*f)(Args...), I* instance)
 {
-    return mem_func_singleton<R, C, R (C::*)(Args...), Args...>(f, instance);
+    return mem_func_singleton<R, C, R (C::*)(Args...), Args...>(f, static_cast<C*>(instance));
 }
-template<typename R, typename C, typename... Args>
-auto make_mem_func_singleton(R (C::*f)(Args...) const, C* instance)
+template<typename R, typename C, typename... Args, typename I>
+auto make_mem_func_singleton(R (C::*f)(Args...) const, I* instance)
 {
-    return mem_func_singleton<R, C, R (C::*)(Args...) const, Args...>(f, instance);
+    return mem_func_singleton<R, C, R (C::*)(Args...) const, Args...>(f, static_cast<C*>(instance));
 }
 
 /// The stack-managing form: the object at index 1 is taken off the stack and the member reads

@@ -42,8 +42,9 @@ protected:
         g_lua.bindClassStaticFunction<LuaTestButton>("create", [] { return LuaTestButtonPtr(new LuaTestButton); });
         g_lua.bindClassStaticFunction<LuaTestOther>("create", [] { return LuaTestOtherPtr(new LuaTestOther); });
         g_lua.registerSingletonClass("g_testapp");
-        g_lua.bindSingletonFunction("g_testapp", "getName", &LuaTestApp::getName, static_cast<LuaTestApp*>(&g_testApp));
-        g_lua.bindSingletonFunction("g_testapp", "add", &LuaTestApp::add, static_cast<LuaTestApp*>(&g_testApp));
+        // Members of the base class, on the derived singleton: a virtual one runs the override.
+        g_lua.bindSingletonFunction("g_testapp", "getName", &LuaTestApp::getName, &g_testApp);
+        g_lua.bindSingletonFunction("g_testapp", "add", &LuaTestApp::add, &g_testApp);
         g_lua.bindGlobalFunction("describe", &describe);
         run("w = LuaTestWidget.create() b = LuaTestButton.create() o = LuaTestOther.create()");
     }

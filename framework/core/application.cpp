@@ -1,0 +1,186 @@
+#include <framework/core/application.h>
+
+#include <clocale>
+#include <csignal>
+#include <locale>
+
+#include <framework/core/asyncdispatcher.h>
+#include <framework/core/configmanager.h>
+#include <framework/core/crypt.h>
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
+#include <framework/core/modulemanager.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/placeholders/placeholdernet.h>
+#include <framework/placeholders/placeholdercrashhandler.h>
+#include <framework/platform/platform.h>
+#include <framework/stdext/format.h>
+
+// Build settings; the build may override them.
+#ifndef ZX_BUILD_REVISION
+#define ZX_BUILD_REVISION "0"
+#endif
+#ifndef ZX_BUILD_COMMIT
+#define ZX_BUILD_COMMIT "devel"
+#endif
+#ifndef ZX_BUILD_TYPE
+#define ZX_BUILD_TYPE "Release"
+#endif
+#ifndef ZX_BUILD_ARCH
+#define ZX_BUILD_ARCH "x64"
+#endif
+
+std::atomic<Application*> Application::s_signalTarget = nullptr;
+std::atomic<bool> Application::s_closePosted = false;
+std::atomic<bool> Application::s_closeRequested = false;
+
+namespace {
+
+void setSignalHandler(int signal, void (*handler)(int))
+{
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+void Application::init(std::vector<std::string>& args)
+{
+    s_signalTarget = this;
+    setSignalHandler(SIGTERM, handleExitSignal);
+    setSignalHandler(SIGINT, handleExitSignal);
+
+    installPlaceholderCrashHandler();
+
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, "C");
+
+    g_platform.readCommandLine(args);
+
+    g_asyncDispatcher.init();
+
+    std::string startupOptions;
+    for(size_t i = 1; i < args.size(); ++i)
+        startupOptions += " " + args[i];
+    if(!startupOptions.empty())
+        g_logger.info(stdext::format("Startup options: %s", startupOptions));
+    m_startupOptions = startupOptions;
+
+    installServiceHooks();
+
+    g_configs.init();
+    g_resources.init(args.empty() ? "" : args[0].c_str());
+    g_lua.init();
+    registerLuaFunctions();
+}
+
+// What the services below the application need to know of it.
+void Application::installServiceHooks()
+{
+    g_resources.setCompactNameProvider([this] { return getCompactName(); });
+    g_crypt.setMachineFactsProvider([this] {
+        return MachineFacts{getCompactName(), g_platform.getCPUName(), g_platform.getOSName(), g_resources.getUserDir()};
+    });
+}
+
+void Application::deinit()
+{
+    g_lua.callGlobalField("g_app", "onTerminate");
+    g_modules.unloadModules();
+    g_modules.clear();
+    g_lua.collectGarbage();
+    poll();
+    g_asyncDispatcher.terminate();
+    g_dispatcher.shutdown();
+}
+
+void Application::terminate()
+{
+    PlaceholderConnection::terminate();
+    g_configs.terminate();
+    g_resources.terminate();
+    g_lua.closeLuaState();
+    m_terminated = true;
+    setSignalHandler(SIGTERM, SIG_DFL);
+    setSignalHandler(SIGINT, SIG_DFL);
+}
+
+void Application::poll()
+{
+    postRequestedClose();
+    PlaceholderConnection::poll();
+    g_dispatcher.poll();
+    // Network work queued by the events starts in the same turn.
+    PlaceholderConnection::poll();
+}
+
+void Application::exit()
+{
+    g_lua.callGlobalField<bool>("g_app", "onExit");
+    m_stopping = true;
+}
+
+void Application::close()
+{
+    if(!g_lua.callGlobalField<bool>("g_app", "onClose"))
+        exit();
+}
+
+void Application::handleExitSignal(int signal)
+{
+    if(signal != SIGINT && signal != SIGTERM)
+        return;
+    Application* app = s_signalTarget;
+    if(s_closePosted || !app || app->m_stopping || app->m_terminated)
+        return;
+    s_closePosted = true;
+    s_closeRequested = true;
+}
+
+// The dispatcher is not safe from a signal handler, so the request it noted is posted here,
+// on the main thread; the close then runs in this same poll.
+void Application::postRequestedClose()
+{
+    if(s_closeRequested.exchange(false))
+        g_dispatcher.addEvent([this] { close(); });
+}
+
+std::string Application::getBuildCompiler() const
+{
+#if defined(__clang__)
+    return "clang " __clang_version__;
+#elif defined(__GNUC__)
+    return "gcc " __VERSION__;
+#else
+    return "unknown";
+#endif
+}
+
+std::string Application::getBuildDate() const
+{
+    return __DATE__;
+}
+
+std::string Application::getBuildRevision() const
+{
+    return ZX_BUILD_REVISION;
+}
+
+std::string Application::getBuildCommit() const
+{
+    return ZX_BUILD_COMMIT;
+}
+
+std::string Application::getBuildType() const
+{
+    return ZX_BUILD_TYPE;
+}
+
+std::string Application::getBuildArch() const
+{
+    return ZX_BUILD_ARCH;
+}

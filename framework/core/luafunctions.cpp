@@ -1,0 +1,15 @@
+#include <framework/core/application.h>
+#include <framework/core/luafunctions.h>
+
+// Every Lua base is registered before the classes under it; the window and input come before
+// graphics and the user interface, then the network and sound, as each of them is wired in.
+void Application::registerLuaFunctions()
+{
+    luafunctions::registerGlobalFunctions();
+    luafunctions::registerPlatform();
+    luafunctions::registerApplication();
+    luafunctions::registerCoreSingletons();
+    luafunctions::registerCoreClasses();
+    luafunctions::registerGraphicalApplication();
+    luafunctions::registerWindow();
+}

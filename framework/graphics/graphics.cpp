@@ -1,0 +1,171 @@
+#include <framework/graphics/graphics.h>
+
+#include <GL/glew.h>
+
+#include <framework/core/logger.h>
+#include <framework/graphics/painterogl1.h>
+#include <framework/platform/win32window.h>
+#include <framework/stdext/format.h>
+
+// Last: the window-system header brings X11 macros.
+#include <GL/glx.h>
+
+Graphics g_graphics;
+std::unique_ptr<PainterOGL1> g_painterOGL1;
+
+namespace {
+
+std::string glString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+bool hasFramebufferObjects()
+{
+    return GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object;
+}
+
+} // namespace
+
+void Graphics::initEntryPoints()
+{
+    const GLenum result = glewInit();
+    // GLEW also loads the window-system entry points and reports that it found no GLX display
+    // when the context is not a GLX one (a headless context); the GL entry points are loaded by
+    // then, so only that case counts as success.
+    const bool headless = result == GLEW_ERROR_NO_GLX_DISPLAY && !glXGetCurrentDisplay() && GLEW_VERSION_1_1;
+    if(result != GLEW_OK && !headless)
+        g_logger.fatal(stdext::format("Unable to init GLEW: %s", reinterpret_cast<const char*>(glewGetErrorString(result))));
+}
+
+void Graphics::useFramebufferExtensionEntryPoints()
+{
+    glGenFramebuffers = glGenFramebuffersEXT;
+    glDeleteFramebuffers = glDeleteFramebuffersEXT;
+    glBindFramebuffer = glBindFramebufferEXT;
+    glFramebufferTexture2D = glFramebufferTexture2DEXT;
+    glCheckFramebufferStatus = glCheckFramebufferStatusEXT;
+    glGenerateMipmap = glGenerateMipmapEXT;
+}
+
+void Graphics::readLimits()
+{
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    if(m_maxTextureSize == -1 || m_maxTextureSize > maxTextureSize)
+        m_maxTextureSize = maxTextureSize;
+
+    const Size display = g_window.getDisplaySize();
+    if(m_maxTextureSize < display.width() || m_maxTextureSize < display.height())
+        m_features.cacheBackbuffer = false;
+
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    m_alphaBits = alphaBits;
+}
+
+void Graphics::init()
+{
+    g_logger.info(stdext::format("GPU %s", glString(GL_RENDERER)));
+    g_logger.info(stdext::format("OpenGL %s", glString(GL_VERSION)));
+
+    initEntryPoints();
+    if(GLEW_EXT_framebuffer_object && !GLEW_ARB_framebuffer_object)
+        useFramebufferExtensionEntryPoints();
+
+    g_painterOGL1 = std::make_unique<PainterOGL1>();
+
+    glEnable(GL_BLEND);
+    // Pictures with 1 to 3 bytes per pixel have rows of any length.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    readLimits();
+
+    m_initialized = true;
+    selectPainterEngine(m_preferredPainterEngine);
+    // The texture cache and the frame-buffer manager start here once they exist.
+}
+
+void Graphics::terminate()
+{
+    // The font manager, the frame-buffer manager and the texture cache stop here once they exist.
+    g_painterOGL1.reset();
+    m_initialized = false;
+    g_painter = nullptr;
+}
+
+void Graphics::resize(const Size& size)
+{
+    m_viewportSize = size;
+    if(g_painterOGL1)
+        g_painterOGL1->setResolution(size);
+}
+
+Graphics::PainterEngine Graphics::pickPainterEngine(PainterEngine requested, bool hasOpenGL1, bool hasOpenGL2)
+{
+    if(hasOpenGL2) {
+        if(requested == PainterEngineAny || requested == PainterEngineOpenGL2 || !hasOpenGL1)
+            return PainterEngineOpenGL2;
+        return PainterEngineOpenGL1;
+    }
+    return hasOpenGL1 ? PainterEngineOpenGL1 : PainterEngineAny;
+}
+
+bool Graphics::selectPainterEngine(PainterEngine engine)
+{
+    const PainterEngine selected = pickPainterEngine(engine, g_painterOGL1 != nullptr, false);
+    Painter* painter = selected == PainterEngineOpenGL1 ? g_painterOGL1.get() : nullptr;
+    if(!painter) {
+        m_selectedPainterEngine = PainterEngineAny;
+        g_logger.fatal("Neither OpenGL 1.0 nor OpenGL 2.0 painter engine is supported by your platform, "
+                       "try updating your graphics drivers or your hardware and then run again.");
+        return false;
+    }
+
+    m_selectedPainterEngine = selected;
+    if(painter != g_painter) {
+        if(g_painter)
+            g_painter->unbind();
+        painter->bind();
+        g_painter = painter;
+    }
+    return engine == PainterEngineAny || engine == selected;
+}
+
+bool Graphics::isPainterEngineAvailable(PainterEngine engine) const
+{
+    return engine == PainterEngineOpenGL1 && g_painterOGL1 != nullptr;
+}
+
+std::string Graphics::getVendor() const { return glString(GL_VENDOR); }
+std::string Graphics::getRenderer() const { return glString(GL_RENDERER); }
+std::string Graphics::getVersion() const { return glString(GL_VERSION); }
+
+bool Graphics::canUseDrawArrays() const { return m_features.useDrawArrays && GLEW_VERSION_1_1; }
+
+bool Graphics::canUseShaders() const
+{
+    return GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+}
+
+bool Graphics::canUseFBO() const { return m_features.useFBO && hasFramebufferObjects(); }
+bool Graphics::canUseSmooth() const { return m_features.useSmooth; }
+bool Graphics::canUseHardwareBuffers() const { return m_features.useHardwareBuffers && GLEW_ARB_vertex_buffer_object; }
+
+bool Graphics::canUseNonPowerOfTwoTextures() const
+{
+    return m_features.useNonPowerOfTwoTextures && GLEW_ARB_texture_non_power_of_two;
+}
+
+bool Graphics::canUseMipmaps() const { return m_features.useMipmaps; }
+bool Graphics::canUseHardwareMipmaps() const { return m_features.useHardwareMipmaps && hasFramebufferObjects(); }
+bool Graphics::canUseClampToEdge() const { return m_features.useClampToEdge && GLEW_VERSION_1_2; }
+bool Graphics::canUseBlendFuncSeparate() const { return GLEW_VERSION_1_4; }
+bool Graphics::canUseBlendEquation() const { return GLEW_VERSION_1_4; }
+
+bool Graphics::canCacheBackbuffer() const
+{
+    return m_alphaBits != 0 && GLEW_VERSION_1_4 && m_features.cacheBackbuffer;
+}
+
+bool Graphics::needsScissorRefresh() const { return !GLEW_VERSION_1_2; }

@@ -1,0 +1,53 @@
+#include <framework/placeholders/placeholderarena.h>
+
+#include <framework/placeholders/placeholderlog.h>
+
+PlaceholderArena* PlaceholderArena::s_arena = nullptr;
+bool PlaceholderArena::s_startFails = false;
+
+void PlaceholderArena::start()
+{
+    PlaceholderLog::record("arena.start");
+    if(s_startFails)
+        throw std::runtime_error("arena start failed");
+    s_arena = new PlaceholderArena;
+}
+
+void PlaceholderArena::shutdown()
+{
+    PlaceholderLog::record("arena.shutdown");
+    delete s_arena;
+    s_arena = nullptr;
+}
+
+void PlaceholderArena::onFocusChange(bool focused)
+{
+    PlaceholderLog::record(std::string("arena.onFocusChange ") + (focused ? "1" : "0"));
+}
+
+bool PlaceholderArena::onInputEvent(const InputEvent& event)
+{
+    PlaceholderLog::record("arena.onInputEvent");
+    return m_consumesInput;
+}
+
+bool PlaceholderArena::onWindowClose()
+{
+    PlaceholderLog::record("arena.onWindowClose");
+    return false;
+}
+
+bool PlaceholderArena::ownsFrame()
+{
+    return m_ownsFrame;
+}
+
+void PlaceholderArena::poll()
+{
+    PlaceholderLog::record("arena.poll");
+}
+
+void PlaceholderArena::render()
+{
+    PlaceholderLog::record("arena.render");
+}

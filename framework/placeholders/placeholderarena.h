@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <framework/core/framehooks.h>
+
+// Stands in for the arena mode until it exists: no arena runs, so it never consumes input or a
+// close and never owns a frame unless a test says so.
+class PlaceholderArena : public FrameHooks
+{
+public:
+    // Builds the arena and sets the global arena; throws when the start is made to fail.
+    static void start();
+    static void shutdown();
+    static PlaceholderArena* instance() { return s_arena; }
+
+    void onFocusChange(bool focused) override;
+    bool onInputEvent(const InputEvent& event) override;
+    bool onWindowClose() override;
+    bool ownsFrame() override;
+    void poll() override;
+    void render() override;
+
+    // Test controls.
+    static void setStartFails(bool fails) { s_startFails = fails; }
+    void setOwnsFrame(bool owns) { m_ownsFrame = owns; }
+    void setConsumesInput(bool consumes) { m_consumesInput = consumes; }
+
+private:
+    static PlaceholderArena* s_arena;
+    static bool s_startFails;
+    bool m_ownsFrame = false;
+    bool m_consumesInput = false;
+};

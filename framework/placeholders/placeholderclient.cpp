@@ -1,0 +1,27 @@
+#include <framework/placeholders/placeholderclient.h>
+
+#include <framework/core/singletonmark.h>
+#include <framework/core/singletonorder.h>
+#include <framework/placeholders/placeholderlog.h>
+
+// The places of the client's objects in the construction order, kept until they exist.
+static SingletonMark s_messageModesMark ZX_SINGLETON_ORDER(MessageModes)("message modes");
+static SingletonMark s_creaturesMark ZX_SINGLETON_ORDER(Creatures)("g_creatures");
+static SingletonMark s_townsMark ZX_SINGLETON_ORDER(Towns)("g_towns");
+static SingletonMark s_housesMark ZX_SINGLETON_ORDER(Houses)("g_houses");
+static SingletonMark s_thingsMark ZX_SINGLETON_ORDER(Things)("g_things");
+static SingletonMark s_spritesMark ZX_SINGLETON_ORDER(Sprites)("g_sprites");
+static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
+static SingletonMark s_mapMark ZX_SINGLETON_ORDER(Map)("g_map");
+static SingletonMark s_shadersMark ZX_SINGLETON_ORDER(Shaders)("g_shaders");
+static SingletonMark s_gameMark ZX_SINGLETON_ORDER(Game)("g_game");
+
+void PlaceholderClient::init(std::vector<std::string>& args)
+{
+    PlaceholderLog::record("client.init");
+}
+
+void PlaceholderClient::terminate()
+{
+    PlaceholderLog::record("client.terminate");
+}

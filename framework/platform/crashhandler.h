@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// The build's identity as the crash report names it (the application's getters).
+struct CrashReportFacts
+{
+    std::string appName;
+    std::string appVersion;
+    std::string buildCompiler;
+    std::string buildDate;
+    std::string buildType;
+    std::string buildRevision;
+    std::string buildCommit;
+};
+
+// Makes a fatal signal (invalid memory access, stack overflow, division by zero, illegal
+// instruction, bus error, trap) write a crash report before the process dies of it as it
+// would have: the report is appended to "crashreport.log" in the current directory, the user
+// is told where it went on standard error, and then it is logged. Handles signals of every
+// thread; a stack overflow is reported only on the thread that installed the handler, which
+// alone has the alternate stack. Call once at start-up, early; calling again changes nothing.
+void installCrashHandler();
+
+// The facts that later reports name; texts longer than 255 bytes are cut. Call whenever they
+// change (they start empty).
+void setCrashReportFacts(const CrashReportFacts& facts);

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <framework/core/instancelock.h>
+
+namespace {
+
+const std::string kName = "Local\\ZorvanexTest.InstanceLock";
+
+// Connects as another process's probe would: true when a holder exists.
+bool probe(const std::string& name)
+{
+    const std::string address = InstanceLock::socketName(name);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::copy(address.begin(), address.end(), addr.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool held = ::connect(fd, reinterpret_cast<sockaddr*>(&addr),
+                                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size())) == 0;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+TEST(InstanceLock, SocketNameIsUidColonName)
+{
+    EXPECT_EQ(InstanceLock::socketName("Local\\MordunZorvane.PlayerClient"),
+              std::string(1, '\0') + std::to_string(::getuid()) + ":Local\\MordunZorvane.PlayerClient");
+}
+
+TEST(InstanceLock, HeldUntilReleasedAndProbeableWithoutTakingIt)
+{
+    InstanceLock first;
+    ASSERT_EQ(first.create(kName), InstanceLock::Result::Created);
+    EXPECT_TRUE(probe(kName));
+    EXPECT_TRUE(probe(kName)); // probing does not take or break it
+
+    InstanceLock second;
+    EXPECT_EQ(second.create(kName), InstanceLock::Result::AlreadyExists);
+    EXPECT_FALSE(second.isHeld());
+
+    first.release();
+    EXPECT_FALSE(probe(kName));
+    EXPECT_EQ(second.create(kName), InstanceLock::Result::Created);
+}
+
+TEST(InstanceLock, IsNotInheritedAcrossExec)
+{
+    // The pipe closes on exec too: end of file tells the parent the exec has happened.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if(child == 0) {
+        ::close(ready[0]);
+        InstanceLock lock;
+        const char ok = lock.create(kName) == InstanceLock::Result::Created ? '1' : '0';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &ok, 1);
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, '1');
+    char rest = 0;
+    EXPECT_EQ(::read(ready[0], &rest, 1), 0);
+    // The child still runs, as another program, without the lock.
+    EXPECT_FALSE(probe(kName));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+}
+
+TEST(InstanceLock, NameTooLongFailsWithTheError)
+{
+    InstanceLock lock;
+    EXPECT_EQ(lock.create(std::string(200, 'x')), InstanceLock::Result::Failed);
+    EXPECT_EQ(lock.error(), ENAMETOOLONG);
+}

@@ -1,0 +1,197 @@
+#include "glfixture.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+#include <framework/graphics/texture.h>
+#include <tests/platform/logcapture.h>
+
+namespace {
+
+using Engine = Graphics::PainterEngine;
+
+TEST(PainterEngineSelection, PicksByRequestAndAvailablePainters)
+{
+    struct Case { int requested; bool hasOpenGL1; bool hasOpenGL2; int selected; };
+    const Case cases[] = {
+        {1, true, true, 1}, {2, true, true, 2}, {0, true, true, 2}, {5, true, true, 1},
+        {0, true, false, 1}, {1, true, false, 1}, {2, true, false, 1}, {5, true, false, 1},
+        {1, false, true, 2}, {5, false, true, 2}, {0, false, false, 0},
+    };
+    for(const Case& c : cases) {
+        EXPECT_EQ(Graphics::pickPainterEngine(Engine(c.requested), c.hasOpenGL1, c.hasOpenGL2), c.selected)
+            << "requested " << c.requested << " with OpenGL 1 " << c.hasOpenGL1 << ", OpenGL 2 " << c.hasOpenGL2;
+    }
+}
+
+TEST(GraphicsBeforeInit, HasNoEngineAndNoViewport)
+{
+    Graphics graphics;
+    EXPECT_EQ(graphics.getPainterEngine(), Graphics::PainterEngineAny);
+    EXPECT_EQ(graphics.getViewportSize(), Size(-1, -1));
+    EXPECT_FALSE(graphics.isInitialized());
+    EXPECT_EQ(graphics.getMaxTextureSize(), -1);
+}
+
+using GraphicsDevice = GlTest;
+
+TEST_F(GraphicsDevice, InitSelectsTheOpenGL1PainterAndReadsTheDevice)
+{
+    EXPECT_TRUE(g_graphics.isInitialized());
+    EXPECT_EQ(g_painter, g_painterOGL1.get());
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL1);
+    EXPECT_GT(g_graphics.getMaxTextureSize(), 1024);
+    EXPECT_EQ(g_graphics.getAlphaBits(), 8);
+    EXPECT_EQ(g_graphics.getViewportSize(), Size(kWidth, kHeight));
+    EXPECT_EQ(m_painter->getResolution(), Size(kWidth, kHeight));
+    EXPECT_FALSE(g_graphics.getRenderer().empty());
+    EXPECT_FALSE(g_graphics.getVendor().empty());
+    EXPECT_EQ(g_graphics.getVersion(), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_THAT(viewport, testing::ElementsAre(0, 0, kWidth, kHeight));
+}
+
+TEST_F(GraphicsDevice, EngineAvailabilityAndRequests)
+{
+    EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineAny));
+    EXPECT_TRUE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL1));
+    EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2));
+
+    // The current engine again: no unbind, no bind, so no GL call at all.
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineAny));
+    EXPECT_EQ(test::GlCallCounter::total(), 0) << test::GlCallCounter::summary();
+
+    // Unavailable or unknown engines keep the OpenGL 1 painter and report the miss.
+    EXPECT_FALSE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
+    EXPECT_FALSE(g_graphics.selectPainterEngine(Engine(5)));
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL1);
+    EXPECT_EQ(g_painter, g_painterOGL1.get());
+}
+
+TEST_F(GraphicsDevice, ResizeSetsViewportAndPainterResolution)
+{
+    g_graphics.resize(Size(320, 200));
+    EXPECT_EQ(g_graphics.getViewportSize(), Size(320, 200));
+    EXPECT_EQ(m_painter->getResolution(), Size(320, 200));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_THAT(viewport, testing::ElementsAre(0, 0, 320, 200));
+}
+
+TEST_F(GraphicsDevice, TerminateDropsThePaintersAndLaterTexturesMakeNoGlCalls)
+{
+    TexturePtr texture(new Texture(Size(16, 16)));
+    ASSERT_NE(texture->getId(), 0u);
+    g_graphics.terminate();
+    EXPECT_FALSE(g_graphics.isInitialized());
+    EXPECT_EQ(g_painter, nullptr);
+    EXPECT_EQ(g_painterOGL1, nullptr);
+
+    test::GlCallCounter::reset();
+    texture = nullptr;
+    EXPECT_EQ(calls("glDeleteTextures"), 0);
+}
+
+TEST_F(GraphicsDevice, BackbufferCacheNeedsAlphaAndAScreenSizedTexture)
+{
+    if(!GLEW_VERSION_1_4)
+        GTEST_SKIP() << "the driver is older than OpenGL 1.4";
+    EXPECT_TRUE(g_graphics.canCacheBackbuffer());
+
+    // A display wider than the largest texture turns the cache off for the rest of the run.
+    setDisplaySize(2048, 1080);
+    g_graphics.setMaxTextureSize(2048);
+    initGraphics();
+    EXPECT_TRUE(g_graphics.canCacheBackbuffer());
+    setDisplaySize(2049, 1080);
+    initGraphics();
+    EXPECT_FALSE(g_graphics.canCacheBackbuffer());
+    setDisplaySize(1920, 1080);
+    initGraphics();
+    EXPECT_FALSE(g_graphics.canCacheBackbuffer());
+}
+
+TEST_F(GraphicsDevice, TargetWithoutAlphaNeverCachesTheBackbuffer)
+{
+    // A frame buffer without alpha bits current while graphics starts.
+    GLuint framebuffer = 0, renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 64, 64);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+
+    initGraphics();
+    EXPECT_EQ(g_graphics.getAlphaBits(), 0);
+    EXPECT_FALSE(g_graphics.canCacheBackbuffer());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+TEST_F(GraphicsDevice, InitLogsTheDevice)
+{
+    LogCapture log;
+    initGraphics();
+    ASSERT_GE(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0], "GPU " + g_graphics.getRenderer());
+    EXPECT_EQ(log.lines()[1], "OpenGL " + g_graphics.getVersion());
+}
+
+// The capability answers on the drivers that the override entries make (ZX_GL_PROFILE).
+using DriverProfile = GlTest;
+
+TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
+{
+    const std::string profile = glProfile();
+    if(profile.empty())
+        GTEST_SKIP() << "runs under a driver override (ZX_GL_PROFILE)";
+
+    struct Expected { bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer; };
+    const std::map<std::string, Expected> profiles = {
+        {"gl13", {false, true, true, true, true, false, false}},
+        {"gl11", {false, true, true, true, false, true, false}},
+        {"nofbo", {true, false, false, true, true, false, true}},
+        {"extfbo", {true, true, true, true, true, false, true}},
+        {"nonpot", {true, true, true, false, true, false, true}},
+    };
+    ASSERT_TRUE(profiles.count(profile)) << profile;
+    const Expected& e = profiles.at(profile);
+    EXPECT_EQ(g_graphics.canUseBlendFuncSeparate(), e.blend14);
+    EXPECT_EQ(g_graphics.canUseBlendEquation(), e.blend14);
+    EXPECT_EQ(g_graphics.canUseFBO(), e.fbo);
+    EXPECT_EQ(g_graphics.canUseHardwareMipmaps(), e.hardwareMipmaps);
+    EXPECT_EQ(g_graphics.canUseNonPowerOfTwoTextures(), e.npot);
+    EXPECT_EQ(g_graphics.canUseClampToEdge(), e.clampToEdge);
+    EXPECT_EQ(g_graphics.needsScissorRefresh(), e.scissorRefresh);
+    EXPECT_EQ(g_graphics.canCacheBackbuffer(), e.cacheBackbuffer);
+    EXPECT_TRUE(g_graphics.canUseDrawArrays());
+    EXPECT_FALSE(g_graphics.canUseHardwareBuffers());
+
+    // Only the OpenGL 1 painter on every one of them.
+    EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2));
+    EXPECT_FALSE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL1);
+}
+
+TEST_F(DriverProfile, ExtensionFramebufferEntryPointsReplaceTheCoreOnes)
+{
+    if(glProfile() != "extfbo")
+        GTEST_SKIP() << "runs without GL_ARB_framebuffer_object (ZX_GL_PROFILE=extfbo)";
+    g_graphics.terminate();
+    g_graphics.init();
+    EXPECT_EQ(glGenFramebuffers, glGenFramebuffersEXT);
+    EXPECT_EQ(glBindFramebuffer, glBindFramebufferEXT);
+    EXPECT_EQ(glCheckFramebufferStatus, glCheckFramebufferStatusEXT);
+    EXPECT_EQ(glGenerateMipmap, glGenerateMipmapEXT);
+}
+
+} // namespace

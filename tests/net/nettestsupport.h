@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <openssl/ssl.h>
+
+#include <tests/support/tempdir.h>
+
+namespace nettest {
+
+/// A test CA and server certificates, made with the openssl command in a fresh directory.
+/// Leaf names: "good" (DNS localhost, IP 127.0.0.1 and ::1), "dnsonly" (DNS localhost),
+/// "wrongname" (DNS other.example), "rogue" (as good, from another CA), "wildcard"
+/// (DNS *.example.test), "partial" (DNS a*.example.test).
+class TestPki
+{
+public:
+    TestPki();
+    const std::string& caFile() const { return m_caFile; }
+    std::string certFile(const std::string& leaf) const { return m_dir.file(leaf + ".pem"); }
+    std::string keyFile(const std::string& leaf) const { return m_dir.file(leaf + ".key"); }
+    bool ok() const { return m_ok; }
+
+private:
+    bool makeCa(const std::string& name);
+    bool makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca);
+
+    test::TempDir m_dir;
+    std::string m_caFile;
+    bool m_ok = false;
+};
+
+/// Both ends of one accepted connection, plain or TLS, with blocking calls and 5 s time-outs.
+class Peer
+{
+public:
+    Peer(int fd, SSL* ssl) : m_fd(fd), m_ssl(ssl) {}
+    bool write(const std::string& bytes);
+    /// Exactly n bytes, or false on end of stream, error or time-out.
+    bool readExact(size_t n, std::string& out);
+    /// What one receive call returns (empty on end of stream or time-out).
+    std::string readOnce();
+    /// Everything until the other side closes (or the time-out).
+    std::string readToEnd();
+    /// Waits until the other side closes; true when it did.
+    bool waitForClose();
+
+private:
+    bool waitReadable();
+    int m_fd;
+    SSL* m_ssl;
+};
+
+/// A one-connection loopback server on a thread of its own: accepts one client on 127.0.0.1,
+/// does the TLS handshake when a certificate is given, runs the script and closes.
+class LoopbackServer
+{
+public:
+    struct Options
+    {
+        std::string certFile; // empty: plain TCP
+        std::string keyFile;
+        int maxProtocol = 0;  // e.g. TLS1_2_VERSION to refuse TLS 1.3
+        bool acceptOnly = false; // no handshake: the script gets the raw socket
+        std::string bindAddress = "127.0.0.1"; // any address of 127/8 is loopback
+    };
+
+    LoopbackServer(const Options& options, std::function<void(Peer&)> script);
+    ~LoopbackServer();
+
+    unsigned short port() const { return m_port; }
+    /// Joins the server thread (bounded by its own time-outs).
+    void join();
+    bool handshakeOk() const { return m_handshakeOk; }
+    /// The server name the client sent (empty when none).
+    std::string serverName() const;
+
+private:
+    void run(std::function<void(Peer&)> script);
+
+    Options m_options;
+    int m_listenFd = -1;
+    unsigned short m_port = 0;
+    SSL_CTX* m_context = nullptr;
+    std::atomic<bool> m_handshakeOk{false};
+    std::string m_serverName;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+/// An `openssl s_server` on 127.0.0.1 that serves one connection; stopped when the object goes.
+class OpensslServer
+{
+public:
+    OpensslServer(const std::string& certFile, const std::string& keyFile, const std::string& extraOptions = "");
+    ~OpensslServer();
+    bool started() const { return m_started; }
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_pid = -1;
+    int m_output = -1;
+    unsigned short m_port = 0;
+    bool m_started = false;
+};
+
+/// Polls the network until the condition holds or the wall-clock limit passes.
+bool pumpUntil(const std::function<bool()>& condition, int limitMillis = 5000);
+/// Polls the network for a while regardless (to show that nothing more happens).
+void pumpFor(int millis);
+
+/// A free loopback port at this moment.
+unsigned short freePort();
+
+} // namespace nettest

@@ -1,0 +1,299 @@
+#include <netdb.h>
+
+#include <boost/asio/error.hpp>
+
+#include <framework/net/securetransporterrors.h>
+#include <tests/net/netfixture.h>
+
+using boost::system::error_code;
+using nettest::LoopbackServer;
+using nettest::Peer;
+using nettest::pumpUntil;
+
+namespace {
+
+/// A connection with its callbacks recorded.
+struct Client
+{
+    explicit Client(bool secure) : connection(new Connection(secure))
+    {
+        connection->setErrorCallback([this](const error_code& error) { errors.push_back(error); });
+    }
+    void connect(const std::string& host, unsigned short port)
+    {
+        connection->connect(host, port, [this] {
+            ++connects;
+            connectingInCallback = connection->isConnecting();
+        });
+    }
+    void write(const std::string& bytes) { connection->write(reinterpret_cast<const uint8*>(bytes.data()), bytes.size()); }
+
+    ConnectionPtr connection;
+    std::vector<error_code> errors;
+    int connects = 0;
+    bool connectingInCallback = false;
+};
+
+} // namespace
+
+class ConnectionTest : public NetTest
+{
+};
+
+TEST_F(ConnectionTest, WritesBeforeConnectAreDroppedAndLaterWritesLeaveTogether)
+{
+    std::string firstReceive;
+    LoopbackServer server({}, [&](Peer& peer) { firstReceive = peer.readOnce(); });
+    Client client(false);
+    client.write("dropped");
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+    EXPECT_TRUE(client.connectingInCallback);
+    EXPECT_FALSE(client.connection->isConnecting());
+    EXPECT_TRUE(client.connection->isConnected());
+
+    client.write("ab");
+    client.write("cd");
+    pumpUntil([&] { return !firstReceive.empty(); }, 1000);
+    server.join();
+    EXPECT_EQ(firstReceive, "abcd");
+    client.connection->close();
+    client.connection->close();
+    EXPECT_TRUE(client.errors.empty());
+}
+
+TEST_F(ConnectionTest, ReadUntilKeepsTheRestForTheNextRead)
+{
+    LoopbackServer server({}, [](Peer& peer) {
+        peer.write("A\r\n\r\nB\r\n\r\nC");
+        peer.waitForClose();
+    });
+    Client client(false);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+
+    std::vector<std::string> blocks;
+    std::function<void(uint8*, uint16)> onBlock = [&](uint8* data, uint16 size) {
+        blocks.emplace_back(reinterpret_cast<const char*>(data), size);
+        // The next read starts from inside the callback, as scripts do.
+        client.connection->readUntil("\r\n\r\n", onBlock);
+    };
+    client.connection->readUntil("\r\n\r\n", onBlock);
+    pumpUntil([&] { return blocks.size() >= 2; });
+    nettest::pumpFor(50);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], "A\r\n\r\n");
+    EXPECT_EQ(blocks[1], "B\r\n\r\n");
+    EXPECT_TRUE(client.errors.empty());
+    client.connection->close();
+}
+
+TEST_F(ConnectionTest, ReadUntilWithoutDelimiterStopsAtTheReceiveLimit)
+{
+    LoopbackServer server({}, [](Peer& peer) {
+        peer.write(std::string(70000, 'x'));
+        peer.waitForClose();
+    });
+    Client client(false);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+    int deliveries = 0;
+    client.connection->readUntil("\r\n\r\n", [&](uint8*, uint16) { ++deliveries; });
+    ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty(); }));
+    EXPECT_EQ(client.errors[0], boost::asio::error::not_found);
+    EXPECT_EQ(deliveries, 0);
+    EXPECT_FALSE(client.connection->isConnected());
+}
+
+TEST_F(ConnectionTest, ASilentPeerTimesTheReadOut)
+{
+    Connection::setTimeoutMillisForTesting(200);
+    bool peerSawClose = false;
+    LoopbackServer server({}, [&](Peer& peer) { peerSawClose = peer.waitForClose(); });
+    Client client(false);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+    int deliveries = 0;
+    client.connection->read(4, [&](uint8*, uint16) { ++deliveries; });
+    ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty(); }));
+    EXPECT_EQ(client.errors[0], boost::asio::error::timed_out);
+    EXPECT_EQ(client.errors.size(), 1u);
+    EXPECT_FALSE(client.connection->isConnected());
+    server.join();
+    EXPECT_TRUE(peerSawClose);
+    EXPECT_EQ(deliveries, 0);
+}
+
+TEST_F(ConnectionTest, ARefusedConnectIsReportedOnce)
+{
+    for(const bool secure : {false, true}) {
+        Client client(secure);
+        client.connect("127.0.0.1", nettest::freePort());
+        ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty(); }));
+        nettest::pumpFor(30);
+        ASSERT_EQ(client.errors.size(), 1u);
+        // A secure connection reports its TCP failure unchanged.
+        EXPECT_EQ(client.errors[0], boost::asio::error::connection_refused) << "secure " << secure;
+        EXPECT_FALSE(client.connection->isConnecting());
+        EXPECT_EQ(client.connection->getError(), boost::asio::error::connection_refused);
+    }
+}
+
+TEST_F(ConnectionTest, OnlyTheFirstResolvedAddressIsTried)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* results = nullptr;
+    ASSERT_EQ(getaddrinfo("localhost", "1", &hints, &results), 0);
+    std::vector<int> families;
+    for(addrinfo* r = results; r; r = r->ai_next)
+        families.push_back(r->ai_family);
+    freeaddrinfo(results);
+    if(families.size() < 2 || families[0] != AF_INET6 || families[1] != AF_INET)
+        GTEST_SKIP() << "localhost does not resolve to ::1 before 127.0.0.1 here";
+
+    // Listening on 127.0.0.1 only: the first address, ::1, refuses.
+    LoopbackServer server({}, nullptr);
+    Client client(false);
+    client.connect("localhost", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty(); }));
+    EXPECT_EQ(client.errors[0], boost::asio::error::connection_refused);
+    EXPECT_EQ(client.connects, 0);
+}
+
+TEST_F(ConnectionTest, GetIpGivesTheFirstOctetInTheLowestByte)
+{
+    LoopbackServer::Options options;
+    options.bindAddress = "127.1.2.3";
+    LoopbackServer server(options, [](Peer& peer) { peer.waitForClose(); });
+    Client client(false);
+    client.connect("127.1.2.3", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+    EXPECT_EQ(static_cast<uint32>(client.connection->getIp()), 127u | (1u << 8) | (2u << 16) | (3u << 24));
+    client.connection->close();
+
+    StdoutCapture log;
+    EXPECT_EQ(client.connection->getIp(), 0);
+    EXPECT_EQ(log.count("ERROR: Getting remote ip"), 1u);
+}
+
+TEST_F(ConnectionTest, CloseWhileConnectingSilencesTheConnection)
+{
+    LoopbackServer server({}, nullptr);
+    Client client(false);
+    client.connect("127.0.0.1", server.port());
+    EXPECT_TRUE(client.connection->isConnecting());
+    client.connection->close();
+    EXPECT_FALSE(client.connection->isConnecting());
+    nettest::pumpFor(50);
+    EXPECT_EQ(client.connects, 0);
+    EXPECT_TRUE(client.errors.empty());
+    // Reads and writes on a closed connection do nothing.
+    int deliveries = 0;
+    client.connection->read(1, [&](uint8*, uint16) { ++deliveries; });
+    client.write("x");
+    nettest::pumpFor(20);
+    EXPECT_EQ(deliveries, 0);
+}
+
+// TLS: the peers present certificates from the suite's CA ("transport-ca.pem").
+
+TEST_F(ConnectionTest, HandshakeWithOpensslServer)
+{
+    for(const char* host : {"127.0.0.1", "localhost"}) {
+        nettest::OpensslServer server(pki().certFile("good"), pki().keyFile("good"));
+        ASSERT_TRUE(server.started());
+        Client client(true);
+        client.connect(host, server.port());
+        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1 || !client.errors.empty(); })) << host;
+        EXPECT_EQ(client.connects, 1) << host;
+        EXPECT_TRUE(client.errors.empty()) << (client.errors.empty() ? "" : client.errors[0].message());
+        EXPECT_TRUE(client.connection->isConnected());
+        client.connection->close();
+    }
+}
+
+TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<unsigned short()> startPeer;
+        std::string host;
+    };
+    std::unique_ptr<nettest::OpensslServer> opensslServer;
+    std::unique_ptr<LoopbackServer> loopback;
+    const Case cases[] = {
+        {"TLS 1.2 only",
+         [&] {
+             opensslServer = std::make_unique<nettest::OpensslServer>(pki().certFile("good"), pki().keyFile("good"), "-no_tls1_3");
+             return opensslServer->started() ? opensslServer->port() : 0;
+         },
+         "127.0.0.1"},
+        {"wrong name",
+         [&] {
+             loopback = std::make_unique<LoopbackServer>(tls("wrongname"), nullptr);
+             return loopback->port();
+         },
+         "localhost"},
+        {"unknown authority",
+         [&] {
+             loopback = std::make_unique<LoopbackServer>(tls("rogue"), nullptr);
+             return loopback->port();
+         },
+         "127.0.0.1"},
+        {"address not in the certificate",
+         [&] {
+             loopback = std::make_unique<LoopbackServer>(tls("dnsonly"), nullptr);
+             return loopback->port();
+         },
+         "127.0.0.1"},
+    };
+    for(const Case& c : cases) {
+        const unsigned short port = c.startPeer();
+        ASSERT_NE(port, 0) << c.what;
+        Client client(true);
+        client.connect(c.host, port);
+        ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty() || client.connects > 0; })) << c.what;
+        EXPECT_EQ(client.connects, 0) << c.what;
+        ASSERT_EQ(client.errors.size(), 1u) << c.what;
+        EXPECT_EQ(client.errors[0], SecureTransportErrors::tlsFailure()) << c.what << ": " << client.errors[0].message();
+        EXPECT_EQ(client.errors[0].message(), SecureTransportErrors::instance().message(0));
+        EXPECT_FALSE(client.connection->isConnected());
+        loopback.reset();
+        opensslServer.reset();
+    }
+}
+
+TEST_F(ConnectionTest, AnInvalidSetupFailsAtTheNextPollWithoutConnecting)
+{
+    const std::string nulHost("local\0host", 10);
+    for(const std::string& host : {std::string(), nulHost, std::string("missing-ca")}) {
+        if(host == "missing-ca")
+            removeCa();
+        // Nobody listens: a connect attempt would report a refusal instead.
+        Client client(true);
+        client.connect(host == "missing-ca" ? "127.0.0.1" : host, nettest::freePort());
+        EXPECT_TRUE(client.errors.empty());
+        Connection::poll();
+        ASSERT_EQ(client.errors.size(), 1u) << host;
+        EXPECT_EQ(client.errors[0], SecureTransportErrors::tlsFailure());
+        EXPECT_FALSE(client.connection->isConnecting());
+    }
+}
+
+TEST_F(ConnectionTest, DnsNamesAreSentAsServerNameAddressesAreNot)
+{
+    for(const char* host : {"localhost", "127.0.0.1"}) {
+        LoopbackServer server(tls("good"), nullptr);
+        Client client(true);
+        client.connect(host, server.port());
+        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1 || !client.errors.empty(); }));
+        EXPECT_EQ(client.connects, 1) << host;
+        client.connection->close();
+        server.join();
+        EXPECT_TRUE(server.handshakeOk());
+        EXPECT_EQ(server.serverName(), std::string(host) == "localhost" ? "localhost" : "") << host;
+    }
+}

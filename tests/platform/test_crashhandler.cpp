@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <framework/platform/crashhandler.h>
+#include <tests/support/tempdir.h>
+
+// The crashing functions have external names so that the report can name their frames. The
+// sanitizers are kept out of them, or they would report the fault themselves.
+namespace crashtest {
+
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) void zxCrashByInvalidAccess()
+{
+    volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int zxCrashByDivision(volatile int divisor)
+{
+    volatile int dividend = 7;
+    return dividend / divisor;
+}
+
+[[gnu::noinline]] void zxCrashByDivisionByZero()
+{
+    zxCrashByDivision(0);
+}
+
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int zxCrashByRecursion(volatile int depth)
+{
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return zxCrashByRecursion(depth + 1) + frame[0];
+}
+
+[[gnu::noinline]] void zxCrashByStackOverflow()
+{
+    zxCrashByRecursion(0);
+}
+
+} // namespace crashtest
+
+namespace {
+
+struct CrashRun
+{
+    int status = 0;
+    std::string out; // standard output, where the logger writes
+    std::string err; // standard error, where the box goes
+};
+
+// Runs the crash in a child process started in dir, with the handler installed there.
+CrashRun crashInChild(const test::TempDir& dir, void (*crash)())
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if(pid == 0) {
+        if(chdir(dir.path().c_str()) != 0)
+            _exit(100);
+        dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        setCrashReportFacts({"Zorvanex Test", "0.6.6", "clang 14", "Dec 15 2026", "Debug", "0", "devel"});
+        installCrashHandler();
+        crash();
+        _exit(101);
+    }
+    CrashRun run;
+    waitpid(pid, &run.status, 0);
+    run.out = dir.read("out.txt");
+    run.err = dir.read("err.txt");
+    return run;
+}
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t found = 0;
+    for(size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++found;
+    return found;
+}
+
+} // namespace
+
+TEST(CrashHandler, TwoCrashesAppendTwoReports)
+{
+    test::TempDir dir;
+    const CrashRun first = crashInChild(dir, crashtest::zxCrashByInvalidAccess);
+    const CrashRun second = crashInChild(dir, crashtest::zxCrashByDivisionByZero);
+
+    // Each died of its own signal, as without the handler.
+    EXPECT_TRUE(WIFSIGNALED(first.status) && WTERMSIG(first.status) == SIGSEGV) << first.status;
+    EXPECT_TRUE(WIFSIGNALED(second.status) && WTERMSIG(second.status) == SIGFPE) << second.status;
+
+    const std::string log = dir.read("crashreport.log");
+    ASSERT_EQ(count(log, "== application crashed\n"), 2u) << log;
+    const size_t secondStart = log.find("== application crashed\n", 1);
+    const std::string report1 = log.substr(0, secondStart);
+    const std::string report2 = log.substr(secondStart);
+
+    EXPECT_EQ(report1.rfind("== application crashed\n"
+                            "app name: Zorvanex Test\n"
+                            "app version: 0.6.6\n"
+                            "build compiler: clang 14\n"
+                            "build date: Dec 15 2026\n"
+                            "build type: Debug\n"
+                            "build revision: 0 (devel)\n"
+                            "crash date: ",
+                            0),
+              0u)
+        << report1;
+    EXPECT_NE(report1.find("\nexception: Access violation (0xc0000005)\n"), std::string::npos) << report1;
+    EXPECT_NE(report2.find("\nexception: Integer divide by zero (0xc0000094)\n"), std::string::npos) << report2;
+    EXPECT_EQ(report1.substr(report1.size() - 2), "]\n\n");
+
+    // The walk starts at the faulting function and names it and its caller.
+    const std::string frame0 = report1.substr(report1.find("  backtrace:\n    0: "));
+    EXPECT_NE(frame0.substr(0, frame0.find('\n', 14)).find("zxCrashByInvalidAccess"), std::string::npos) << report1;
+    const std::string frames2 = report2.substr(report2.find("  backtrace:\n    0: "));
+    EXPECT_NE(frames2.substr(0, frames2.find('\n', 14)).find("zxCrashByDivision"), std::string::npos) << report2;
+    EXPECT_NE(frames2.find("zxCrashByDivisionByZero"), std::string::npos) << report2;
+    EXPECT_NE(report2.find("test_platform(_ZN9crashtest"), std::string::npos) << report2;
+
+    // The user is told where the report went, and the logger has it too.
+    const std::string file = (std::filesystem::canonical(dir.path()) / "crashreport.log").string();
+    EXPECT_EQ(first.err, "Application crashed: The application has crashed.\n\nA crash report has been written to:\n" +
+                             file + "\n");
+    EXPECT_NE(first.out.find("== application crashed\n"), std::string::npos);
+    EXPECT_NE(first.out.find("Crash report saved to file " + file + "\n"), std::string::npos) << first.out;
+}
+
+TEST(CrashHandler, StackOverflowIsReported)
+{
+    test::TempDir dir;
+    const CrashRun run = crashInChild(dir, crashtest::zxCrashByStackOverflow);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status;
+    const std::string log = dir.read("crashreport.log");
+    EXPECT_NE(log.find("\nexception: Stack overflow (0xc00000fd)\n"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_NE(log.find("zxCrashByRecursion"), std::string::npos);
+}
+
+TEST(CrashHandler, UnsavedReportIsStillLoggedAndShown)
+{
+    test::TempDir dir;
+    // A folder where the file should be: opening it for appending fails, also for root.
+    dir.makeDir("crashreport.log");
+    const CrashRun run = crashInChild(dir, crashtest::zxCrashByInvalidAccess);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status;
+    EXPECT_NE(run.out.find("== application crashed\n"), std::string::npos);
+    EXPECT_NE(run.out.find("ERROR: Failed to save crash report!\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("A crash report has been written to:\n" +
+                               (std::filesystem::canonical(dir.path()) / "crashreport.log").string()),
+              std::string::npos)
+        << run.err;
+}

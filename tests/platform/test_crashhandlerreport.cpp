@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <framework/platform/crashreport.h>
+
+namespace {
+
+std::string formatted(const crashreport::Input& input, size_t capacity = 64 * 1024)
+{
+    std::vector<char> buffer(capacity);
+    const size_t length = crashreport::format(input, buffer.data(), buffer.size());
+    EXPECT_LT(length, capacity);
+    EXPECT_EQ(buffer[length], '\0');
+    return std::string(buffer.data(), length);
+}
+
+} // namespace
+
+TEST(CrashReport, ExceptionNames)
+{
+    const std::pair<uint32, const char*> names[] = {
+        {0x80000001, "Guard page"},
+        {0x80000002, "Datatype misalignment"},
+        {0x80000003, "Breakpoint"},
+        {0x80000004, "Single step"},
+        {0xC0000005, "Access violation"},
+        {0xC0000006, "In page error"},
+        {0xC0000008, "Invalid handle"},
+        {0xC000001D, "Illegal instruction"},
+        {0xC0000025, "Noncontinuable exception"},
+        {0xC0000026, "Invalid disposition"},
+        {0xC000008C, "Array bounds exceeded"},
+        {0xC000008D, "Float denormal operand"},
+        {0xC000008E, "Float divide by zero"},
+        {0xC000008F, "Float inexact result"},
+        {0xC0000090, "Float invalid operation"},
+        {0xC0000091, "Float overflow"},
+        {0xC0000092, "Float stack check"},
+        {0xC0000093, "Float underflow"},
+        {0xC0000094, "Integer divide by zero"},
+        {0xC0000095, "Integer overflow"},
+        {0xC0000096, "Privileged instruction"},
+        {0xC00000FD, "Stack overflow"},
+        {0xC0000001, "Unknown exception"},
+        {0, "Unknown exception"},
+        {SIGSEGV, "Unknown exception"},
+    };
+    for(const auto& [code, name] : names) {
+        crashreport::Input input;
+        input.exceptionCode = code;
+        char expected[128];
+        std::snprintf(expected, sizeof(expected), "\nexception: %s (0x%08x)\n", name, code);
+        EXPECT_NE(formatted(input).find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST(CrashReport, SignalsMapToExceptionCodes)
+{
+    const uintptr_t sp = 0x7ffc00100000;
+    struct Case
+    {
+        int signal;
+        int code;
+        uintptr_t address;
+        uint32 expected;
+    };
+    const Case cases[] = {
+        {SIGSEGV, SEGV_MAPERR, 0x10, 0xC0000005},
+        {SIGSEGV, SEGV_ACCERR, 0x555500001000, 0xC0000005},
+        {SIGSEGV, SEGV_MAPERR, sp - 8, 0xC00000FD},
+        {SIGSEGV, SEGV_ACCERR, sp - 4096, 0xC00000FD},
+        {SIGFPE, FPE_INTDIV, 0, 0xC0000094},
+        {SIGFPE, FPE_INTOVF, 0, 0xC0000095},
+        {SIGFPE, FPE_FLTDIV, 0, 0xC000008E},
+        {SIGFPE, FPE_FLTOVF, 0, 0xC0000091},
+        {SIGFPE, FPE_FLTUND, 0, 0xC0000093},
+        {SIGFPE, FPE_FLTRES, 0, 0xC000008F},
+        {SIGFPE, FPE_FLTINV, 0, 0xC0000090},
+        {SIGFPE, FPE_FLTSUB, 0, 0xC000008C},
+        {SIGILL, ILL_ILLOPC, 0, 0xC000001D},
+        {SIGILL, ILL_PRVOPC, 0, 0xC0000096},
+        {SIGBUS, BUS_ADRALN, 0, 0x80000002},
+        {SIGBUS, BUS_ADRERR, 0, 0xC0000006},
+        {SIGTRAP, TRAP_BRKPT, 0, 0x80000003},
+        {SIGTRAP, SI_KERNEL, 0, 0x80000003},
+        {SIGTRAP, TRAP_TRACE, 0, 0x80000004},
+        // Sent by another process: no exception of its own.
+        {SIGSEGV, SI_USER, 0, SIGSEGV},
+        {SIGFPE, SI_TKILL, 0, SIGFPE},
+    };
+    for(const Case& c : cases)
+        EXPECT_EQ(crashreport::exceptionCode(c.signal, c.code, c.address, sp), c.expected)
+            << "signal " << c.signal << " code " << c.code;
+}
+
+TEST(CrashReport, ReportLayout)
+{
+    const crashreport::Frame frames[] = {
+        {0x55d0c0001234, "/opt/zx/Zorvanex", "_ZN7Texture4loadEv", 0x1a},
+        {0x55d0c0005678, "/opt/zx/Zorvanex", "main", 0},
+        {0x7f0000001000, "/lib/x86_64-linux-gnu/libc.so.6", nullptr, 0},
+        {0x1000, nullptr, nullptr, 0},
+    };
+    crashreport::Input input;
+    input.appName = "Zorvanex";
+    input.appVersion = "0.6.6";
+    input.buildCompiler = "gcc 12.2.0";
+    input.buildDate = "Dec  5 2026";
+    input.buildType = "Release";
+    input.buildRevision = "0";
+    input.buildCommit = "devel";
+    input.crashDate = "Dec 15 2026 08:30:00";
+    input.exceptionCode = 0xC0000005;
+    input.exceptionAddress = 0x55d0c0001234;
+    input.frames = frames;
+    EXPECT_EQ(formatted(input), "== application crashed\n"
+                                "app name: Zorvanex\n"
+                                "app version: 0.6.6\n"
+                                "build compiler: gcc 12.2.0\n"
+                                "build date: Dec  5 2026\n"
+                                "build type: Release\n"
+                                "build revision: 0 (devel)\n"
+                                "crash date: Dec 15 2026 08:30:00\n"
+                                "exception: Access violation (0xc0000005)\n"
+                                "exception address: 0x55d0c0001234\n"
+                                "  backtrace:\n"
+                                "    0: /opt/zx/Zorvanex(_ZN7Texture4loadEv+0x1a) [0x000055D0C0001234]\n"
+                                "    1: /opt/zx/Zorvanex(main+0) [0x000055D0C0005678]\n"
+                                "    2: /lib/x86_64-linux-gnu/libc.so.6 [0x00007F0000001000]\n"
+                                "    3: Unknown [0x0000000000001000]\n"
+                                "\n");
+
+    // Small addresses still get eight digits; names are cut where the system's lookups cut them.
+    const std::string longName(300, 'n');
+    const crashreport::Frame named[] = {{0x10, "m", longName.c_str(), 1}};
+    input.exceptionAddress = 0x10;
+    input.frames = named;
+    const std::string report = formatted(input);
+    EXPECT_NE(report.find("exception address: 0x00000010\n"), std::string::npos);
+    EXPECT_NE(report.find("    0: m(" + std::string(254, 'n') + "+0x1) [0x0000000000000010]\n"), std::string::npos);
+}
+
+TEST(CrashReport, ReportIsCutToTheBuffer)
+{
+    std::vector<crashreport::Frame> frames(100, crashreport::Frame{0x1234, "/a/module", "symbol", 4});
+    crashreport::Input input;
+    input.frames = frames;
+    const std::string whole = formatted(input);
+    for(size_t capacity : {1u, 2u, 40u, 1000u}) {
+        const std::string cut = formatted(input, capacity);
+        EXPECT_EQ(cut.size(), capacity - 1);
+        EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << capacity;
+    }
+}
+
+TEST(CrashReport, DateMatchesTheCLibrary)
+{
+    const int64 times[] = {0, 951782400 /* 2000-02-29 */, 1609459199, 1781519400, 4102444800 /* 2100-01-01 */};
+    const int64 offsets[] = {0, 3600, -18000, 19800};
+    for(int64 t : times) {
+        for(int64 offset : offsets) {
+            const time_t shifted = static_cast<time_t>(t + offset);
+            tm parts{};
+            gmtime_r(&shifted, &parts);
+            char expected[64];
+            strftime(expected, sizeof(expected), "%b %d %Y %H:%M:%S", &parts);
+            char actual[64];
+            crashreport::formatDate(t, offset, actual, sizeof(actual));
+            EXPECT_STREQ(actual, expected) << t << " " << offset;
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <framework/stdext/types.h>
+
+namespace test {
+
+// A GL context on Mesa's headless EGL platform, current for its lifetime, with a pbuffer of
+// the given size (8 bits per channel, alpha included) as its double-buffered default frame
+// buffer. Nothing is shown and no display server is needed, so test processes run in parallel.
+class GlContext
+{
+public:
+    explicit GlContext(int width = 800, int height = 600);
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    // False when EGL could not make the context (the reason is in error()).
+    bool isValid() const { return m_context != nullptr; }
+    const std::string& error() const { return m_error; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // The RGBA bytes of the pixel at (x, y), y counted from the top as the painters count it,
+    // read from the current read buffer of a target of the given height.
+    static std::array<uint8, 4> pixel(int x, int y, int targetHeight);
+    std::array<uint8, 4> pixel(int x, int y) const { return pixel(x, y, m_height); }
+
+private:
+    void* m_display = nullptr;
+    void* m_surface = nullptr;
+    void* m_context = nullptr;
+    int m_width;
+    int m_height;
+    std::string m_error;
+};
+
+// Counts the GL calls the engine makes. The test executable is linked with --wrap for the
+// GL 1.1 functions (the list is in tests/graphics/gl/glwrapped.cmake), and the later entry
+// points, which GLEW keeps as pointers, are routed through the counter by hookEntryPoints
+// (again after every glewInit).
+class GlCallCounter
+{
+public:
+    static void hookEntryPoints();
+    static void reset();
+    static int count(const std::string& function);
+    // Every counted call since the last reset.
+    static int total();
+    // "glEnable=2 glDrawArrays=1 ..." for failure messages.
+    static std::string summary();
+};
+
+} // namespace test
