@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <framework/lua/luaobject.h>
-#include <framework/qzml/qzmldeclarations.h>
+#include <framework/qzml/qzmlnode.h>
 
 class Config;
 using ConfigPtr = stdext::shared_object_ptr<Config>;

@@ -1,5 +1,4 @@
 #include <framework/core/configmanager.h>
-#include <framework/core/luafunctions.h>
 #include <framework/lua/luainterface.h>
 #include <framework/core/resourcemanager.h>
 
@@ -148,12 +147,28 @@ TEST_F(ConfigManagerTest, UnloadAndTerminateDoNotSaveOtherConfigs)
     EXPECT_EQ(m_dir.read("b.qzml"), "key: b\n");
 }
 
-// The way the client's scripts use the settings and other configs, through the Lua bindings.
+// The functions the next test calls, bound as the client binds them.
+void bindForScripts()
+{
+    g_lua.registerSingletonClass("g_configs");
+    g_lua.bindSingletonFunction("g_configs", "getSettings", &ConfigManager::getSettings, &g_configs);
+    g_lua.bindSingletonFunction("g_configs", "get", &ConfigManager::get, &g_configs);
+    g_lua.bindSingletonFunction("g_configs", "loadSettings", &ConfigManager::loadSettings, &g_configs);
+    g_lua.bindSingletonFunction("g_configs", "load", &ConfigManager::load, &g_configs);
+    g_lua.registerClass<Config>();
+    g_lua.bindClassMemberFunction<Config>("save", &Config::save);
+    g_lua.bindClassMemberFunction<Config>("setValue", &Config::setValue);
+    g_lua.bindClassMemberFunction<Config>("setList", &Config::setList);
+    g_lua.bindClassMemberFunction<Config>("setNode", &Config::setNode);
+    g_lua.bindClassMemberFunction<Config>("getNode", &Config::getNode);
+    g_lua.bindClassMemberFunction<Config>("mergeNode", &Config::mergeNode);
+}
+
+// The way the client's scripts use the settings and other configs.
 TEST_F(ConfigManagerTest, ScriptsKeepSettingsAndNodesAsTables)
 {
     g_lua.init();
-    luafunctions::registerCoreSingletons();
-    luafunctions::registerCoreClasses();
+    bindForScripts();
     g_configs.init();
     m_dir.write("window.qzml", "window:\n  width: 800\n  title: \"main window\"\n");
 

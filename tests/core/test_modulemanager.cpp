@@ -1,4 +1,3 @@
-#include <framework/core/luafunctions.h>
 #include <framework/core/modulemanager.h>
 #include <framework/lua/luainterface.h>
 
@@ -190,11 +189,28 @@ TEST_F(ModuleManagerTest, LookupsAndClear)
     EXPECT_TRUE(one->load());
 }
 
-// The way the client's scripts use the manager, through its Lua bindings.
+// The functions the next test calls, bound as the client binds them.
+void bindForScripts()
+{
+    g_lua.registerSingletonClass("g_modules");
+    g_lua.bindSingletonFunction("g_modules", "discoverModules", &ModuleManager::discoverModules, &g_modules);
+    g_lua.bindSingletonFunction("g_modules", "autoLoadModules", &ModuleManager::autoLoadModules, &g_modules);
+    g_lua.bindSingletonFunction("g_modules", "unloadModules", &ModuleManager::unloadModules, &g_modules);
+    g_lua.bindSingletonFunction("g_modules", "getModule", &ModuleManager::getModule, &g_modules);
+    g_lua.bindSingletonFunction("g_modules", "getModules", &ModuleManager::getModules, &g_modules);
+    g_lua.registerClass<Module>();
+    g_lua.bindClassMemberFunction<Module>("isLoaded", &Module::isLoaded);
+    g_lua.bindClassMemberFunction<Module>("isReloadble", &Module::isReloadable);
+    g_lua.bindClassMemberFunction<Module>("isSandboxed", &Module::isSandboxed);
+    g_lua.bindClassMemberFunction<Module>("getName", &Module::getName);
+    g_lua.bindClassMemberFunction<Module>("getAutoLoadPriority", &Module::getAutoLoadPriority);
+    g_lua.bindClassMemberFunction<Module>("getSandbox", &Module::getSandbox);
+}
+
+// The way the client's scripts use the manager.
 TEST_F(ModuleManagerTest, ScriptsDriveDiscoveryAndLoading)
 {
-    luafunctions::registerCoreSingletons();
-    luafunctions::registerCoreClasses();
+    bindForScripts();
     m_tree.addFile("core/lib.lua", "function helper() return 'helped' end\nsecret = 7");
     m_tree.addModule("core", {.name = "core",
                               .keys = {{"autoload", "true"}, {"autoload-priority", "10"}, {"sandboxed", "true"}},

@@ -134,6 +134,8 @@ bool Peer::waitForClose()
 
 LoopbackServer::LoopbackServer(const Options& options, std::function<void(Peer&)> script) : m_options(options)
 {
+    // A peer that went away must fail the server's write, not end the test process.
+    ::signal(SIGPIPE, SIG_IGN);
     m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -241,17 +243,23 @@ OpensslServer::OpensslServer(const std::string& certFile, const std::string& key
     argv.push_back(nullptr);
 
     int pipeFds[2];
-    if(::pipe(pipeFds) != 0)
+    int inputFds[2];
+    if(::pipe(pipeFds) != 0 || ::pipe(inputFds) != 0)
         return;
+    // The server ends its connection when its input ends: keep that input open and silent.
+    m_input = inputFds[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    ::close(inputFds[0]);
     m_output = pipeFds[0];
     if(spawned != 0)
         return;
@@ -277,6 +285,8 @@ OpensslServer::~OpensslServer()
     }
     if(m_output >= 0)
         ::close(m_output);
+    if(m_input >= 0)
+        ::close(m_input);
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int limitMillis)

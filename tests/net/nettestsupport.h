@@ -103,6 +103,7 @@ public:
 private:
     int m_pid = -1;
     int m_output = -1;
+    int m_input = -1;
     unsigned short m_port = 0;
     bool m_started = false;
 };

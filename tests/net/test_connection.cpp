@@ -180,9 +180,8 @@ TEST_F(ConnectionTest, GetIpGivesTheFirstOctetInTheLowestByte)
 
 TEST_F(ConnectionTest, CloseWhileConnectingSilencesTheConnection)
 {
-    LoopbackServer server({}, nullptr);
     Client client(false);
-    client.connect("127.0.0.1", server.port());
+    client.connect("127.0.0.1", nettest::freePort());
     EXPECT_TRUE(client.connection->isConnecting());
     client.connection->close();
     EXPECT_FALSE(client.connection->isConnecting());

@@ -22,22 +22,28 @@ namespace crashtest {
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int zxCrashByDivision(volatile int divisor)
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int zxCrashByDivision(int divisor)
 {
     volatile int dividend = 7;
-    return dividend / divisor;
+    volatile int by = divisor;
+    return dividend / by;
 }
 
 [[gnu::noinline]] void zxCrashByDivisionByZero()
 {
-    zxCrashByDivision(0);
+    // The result is used, so that the call stays a call with a frame of this function.
+    volatile int result = zxCrashByDivision(0);
+    (void)result;
 }
 
-[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int zxCrashByRecursion(volatile int depth)
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) int zxCrashByRecursion(int depth)
 {
     volatile char frame[256];
     frame[0] = static_cast<char>(depth);
-    return zxCrashByRecursion(depth + 1) + frame[0];
+    // Never false: the recursion ends only in the stack overflow.
+    if(frame[0] != static_cast<char>(depth + 1))
+        return zxCrashByRecursion(depth + 1) + frame[0];
+    return 0;
 }
 
 [[gnu::noinline]] void zxCrashByStackOverflow()
@@ -117,7 +123,7 @@ TEST(CrashHandler, TwoCrashesAppendTwoReports)
         << report1;
     EXPECT_NE(report1.find("\nexception: Access violation (0xc0000005)\n"), std::string::npos) << report1;
     EXPECT_NE(report2.find("\nexception: Integer divide by zero (0xc0000094)\n"), std::string::npos) << report2;
-    EXPECT_EQ(report1.substr(report1.size() - 2), "]\n\n");
+    EXPECT_EQ(report1.substr(report1.size() - 3), "]\n\n");
 
     // The walk starts at the faulting function and names it and its caller.
     const std::string frame0 = report1.substr(report1.find("  backtrace:\n    0: "));

@@ -224,8 +224,10 @@ TEST_F(TextureSampling, ScreenCopyDrawnUpsideDownGivesTheScreenBack)
     EXPECT_THAT(storedPixel(pixels, *copy, 5, kHeight - 6), NearRgb(rgba(Color::green), 0));
     EXPECT_THAT(storedPixel(pixels, *copy, 5, 5), NearRgb(rgba(Color::red), 0));
 
+    // The screen's alpha was never written, so the copy is drawn over, not blended.
     m_painter->clear(Color::blue);
     m_painter->setColor(Color::white);
+    m_painter->setCompositionMode(Painter::CompositionReplace);
     m_painter->drawTexturedRect(Rect(0, 0, kWidth, kHeight), copy, Rect(0, 0, kWidth, kHeight));
     EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::green), 0));
     EXPECT_THAT(pixel(20, 20), NearRgb(rgba(Color::red), 0));

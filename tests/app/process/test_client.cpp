@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include <framework/core/instancelock.h>
+#include <framework/stdext/string.h>
+#include <tests/app/process/clientprocess.h>
+#include <tests/support/tempdir.h>
+
+namespace {
+
+constexpr const char* kLockName = "Local\\MordunZorvane.PlayerClient";
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(ClientProcess, SecondInstanceExitsWithZeroBeforeStartingAnything)
+{
+    InstanceLock running;
+    ASSERT_EQ(running.create(kLockName), InstanceLock::Result::Created);
+    test::TempDir dir;
+    writeFile(dir.file("init.lua"), "print('script ran')\n");
+
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    EXPECT_EQ(client.finish(), 0);
+    EXPECT_EQ(client.output(), "Zorvanex: Zorvanex client is already running.\n");
+}
+
+TEST(ClientProcess, FailureToMakeTheLockExitsWithOneAndTheErrorCode)
+{
+    test::TempDir dir;
+    ClientProcess client({{}, dir.path().string(), {}, true});
+    EXPECT_EQ(client.finish(), 1);
+    EXPECT_EQ(client.output(),
+              "Zorvanex: Unable to enforce the single-client limit.\nWindows error: 13.\nThe client will now exit.\n");
+}
+
+TEST(ClientProcess, NoWorkDirectoryIsFatal)
+{
+    test::TempDir dir;
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    EXPECT_EQ(client.finish(), 255);
+    EXPECT_NE(client.output().find("FATAL ERROR: Unable to find work directory, the application cannot be initialized."),
+              std::string::npos)
+        << client.output();
+}
+
+TEST(ClientProcess, FailingInitScriptIsFatal)
+{
+    test::TempDir dir;
+    writeFile(dir.file("init.lua"), "error('broken on purpose')\n");
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    EXPECT_EQ(client.finish(), 255);
+    EXPECT_NE(client.output().find("broken on purpose"), std::string::npos) << client.output();
+    EXPECT_NE(client.output().find("FATAL ERROR: Unable to run script init.lua!"), std::string::npos) << client.output();
+}
+
+// The first signal asks the scripts once; they refuse, and a second signal is ignored. The
+// script then ends the client itself when the test drops a file.
+TEST(ClientProcess, TerminateSignalAsksTheScriptsOnce)
+{
+    test::TempDir dir;
+    writeFile(dir.file("init.lua"), R"(
+        local closes = 0
+        function g_app.onRun() print("running") io.stdout:flush() end
+        function g_app.onClose()
+          closes = closes + 1
+          print("onClose " .. closes) io.stdout:flush()
+          return true
+        end
+        g_dispatcher.cycleEvent(function()
+          local stop = io.open("stop", "r")
+          if stop then stop:close() g_app.exit() end
+        end, 10)
+    )");
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    ASSERT_TRUE(client.waitForLine("running")) << client.output();
+    client.sendSignal(SIGTERM);
+    ASSERT_TRUE(client.waitForLine("onClose 1")) << client.output();
+    client.sendSignal(SIGTERM);
+    client.sendSignal(SIGINT);
+    writeFile(dir.file("stop"), "");
+    EXPECT_EQ(client.finish(), 0);
+    EXPECT_EQ(countOf(client.output(), "onClose"), 1) << client.output();
+}
+
+TEST(ClientProcess, SampleEndsItselfAndWritesTheFrameTrace)
+{
+    test::TempDir dir;
+    const std::string tracePath = dir.file("frames.csv");
+    ClientProcess client({{"--quit-after", "300"}, ZX_SAMPLE_DIR, {{"ZORVANE_FRAME_TRACE", tracePath}}, false});
+    EXPECT_EQ(client.finish(), 0);
+    EXPECT_NE(client.output().find("Startup options:  --quit-after 300"), std::string::npos) << client.output();
+    EXPECT_NE(client.output().find("hello: module loaded"), std::string::npos) << client.output();
+    EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();
+
+    std::ifstream trace(tracePath);
+    std::string line;
+    ASSERT_TRUE(std::getline(trace, line));
+    EXPECT_EQ(line, "t_us,interval_us,render_us,swap_us,flush_us,mode,refresh_hz,foreground");
+    int rows = 0;
+    while(std::getline(trace, line)) {
+        const std::vector<std::string> fields = stdext::split(line, ",");
+        ASSERT_EQ(fields.size(), 8u) << line;
+        if(rows == 0)
+            EXPECT_EQ(fields[1], "0"); // the first frame has no interval
+        EXPECT_EQ(fields[5], "3") << line; // limited to 60 frames a second
+        ++rows;
+    }
+    // About 60 frames a second for 0.3 s.
+    EXPECT_GT(rows, 3);
+    EXPECT_LT(rows, 60);
+}
+
+// Every program-wide object that exists is built in its place of the table and destroyed in
+// the reverse order, also by a client that never starts.
+TEST(ClientProcess, SingletonsAreBuiltInTableOrderAndDestroyedInReverse)
+{
+    InstanceLock running;
+    ASSERT_EQ(running.create(kLockName), InstanceLock::Result::Created);
+    test::TempDir dir;
+    ClientProcess client({{}, dir.path().string(), {{"ZORVANEX_SINGLETON_TRACE", "1"}}, false});
+    EXPECT_EQ(client.finish(), 0);
+
+    const std::vector<std::string> table = {
+        "message modes", "g_creatures", "g_towns",    "g_houses",        "g_things",        "g_sprites",
+        "g_minimap",     "g_map",       "g_shaders",  "g_game",          "network context", "g_sounds",
+        "g_app",         "g_mouse",     "g_window",   "g_ui",            "g_textures",      "g_particles",
+        "g_graphics",    "g_framebuffers", "g_fonts", "g_lua",           "g_resources",     "g_modules",
+        "g_logger",      "g_dispatcher", "g_configs", "g_clock",         "g_asyncDispatcher", "start instant",
+        "g_crypt"};
+    std::vector<std::string> constructed;
+    std::vector<std::string> destroyed;
+    std::istringstream lines(client.output());
+    std::string line;
+    while(std::getline(lines, line)) {
+        if(stdext::starts_with(line, "construct "))
+            constructed.push_back(line.substr(10));
+        else if(stdext::starts_with(line, "destroy "))
+            destroyed.push_back(line.substr(8));
+    }
+    // The objects that mark their place, in the order of the table.
+    std::vector<std::string> expected;
+    for(const std::string& name : table)
+        if(std::find(constructed.begin(), constructed.end(), name) != constructed.end())
+            expected.push_back(name);
+    EXPECT_EQ(constructed, expected);
+    EXPECT_GE(constructed.size(), 27u);
+    EXPECT_EQ(destroyed, std::vector<std::string>(expected.rbegin(), expected.rend()));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <framework/placeholders/placeholderlog.h>
+#include <framework/platform/platformwindow.h>
+
+// A window without a system behind it for the application's tests: it notes its calls in the
+// placeholder log and runs one queued action in each poll, where the action may fire the
+// callbacks as system messages would.
+class TestWindow : public PlatformWindow
+{
+public:
+    using PollAction = std::function<void(TestWindow&)>;
+
+    TestWindow() { m_size = Size(800, 600); }
+
+    void queuePollAction(const PollAction& action) { m_pollActions.push_back(action); }
+    void fireResize(const Size& size)
+    {
+        m_size = size;
+        if(m_onResize)
+            m_onResize(size);
+    }
+    void fireInputEvent(const InputEvent& event)
+    {
+        if(m_onInputEvent)
+            m_onInputEvent(event);
+    }
+    void fireClose()
+    {
+        if(m_onClose)
+            m_onClose();
+    }
+    void fireFocusChange(bool focused)
+    {
+        if(m_onFocusChange)
+            m_onFocusChange(focused);
+    }
+    bool hasFocusChangeCallback() const { return static_cast<bool>(m_onFocusChange); }
+
+    void init() override { PlaceholderLog::record("window.init"); }
+    void terminate() override { PlaceholderLog::record("window.terminate"); }
+    void show() override
+    {
+        PlaceholderLog::record("window.show");
+        m_visible = true;
+    }
+    void hide() override
+    {
+        PlaceholderLog::record("window.hide");
+        m_visible = false;
+    }
+    void poll() override
+    {
+        PlaceholderLog::record("window.poll");
+        if(m_pollActions.empty())
+            return;
+        const PollAction action = m_pollActions.front();
+        m_pollActions.pop_front();
+        action(*this);
+    }
+    void swapBuffers() override { PlaceholderLog::record("window.swapBuffers"); }
+    void setVerticalSync(bool enable) override {}
+    void move(const Point&) override {}
+    void resize(const Size&) override {}
+    void maximize() override {}
+    void showMouse() override {}
+    void hideMouse() override {}
+    void setMouseCursor(int) override {}
+    void restoreMouseCursor() override {}
+    void setTitle(const std::string&) override {}
+    void setMinimumSize(const Size&) override {}
+    void setFullscreen(bool) override {}
+    void setIcon(const std::string&) override {}
+    void setClipboardText(const std::string&) override {}
+    Size getDisplaySize() override { return Size(1920, 1080); }
+    std::string getClipboardText() override { return {}; }
+    std::string getPlatformType() override { return "test"; }
+    int createCursorFromImage(const WindowImage&, const Point&) override { return -1; }
+
+private:
+    std::deque<PollAction> m_pollActions;
+};
