@@ -9,7 +9,12 @@
 
 std::string InstanceLock::socketName(const std::string& name)
 {
-    return std::string(1, '\0') + std::to_string(::getuid()) + ":" + name;
+    // Built by appending: g++ 12 warns falsely on a chain of temporaries here.
+    std::string address(1, '\0');
+    address.append(std::to_string(::getuid()));
+    address.push_back(':');
+    address.append(name);
+    return address;
 }
 
 InstanceLock::Result InstanceLock::create(const std::string& name)

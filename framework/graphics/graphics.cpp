@@ -49,6 +49,14 @@ void Graphics::useFramebufferExtensionEntryPoints()
     glGenerateMipmap = glGenerateMipmapEXT;
 }
 
+void Graphics::useBufferObjectExtensionEntryPoints()
+{
+    glGenBuffers = glGenBuffersARB;
+    glDeleteBuffers = glDeleteBuffersARB;
+    glBindBuffer = glBindBufferARB;
+    glBufferData = glBufferDataARB;
+}
+
 void Graphics::readLimits()
 {
     GLint maxTextureSize = 0;
@@ -73,6 +81,9 @@ void Graphics::init()
     initEntryPoints();
     if(GLEW_EXT_framebuffer_object && !GLEW_ARB_framebuffer_object)
         useFramebufferExtensionEntryPoints();
+    // Before OpenGL 1.5 buffer objects come only under their extension's names.
+    if(GLEW_ARB_vertex_buffer_object && !GLEW_VERSION_1_5)
+        useBufferObjectExtensionEntryPoints();
 
     g_painterOGL1 = std::make_unique<PainterOGL1>();
 

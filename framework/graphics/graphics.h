@@ -75,6 +75,7 @@ public:
 private:
     static void initEntryPoints();
     static void useFramebufferExtensionEntryPoints();
+    static void useBufferObjectExtensionEntryPoints();
     void readLimits();
 
     Size m_viewportSize;

@@ -84,15 +84,17 @@ void PainterOGL::clearRect(const Color& color, const Rect& rect)
 
 void PainterOGL::setTexture(Texture* texture)
 {
-    // An animated texture changes its GL name under the same pointer.
-    if(m_texture == texture && (!texture || texture->getId() == m_boundTextureId))
-        return;
-    m_texture = texture;
     if(!texture) {
+        if(!m_texture)
+            return;
         // The GL binding stays; the next texture is bound again whatever its name.
+        m_texture = nullptr;
         m_boundTextureId = 0;
         return;
     }
+    // The current texture is looked at again: its matrix changes with its size or upside-down
+    // flag, and an animated texture changes its GL name, under the same pointer.
+    m_texture = texture;
     setTextureMatrix(texture->getTransformMatrix());
     if(texture->getId() != m_boundTextureId) {
         m_boundTextureId = texture->getId();

@@ -8,6 +8,13 @@
 #include <framework/net/outputmessage.h>
 #include <framework/stdext/exception.h>
 
+namespace {
+
+// The receive step named in the log lines of a framing fault.
+const char* const kRecvDataCaller = "void Protocol::internalRecvData(uint8*, uint16)";
+
+} // namespace
+
 Protocol::Protocol() : m_inputMessage(new InputMessage) {}
 
 Protocol::~Protocol()
@@ -79,11 +86,36 @@ void Protocol::recv()
     }
 }
 
+uint16 Protocol::takeFrameHeader(const uint8* buffer, uint16 size)
+{
+    m_inputMessage->fillBuffer(buffer, size);
+    return m_inputMessage->getU16();
+}
+
+bool Protocol::takeFrameData(const uint8* buffer, uint16 size)
+{
+    // A malformed frame is a framing fault like the others: logged, and reading stops.
+    try {
+        m_inputMessage->fillBuffer(buffer, size);
+        if(m_checksumEnabled && !m_inputMessage->readChecksum()) {
+            g_logger.logWithCaller(Fw::LogError, "got a network message with invalid checksum", kRecvDataCaller);
+            return false;
+        }
+        if(m_xteaEncryptionEnabled && !xteaDecrypt(m_inputMessage)) {
+            g_logger.logWithCaller(Fw::LogError, "failed to decrypt message", kRecvDataCaller);
+            return false;
+        }
+    } catch(const stdext::exception& e) {
+        g_logger.logWithCaller(Fw::LogError, e.what(), kRecvDataCaller);
+        return false;
+    }
+    return true;
+}
+
 void Protocol::internalRecvHeader(uint8* buffer, uint16 size)
 {
     try {
-        m_inputMessage->fillBuffer(buffer, size);
-        const uint16 frameSize = m_inputMessage->getU16();
+        const uint16 frameSize = takeFrameHeader(buffer, size);
         if(m_connection) {
             ProtocolPtr self = asProtocol();
             m_connection->read(frameSize, [self](uint8* data, uint16 count) { self->internalRecvData(data, count); });
@@ -99,22 +131,8 @@ void Protocol::internalRecvData(uint8* buffer, uint16 size)
         logTraceError("received data while disconnected");
         return;
     }
-    // A malformed frame is a framing fault like the others: logged, and reading stops.
-    try {
-        m_inputMessage->fillBuffer(buffer, size);
-        if(m_checksumEnabled && !m_inputMessage->readChecksum()) {
-            logTraceError("got a network message with invalid checksum");
-            return;
-        }
-        if(m_xteaEncryptionEnabled && !xteaDecrypt(m_inputMessage)) {
-            logTraceError("failed to decrypt message");
-            return;
-        }
-    } catch(const stdext::exception& e) {
-        logTraceError(e.what());
-        return;
-    }
-    onRecv(m_inputMessage);
+    if(takeFrameData(buffer, size))
+        onRecv(m_inputMessage);
 }
 
 void Protocol::xteaEncrypt(const OutputMessagePtr& outputMessage)

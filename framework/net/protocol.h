@@ -6,7 +6,9 @@
 #include <boost/system/error_code.hpp>
 
 #include <framework/lua/luaobject.h>
+#include <framework/net/connection.h>
 #include <framework/net/declarations.h>
+#include <framework/net/inputmessage.h>
 #include <framework/net/xtea.h>
 #include <framework/stdext/types.h>
 
@@ -45,6 +47,13 @@ protected:
 
     void xteaEncrypt(const OutputMessagePtr& outputMessage);
     bool xteaDecrypt(const InputMessagePtr& inputMessage);
+
+    // The two receive steps without the connection: the 2 length bytes give the frame length
+    // (throws stdext::exception); the frame's bytes are checked and decrypted into the input
+    // message, false (logged) on a framing fault.
+    uint16 takeFrameHeader(const uint8* buffer, uint16 size);
+    bool takeFrameData(const uint8* buffer, uint16 size);
+    const InputMessagePtr& inputMessage() const { return m_inputMessage; }
 
 private:
     void internalRecvHeader(uint8* buffer, uint16 size);

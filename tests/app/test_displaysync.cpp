@@ -60,7 +60,8 @@ TEST(DisplaySync, ModesWithDisplaySyncOff)
     EXPECT_EQ(f.background.getMaxFps(), 0);
     EXPECT_EQ(f.surface.verticalSync, 0);
     EXPECT_EQ(DisplaySync::modeName(f.sync.mode()), "unlimited");
-    EXPECT_EQ(f.present(1000), f.now - 1000); // no wait while off
+    const int64 swapEnd = f.now;
+    EXPECT_EQ(f.present(1000), swapEnd); // no wait while off
     EXPECT_EQ(f.surface.flushWaits, 0);
 }
 

@@ -32,8 +32,10 @@ bool probe(const std::string& name)
 
 TEST(InstanceLock, SocketNameIsUidColonName)
 {
-    EXPECT_EQ(InstanceLock::socketName("Local\\MordunZorvane.PlayerClient"),
-              std::string(1, '\0') + std::to_string(::getuid()) + ":Local\\MordunZorvane.PlayerClient");
+    std::string expected(1, '\0');
+    expected.append(std::to_string(::getuid()));
+    expected.append(":Local\\MordunZorvane.PlayerClient");
+    EXPECT_EQ(InstanceLock::socketName("Local\\MordunZorvane.PlayerClient"), expected);
 }
 
 TEST(InstanceLock, HeldUntilReleasedAndProbeableWithoutTakingIt)

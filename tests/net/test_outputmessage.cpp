@@ -114,9 +114,12 @@ TEST(OutputMessage, EncryptRsaTakesTheLastKeySizeBytes)
     // A header written before the block stays in the clear.
     OutputMessage msg;
     msg.addU16(0xBEEF);
-    msg.addPaddingBytes(128, 0);
+    msg.addU8(0); // keeps the block below the modulus
+    msg.addPaddingBytes(127, 1);
+    const std::string plain = msg.getBuffer().substr(2);
     msg.encryptRsa();
     const std::string buffer = msg.getBuffer();
     EXPECT_EQ(hex(buffer.substr(0, 2)), "EF BE");
-    EXPECT_NE(buffer.substr(2), std::string(128, '\0'));
+    EXPECT_NE(buffer.substr(2), plain);
+    EXPECT_EQ(msg.getMessageSize(), 130);
 }

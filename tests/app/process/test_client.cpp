@@ -102,7 +102,12 @@ TEST(ClientProcess, SampleEndsItselfAndWritesTheFrameTrace)
 {
     test::TempDir dir;
     const std::string tracePath = dir.file("frames.csv");
-    ClientProcess client({{"--quit-after", "300"}, ZX_SAMPLE_DIR, {{"ZORVANE_FRAME_TRACE", tracePath}}, false});
+    // Without a window manager the display never reports the window as shown; the subpixel
+    // trace switch keeps the loop drawing regardless.
+    ClientProcess client({{"--quit-after", "300"},
+                          ZX_SAMPLE_DIR,
+                          {{"ZORVANE_FRAME_TRACE", tracePath}, {"PLAYER_SUBPIXEL_TRACE", "1"}},
+                          false});
     EXPECT_EQ(client.finish(), 0);
     EXPECT_NE(client.output().find("Startup options:  --quit-after 300"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("hello: module loaded"), std::string::npos) << client.output();
@@ -116,8 +121,9 @@ TEST(ClientProcess, SampleEndsItselfAndWritesTheFrameTrace)
     while(std::getline(trace, line)) {
         const std::vector<std::string> fields = stdext::split(line, ",");
         ASSERT_EQ(fields.size(), 8u) << line;
-        if(rows == 0)
+        if(rows == 0) {
             EXPECT_EQ(fields[1], "0"); // the first frame has no interval
+        }
         EXPECT_EQ(fields[5], "3") << line; // limited to 60 frames a second
         ++rows;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include <framework/core/eventdispatcher.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painterogl1.h>
 #include <framework/platform/fake/fakenativeservices.h>
@@ -58,6 +59,8 @@ protected:
         g_graphics.resize(Size(kWidth, kHeight));
         m_painter = g_painterOGL1.get();
         test::GlCallCounter::reset();
+        // Hands the logger's lines of the start-up to whoever watched then, not to a later capture.
+        g_dispatcher.poll();
     }
 
     Pixel pixel(int x, int y) const { return m_context.pixel(x, y); }

@@ -1,0 +1,133 @@
+#include <time.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <framework/core/resourcemanager.h>
+#include <framework/net/connection.h>
+#include <framework/net/inputmessage.h>
+#include <framework/net/outputmessage.h>
+#include <framework/net/protocol.h>
+#include <framework/net/xtea.h>
+#include <framework/stdext/math.h>
+#include <tests/net/nettestsupport.h>
+
+namespace {
+
+constexpr int kFrames = 10000;
+constexpr int kBodySize = 1024;
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void BM_Adler32PerMB(benchmark::State& state)
+{
+    std::vector<uint8> data(1 << 20, 0x5A);
+    for(auto _ : state)
+        benchmark::DoNotOptimize(stdext::adler32(data.data(), data.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_Adler32PerMB)->Unit(benchmark::kMicrosecond);
+
+void BM_XteaEncryptPerMB(benchmark::State& state)
+{
+    std::vector<uint8> data(1 << 20, 0x5A);
+    const xtea::Key key = {1, 2, 3, 4};
+    for(auto _ : state) {
+        xtea::encrypt(data.data(), data.size(), key);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_XteaEncryptPerMB)->Unit(benchmark::kMicrosecond);
+
+/// Counts the frames that come back.
+class CountingProtocol : public Protocol
+{
+public:
+    int received = 0;
+    bool failed = false;
+
+protected:
+    void onConnect() override {}
+    void onRecv(const InputMessagePtr&) override
+    {
+        ++received;
+        recv();
+    }
+    void onError(const boost::system::error_code&) override
+    {
+        failed = true;
+        disconnect();
+    }
+};
+
+/// 10,000 frames of 1 KB with checksum and XTEA to a loopback TLS peer that echoes them back.
+void BM_ProtocolFramesOverLoopbackTls(benchmark::State& state)
+{
+    nettest::TestPki pki;
+    test::TempDir workDir;
+    const auto previousDir = std::filesystem::current_path();
+    std::filesystem::current_path(workDir.path());
+    workDir.write("bench-marker", "x");
+    std::filesystem::copy_file(pki.caFile(), workDir.file("transport-ca.pem"));
+    g_resources.init(nullptr);
+    if(!pki.ok() || !g_resources.findWorkDir("bench-marker")) {
+        state.SkipWithError("no test certificates");
+        return;
+    }
+    nettest::LoopbackServer::Options options;
+    options.certFile = pki.certFile("good");
+    options.keyFile = pki.keyFile("good");
+
+    double cpuSeconds = 0;
+    for(auto _ : state) {
+        state.PauseTiming();
+        nettest::LoopbackServer echo(options, [](nettest::Peer& peer) {
+            for(std::string chunk = peer.readOnce(); !chunk.empty(); chunk = peer.readOnce())
+                peer.write(chunk);
+        });
+        stdext::shared_object_ptr<CountingProtocol> protocol(new CountingProtocol);
+        protocol->generateXteaKey();
+        protocol->enableChecksum();
+        protocol->enableXteaEncryption();
+        protocol->connect("127.0.0.1", echo.port());
+        nettest::pumpUntil([&] { return protocol->isConnected() || protocol->failed; });
+        if(!protocol->isConnected()) {
+            state.SkipWithError("handshake failed");
+            break;
+        }
+        OutputMessagePtr message(new OutputMessage);
+        state.ResumeTiming();
+
+        const double cpuStart = threadCpuSeconds();
+        protocol->recv();
+        for(int i = 0; i < kFrames; ++i) {
+            message->addPaddingBytes(kBodySize, static_cast<uint8>(i));
+            protocol->send(message);
+            if(i % 64 == 0)
+                Connection::poll();
+        }
+        nettest::pumpUntil([&] { return protocol->received == kFrames || protocol->failed; }, 60000);
+        cpuSeconds += threadCpuSeconds() - cpuStart;
+
+        state.PauseTiming();
+        protocol->disconnect();
+        echo.join();
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    state.SetBytesProcessed(static_cast<int64_t>(frames) * kBodySize * 2);
+    state.counters["main_thread_us_per_frame"] = frames > 0 ? cpuSeconds * 1e6 / frames : 0;
+    g_resources.terminate();
+    std::filesystem::current_path(previousDir);
+}
+BENCHMARK(BM_ProtocolFramesOverLoopbackTls)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
