@@ -304,20 +304,21 @@ using PainterCache = PainterTest;
 TEST_F(PainterCache, SettingTheSameStateAgainMakesNoGlCall)
 {
     const Rect clip(1, 1, 50, 50);
-    const std::function<void()> setters[] = {
-        [&] { m_painter->setCompositionMode(Painter::CompositionAdd); },
-        [&] { m_painter->setBlendEquation(Painter::BlendEquationMax); },
-        [&] { m_painter->setClipRect(clip); },
-        [&] { m_painter->setAlphaWriting(true); },
+    struct Setter { const char* name; std::function<void()> set; bool reachesGl; };
+    const Setter setters[] = {
+        {"composition mode", [&] { m_painter->setCompositionMode(Painter::CompositionAdd); }, true},
+        {"blend equation", [&] { m_painter->setBlendEquation(Painter::BlendEquationMax); },
+         g_graphics.canUseBlendEquation()},
+        {"clip rectangle", [&] { m_painter->setClipRect(clip); }, true},
+        {"alpha writing", [&] { m_painter->setAlphaWriting(true); }, true},
     };
-    for(const auto& set : setters) {
+    for(const Setter& setter : setters) {
         test::GlCallCounter::reset();
-        set();
+        setter.set();
         const int first = test::GlCallCounter::total();
-        set();
-        EXPECT_EQ(test::GlCallCounter::total(), first) << test::GlCallCounter::summary();
-        if(g_graphics.canUseBlendEquation())
-            EXPECT_GT(first, 0);
+        EXPECT_EQ(first > 0, setter.reachesGl) << setter.name;
+        setter.set();
+        EXPECT_EQ(test::GlCallCounter::total(), first) << setter.name << ": " << test::GlCallCounter::summary();
     }
 }
 
