@@ -9,36 +9,10 @@
 
 #include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
+#include <tests/support/luarunner.h>
+#include <tests/support/stdoutcapture.h>
 
-/// Captures what the logger writes to standard output while it lives.
-class LogCapture
-{
-public:
-    LogCapture() : m_previous(std::cout.rdbuf(m_buffer.rdbuf())) {}
-    ~LogCapture() { std::cout.rdbuf(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string text() const { return m_buffer.str(); }
-    /// The lines that begin with the error prefix.
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> lines;
-        std::string all = text();
-        size_t pos = 0;
-        while((pos = all.find("ERROR: ", pos)) != std::string::npos) {
-            const size_t end = all.find("\nERROR: ", pos + 1);
-            lines.push_back(all.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-            pos = end == std::string::npos ? all.size() : end + 1;
-        }
-        return lines;
-    }
-    void clear() { m_buffer.str(std::string()); }
-
-private:
-    std::stringstream m_buffer;
-    std::streambuf* m_previous;
-};
+using LogCapture = test::StdoutCapture;
 
 /// A fresh Lua state over the test work directory (tests/lua/data mounted at the root).
 class LuaTest : public testing::Test
@@ -70,30 +44,9 @@ protected:
         EXPECT_EQ(g_lua.getLiveFunctionCount(), m_baseFunctions);
     }
 
-    /// Runs a chunk of Lua; a Lua error fails the test.
-    void run(const std::string& code)
-    {
-        try {
-            g_lua.loadBuffer(code, "=test");
-            g_lua.safeCall(0, 0);
-        } catch(const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
+    void run(const std::string& code) { test::runLua(code); }
 
-    /// Evaluates an expression and returns its text form (tostring).
-    std::string eval(const std::string& expression)
-    {
-        std::string result;
-        try {
-            g_lua.loadBuffer("return tostring(" + expression + ")", "=test");
-            g_lua.safeCall(0, 1);
-            result = g_lua.popString();
-        } catch(const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-        return result;
-    }
+    std::string eval(const std::string& expression) { return test::evalLua(expression); }
 
     int m_baseObjects = 0;
     int m_baseFunctions = 0;

@@ -13,29 +13,10 @@
 #include <framework/net/netluafunctions.h>
 #include <tests/net/nettestsupport.h>
 #include <tests/support/tempdir.h>
+#include <tests/support/luarunner.h>
+#include <tests/support/stdoutcapture.h>
 
-/// Captures what the logger writes to standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture() : m_previous(std::cout.rdbuf(m_buffer.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(m_previous); }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-    std::string text() const { return m_buffer.str(); }
-    size_t count(const std::string& needle) const
-    {
-        const std::string all = text();
-        size_t n = 0;
-        for(size_t pos = all.find(needle); pos != std::string::npos; pos = all.find(needle, pos + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::stringstream m_buffer;
-    std::streambuf* m_previous;
-};
+using StdoutCapture = test::StdoutCapture;
 
 /// A work directory holding "transport-ca.pem" from a CA made for the test suite, mounted as
 /// the resource manager's work directory.
@@ -105,26 +86,7 @@ protected:
         NetTest::TearDown();
     }
 
-    void run(const std::string& code)
-    {
-        try {
-            g_lua.loadBuffer(code, "=test");
-            g_lua.safeCall(0, 0);
-        } catch(const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    std::string eval(const std::string& expression)
-    {
-        std::string result;
-        try {
-            g_lua.loadBuffer("return tostring(" + expression + ")", "=test");
-            g_lua.safeCall(0, 1);
-            result = g_lua.popString();
-        } catch(const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-        return result;
-    }
+    void run(const std::string& code) { test::runLua(code); }
+    std::string eval(const std::string& expression) { return test::evalLua(expression); }
     bool evalTrue(const std::string& expression) { return eval(expression) == "true"; }
 };

@@ -12,6 +12,8 @@
 #include <framework/lua/luainterface.h>
 
 #include <tests/support/tempdir.h>
+#include <tests/support/luarunner.h>
+#include <tests/support/stdoutcapture.h>
 
 namespace test {
 
@@ -52,22 +54,7 @@ private:
     TempDir m_dir;
 };
 
-/// Captures what the logger writes to standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture() : m_previous(std::cout.rdbuf(m_buffer.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(m_previous); }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-    std::string text() const { return m_buffer.str(); }
-    void clear() { m_buffer.str(std::string()); }
-
-private:
-    std::stringstream m_buffer;
-    std::streambuf* m_previous;
-};
+using StdoutCapture = test::StdoutCapture;
 
 /// A fresh Lua state over a module tree mounted at the root; g_modules is emptied after each
 /// test. Scripts of the tree append to the global table "events" (see trace()).
@@ -90,30 +77,9 @@ protected:
         g_resources.terminate();
     }
 
-    /// Runs a chunk in the global environment; a Lua error fails the test.
-    void run(const std::string& code)
-    {
-        try {
-            g_lua.loadBuffer(code, "=test");
-            g_lua.safeCall(0, 0);
-        } catch(const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
+    void run(const std::string& code) { test::runLua(code); }
 
-    /// The value of a Lua expression as text (tostring).
-    std::string eval(const std::string& expression)
-    {
-        std::string result;
-        try {
-            g_lua.loadBuffer("return tostring(" + expression + ")", "=test");
-            g_lua.safeCall(0, 1);
-            result = g_lua.popString();
-        } catch(const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-        return result;
-    }
+    std::string eval(const std::string& expression) { return test::evalLua(expression); }
 
     /// The entries of "events", joined by spaces.
     std::string trace() { return eval("table.concat(events, ' ')"); }
