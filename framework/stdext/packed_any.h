@@ -1,5 +1,7 @@
 #pragma once
 
+#include <framework/stdext/any.h>
+
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -15,23 +17,10 @@ namespace stdext {
 class packed_any
 {
 public:
-    class placeholder
-    {
-    public:
-        virtual ~placeholder() = default;
-        virtual const std::type_info& type() const = 0;
-        virtual placeholder* clone() const = 0;
-    };
-
+    // Values kept out of place use the same heap holders as stdext::any.
+    using placeholder = any::placeholder;
     template<typename T>
-    class holder : public placeholder
-    {
-    public:
-        explicit holder(const T& value) : held(value) {}
-        const std::type_info& type() const override { return typeid(T); }
-        placeholder* clone() const override { return new holder(held); }
-        T held;
-    };
+    using holder = any::holder<T>;
 
     template<typename T>
     static constexpr bool is_scalar = std::is_integral_v<T> && sizeof(T) <= 8;
