@@ -11,9 +11,11 @@
 #include <framework/core/logger.h>
 #include <framework/core/modulemanager.h>
 #include <framework/core/resourcemanager.h>
+#include <framework/core/singletonmark.h>
+#include <framework/core/singletonorder.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholdernet.h>
-#include <framework/placeholders/placeholdercrashhandler.h>
+#include <framework/net/connection.h>
+#include <framework/platform/crashhandler.h>
 #include <framework/platform/platform.h>
 #include <framework/stdext/format.h>
 
@@ -30,6 +32,10 @@
 #ifndef ZX_BUILD_ARCH
 #define ZX_BUILD_ARCH "x64"
 #endif
+
+// The network's shared I/O context is defined with its own library; this mark shows its place
+// in the construction order.
+static SingletonMark s_networkMark ZX_SINGLETON_ORDER(Network)("network context");
 
 std::atomic<Application*> Application::s_signalTarget = nullptr;
 std::atomic<bool> Application::s_closePosted = false;
@@ -54,7 +60,8 @@ void Application::init(std::vector<std::string>& args)
     setSignalHandler(SIGTERM, handleExitSignal);
     setSignalHandler(SIGINT, handleExitSignal);
 
-    installPlaceholderCrashHandler();
+    installCrashHandler();
+    updateCrashReportFacts();
 
     std::locale::global(std::locale::classic());
     std::setlocale(LC_ALL, "C");
@@ -76,6 +83,24 @@ void Application::init(std::vector<std::string>& args)
     g_resources.init(args.empty() ? "" : args[0].c_str());
     g_lua.init();
     registerLuaFunctions();
+}
+
+void Application::setName(const std::string& name)
+{
+    m_name = name;
+    updateCrashReportFacts();
+}
+
+void Application::setVersion(const std::string& version)
+{
+    m_version = version;
+    updateCrashReportFacts();
+}
+
+void Application::updateCrashReportFacts() const
+{
+    setCrashReportFacts(CrashReportFacts{getName(), getVersion(), getBuildCompiler(), getBuildDate(), getBuildType(),
+                                         getBuildRevision(), getBuildCommit()});
 }
 
 // What the services below the application need to know of it.
@@ -100,7 +125,7 @@ void Application::deinit()
 
 void Application::terminate()
 {
-    PlaceholderConnection::terminate();
+    Connection::terminate();
     g_configs.terminate();
     g_resources.terminate();
     g_lua.closeLuaState();
@@ -112,10 +137,10 @@ void Application::terminate()
 void Application::poll()
 {
     postRequestedClose();
-    PlaceholderConnection::poll();
+    Connection::poll();
     g_dispatcher.poll();
     // Network work queued by the events starts in the same turn.
-    PlaceholderConnection::poll();
+    Connection::poll();
 }
 
 void Application::exit()

@@ -28,9 +28,10 @@ public:
 
     void registerLuaFunctions();
 
-    void setName(const std::string& name) { m_name = name; }
+    // The name and version are also the crash report's facts, so setting them updates those.
+    void setName(const std::string& name);
     void setCompactName(const std::string& compactName) { m_compactName = compactName; }
-    void setVersion(const std::string& version) { m_version = version; }
+    void setVersion(const std::string& version);
 
     std::string getName() const { return m_name; }
     std::string getCompactName() const { return m_compactName; }
@@ -64,6 +65,7 @@ protected:
 
 private:
     void installServiceHooks();
+    void updateCrashReportFacts() const;
     void postRequestedClose();
 
     static std::atomic<Application*> s_signalTarget;

@@ -2,8 +2,6 @@
 
 #include <framework/core/logger.h>
 
-ConfigManager g_configs;
-
 namespace {
 
 constexpr const char* kNoFileName = "Must provide a configuration file to load.";

@@ -1,5 +1,6 @@
 #include <framework/core/application.h>
 #include <framework/core/luafunctions.h>
+#include <framework/net/netluafunctions.h>
 
 // Every Lua base is registered before the classes under it; the window and input come before
 // graphics and the user interface, then the network and sound, as each of them is wired in.
@@ -12,4 +13,5 @@ void Application::registerLuaFunctions()
     luafunctions::registerCoreClasses();
     luafunctions::registerGraphicalApplication();
     luafunctions::registerWindow();
+    registerNetLuaFunctions();
 }

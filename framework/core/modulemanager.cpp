@@ -7,8 +7,6 @@
 #include <framework/qzml/qzmldocument.h>
 #include <framework/stdext/format.h>
 
-ModuleManager g_modules;
-
 void ModuleManager::discoverModules()
 {
     m_autoLoadModules.clear();

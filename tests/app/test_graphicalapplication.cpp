@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <framework/core/graphicalapplication.h>
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholderarena.h>
@@ -12,7 +14,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const Calls kPoll = {"sound.poll", "window.poll", "particles.poll", "textures.poll", "net.poll", "net.poll"};
+// The network's poll is the real one and leaves no note; NetworkCompletionsRunInTheApplicationsPoll checks it.
+const Calls kPoll = {"sound.poll", "window.poll", "particles.poll", "textures.poll"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -59,8 +62,15 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     PlaceholderLog::setRecording(true);
 
     std::vector<std::string> args{"test_app"};
+    struct sigaction before{};
+    sigaction(SIGSEGV, nullptr, &before);
     g_app.init(args);
-    EXPECT_EQ(PlaceholderLog::take(), (Calls{"platform.installCrashHandler", "window.init", "window.hide", "ui.init",
+    // The crash handler is the platform's own: it took over the fatal signals.
+    struct sigaction after{};
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
+    EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
+    EXPECT_EQ(PlaceholderLog::take(), (Calls{"window.init", "window.hide", "ui.init",
                                              "graphics.init", "graphics.resize 800 600", "ui.resize 800 600", "sound.init"}));
     EXPECT_EQ(g_app.getForegroundPaneMaxFps(), 60);
     EXPECT_EQ(g_app.getBackgroundPaneMaxFps(), 60);
@@ -120,7 +130,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         pollWithArena(), kPresent,
         {"sound.poll", "window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
          "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit", "particles.poll",
-         "textures.poll", "net.poll", "net.poll", "arena.poll"},
+         "textures.poll", "arena.poll"},
         kPresent,
     });
     EXPECT_EQ(PlaceholderLog::take(), expected);
@@ -132,7 +142,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     g_app.terminate();
     EXPECT_TRUE(g_app.isTerminated());
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
-                                              {"particles.terminate", "ui.terminate", "net.terminate", "sound.terminate",
+                                              {"particles.terminate", "ui.terminate", "sound.terminate",
                                                "graphics.terminate", "window.terminate"}}));
     PlaceholderLog::setRecording(false);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,7 +14,11 @@
 
 namespace {
 
-const std::string kName = "Local\\ZorvanexTest.InstanceLock";
+// Each test holds a name of its own, since CTest runs the tests of this file at the same time.
+std::string lockName()
+{
+    return std::string("Local\\ZorvanexTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 // Connects as another process's probe would: true when a holder exists.
 bool probe(const std::string& name)
@@ -41,17 +47,17 @@ TEST(InstanceLock, SocketNameIsUidColonName)
 TEST(InstanceLock, HeldUntilReleasedAndProbeableWithoutTakingIt)
 {
     InstanceLock first;
-    ASSERT_EQ(first.create(kName), InstanceLock::Result::Created);
-    EXPECT_TRUE(probe(kName));
-    EXPECT_TRUE(probe(kName)); // probing does not take or break it
+    ASSERT_EQ(first.create(lockName()), InstanceLock::Result::Created);
+    EXPECT_TRUE(probe(lockName()));
+    EXPECT_TRUE(probe(lockName())); // probing does not take or break it
 
     InstanceLock second;
-    EXPECT_EQ(second.create(kName), InstanceLock::Result::AlreadyExists);
+    EXPECT_EQ(second.create(lockName()), InstanceLock::Result::AlreadyExists);
     EXPECT_FALSE(second.isHeld());
 
     first.release();
-    EXPECT_FALSE(probe(kName));
-    EXPECT_EQ(second.create(kName), InstanceLock::Result::Created);
+    EXPECT_FALSE(probe(lockName()));
+    EXPECT_EQ(second.create(lockName()), InstanceLock::Result::Created);
 }
 
 TEST(InstanceLock, IsNotInheritedAcrossExec)
@@ -63,7 +69,7 @@ TEST(InstanceLock, IsNotInheritedAcrossExec)
     if(child == 0) {
         ::close(ready[0]);
         InstanceLock lock;
-        const char ok = lock.create(kName) == InstanceLock::Result::Created ? '1' : '0';
+        const char ok = lock.create(lockName()) == InstanceLock::Result::Created ? '1' : '0';
         [[maybe_unused]] const ssize_t n = ::write(ready[1], &ok, 1);
         ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
         ::_exit(127);
@@ -74,8 +80,12 @@ TEST(InstanceLock, IsNotInheritedAcrossExec)
     ASSERT_EQ(ok, '1');
     char rest = 0;
     EXPECT_EQ(::read(ready[0], &rest, 1), 0);
-    // The child still runs, as another program, without the lock.
-    EXPECT_FALSE(probe(kName));
+    // The child still runs, as another program, without the lock. The kernel may release the
+    // socket a moment after the pipe, so the probe is given a bounded while to see it gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while(probe(lockName()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_FALSE(probe(lockName()));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);

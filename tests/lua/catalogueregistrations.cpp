@@ -1,7 +1,10 @@
 #include "luacatalogue.h"
 
+#include <framework/core/graphicalapplication.h>
+
 void registerCatalogueBindings()
 {
-    // LuaInterface::init registers LuaObject. The engine's and the client's registration lists
-    // are called here as they are built.
+    // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
+    // areas wired into the client; the client's list joins here once it is built.
+    g_app.registerLuaFunctions();
 }

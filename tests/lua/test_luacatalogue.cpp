@@ -15,13 +15,13 @@
 
 namespace {
 
-class LuaCatalogueTest : public LuaTest
+// The harness over an interpreter that holds only what a test registers itself.
+class LuaCatalogueHarness : public LuaTest
 {
 protected:
     void SetUp() override
     {
         LuaTest::SetUp();
-        registerCatalogueBindings();
         for(const CatalogueEntry& entry : catalogue().entries)
             m_names[entry.table].insert(entry.name);
     }
@@ -146,6 +146,17 @@ protected:
     std::map<std::string, std::set<std::string>> m_names;
 };
 
+// The harness over the tables the engine and the client register.
+class LuaCatalogueTest : public LuaCatalogueHarness
+{
+protected:
+    void SetUp() override
+    {
+        LuaCatalogueHarness::SetUp();
+        registerCatalogueBindings();
+    }
+};
+
 } // namespace
 
 TEST_F(LuaCatalogueTest, CatalogueIsComplete)
@@ -170,7 +181,7 @@ TEST_F(LuaCatalogueTest, EveryParameterNamesItsTypeWhenTheCastFails)
 
 // The harness over rows registered the way the engine's list registers them: the logger,
 // the dispatcher and its two event classes.
-TEST_F(LuaCatalogueTest, HarnessChecksRegisteredRows)
+TEST_F(LuaCatalogueHarness, HarnessChecksRegisteredRows)
 {
     g_lua.registerSingletonClass("g_logger");
     g_lua.bindSingletonFunction("g_logger", "log", &Logger::log, &g_logger);

@@ -159,12 +159,7 @@ TEST(ClientProcess, SingletonsAreBuiltInTableOrderAndDestroyedInReverse)
         else if(stdext::starts_with(line, "destroy "))
             destroyed.push_back(line.substr(8));
     }
-    // The objects that mark their place, in the order of the table.
-    std::vector<std::string> expected;
-    for(const std::string& name : table)
-        if(std::find(constructed.begin(), constructed.end(), name) != constructed.end())
-            expected.push_back(name);
-    EXPECT_EQ(constructed, expected);
-    EXPECT_GE(constructed.size(), 27u);
-    EXPECT_EQ(destroyed, std::vector<std::string>(expected.rbegin(), expected.rend()));
+    // Every row of the table marks its place.
+    EXPECT_EQ(constructed, table);
+    EXPECT_EQ(destroyed, std::vector<std::string>(table.rbegin(), table.rend()));
 }

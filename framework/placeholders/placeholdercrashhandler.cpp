@@ -1,8 +1,0 @@
-#include <framework/placeholders/placeholdercrashhandler.h>
-
-#include <framework/placeholders/placeholderlog.h>
-
-void installPlaceholderCrashHandler()
-{
-    PlaceholderLog::record("platform.installCrashHandler");
-}
