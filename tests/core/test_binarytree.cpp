@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <tests/support/bytes.h>
 
 using testing::ElementsAre;
 using testing::StartsWith;
@@ -18,13 +19,7 @@ using testing::ThrowsMessage;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for(int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
+using test::bytes;
 
 // A root of type 0 with data 00 AA BB and one child whose data is 01 FE.
 const std::string kExample = bytes({0xFE, 0x00, 0xAA, 0xFE, 0x01, 0xFD, 0xFE, 0xFF, 0xBB, 0xFF});

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <tests/support/bytes.h>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -21,13 +22,7 @@ using testing::ThrowsMessage;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for(int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
+using test::bytes;
 
 // One value of every typed write, followed by a string, node markers and raw bytes.
 const std::string kTypedBytes = bytes({

@@ -6,16 +6,11 @@
 #include <framework/stdext/exception.h>
 #include <framework/stdext/math.h>
 #include <tests/net/rsatestkey.h>
+#include <tests/support/bytes.h>
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for(int v : values)
-        text.push_back(static_cast<char>(v));
-    return text;
-}
+using test::bytes;
 
 void expectEof(InputMessage& msg, void (*read)(InputMessage&))
 {
