@@ -4,7 +4,7 @@
 #include <framework/placeholders/placeholderlog.h>
 #include <tests/app/testwindow.h>
 
-// One turn of the frame loop against the placeholders with an unlimited frame rate: the loop's
+// One turn of the frame loop on a headless GL context with an unlimited frame rate: the loop's
 // own cost (poll of every subsystem, pane choice, counters, clock) per frame.
 static void BM_FrameLoopTurn(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include <framework/graphics/image.h>
 #include <framework/graphics/painterogl1.h>
 #include <framework/graphics/texture.h>
+#include <tests/support/glcallcounter.h>
 #include <tests/support/glcontext.h>
 
 namespace {

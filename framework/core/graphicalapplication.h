@@ -4,8 +4,9 @@
 #include <framework/core/displaysync.h>
 #include <framework/core/framecounter.h>
 #include <framework/core/frametrace.h>
-#include <framework/placeholders/placeholdergraphics.h>
+#include <framework/graphics/declarations.h>
 #include <framework/platform/inputevent.h>
+#include <framework/stdext/rect.h>
 #include <framework/stdext/size.h>
 
 class FrameHooks;

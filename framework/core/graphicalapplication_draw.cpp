@@ -2,6 +2,9 @@
 #include <framework/core/graphicalapplication.h>
 
 #include <framework/core/framehooks.h>
+#include <framework/graphics/graphics.h>
+#include <framework/graphics/painter.h>
+#include <framework/graphics/texture.h>
 #include <framework/placeholders/placeholderui.h>
 #include <framework/platform/platformwindow.h>
 #include <framework/stdext/time.h>

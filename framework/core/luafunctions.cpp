@@ -1,5 +1,6 @@
 #include <framework/core/application.h>
 #include <framework/core/luafunctions.h>
+#include <framework/graphics/graphicsluafunctions.h>
 #include <framework/net/netluafunctions.h>
 
 // Every Lua base is registered before the classes under it; the window and input come before
@@ -13,5 +14,6 @@ void Application::registerLuaFunctions()
     luafunctions::registerCoreClasses();
     luafunctions::registerGraphicalApplication();
     luafunctions::registerWindow();
+    registerGraphicsLuaFunctions();
     registerNetLuaFunctions();
 }

@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 
 #include <framework/core/logger.h>
+#include <framework/core/singletonmark.h>
+#include <framework/core/singletonorder.h>
 #include <framework/graphics/painterogl1.h>
 #include <framework/platform/win32window.h>
 #include <framework/stdext/format.h>
@@ -10,7 +12,8 @@
 // Last: the window-system header brings X11 macros.
 #include <GL/glx.h>
 
-Graphics g_graphics;
+Graphics g_graphics ZX_SINGLETON_ORDER(Graphics);
+static SingletonMark s_graphicsMark ZX_SINGLETON_ORDER(Graphics)("g_graphics");
 std::unique_ptr<PainterOGL1> g_painterOGL1;
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
+#include <framework/graphics/painter.h>
 #include <framework/placeholders/placeholderlog.h>
 #include <framework/stdext/cast.h>
 
@@ -31,4 +32,8 @@ void PlaceholderUIManager::inputEvent(const InputEvent& event)
 void PlaceholderUIManager::render(Fw::DrawPane drawPane)
 {
     PlaceholderLog::record("ui.render " + std::to_string(static_cast<int>(drawPane)));
+    if((drawPane & Fw::BackgroundPane) && g_painter)
+        g_painter->clear(Color::black);
+    if(m_renderHook)
+        m_renderHook(drawPane);
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 
 #include <framework/core/graphicalapplication.h>
+#include <framework/graphics/graphics.h>
+#include <framework/graphics/painter.h>
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
+#include <framework/placeholders/placeholderui.h>
 #include <framework/stdext/cast.h>
 #include <tests/app/testwindow.h>
 #include <tests/support/manualclock.h>
@@ -30,35 +34,52 @@ Calls pollWithArena()
     return concat({kPoll, {"arena.poll"}});
 }
 
-const std::string kFullRect = stdext::to_string(Rect(0, 0, 800, 600));
+using Pixel = std::array<uint8, 4>;
 
-// The background pane, then the cached foreground laid over it.
-Calls backgroundWithCache()
+Pixel rgba(const Color& color) { return {color.r(), color.g(), color.b(), color.a()}; }
+
+// What the stand-in interface draws: the background pane paints the top half blue over the
+// clear's black, the foreground pane a red square on the blue and a green one on the black.
+void drawPanes(Fw::DrawPane pane)
 {
-    return {"ui.render 2", "painter.setColor " + stdext::to_string(Color::white), "painter.setOpacity " + stdext::to_string(1.0f),
-            "painter.drawTexturedRect " + kFullRect + " " + kFullRect};
+    if(pane & Fw::BackgroundPane) {
+        g_painter->setColor(Color::blue);
+        g_painter->drawFilledRect(Rect(0, 0, 800, 300));
+    }
+    if(pane & Fw::ForegroundPane) {
+        g_painter->setColor(Color::red);
+        g_painter->drawFilledRect(Rect(100, 100, 50, 50));
+        g_painter->setColor(Color::green);
+        g_painter->drawFilledRect(Rect(100, 400, 50, 50));
+    }
 }
 
-Calls foregroundIntoCache()
+// One point of each colour of drawPanes, read at the swap.
+std::vector<Pixel> probeFrame()
 {
-    return concat({{"painter.setAlphaWriting 1", "painter.clear " + stdext::to_string(Color::alpha), "ui.render 1",
-                    "texture.copyFromScreen " + kFullRect, "painter.clear " + stdext::to_string(Color::black),
-                    "painter.setAlphaWriting 0"},
-                   backgroundWithCache()});
+    std::vector<Pixel> probes;
+    for(const Point& point : {Point(10, 10), Point(10, 500), Point(120, 120), Point(120, 420)})
+        probes.push_back(test::GlContext::pixel(point.x, point.y, 600));
+    return probes;
 }
 
 const Calls kPresent = {"arena.render", "window.swapBuffers"};
 
 } // namespace
 
-// The whole life of the application against the placeholders: start, the first polls, the
-// four ways of drawing a frame, a window close that the scripts accept, and the stop.
+// The whole life of the application against the placeholders and real graphics: start, the
+// first polls, the four ways of drawing a frame, a window close that the scripts accept, and
+// the stop. The cached foreground laid over the background shows the same pixels as both
+// panes drawn at once.
 TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
 {
     ManualClock clock(10000);
     TestWindow window;
     g_app.setWindow(&window);
-    g_graphics.setCanCacheBackbuffer(true);
+    g_graphics.featureSwitches().cacheBackbuffer = true;
+    g_ui.setRenderHook(drawPanes);
+    std::vector<std::vector<Pixel>> frames;
+    window.setOnSwap([&frames] { frames.push_back(probeFrame()); });
     PlaceholderLog::setRecording(true);
 
     std::vector<std::string> args{"test_app"};
@@ -70,8 +91,14 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
     EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
-    EXPECT_EQ(PlaceholderLog::take(), (Calls{"window.init", "window.hide", "ui.init",
-                                             "graphics.init", "graphics.resize 800 600", "ui.resize 800 600", "sound.init"}));
+    EXPECT_EQ(PlaceholderLog::take(),
+              (Calls{"window.init", "window.hide", "ui.init", "ui.resize 800 600", "sound.init"}));
+    ASSERT_TRUE(window.glContext()->isValid()) << window.glContext()->error();
+    ASSERT_TRUE(g_graphics.isInitialized());
+    ASSERT_NE(g_painter, nullptr);
+    EXPECT_EQ(g_painter->getResolution(), Size(800, 600));
+    EXPECT_EQ(g_graphics.getViewportSize(), Size(800, 600));
+    ASSERT_TRUE(g_graphics.canCacheBackbuffer());
     EXPECT_EQ(g_app.getForegroundPaneMaxFps(), 60);
     EXPECT_EQ(g_app.getBackgroundPaneMaxFps(), 60);
     EXPECT_EQ(g_app.getPresentationMode(), "limit");
@@ -101,10 +128,10 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     // Frame 2: same time, foreground not due: the background with the cache.
     window.queuePollAction(noAction);
     // Frame 3: no cache: both panes at once.
-    window.queuePollAction([](TestWindow&) { g_graphics.setCanCacheBackbuffer(false); });
+    window.queuePollAction([](TestWindow&) { g_graphics.featureSwitches().cacheBackbuffer = false; });
     // Frame 4: the arena owns the frame while the foreground is due: no pane is drawn.
     window.queuePollAction([&clock](TestWindow&) {
-        g_graphics.setCanCacheBackbuffer(true);
+        g_graphics.featureSwitches().cacheBackbuffer = true;
         PlaceholderArena::instance()->setOwnsFrame(true);
         clock.advance(20);
     });
@@ -124,8 +151,8 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
 
     const Calls expected = concat({
         pollWithArena(), {"window.show"}, pollWithArena(), {"lua onRun"},
-        pollWithArena(), foregroundIntoCache(), kPresent,
-        pollWithArena(), backgroundWithCache(), kPresent,
+        pollWithArena(), {"ui.render 1", "ui.render 2"}, kPresent,
+        pollWithArena(), {"ui.render 2"}, kPresent,
         pollWithArena(), {"ui.render 3"}, kPresent,
         pollWithArena(), kPresent,
         {"sound.poll", "window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
@@ -135,14 +162,28 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     });
     EXPECT_EQ(PlaceholderLog::take(), expected);
 
+    // Frames 1 to 3 drew the panes: into the cache, from the cache, and both at once.
+    ASSERT_GE(frames.size(), 3u);
+    const std::vector<Pixel> panes = {rgba(Color::blue), rgba(Color::black), rgba(Color::red), rgba(Color::green)};
+    for(size_t frame = 0; frame < 3; ++frame) {
+        for(size_t probe = 0; probe < panes.size(); ++probe) {
+            // The screen's alpha is whatever the drawing left; only the colour counts.
+            const Pixel got = frames[frame][probe];
+            EXPECT_EQ(Pixel({got[0], got[1], got[2], 255}), panes[probe]) << "frame " << frame + 1 << " probe " << probe;
+        }
+    }
+
     g_app.setFrameHooks(nullptr);
     PlaceholderArena::shutdown();
     g_app.deinit();
     EXPECT_FALSE(window.hasFocusChangeCallback());
     g_app.terminate();
     EXPECT_TRUE(g_app.isTerminated());
+    EXPECT_FALSE(g_graphics.isInitialized());
+    EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
                                               {"particles.terminate", "ui.terminate", "sound.terminate",
-                                               "graphics.terminate", "window.terminate"}}));
+                                               "window.terminate"}}));
     PlaceholderLog::setRecording(false);
+    g_ui.setRenderHook(nullptr);
 }

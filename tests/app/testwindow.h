@@ -2,20 +2,26 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <framework/placeholders/placeholderlog.h>
 #include <framework/platform/platformwindow.h>
+#include <tests/support/glcontext.h>
 
-// A window without a system behind it for the application's tests: it notes its calls in the
-// placeholder log and runs one queued action in each poll, where the action may fire the
-// callbacks as system messages would.
+// A window without a system behind it for the application's tests: its GL context is a
+// headless one of the window's size, it notes its calls in the placeholder log and runs one
+// queued action in each poll, where the action may fire the callbacks as system messages would.
 class TestWindow : public PlatformWindow
 {
 public:
     using PollAction = std::function<void(TestWindow&)>;
 
     TestWindow() { m_size = Size(800, 600); }
+
+    // Runs at each swap, while the frame is still in the back buffer.
+    void setOnSwap(std::function<void()> onSwap) { m_onSwap = std::move(onSwap); }
+    const test::GlContext* glContext() const { return m_context.get(); }
 
     void queuePollAction(const PollAction& action) { m_pollActions.push_back(action); }
     void fireResize(const Size& size)
@@ -41,8 +47,16 @@ public:
     }
     bool hasFocusChangeCallback() const { return static_cast<bool>(m_onFocusChange); }
 
-    void init() override { PlaceholderLog::record("window.init"); }
-    void terminate() override { PlaceholderLog::record("window.terminate"); }
+    void init() override
+    {
+        PlaceholderLog::record("window.init");
+        m_context = std::make_unique<test::GlContext>(m_size.width(), m_size.height());
+    }
+    void terminate() override
+    {
+        PlaceholderLog::record("window.terminate");
+        m_context.reset();
+    }
     void show() override
     {
         PlaceholderLog::record("window.show");
@@ -62,7 +76,12 @@ public:
         m_pollActions.pop_front();
         action(*this);
     }
-    void swapBuffers() override { PlaceholderLog::record("window.swapBuffers"); }
+    void swapBuffers() override
+    {
+        PlaceholderLog::record("window.swapBuffers");
+        if(m_onSwap)
+            m_onSwap();
+    }
     void setVerticalSync(bool enable) override {}
     void move(const Point&) override {}
     void resize(const Size&) override {}
@@ -83,4 +102,6 @@ public:
 
 private:
     std::deque<PollAction> m_pollActions;
+    std::function<void()> m_onSwap;
+    std::unique_ptr<test::GlContext> m_context;
 };

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tests/support/gldriver.h>
+
 namespace {
 
 // Installed in the child before exec: socket() answers EACCES, everything else runs.
@@ -49,6 +51,7 @@ ClientProcess::ClientProcess(const Options& options)
             ::_exit(125);
         for(const auto& [name, value] : options.env)
             ::setenv(name.c_str(), value.c_str(), 1);
+        test::pinGlDriverInChildren();
         const std::string binary = clientBinary();
         std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for(const std::string& arg : options.args)

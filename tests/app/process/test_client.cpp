@@ -108,7 +108,7 @@ TEST(ClientProcess, SampleEndsItselfAndWritesTheFrameTrace)
                           ZX_SAMPLE_DIR,
                           {{"ZORVANE_FRAME_TRACE", tracePath}, {"PLAYER_SUBPIXEL_TRACE", "1"}},
                           false});
-    EXPECT_EQ(client.finish(), 0);
+    EXPECT_EQ(client.finish(), 0) << client.output();
     EXPECT_NE(client.output().find("Startup options:  --quit-after 300"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("hello: module loaded"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();

@@ -15,6 +15,7 @@
 #include <framework/graphics/painterogl1.h>
 #include <framework/platform/fake/fakenativeservices.h>
 #include <framework/platform/win32window.h>
+#include <tests/support/glcallcounter.h>
 #include <tests/support/glcontext.h>
 
 using Pixel = std::array<uint8, 4>;
