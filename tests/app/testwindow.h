@@ -6,13 +6,13 @@
 #include <string>
 
 #include <framework/placeholders/placeholderlog.h>
-#include <framework/platform/platformwindow.h>
+#include <tests/support/stubwindow.h>
 #include <tests/support/glcontext.h>
 
 // A window without a system behind it for the application's tests: its GL context is a
 // headless one of the window's size, it notes its calls in the placeholder log and runs one
 // queued action in each poll, where the action may fire the callbacks as system messages would.
-class TestWindow : public PlatformWindow
+class TestWindow : public StubWindow
 {
 public:
     using PollAction = std::function<void(TestWindow&)>;
@@ -82,23 +82,6 @@ public:
         if(m_onSwap)
             m_onSwap();
     }
-    void setVerticalSync(bool enable) override {}
-    void move(const Point&) override {}
-    void resize(const Size&) override {}
-    void maximize() override {}
-    void showMouse() override {}
-    void hideMouse() override {}
-    void setMouseCursor(int) override {}
-    void restoreMouseCursor() override {}
-    void setTitle(const std::string&) override {}
-    void setMinimumSize(const Size&) override {}
-    void setFullscreen(bool) override {}
-    void setIcon(const std::string&) override {}
-    void setClipboardText(const std::string&) override {}
-    Size getDisplaySize() override { return Size(1920, 1080); }
-    std::string getClipboardText() override { return {}; }
-    std::string getPlatformType() override { return "test"; }
-    int createCursorFromImage(const WindowImage&, const Point&) override { return -1; }
 
 private:
     std::deque<PollAction> m_pollActions;

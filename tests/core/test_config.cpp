@@ -3,7 +3,7 @@
 #include <framework/qzml/qzml.h>
 
 #include <tests/support/moduletree.h>
-#include <tests/support/tempdir.h>
+#include <tests/support/resourcedirtest.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,29 +15,15 @@ using testing::IsEmpty;
 namespace {
 
 // A write directory that is also mounted at the root, so that saved files read back.
-class ConfigTest : public testing::Test
+class ConfigTest : public test::ResourceDirTest
 {
 protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.setWriteDir(m_dir.dir()));
-        ASSERT_TRUE(g_resources.addSearchPath(m_dir.dir()));
-    }
-    void TearDown() override
-    {
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
-    }
-
     ConfigPtr loaded(const std::string& file)
     {
         ConfigPtr config = stdext::make_shared_object<Config>();
         EXPECT_TRUE(config->load(file));
         return config;
     }
-
-    test::TempDir m_dir;
 };
 
 TEST_F(ConfigTest, ValuesListsAndNodesSurviveSaveAndLoad)

@@ -3,7 +3,7 @@
 #include <framework/core/resourcemanager.h>
 
 #include <tests/support/moduletree.h>
-#include <tests/support/tempdir.h>
+#include <tests/support/resourcedirtest.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,24 +20,20 @@ int countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-class ConfigManagerTest : public testing::Test
+class ConfigManagerTest : public test::ResourceDirTest
 {
 protected:
     void SetUp() override
     {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.setWriteDir(m_dir.dir()));
-        ASSERT_TRUE(g_resources.addSearchPath(m_dir.dir()));
+        ResourceDirTest::SetUp();
         m_configs.init();
     }
     void TearDown() override
     {
         m_configs.terminate();
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
+        ResourceDirTest::TearDown();
     }
 
-    test::TempDir m_dir;
     ConfigManager m_configs;
 };
 

@@ -3,7 +3,7 @@
 #include <framework/stdext/exception.h>
 
 #include <tests/graphics/pngfixture.h>
-#include <tests/support/tempdir.h>
+#include <tests/support/resourcedirtest.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -150,23 +150,13 @@ TEST(Image, NextMipmapOfALineAveragesAlongIt)
 }
 
 // A work directory mounted as the search path and the write directory.
-class ImageFiles : public testing::Test
+class ImageFiles : public test::ResourceDirTest
 {
 protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.addSearchPath(m_dir.dir()));
-        ASSERT_TRUE(g_resources.setWriteDir(m_dir.dir()));
-    }
-    void TearDown() override { g_resources.terminate(); }
-
     void writeFile(const std::string& name, const Bytes& bytes) const
     {
         m_dir.write(name, std::string(bytes.begin(), bytes.end()));
     }
-
-    test::TempDir m_dir;
 };
 
 TEST_F(ImageFiles, LoadAddsThePngExtension)

@@ -5,22 +5,12 @@
 #include <framework/core/crypt.h>
 #include <framework/net/outputmessage.h>
 #include <framework/stdext/exception.h>
+#include <tests/net/frametestutil.h>
 #include <tests/net/rsatestkey.h>
 
 namespace {
 
-std::string hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for(unsigned char c : bytes) {
-        if(!out.empty())
-            out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using nettest::hex;
 
 std::string failure(const std::function<void()>& action)
 {

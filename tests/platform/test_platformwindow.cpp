@@ -1,37 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <framework/platform/platformwindow.h>
+#include <tests/support/stubwindow.h>
 #include <tests/platform/logcapture.h>
 #include <tests/support/manualclock.h>
 
 namespace {
 
-// The base window with every system operation a no-op, its processing operations opened up.
-class TestWindow : public PlatformWindow
+// The base window with its processing operations opened up.
+class TestWindow : public StubWindow
 {
 public:
-    void init() override {}
-    void terminate() override {}
-    void move(const Point&) override {}
-    void resize(const Size&) override {}
-    void show() override {}
-    void hide() override {}
-    void maximize() override {}
-    void poll() override {}
-    void swapBuffers() override {}
-    void showMouse() override {}
-    void hideMouse() override {}
-    void setMouseCursor(int) override {}
-    void restoreMouseCursor() override {}
-    void setTitle(const std::string&) override {}
-    void setMinimumSize(const Size&) override {}
-    void setFullscreen(bool) override {}
-    void setVerticalSync(bool) override {}
-    void setIcon(const std::string&) override {}
-    void setClipboardText(const std::string&) override {}
-    Size getDisplaySize() override { return Size(1024, 768); }
-    std::string getClipboardText() override { return std::string(); }
-    std::string getPlatformType() override { return "TEST"; }
     int createCursorFromImage(const WindowImage& image, const Point& hotSpot) override
     {
         cursorImages.push_back(image.size);

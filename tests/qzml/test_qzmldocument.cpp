@@ -3,24 +3,12 @@
 #include <framework/core/resourcemanager.h>
 #include <framework/qzml/qzml.h>
 
-#include <tests/support/tempdir.h>
+#include <tests/support/resourcedirtest.h>
 
 namespace {
 
 // The global resource manager over a fresh directory, mounted and used as the write directory.
-class QZMLDocumentFileTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.addSearchPath(m_dir.dir()));
-        ASSERT_TRUE(g_resources.setWriteDir(m_dir.dir()));
-    }
-    void TearDown() override { g_resources.terminate(); }
-
-    test::TempDir m_dir;
-};
+using QZMLDocumentFileTest = test::ResourceDirTest;
 
 } // namespace
 
