@@ -31,34 +31,48 @@ void VertexArray::addTriangle(const Point& a, const Point& b, const Point& c)
     addVertex(c.x, c.y);
 }
 
+namespace {
+
+// The pixel edges of a rectangle: the right and bottom ones lie past its last pixel.
+struct Edges
+{
+    float left, top, right, bottom;
+};
+
+Edges edgesOf(const Rect& rect)
+{
+    return {float(rect.left()), float(rect.top()), float(rect.right() + 1), float(rect.bottom() + 1)};
+}
+
+} // namespace
+
 void VertexArray::addRect(const Rect& rect)
 {
-    const float left = rect.left(), top = rect.top();
-    const float right = rect.right() + 1, bottom = rect.bottom() + 1;
-    addVertex(left, top);
-    addVertex(right, top);
-    addVertex(left, bottom);
-    addVertex(left, bottom);
-    addVertex(right, top);
-    addVertex(right, bottom);
+    const Edges e = edgesOf(rect);
+    addVertex(e.left, e.top);
+    addVertex(e.right, e.top);
+    addVertex(e.left, e.bottom);
+    addVertex(e.left, e.bottom);
+    addVertex(e.right, e.top);
+    addVertex(e.right, e.bottom);
+}
+
+void VertexArray::addQuadRows(float left, float right, float firstRow, float secondRow)
+{
+    addVertex(left, firstRow);
+    addVertex(right, firstRow);
+    addVertex(left, secondRow);
+    addVertex(right, secondRow);
 }
 
 void VertexArray::addQuad(const Rect& rect)
 {
-    const float left = rect.left(), top = rect.top();
-    const float right = rect.right() + 1, bottom = rect.bottom() + 1;
-    addVertex(left, top);
-    addVertex(right, top);
-    addVertex(left, bottom);
-    addVertex(right, bottom);
+    const Edges e = edgesOf(rect);
+    addQuadRows(e.left, e.right, e.top, e.bottom);
 }
 
 void VertexArray::addUpsideDownQuad(const Rect& rect)
 {
-    const float left = rect.left(), top = rect.top();
-    const float right = rect.right() + 1, bottom = rect.bottom() + 1;
-    addVertex(left, bottom);
-    addVertex(right, bottom);
-    addVertex(left, top);
-    addVertex(right, top);
+    const Edges e = edgesOf(rect);
+    addQuadRows(e.left, e.right, e.bottom, e.top);
 }

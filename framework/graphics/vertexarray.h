@@ -34,6 +34,7 @@ public:
 
 private:
     void append(float value);
+    void addQuadRows(float left, float right, float firstRow, float secondRow);
 
     uint32 m_size = 0;
     uint32 m_capacity = kInitialCapacity;

@@ -2,6 +2,7 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <framework/lua/luainterface.h>
+#include <tests/support/luarunner.h>
 
 namespace {
 
@@ -15,13 +16,7 @@ protected:
     }
     void TearDown() override { g_lua.closeLuaState(); }
 
-    // Runs a chunk that returns one value and gives it as text.
-    std::string eval(const std::string& expression)
-    {
-        g_lua.loadBuffer("return tostring(" + expression + ")", "@test");
-        g_lua.safeCall(0, 1);
-        return g_lua.popString();
-    }
+    static std::string eval(const std::string& expression) { return test::evalLua(expression); }
 };
 
 } // namespace
