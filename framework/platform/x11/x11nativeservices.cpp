@@ -3,6 +3,7 @@
 
 #include <framework/platform/x11/x11errortrap.h>
 #include <framework/platform/x11/x11nativeservices.h>
+#include <framework/platform/x11/x11refreshrate.h>
 #include <framework/platform/x11/x11text.h>
 
 #include <X11/XKBlib.h>
@@ -425,6 +426,13 @@ Handle X11NativeServices::monitorFromWindow(Handle window)
 Handle X11NativeServices::monitorFromRect(const NativeRect& rect)
 {
     return m_display ? 1 : 0;
+}
+
+bool X11NativeServices::getDisplayFrequency(Handle monitor, int& hertz)
+{
+    if(!m_display || !m_window || monitor != 1)
+        return false;
+    return x11RefreshRate(m_display, m_root, currentRect(), hertz);
 }
 
 bool X11NativeServices::getMonitorInfo(Handle monitor, MonitorInfo& info)

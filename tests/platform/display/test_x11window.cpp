@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include <framework/platform/win32window.h>
@@ -104,6 +106,30 @@ private:
     bool m_exited = false;
     std::string m_text;
 };
+
+// The output of a shell command.
+std::string run(const std::string& command)
+{
+    std::string output;
+    if(FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while(fgets(buffer, sizeof(buffer), pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The rate that xrandr marks as current, rounded; -1 when it marks none.
+int xrandrCurrentRate()
+{
+    const std::string output = run("xrandr --current");
+    const size_t star = output.find('*');
+    if(star == std::string::npos)
+        return -1;
+    const size_t start = output.find_last_of(' ', star) + 1;
+    return static_cast<int>(std::lround(std::stod(output.substr(start, star - start))));
+}
 
 class X11WindowTest : public testing::Test
 {
@@ -292,6 +318,18 @@ TEST_F(X11WindowTest, ClipboardRoundTripsWithAnotherProgram)
         return !text.empty() && text != "caf\xE9";
     }));
     EXPECT_EQ(text, "\xE9t\xE9 ");
+}
+
+TEST_F(X11WindowTest, RefreshRateIsTheCurrentModes)
+{
+    // The server's own mode has no timing: the rate is unknown, which reads as 0.
+    ASSERT_EQ(xrandrCurrentRate(), 0);
+    EXPECT_EQ(window.queryRefreshRate(), 0);
+
+    run("xrandr --newmode zx75 138.75 1280 1368 1496 1712 1024 1027 1034 1083 -hsync +vsync && "
+        "xrandr --addmode screen zx75 && xrandr --output screen --mode zx75");
+    ASSERT_EQ(xrandrCurrentRate(), 75) << run("xrandr --current");
+    EXPECT_EQ(window.queryRefreshRate(), 75);
 }
 
 TEST_F(X11WindowTest, FullScreenTakesTheScreenAndGivesItBack)
