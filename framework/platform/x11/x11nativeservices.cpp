@@ -536,7 +536,10 @@ bool X11NativeServices::emptyClipboard()
 
 bool X11NativeServices::setClipboardText(const std::u16string& text)
 {
-    return m_clipboardOpen && m_clipboard.own(x11Utf16ToUtf8(text), m_lastEventTime);
+    // Every unit takes a byte or more in UTF-8: a text refused for its length is not converted.
+    if(!m_clipboardOpen || text.size() > X11Clipboard::kLargestText)
+        return false;
+    return m_clipboard.own(x11Utf16ToUtf8(text), m_lastEventTime);
 }
 
 bool X11NativeServices::getClipboardText(std::u16string& text)

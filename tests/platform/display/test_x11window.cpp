@@ -320,6 +320,49 @@ TEST_F(X11WindowTest, ClipboardRoundTripsWithAnotherProgram)
     EXPECT_EQ(text, "\xE9t\xE9 ");
 }
 
+// A text of numbered lines, so that a piece lost or out of order shows.
+std::string numberedLines(size_t bytes, char mark)
+{
+    std::string text;
+    for(size_t line = 0; text.size() < bytes; ++line) {
+        char record[17];
+        std::snprintf(record, sizeof(record), "%c%014zu\n", mark, line);
+        text += record;
+    }
+    text.resize(bytes);
+    return text;
+}
+
+TEST_F(X11WindowTest, LargeClipboardTextsGoBothWaysAndARefusedCopyKeepsTheLastOne)
+{
+    const std::string ours = numberedLines(1 << 20, 'a');
+    window.setClipboardText(ours);
+    {
+        Child paste({"xclip", "-selection", "clipboard", "-o"});
+        ASSERT_TRUE(paste.started());
+        paste.closeInput();
+        ASSERT_TRUE(pumpUntil([&] { return paste.poll(); }));
+        EXPECT_EQ(paste.output().size(), ours.size());
+        EXPECT_TRUE(paste.output() == ours);
+    }
+
+    const std::string theirs = numberedLines(1 << 20, 'b');
+    Child copy({"xclip", "-selection", "clipboard", "-i", "-quiet"});
+    ASSERT_TRUE(copy.started());
+    copy.write(theirs);
+    copy.closeInput();
+    std::string text;
+    ASSERT_TRUE(pumpUntil([&] {
+        text = window.getClipboardText();
+        return text.size() == theirs.size() && text[0] == 'b';
+    })) << text.size();
+    EXPECT_TRUE(text == theirs);
+
+    // Too large to take over: the other program keeps the clipboard.
+    window.setClipboardText(std::string(17 << 20, 'c'));
+    EXPECT_TRUE(window.getClipboardText() == theirs);
+}
+
 TEST_F(X11WindowTest, RefreshRateIsTheCurrentModes)
 {
     // The server's own mode has no timing: the rate is unknown, which reads as 0.
