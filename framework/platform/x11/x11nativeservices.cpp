@@ -2,6 +2,7 @@
 #include <framework/stdext/string.h>
 
 #include <framework/platform/x11/x11errortrap.h>
+#include <framework/platform/x11/x11messagedialog.h>
 #include <framework/platform/x11/x11nativeservices.h>
 #include <framework/platform/x11/x11refreshrate.h>
 #include <framework/platform/x11/x11text.h>
@@ -560,7 +561,13 @@ bool X11NativeServices::closeClipboard()
 
 void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption, uint32 flags)
 {
-    // No dialog toolkit here: the box is written to standard error, which nobody has to dismiss.
+    // Standard error first: whoever has no display, or looks at the terminal, reads it there.
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
+    if(!m_display)
+        return;
+    // A captured pointer would keep the button from the box.
+    XUngrabPointer(m_display, CurrentTime);
+    XFlush(m_display);
+    X11MessageDialog(utf8Caption, utf8Text).run(m_window);
 }

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include <framework/platform/win32window.h>
-#include <tests/platform/display/xinjector.h>
+#include <tests/support/xinjector.h>
 
 extern char** environ;
 
