@@ -13,6 +13,7 @@
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderclient.h>
+#include <framework/platform/nativeservices.h>
 #include <framework/platform/win32window.h>
 
 namespace {
@@ -49,6 +50,7 @@ void shutdownArena()
 
 int main(int argc, char** argv)
 {
+    MessageBox::setDialog(showDefaultMessageBox);
     InstanceLock instanceLock;
     switch(instanceLock.create(kInstanceLockName)) {
     case InstanceLock::Result::Failed:

@@ -15,7 +15,9 @@ struct Server::Io
 Server::Server(int port) : m_io(std::make_unique<Io>())
 {
     tcp::acceptor& acceptor = m_io->acceptor;
-    const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<uint16>(port));
+    // Every IPv4 address: peers on other machines may connect, and scripts judge them with getIp
+    // and the subnet functions.
+    const tcp::endpoint endpoint(asio::ip::address_v4::any(), static_cast<uint16>(port));
     acceptor.open(endpoint.protocol());
     acceptor.set_option(asio::socket_base::reuse_address(true));
     acceptor.bind(endpoint);

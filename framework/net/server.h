@@ -6,7 +6,7 @@
 #include <framework/net/declarations.h>
 
 /// A plain TCP listener for scripts: each acceptNext accepts one connection and hands it to
-/// the Lua event onAccept. It listens on the loopback address only.
+/// the Lua event onAccept. It listens on every IPv4 address of the machine.
 class Server : public LuaObject
 {
 public:

@@ -335,10 +335,11 @@ void WIN32Window::setIcon(const std::string& file)
 void WIN32Window::setClipboardText(const std::string& text)
 {
     // One unit a Latin-1 character, without a size limit: a long copy must not empty the clipboard.
-    std::u16string unicode;
-    unicode.reserve(text.size());
-    for(const char c : text)
-        unicode.push_back(static_cast<char16_t>(static_cast<uint8>(c)));
+    std::u16string unicode(text.size(), u'\0');
+    const auto* bytes = reinterpret_cast<const uint8*>(text.data());
+    char16_t* units = unicode.data();
+    for(size_t i = 0; i < text.size(); ++i)
+        units[i] = bytes[i];
 
     if(!m_native->openClipboard(m_window))
         return;

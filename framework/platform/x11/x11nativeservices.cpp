@@ -2,7 +2,9 @@
 #include <framework/stdext/string.h>
 
 #include <framework/platform/x11/x11errortrap.h>
+#include <framework/platform/x11/x11messagedialog.h>
 #include <framework/platform/x11/x11nativeservices.h>
+#include <framework/platform/x11/x11refreshrate.h>
 #include <framework/platform/x11/x11text.h>
 
 #include <X11/XKBlib.h>
@@ -427,6 +429,13 @@ Handle X11NativeServices::monitorFromRect(const NativeRect& rect)
     return m_display ? 1 : 0;
 }
 
+bool X11NativeServices::getDisplayFrequency(Handle monitor, int& hertz)
+{
+    if(!m_display || !m_window || monitor != 1)
+        return false;
+    return x11RefreshRate(m_display, m_root, currentRect(), hertz);
+}
+
 bool X11NativeServices::getMonitorInfo(Handle monitor, MonitorInfo& info)
 {
     if(!m_display || monitor != 1)
@@ -528,7 +537,10 @@ bool X11NativeServices::emptyClipboard()
 
 bool X11NativeServices::setClipboardText(const std::u16string& text)
 {
-    return m_clipboardOpen && m_clipboard.own(x11Utf16ToUtf8(text), m_lastEventTime);
+    // Every unit takes a byte or more in UTF-8: a text refused for its length is not converted.
+    if(!m_clipboardOpen || text.size() > X11Clipboard::kLargestText)
+        return false;
+    return m_clipboard.own(x11Utf16ToUtf8(text), m_lastEventTime);
 }
 
 bool X11NativeServices::getClipboardText(std::u16string& text)
@@ -549,7 +561,13 @@ bool X11NativeServices::closeClipboard()
 
 void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption, uint32 flags)
 {
-    // No dialog toolkit here: the box is written to standard error, which nobody has to dismiss.
+    // Standard error first: whoever has no display, or looks at the terminal, reads it there.
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
+    if(!m_display)
+        return;
+    // A captured pointer would keep the button from the box.
+    XUngrabPointer(m_display, CurrentTime);
+    XFlush(m_display);
+    X11MessageDialog(utf8Caption, utf8Text).run(m_window);
 }

@@ -46,7 +46,7 @@ public:
     native::Handle monitorFromWindow(native::Handle window) override;
     native::Handle monitorFromRect(const native::NativeRect& rect) override;
     bool getMonitorInfo(native::Handle monitor, native::MonitorInfo& info) override;
-    bool getDisplayFrequency(native::Handle monitor, int& hertz) override { return false; }
+    bool getDisplayFrequency(native::Handle monitor, int& hertz) override;
     Size getScreenSize() override;
     bool peekMessage(native::NativeMessage& message) override;
     native::LResult dispatchMessage(const native::NativeMessage& message) override;

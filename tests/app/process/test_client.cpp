@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <net/if.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include <framework/core/instancelock.h>
 #include <framework/stdext/string.h>
 #include <tests/app/process/clientprocess.h>
 #include <tests/support/tempdir.h>
+#include <tests/support/xinjector.h>
 
 namespace {
 
@@ -26,44 +36,129 @@ int countOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// The client's instance lock is an abstract socket, which belongs to a network namespace. The
+// test process and the clients it starts move into a namespace of their own, so that a client
+// the user runs meanwhile is never met. A lock held outside the namespace, as that client would
+// hold it, stays in place the whole time to show it.
+class OwnNetwork : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_outside.create(kLockName);
+        if(::unshare(CLONE_NEWNET) != 0) {
+            s_unavailable = std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+            return;
+        }
+        bringUpLoopback();
+    }
+
+    // Why the tests cannot run; empty when they can.
+    static inline std::string s_unavailable;
+
+private:
+    // A new namespace's loopback interface starts down.
+    static void bringUpLoopback()
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        if(fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
+            request.ifr_flags |= IFF_UP;
+            ::ioctl(fd, SIOCSIFFLAGS, &request);
+        }
+        if(fd >= 0)
+            ::close(fd);
+    }
+
+    InstanceLock m_outside;
+};
+
+testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new OwnNetwork);
+
+class ClientProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if(!OwnNetwork::s_unavailable.empty())
+            GTEST_SKIP() << "the client tests need a network namespace of their own, so that a running client's "
+                            "instance lock cannot stop them: "
+                         << OwnNetwork::s_unavailable;
+    }
+};
+
+// Boxes that the client shows before its window exists go to standard error alone here.
+const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}};
+
+// Waits for the client's fatal box on the display and closes it with the key, as a user would.
+void closeFatalBox(const std::string& keysym)
+{
+    XInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    std::uintptr_t box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(!(box = injector.findWindow("FATAL ERROR")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(box, 0u) << "no fatal box was shown";
+    injector.focus(box);
+    injector.tap(keysym);
+}
+
 } // namespace
 
-TEST(ClientProcess, SecondInstanceExitsWithZeroBeforeStartingAnything)
+// A lock held outside the namespace is not met: the client starts and runs its script.
+TEST_F(ClientProcessTest, RunsWhileAnotherClientOfTheUserHoldsTheLock)
+{
+    InstanceLock inside;
+    ASSERT_EQ(inside.create(kLockName), InstanceLock::Result::Created);
+    inside.release();
+    test::TempDir dir;
+    writeFile(dir.file("init.lua"), "print('script ran') g_app.exit()\n");
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    EXPECT_EQ(client.finish(), 0) << client.output();
+    EXPECT_NE(client.output().find("script ran"), std::string::npos) << client.output();
+}
+
+TEST_F(ClientProcessTest, SecondInstanceExitsWithZeroBeforeStartingAnything)
 {
     InstanceLock running;
     ASSERT_EQ(running.create(kLockName), InstanceLock::Result::Created);
     test::TempDir dir;
     writeFile(dir.file("init.lua"), "print('script ran')\n");
 
-    ClientProcess client({{}, dir.path().string(), {}, false});
+    ClientProcess client({{}, dir.path().string(), kNoDisplay, false});
     EXPECT_EQ(client.finish(), 0);
     EXPECT_EQ(client.output(), "Zorvanex: Zorvanex client is already running.\n");
 }
 
-TEST(ClientProcess, FailureToMakeTheLockExitsWithOneAndTheErrorCode)
+TEST_F(ClientProcessTest, FailureToMakeTheLockExitsWithOneAndTheErrorCode)
 {
     test::TempDir dir;
-    ClientProcess client({{}, dir.path().string(), {}, true});
+    ClientProcess client({{}, dir.path().string(), kNoDisplay, true});
     EXPECT_EQ(client.finish(), 1);
     EXPECT_EQ(client.output(),
               "Zorvanex: Unable to enforce the single-client limit.\nWindows error: 13.\nThe client will now exit.\n");
 }
 
-TEST(ClientProcess, NoWorkDirectoryIsFatal)
+// A fatal error shows its box, which holds the client until the user closes it.
+TEST_F(ClientProcessTest, NoWorkDirectoryIsFatal)
 {
     test::TempDir dir;
     ClientProcess client({{}, dir.path().string(), {}, false});
+    const std::string text = "Unable to find work directory, the application cannot be initialized.";
+    ASSERT_TRUE(client.waitForLine("FATAL ERROR: " + text)) << client.output();
+    closeFatalBox("Return");
     EXPECT_EQ(client.finish(), 255);
-    EXPECT_NE(client.output().find("FATAL ERROR: Unable to find work directory, the application cannot be initialized."),
-              std::string::npos)
-        << client.output();
+    EXPECT_EQ(countOf(client.output(), text), 2) << "the log line and the box's text: " << client.output();
 }
 
-TEST(ClientProcess, FailingInitScriptIsFatal)
+TEST_F(ClientProcessTest, FailingInitScriptIsFatal)
 {
     test::TempDir dir;
     writeFile(dir.file("init.lua"), "error('broken on purpose')\n");
     ClientProcess client({{}, dir.path().string(), {}, false});
+    closeFatalBox("Escape");
     EXPECT_EQ(client.finish(), 255);
     EXPECT_NE(client.output().find("broken on purpose"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("FATAL ERROR: Unable to run script init.lua!"), std::string::npos) << client.output();
@@ -71,7 +166,7 @@ TEST(ClientProcess, FailingInitScriptIsFatal)
 
 // The first signal asks the scripts once; they refuse, and a second signal is ignored. The
 // script then ends the client itself when the test drops a file.
-TEST(ClientProcess, TerminateSignalAsksTheScriptsOnce)
+TEST_F(ClientProcessTest, TerminateSignalAsksTheScriptsOnce)
 {
     test::TempDir dir;
     writeFile(dir.file("init.lua"), R"(
@@ -98,7 +193,7 @@ TEST(ClientProcess, TerminateSignalAsksTheScriptsOnce)
     EXPECT_EQ(countOf(client.output(), "onClose"), 1) << client.output();
 }
 
-TEST(ClientProcess, SampleEndsItselfAndWritesTheFrameTrace)
+TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
 {
     test::TempDir dir;
     const std::string tracePath = dir.file("frames.csv");
@@ -134,12 +229,12 @@ TEST(ClientProcess, SampleEndsItselfAndWritesTheFrameTrace)
 
 // Every program-wide object that exists is built in its place of the table and destroyed in
 // the reverse order, also by a client that never starts.
-TEST(ClientProcess, SingletonsAreBuiltInTableOrderAndDestroyedInReverse)
+TEST_F(ClientProcessTest, SingletonsAreBuiltInTableOrderAndDestroyedInReverse)
 {
     InstanceLock running;
     ASSERT_EQ(running.create(kLockName), InstanceLock::Result::Created);
     test::TempDir dir;
-    ClientProcess client({{}, dir.path().string(), {{"ZORVANEX_SINGLETON_TRACE", "1"}}, false});
+    ClientProcess client({{}, dir.path().string(), {{"ZORVANEX_SINGLETON_TRACE", "1"}, {"DISPLAY", ""}}, false});
     EXPECT_EQ(client.finish(), 0);
 
     const std::vector<std::string> table = {

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include <framework/platform/win32window.h>
-#include <tests/platform/display/xinjector.h>
+#include <tests/support/xinjector.h>
 
 extern char** environ;
 
@@ -104,6 +106,30 @@ private:
     bool m_exited = false;
     std::string m_text;
 };
+
+// The output of a shell command.
+std::string run(const std::string& command)
+{
+    std::string output;
+    if(FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while(fgets(buffer, sizeof(buffer), pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The rate that xrandr marks as current, rounded; -1 when it marks none.
+int xrandrCurrentRate()
+{
+    const std::string output = run("xrandr --current");
+    const size_t star = output.find('*');
+    if(star == std::string::npos)
+        return -1;
+    const size_t start = output.find_last_of(' ', star) + 1;
+    return static_cast<int>(std::lround(std::stod(output.substr(start, star - start))));
+}
 
 class X11WindowTest : public testing::Test
 {
@@ -292,6 +318,61 @@ TEST_F(X11WindowTest, ClipboardRoundTripsWithAnotherProgram)
         return !text.empty() && text != "caf\xE9";
     }));
     EXPECT_EQ(text, "\xE9t\xE9 ");
+}
+
+// A text of numbered lines, so that a piece lost or out of order shows.
+std::string numberedLines(size_t bytes, char mark)
+{
+    std::string text;
+    for(size_t line = 0; text.size() < bytes; ++line) {
+        char record[17];
+        std::snprintf(record, sizeof(record), "%c%014zu\n", mark, line);
+        text += record;
+    }
+    text.resize(bytes);
+    return text;
+}
+
+TEST_F(X11WindowTest, LargeClipboardTextsGoBothWaysAndARefusedCopyKeepsTheLastOne)
+{
+    const std::string ours = numberedLines(1 << 20, 'a');
+    window.setClipboardText(ours);
+    {
+        Child paste({"xclip", "-selection", "clipboard", "-o"});
+        ASSERT_TRUE(paste.started());
+        paste.closeInput();
+        ASSERT_TRUE(pumpUntil([&] { return paste.poll(); }));
+        EXPECT_EQ(paste.output().size(), ours.size());
+        EXPECT_TRUE(paste.output() == ours);
+    }
+
+    const std::string theirs = numberedLines(1 << 20, 'b');
+    Child copy({"xclip", "-selection", "clipboard", "-i", "-quiet"});
+    ASSERT_TRUE(copy.started());
+    copy.write(theirs);
+    copy.closeInput();
+    std::string text;
+    ASSERT_TRUE(pumpUntil([&] {
+        text = window.getClipboardText();
+        return text.size() == theirs.size() && text[0] == 'b';
+    })) << text.size();
+    EXPECT_TRUE(text == theirs);
+
+    // Too large to take over: the other program keeps the clipboard.
+    window.setClipboardText(std::string(17 << 20, 'c'));
+    EXPECT_TRUE(window.getClipboardText() == theirs);
+}
+
+TEST_F(X11WindowTest, RefreshRateIsTheCurrentModes)
+{
+    // The server's own mode has no timing: the rate is unknown, which reads as 0.
+    ASSERT_EQ(xrandrCurrentRate(), 0);
+    EXPECT_EQ(window.queryRefreshRate(), 0);
+
+    run("xrandr --newmode zx75 138.75 1280 1368 1496 1712 1024 1027 1034 1083 -hsync +vsync && "
+        "xrandr --addmode screen zx75 && xrandr --output screen --mode zx75");
+    ASSERT_EQ(xrandrCurrentRate(), 75) << run("xrandr --current");
+    EXPECT_EQ(window.queryRefreshRate(), 75);
 }
 
 TEST_F(X11WindowTest, FullScreenTakesTheScreenAndGivesItBack)

@@ -30,6 +30,8 @@ public:
     bool screenshot(std::uintptr_t window, const std::string& file);
     // The window's WM_NAME as Latin-1.
     std::string windowName(std::uintptr_t window);
+    // A shown top-level window of that WM_NAME, from any client; 0 when there is none.
+    std::uintptr_t findWindow(const std::string& name);
 
 private:
     void sync();

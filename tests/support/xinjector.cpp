@@ -1,4 +1,4 @@
-#include <tests/platform/display/xinjector.h>
+#include <tests/support/xinjector.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -122,4 +122,24 @@ std::string XInjector::windowName(std::uintptr_t window)
     std::string result = name;
     XFree(name);
     return result;
+}
+
+std::uintptr_t XInjector::findWindow(const std::string& name)
+{
+    Display* d = display(m_display);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if(!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    std::uintptr_t found = 0;
+    for(unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if(XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+           windowName(children[i]) == name)
+            found = children[i];
+    }
+    if(children)
+        XFree(children);
+    return found;
 }
