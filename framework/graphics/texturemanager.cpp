@@ -157,8 +157,9 @@ void TextureManager::reloadChangedTextures()
 // GL name; it gets a texture of its own once its file appears or changes.
 void TextureManager::reloadMissingTexture(const std::string& key, TexturePtr& texture, int64 fileTime)
 {
+    // File times count whole seconds: a file written in the second of the failure may be new.
     int64& failedTime = m_failedTimes[key];
-    if(fileTime <= failedTime)
+    if(fileTime == 0 || fileTime < failedTime)
         return;
     failedTime = stdext::time();
     try {
