@@ -1,10 +1,12 @@
 #include "resourcegltest.h"
 
 #include <framework/graphics/animatedtexture.h>
+#include <framework/graphics/graphicsluafunctions.h>
 #include <framework/graphics/texturemanager.h>
 #include <tests/graphics/pngfixture.h>
 #include <tests/platform/logcapture.h>
 #include <tests/support/dispatcherpump.h>
+#include <tests/support/luarunner.h>
 #include <tests/support/manualclock.h>
 
 namespace {
@@ -147,6 +149,24 @@ TEST_F(TextureManagerTest, LiveReloadGivesANameThatFailedATextureOfItsOwnOnceIts
     EXPECT_NE(late->getId(), 0u);
     EXPECT_EQ(late->getSize(), Size(5, 5));
     EXPECT_EQ(g_textures.getEmptyTexture()->getSize(), Size(-1, -1));
+}
+
+TEST_F(TextureManagerTest, ScriptsPreloadAndClearPictures)
+{
+    g_lua.init();
+    registerGraphicsLuaFunctions();
+    EXPECT_EQ(test::evalLua("(function() local n = 0 for _ in pairs(g_textures) do n = n + 1 end return n end)()"), "3");
+    write("icon.png", solidPng(2, 2, Color::red));
+    test::runLua("g_textures.preload('/icon')");
+    // Preloaded: the cache answers without the file.
+    std::filesystem::remove(m_dir.file("icon.png"));
+    const TexturePtr icon = g_textures.getTexture("/icon");
+    EXPECT_NE(icon, g_textures.getEmptyTexture());
+
+    test::runLua("g_textures.liveReload() g_textures.clearCache()");
+    LogCapture log;
+    EXPECT_EQ(g_textures.getTexture("/icon"), g_textures.getEmptyTexture());
+    g_lua.closeLuaState();
 }
 
 } // namespace
