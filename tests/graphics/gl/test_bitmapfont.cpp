@@ -1,4 +1,4 @@
-#include "glyphsheet.h"
+#include "glyphsheettest.h"
 
 #include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/texturemanager.h>

@@ -1,4 +1,4 @@
-#include "glyphsheet.h"
+#include "glyphsheettest.h"
 
 #include <framework/graphics/cachedtext.h>
 #include <framework/graphics/fontmanager.h>
