@@ -9,6 +9,7 @@
 #include <framework/core/singletonorder.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/texture.h>
+#include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholdergraphics.h>
 #include <framework/placeholders/placeholdersound.h>

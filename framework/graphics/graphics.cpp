@@ -5,7 +5,9 @@
 #include <framework/core/logger.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
+#include <framework/graphics/fontmanager.h>
 #include <framework/graphics/painterogl1.h>
+#include <framework/graphics/texturemanager.h>
 #include <framework/platform/win32window.h>
 #include <framework/stdext/format.h>
 
@@ -97,12 +99,15 @@ void Graphics::init()
 
     m_initialized = true;
     selectPainterEngine(m_preferredPainterEngine);
-    // The texture cache and the frame-buffer manager start here once they exist.
+    g_textures.init();
+    // The frame-buffer manager starts here once it exists.
 }
 
 void Graphics::terminate()
 {
-    // The font manager, the frame-buffer manager and the texture cache stop here once they exist.
+    g_fonts.terminate();
+    // The frame-buffer manager stops here once it exists.
+    g_textures.terminate();
     g_painterOGL1.reset();
     m_initialized = false;
     g_painter = nullptr;

@@ -1,13 +1,7 @@
 #pragma once
 
-// Stands in for the graphics managers that are not built yet: the texture cache and the
-// particle effects. Every call is noted in the placeholder log.
-class PlaceholderTextureManager
-{
-public:
-    void poll();
-};
-
+// Stands in for the particle effects, which are not built yet. Every call is noted in the
+// placeholder log.
 class PlaceholderParticleManager
 {
 public:
@@ -15,5 +9,4 @@ public:
     void terminate();
 };
 
-extern PlaceholderTextureManager g_textures;
 extern PlaceholderParticleManager g_particles;

@@ -19,7 +19,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // The network's poll is the real one and leaves no note; NetworkCompletionsRunInTheApplicationsPoll checks it.
-const Calls kPoll = {"sound.poll", "window.poll", "particles.poll", "textures.poll"};
+const Calls kPoll = {"sound.poll", "window.poll", "particles.poll"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -157,7 +157,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         pollWithArena(), kPresent,
         {"sound.poll", "window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
          "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit", "particles.poll",
-         "textures.poll", "arena.poll"},
+         "arena.poll"},
         kPresent,
     });
     EXPECT_EQ(PlaceholderLog::take(), expected);
