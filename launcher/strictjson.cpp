@@ -2,6 +2,8 @@
 #include <launcher/textcodec.h>
 
 #include <limits>
+#include <optional>
+#include <set>
 
 namespace launcher::json {
 namespace {
@@ -58,6 +60,39 @@ size_t firstValueEnd(std::string_view bytes)
 
 bool equalFold(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
 
+// Watches the keys of every object while it is parsed. The parser keeps only one member per
+// key, and records match keys without regard to letter case, so two keys that fold alike
+// would leave one reader taking the first and another the last: such an object is refused.
+class RepeatedKeys
+{
+public:
+    bool onEvent(Json::parse_event_t event, const Json& parsed)
+    {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            m_open.emplace_back();
+            break;
+        case Json::parse_event_t::object_end:
+            if (!m_open.empty())
+                m_open.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!m_open.empty() && !m_open.back().insert(asciiLower(parsed.get_ref<const std::string&>())).second &&
+                !m_first)
+                m_first = parsed.get<std::string>();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    const std::optional<std::string>& first() const { return m_first; }
+
+private:
+    std::vector<std::set<std::string>> m_open;
+    std::optional<std::string> m_first;
+};
+
 const Field* findField(const std::vector<Field>& fields, std::string_view key)
 {
     for (const Field& field : fields)
@@ -81,11 +116,16 @@ Status decodeStrict(std::string_view bytes, const std::function<Status(const Jso
 {
     size_t end = firstValueEnd(bytes);
     Json value;
+    RepeatedKeys repeated;
     try {
-        value = Json::parse(bytes.substr(0, end));
+        value = Json::parse(bytes.substr(0, end), [&repeated](int, Json::parse_event_t event, Json& parsed) {
+            return repeated.onEvent(event, parsed);
+        });
     } catch (const Json::exception& error) {
         return fail(error.what());
     }
+    if (repeated.first())
+        return fail("json: duplicate field " + launcher::quoted(*repeated.first()));
     if (Status error = read(value))
         return error;
     if (skipSpace(bytes, end) != bytes.size())

@@ -22,6 +22,7 @@ struct Field {
 };
 
 // Reads the first JSON value of bytes through read, then accepts only white space after it.
+// An object whose keys repeat, also when they differ only in letter case, is refused.
 Status decodeStrict(std::string_view bytes, const std::function<Status(const Json&)>& read);
 
 // Fills a record from an object. Keys match exactly, else without regard to letter case;

@@ -12,6 +12,7 @@ Config::~Config() = default;
 bool Config::load(const std::string& file)
 {
     m_fileName = file;
+    m_unreadable = false;
     if(!g_resources.fileExists(file))
         return false;
 
@@ -20,6 +21,7 @@ bool Config::load(const std::string& file)
         return true;
     } catch(const stdext::exception& e) {
         g_logger.error(stdext::format("Unable to parse configuration file '%s': ", m_fileName) + e.what());
+        m_unreadable = true;
         return false;
     }
 }
@@ -37,7 +39,29 @@ bool Config::save()
 {
     if(m_fileName.empty() || !m_document)
         return false;
+    // One bad line must not cost the player every setting the file held.
+    if(m_unreadable && !keepUnreadableFile())
+        return false;
     return m_document->save(m_fileName);
+}
+
+bool Config::keepUnreadableFile()
+{
+    const std::string backup = m_fileName + ".bak";
+    try {
+        if(g_resources.fileExists(m_fileName)) {
+            if(!g_resources.writeFileContents(backup, g_resources.readFileContents(m_fileName)))
+                return false;
+            const std::string where = g_resources.getWriteDir() + (backup.front() == '/' ? "" : "/") + backup;
+            g_logger.warning(stdext::format("Configuration file '%s' could not be loaded; it was kept as '%s'",
+                                            m_fileName, where));
+        }
+    } catch(const stdext::exception& e) {
+        g_logger.error(stdext::format("Unable to keep configuration file '%s': %s", m_fileName, e.what()));
+        return false;
+    }
+    m_unreadable = false;
+    return true;
 }
 
 void Config::clear()

@@ -24,6 +24,8 @@ public:
     /// missing or does not parse (the parse error is logged).
     bool load(const std::string& file);
     bool unload();
+    /// A file that failed to parse is first kept as "<name>.bak" (replacing an older one);
+    /// when that fails nothing is written.
     bool save();
     void clear();
     bool isLoaded() const;
@@ -45,6 +47,10 @@ public:
     const std::string& getFileName() const { return m_fileName; }
 
 private:
+    bool keepUnreadableFile();
+
     std::string m_fileName;
     QZMLDocumentPtr m_document;
+    // The file under m_fileName failed to parse and has not been kept aside yet.
+    bool m_unreadable = false;
 };

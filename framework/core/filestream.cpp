@@ -63,6 +63,14 @@ PHYSFS_File* FileStream::openFile(const char* failure) const
     return m_fileHandle;
 }
 
+void FileStream::requireOpen(const char* failure) const
+{
+    // A memory-mode stream has no handle to lose, so its closing must be remembered: without
+    // this, writes after close would vanish without an error.
+    if(m_closed)
+        throwError(failure);
+}
+
 void FileStream::readAllToMemory()
 {
     if(m_writeable || !m_fileHandle) {
@@ -95,6 +103,7 @@ void FileStream::readAllToMemory()
 
 void FileStream::flush()
 {
+    requireOpen("flush failed");
     if(!m_writeable)
         throwError("filestream is not writeable");
     if(!m_fileHandle)
@@ -120,10 +129,12 @@ void FileStream::close()
     m_fileHandle = nullptr;
     std::vector<uint8>().swap(m_buffer);
     m_position = 0;
+    m_closed = true;
 }
 
 uint32 FileStream::read(void* buffer, uint32 itemSize, uint32 itemCount)
 {
+    requireOpen("read failed");
     if(!m_memoryMode) {
         const PHYSFS_uint64 length = static_cast<PHYSFS_uint64>(itemSize) * itemCount;
         const PHYSFS_sint64 got = PHYSFS_readBytes(openFile("read failed"), buffer, length);
@@ -142,6 +153,7 @@ uint32 FileStream::read(void* buffer, uint32 itemSize, uint32 itemCount)
 
 void FileStream::write(const void* buffer, uint32 count)
 {
+    requireOpen("write failed");
     if(m_memoryMode) {
         storeBytes(buffer, count);
         return;
@@ -152,6 +164,7 @@ void FileStream::write(const void* buffer, uint32 count)
 
 void FileStream::seek(uint32 position)
 {
+    requireOpen("seek failed");
     if(m_memoryMode) {
         if(position > m_buffer.size())
             throwError("seek failed");
@@ -164,6 +177,7 @@ void FileStream::seek(uint32 position)
 
 void FileStream::skip(int32 count)
 {
+    requireOpen("seek failed");
     const int64 target = static_cast<int64>(tell()) + count;
     if(target < 0 || target > std::numeric_limits<uint32>::max())
         throwError("seek failed");
@@ -222,6 +236,7 @@ void FileStream::storeBytes(const void* bytes, uint32 count)
 template<typename T, typename FileRead>
 T FileStream::readValue(FileRead fileRead)
 {
+    requireOpen("read failed");
     if(m_memoryMode) {
         using Unsigned = std::make_unsigned_t<T>;
         const uint8* bytes = takeBytes(sizeof(T));
@@ -239,6 +254,7 @@ T FileStream::readValue(FileRead fileRead)
 template<typename T, typename FileWrite>
 void FileStream::writeValue(T value, FileWrite fileWrite)
 {
+    requireOpen("write failed");
     if(m_memoryMode) {
         using Unsigned = std::make_unsigned_t<T>;
         const auto bits = static_cast<Unsigned>(value);

@@ -78,6 +78,8 @@ private:
     [[noreturn]] void throwError(const std::string& message, Vfs vfs = Vfs::WithoutText) const;
 
     PHYSFS_File* openFile(const char* failure) const;
+    // After close every read, write, seek and flush fails with its own message.
+    void requireOpen(const char* failure) const;
     const uint8* takeBytes(uint32 count);
     void storeBytes(const void* bytes, uint32 count);
     template<typename T, typename FileRead>
@@ -90,5 +92,6 @@ private:
     uint32 m_position = 0;
     bool m_writeable = false;
     bool m_memoryMode = false;
+    bool m_closed = false;
     std::vector<uint8> m_buffer;
 };

@@ -40,10 +40,36 @@ void readCode(const QZMLNodePtr& moduleNode, const std::string& key, std::string
     source = "@" + node->source() + ":[" + node->tag() + "]";
 }
 
-void restoreGlobalEnvironment()
+// Makes a sandbox the environment of every chunk compiled while it lives, then hands back the
+// environment that was in effect before: another module's sandbox when that module's script
+// does the loading, so the rest of its scripts stay inside it.
+class SandboxScope
 {
-    g_lua.setGlobalEnvironment(g_lua.getGlobalEnvironment());
-}
+public:
+    SandboxScope(bool sandboxed, int sandbox) : m_active(sandboxed)
+    {
+        if(!m_active)
+            return;
+        g_lua.pushThread();
+        g_lua.getEnv();
+        g_lua.remove(-2);
+        m_outer = g_lua.ref();
+        g_lua.setGlobalEnvironment(sandbox);
+    }
+    ~SandboxScope()
+    {
+        if(!m_active)
+            return;
+        g_lua.setGlobalEnvironment(m_outer);
+        g_lua.unref(m_outer);
+    }
+    SandboxScope(const SandboxScope&) = delete;
+    SandboxScope& operator=(const SandboxScope&) = delete;
+
+private:
+    bool m_active;
+    int m_outer = 0;
+};
 
 } // namespace
 
@@ -86,8 +112,6 @@ bool Module::load()
         loadSteps();
     } catch(const stdext::exception& e) {
         setPackageLoaded(false);
-        if(m_sandboxed)
-            restoreGlobalEnvironment();
         g_logger.error(stdext::format("Unable to load module '%s': %s", m_name, e.what()));
         return false;
     }
@@ -104,19 +128,15 @@ void Module::loadSteps()
     for(const std::string& dependency : m_dependencies)
         checkDependency(dependency);
 
-    if(m_sandboxed)
-        g_lua.setGlobalEnvironment(m_sandboxEnv);
-
-    for(const std::string& script : m_scripts) {
-        g_lua.loadScript(script);
-        g_lua.safeCall(0, 0);
+    {
+        const SandboxScope sandbox(m_sandboxed, m_sandboxEnv);
+        for(const std::string& script : m_scripts) {
+            g_lua.loadScript(script);
+            g_lua.safeCall(0, 0);
+        }
+        if(!m_onLoadCode.empty())
+            runCode(m_onLoadCode, m_onLoadSource);
     }
-
-    if(!m_onLoadCode.empty())
-        runCode(m_onLoadCode, m_onLoadSource);
-
-    if(m_sandboxed)
-        restoreGlobalEnvironment();
 
     m_loaded = true;
     g_logger.debug(stdext::format("Loaded module '%s'", m_name));
@@ -154,19 +174,14 @@ void Module::unload()
         return;
 
     const ModulePtr self = static_self_cast<Module>();
-    if(m_sandboxed)
-        g_lua.setGlobalEnvironment(m_sandboxEnv);
-
     if(!m_onUnloadCode.empty()) {
+        const SandboxScope sandbox(m_sandboxed, m_sandboxEnv);
         try {
             runCode(m_onUnloadCode, m_onUnloadSource);
         } catch(const stdext::exception& e) {
             g_logger.error(stdext::format("Unable to unload module '%s': %s", m_name, e.what()));
         }
     }
-
-    if(m_sandboxed)
-        restoreGlobalEnvironment();
 
     g_lua.getRef(m_sandboxEnv);
     g_lua.clearTable();

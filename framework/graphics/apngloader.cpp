@@ -243,7 +243,8 @@ bool ApngDecoder::readHeader()
     case GreyAlpha:
     case Rgba: if(!eightOr16) return false; break;
     case Palette: if(!upTo8) return false; break;
-    default: if(!upTo8 && depth != 16) return false; break; // unknown types draw nothing
+    case Grey: if(!upTo8 && depth != 16) return false; break;
+    default: return false; // no such colour type: nothing could be drawn
     }
 
     for(int i = 0; i < 256; ++i) {

@@ -86,8 +86,16 @@ bool castValueType(int index, T& out, FromTable fromTable)
         out = fromTable();
         return true;
     }
-    if(g_lua.isString(index))
-        return stdext::try_string_cast(g_lua.toString(index), out);
+    if(g_lua.isString(index)) {
+        if(!g_lua.isNumber(index))
+            return stdext::try_string_cast(g_lua.toString(index), out);
+        // A number is read as text from a copy: converting it in place would turn the
+        // argument itself into a string, and a failed cast would then name the wrong type.
+        g_lua.pushValue(index);
+        const bool cast = stdext::try_string_cast(g_lua.toString(-1), out);
+        g_lua.pop();
+        return cast;
+    }
     if(g_lua.isNil(index)) {
         out = T();
         return true;

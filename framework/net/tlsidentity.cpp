@@ -41,7 +41,9 @@ void Connection::setupTlsIdentity(ssl_ctx_st* context, ssl_st* ssl, const std::s
 
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // Names count only in the subject alternative names: a certificate without them is not
+    // taken on its common name.
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
 
     if(isIpAddress(host)) {
         // An address identity sends no server name.

@@ -58,3 +58,10 @@ TEST_F(LuaFunctionsTest, ApplicationTableHoldsItsTwentyEightFunctions)
     g_lua.safeCall(0, 0);
     EXPECT_EQ(g_app.getBackgroundPaneMaxFps(), 1000);
 }
+
+TEST_F(LuaFunctionsTest, CastErrorsNameTheArgumentsOwnLuaType)
+{
+    EXPECT_NE(eval("select(2, pcall(g_window.move, 5))").find("attempt to cast a 'number' lua value to 'TPoint<int>'"),
+              std::string::npos)
+        << eval("select(2, pcall(g_window.move, 5))");
+}

@@ -54,9 +54,11 @@ TEST_F(ConfigManagerTest, MissingSettingsFileIsWrittenAtTerminate)
     EXPECT_EQ(settings->getValue("volume"), "80");
 }
 
-TEST_F(ConfigManagerTest, BrokenSettingsStartEmptyAndAreOverwrittenAtTerminate)
+TEST_F(ConfigManagerTest, BrokenSettingsStartEmptyAndAreKeptAsBackupAtTerminate)
 {
-    m_dir.write("settings.qzml", "a: 1\n\tb: 2\n");
+    const std::string broken = "a: 1\n\tb: 2\r\n";
+    m_dir.write("settings.qzml", broken);
+    m_dir.write("settings.qzml.bak", "an older backup\n");
     test::StdoutCapture log;
     EXPECT_FALSE(m_configs.loadSettings("/settings.qzml"));
     EXPECT_THAT(log.text(), HasSubstr("ERROR: Unable to parse configuration file '/settings.qzml': "));
@@ -65,6 +67,17 @@ TEST_F(ConfigManagerTest, BrokenSettingsStartEmptyAndAreOverwrittenAtTerminate)
     m_configs.getSettings()->setValue("fresh", "yes");
     m_configs.terminate();
     EXPECT_EQ(m_dir.read("settings.qzml"), "fresh: yes\n");
+    EXPECT_EQ(m_dir.read("settings.qzml.bak"), broken);
+    EXPECT_THAT(log.text(), HasSubstr("WARNING: Configuration file '/settings.qzml' could not be loaded; it was kept as '" +
+                                      m_dir.dir() + "/settings.qzml.bak'"));
+
+    // Only the file that failed is kept: later saves leave the backup alone.
+    m_configs.init();
+    ASSERT_TRUE(m_configs.loadSettings("/settings.qzml"));
+    m_configs.getSettings()->setValue("fresh", "again");
+    m_configs.terminate();
+    EXPECT_EQ(m_dir.read("settings.qzml"), "fresh: again\n");
+    EXPECT_EQ(m_dir.read("settings.qzml.bak"), broken);
 }
 
 TEST_F(ConfigManagerTest, EmptyNamesAreRefused)
@@ -117,6 +130,7 @@ TEST_F(ConfigManagerTest, CreateOverExistingMissingAndBrokenFiles)
     ASSERT_TRUE(broken);
     EXPECT_EQ(countOf(log.text(), "ERROR: Unable to parse configuration file '/broken.qzml': "), 2);
     EXPECT_EQ(m_dir.read("broken.qzml"), "\n");
+    EXPECT_EQ(m_dir.read("broken.qzml.bak"), "key: [a\\q]\n");
     EXPECT_EQ(m_configs.get("/broken.qzml"), broken);
 }
 

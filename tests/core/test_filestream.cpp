@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <tests/support/bytes.h>
 
@@ -270,14 +271,34 @@ TEST_F(FileStreamTest, AddStringRefusesTextsLongerThanTheLengthField)
     EXPECT_EQ(out->size(), 65537u);
 }
 
-TEST_F(FileStreamTest, ClosedStreamsRefuseFileOperations)
+TEST_F(FileStreamTest, ClosedStreamsRefuseEveryReadWriteSeekAndFlush)
 {
     m_dir.write("c.txt", "abc");
-    FileStreamPtr in = m_resources.openFile("/c.txt");
-    in->close();
-    EXPECT_THROW(in->getU8(), stdext::exception);
-    EXPECT_THROW(in->seek(0), stdext::exception);
-    in->close(); // closing twice does nothing
+    FileStreamPtr memoryRead = m_resources.openFile("/c.txt");
+    memoryRead->readAllToMemory();
+    FileStreamPtr memoryWrite = m_resources.createFile("m.bin");
+    memoryWrite->readAllToMemory();
+    memoryWrite->addU8(1);
+    const FileStreamPtr streams[] = {m_resources.openFile("/c.txt"), m_resources.createFile("f.bin"), memoryRead,
+                                     memoryWrite};
+    for(const FileStreamPtr& stream : streams) {
+        stream->close();
+        auto fails = [&](const std::function<void()>& operation, const std::string& message) {
+            EXPECT_THAT(operation, ThrowsMessage<stdext::exception>(testing::EndsWith("': " + message)));
+        };
+        char byte = 0;
+        fails([&] { stream->getU8(); }, "read failed");
+        fails([&] { stream->getString(); }, "read failed");
+        fails([&] { stream->read(&byte, 1, 1); }, "read failed");
+        fails([&] { stream->addU32(1); }, "write failed");
+        fails([&] { stream->write("x", 1); }, "write failed");
+        fails([&] { stream->seek(0); }, "seek failed");
+        fails([&] { stream->skip(0); }, "seek failed");
+        fails([&] { stream->flush(); }, "flush failed");
+        stream->close(); // closing twice does nothing
+    }
+    // Bytes collected in memory and never flushed stay out of the file.
+    EXPECT_EQ(m_dir.read("m.bin"), "");
 }
 
 TEST_F(FileStreamTest, DestructorLogsAFailedCloseInsteadOfThrowing)

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -238,6 +240,28 @@ TEST_F(ModuleLoadTest, SandboxKeepsTheModulesGlobals)
     EXPECT_EQ(trace(), "sees events unload 42");
     EXPECT_EQ(eval("next(sandbox)"), "nil");
     EXPECT_EQ(eval("package.loaded.box"), "nil");
+}
+
+TEST_F(ModuleLoadTest, ASandboxedModuleThatLoadsAnotherKeepsItsLaterScriptsInside)
+{
+    m_tree.addFile("inner/main.lua", "innerValue = 3");
+    Module* inner = discover({.name = "inner", .keys = {{"sandboxed", "true"}}, .scripts = {"main.lua"}}, "inner").get();
+    g_lua.bindGlobalFunction("loadInner", std::function<bool()>([inner] { return inner->load(); }));
+    m_tree.addFile("outer/one.lua", "first = 1\nloadInner()");
+    m_tree.addFile("outer/two.lua", "second = 2\ndofile('three')");
+    m_tree.addFile("outer/three.lua", "third = 3");
+    const ModulePtr outer = discover(
+        {.name = "outer", .keys = {{"sandboxed", "true"}}, .scripts = {"one.lua", "two.lua"}, .onLoad = "fourth = 4"},
+        "outer");
+
+    ASSERT_TRUE(outer->load());
+    ASSERT_TRUE(inner->isLoaded());
+    EXPECT_EQ(eval("rawget(_G, 'first') or rawget(_G, 'second') or rawget(_G, 'third') or rawget(_G, 'fourth')"), "nil");
+    EXPECT_EQ(eval("rawget(_G, 'innerValue')"), "nil");
+    EXPECT_EQ(eval("package.loaded.outer.second + package.loaded.outer.third + package.loaded.outer.fourth"), "9");
+    EXPECT_EQ(eval("package.loaded.inner.innerValue"), "3");
+    run("after = 1");
+    EXPECT_EQ(eval("rawget(_G, 'after')"), "1");
 }
 
 TEST_F(ModuleLoadTest, FailedSandboxedLoadRestoresTheGlobals)

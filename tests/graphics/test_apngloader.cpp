@@ -179,10 +179,8 @@ TEST(ApngLoader, DamagedImageDataKeepsWhatWasDecoded)
     ASSERT_EQ(decode(Bytes(file.begin(), file.begin() + 33 + 8 + 10), png), 0);
     EXPECT_TRUE(allZero(slotPixels(png, 0)));
 
-    // Garbage instead of zlib data, and a colour type that does not exist, draw nothing.
+    // Garbage instead of zlib data draws nothing.
     ASSERT_EQ(decode(PngWriter().ihdr(r).idat(Bytes(40, 0xa5)).iend().bytes(), png), 0);
-    EXPECT_TRUE(allZero(slotPixels(png, 0)));
-    ASSERT_EQ(decode(PngWriter().ihdr(8, 8, 8, 5).idat(zlibCompress(Bytes(8 * 9, 9))).iend().bytes(), png), 0);
     EXPECT_TRUE(allZero(slotPixels(png, 0)));
 }
 
@@ -220,6 +218,10 @@ std::vector<MalformedCase> malformedFiles()
         { "rgb_depth_4", PngWriter().ihdr(4, 4, 4, 2).idat(data).iend().bytes() },
         { "palette_depth_16", PngWriter().ihdr(4, 4, 16, 3).idat(data).iend().bytes() },
         { "grey_depth_3", PngWriter().ihdr(4, 4, 3, 0).idat(data).iend().bytes() },
+        { "colour_type_1", PngWriter().ihdr(4, 4, 8, 1).idat(data).iend().bytes() },
+        { "colour_type_5", PngWriter().ihdr(4, 4, 8, 5).idat(data).iend().bytes() },
+        { "colour_type_7", PngWriter().ihdr(4, 4, 8, 7).idat(data).iend().bytes() },
+        { "colour_type_255", PngWriter().ihdr(4, 4, 16, 255).idat(data).iend().bytes() },
         { "no_image_data", header().iend().bytes() },
         { "fctl_without_actl", header().fctl(4, 4, 0, 0).idat(data).iend().bytes() },
         { "frame_outside_canvas", animated(1).fctl(4, 4, 1, 0).idat(data).iend().bytes() },

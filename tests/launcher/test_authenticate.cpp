@@ -72,6 +72,18 @@ TEST(Authenticate, HandsBackTheManifestThatFailsItsChecks)
     EXPECT_EQ(errorText(result.error), "extra JSON content");
 }
 
+TEST(Authenticate, RefusesASignedManifestWithARepeatedMember)
+{
+    const test::TestKey& key = signingKey();
+    const std::string bytes = test::validManifestJson().dump();
+    for (const char* extra : {R"("sequence":99,)", R"("FILES":[],)"}) {
+        const std::string repeated = "{" + std::string(extra) + bytes.substr(1);
+        Authenticated result = authenticate(key.trustKey(), repeated, key.sign(repeated), hash(repeated));
+        const std::string member = std::string(extra) == R"("sequence":99,)" ? "sequence" : "files";
+        EXPECT_EQ(errorText(result.error), "json: duplicate field \"" + member + "\"") << extra;
+    }
+}
+
 } // namespace
 } // namespace launcher
 

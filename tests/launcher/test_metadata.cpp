@@ -99,6 +99,8 @@ TEST_F(Metadata, CurrentLocationRefusesBadPointers)
     const Case cases[] = {
         {R"({"manifest":")" + release.digest + R"(","note":1})", "invalid current pointer"},
         {pointer(release.digest) + pointer(release.digest), "invalid current pointer"},
+        {R"({"manifest":")" + release.digest + R"(","Manifest":")" + other + R"("})", "invalid current pointer"},
+        {R"({"manifest":")" + other + R"(","manifest":")" + release.digest + R"("})", "invalid current pointer"},
         {pointer("ABC"), "invalid current pointer"},
         {pointer(release.digest, other + "-repair-17"), "invalid generation pointer"},
         {pointer(release.digest, release.digest + "-repair-"), "invalid generation pointer"},

@@ -26,6 +26,9 @@ TEST(StrictDecode, AcceptsOneValueOfKnownKeys)
         {R"({"MANIFEST":"upper"})", "", "upper"},
         {R"({"manifest":null})", "", ""},
         {R"({"manifest":"m","extra":1})", "unknown field \"extra\"", ""},
+        {R"({"manifest":"a","manifest":"b"})", "duplicate field \"manifest\"", ""},
+        {R"({"manifest":"a","MANIFEST":"b"})", "duplicate field \"MANIFEST\"", ""},
+        {R"({"generation":"g","Generation":null,"manifest":"m"})", "duplicate field \"Generation\"", ""},
         {R"({"manifest":"m"} {})", "extra JSON content", ""},
         {R"({"manifest":"m"}x)", "extra JSON content", ""},
         {R"({"manifest":"m"}})", "extra JSON content", ""},
@@ -53,12 +56,16 @@ TEST(StrictDecode, PrefersTheExactKeyOverOneInAnotherCase)
 {
     std::string lower, upper;
     std::vector<json::Field> fields = {{"name", json::text(lower)}, {"Name", json::text(upper)}};
-    Status error = json::decodeStrict(R"({"Name":"U","name":"L","NAME":"F"})", [&](const json::Json& value) {
-        return json::decodeObject(value, fields);
-    });
-    EXPECT_FALSE(error);
+    auto decodeFields = [&](std::string_view input) {
+        return json::decodeStrict(input, [&](const json::Json& value) { return json::decodeObject(value, fields); });
+    };
+    EXPECT_FALSE(decodeFields(R"({"Name":"U"})"));
     EXPECT_EQ(upper, "U");
+    EXPECT_FALSE(decodeFields(R"({"NAME":"F"})"));
     EXPECT_EQ(lower, "F"); // "NAME" matches no field exactly: the first field in another case takes it
+    EXPECT_EQ(upper, "U");
+    // Keys that fold alike are refused even when they would fill different fields.
+    EXPECT_EQ(errorText(decodeFields(R"({"Name":"U","name":"L"})")), "json: duplicate field \"name\"");
 }
 
 TEST(StrictDecode, ManifestNumbersAndBytes)
@@ -70,7 +77,8 @@ TEST(StrictDecode, ManifestNumbersAndBytes)
     EXPECT_EQ(manifest.files[3].path, "data/things/760/Mordun.dat");
 
     for (const char* bad : {R"({"schema":1.0})", R"({"sequence":9223372036854775808})", R"({"files":{}})",
-                            R"({"files":[{"path":"a","mode":1}]})", R"({"schema":"1"})"}) {
+                            R"({"files":[{"path":"a","mode":1}]})", R"({"schema":"1"})",
+                            R"({"files":[{"path":"a","Path":"b"}]})"}) {
         Manifest other;
         EXPECT_TRUE(decode(bad, other)) << bad;
     }

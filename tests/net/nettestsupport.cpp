@@ -38,7 +38,8 @@ TestPki::TestPki()
     m_ok = makeCa("ca") && makeCa("otherca") && makeLeaf("good", "DNS:localhost,IP:127.0.0.1,IP:::1", "ca") &&
            makeLeaf("dnsonly", "DNS:localhost", "ca") && makeLeaf("wrongname", "DNS:other.example", "ca") &&
            makeLeaf("rogue", "DNS:localhost,IP:127.0.0.1,IP:::1", "otherca") &&
-           makeLeaf("wildcard", "DNS:*.example.test", "ca") && makeLeaf("partial", "DNS:a*.example.test", "ca");
+           makeLeaf("wildcard", "DNS:*.example.test", "ca") && makeLeaf("partial", "DNS:a*.example.test", "ca") &&
+           makeLeaf("cnonly", "", "ca", "localhost");
     m_caFile = m_dir.file("ca.pem");
 }
 
@@ -48,12 +49,14 @@ bool TestPki::makeCa(const std::string& name)
                m_dir.file(name + ".pem") + " -days 2 -subj /CN=" + name + "-test-authority");
 }
 
-bool TestPki::makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca)
+bool TestPki::makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca,
+                       const std::string& commonName)
 {
-    const std::string ext = m_dir.write(name + ".ext", "subjectAltName=" + altNames + "\nbasicConstraints=CA:FALSE\n");
+    const std::string ext = m_dir.write(name + ".ext", (altNames.empty() ? "" : "subjectAltName=" + altNames + "\n") +
+                                                           "basicConstraints=CA:FALSE\n");
     static int serial = 1;
     return run("openssl req " + std::string(kEcKey) + " -keyout " + m_dir.file(name + ".key") + " -out " +
-               m_dir.file(name + ".csr") + " -subj /CN=" + name) &&
+               m_dir.file(name + ".csr") + " -subj /CN=" + (commonName.empty() ? name : commonName)) &&
            run("openssl x509 -req -in " + m_dir.file(name + ".csr") + " -CA " + m_dir.file(ca + ".pem") + " -CAkey " +
                m_dir.file(ca + ".key") + " -set_serial " + std::to_string(++serial) + " -days 1 -extfile " + ext + " -out " +
                m_dir.file(name + ".pem"));

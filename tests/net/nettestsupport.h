@@ -14,7 +14,8 @@ namespace nettest {
 /// A test CA and server certificates, made with the openssl command in a fresh directory.
 /// Leaf names: "good" (DNS localhost, IP 127.0.0.1 and ::1), "dnsonly" (DNS localhost),
 /// "wrongname" (DNS other.example), "rogue" (as good, from another CA), "wildcard"
-/// (DNS *.example.test), "partial" (DNS a*.example.test).
+/// (DNS *.example.test), "partial" (DNS a*.example.test), "cnonly" (no alternative names, common
+/// name localhost).
 class TestPki
 {
 public:
@@ -26,7 +27,8 @@ public:
 
 private:
     bool makeCa(const std::string& name);
-    bool makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca);
+    bool makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca,
+                  const std::string& commonName = std::string());
 
     test::TempDir m_dir;
     std::string m_caFile;
@@ -75,6 +77,8 @@ public:
     /// Joins the server thread (bounded by its own time-outs).
     void join();
     bool handshakeOk() const { return m_handshakeOk; }
+    /// True once the script has returned; what it stored is then safe to read on this thread.
+    bool finished() const { return m_done; }
     /// The server name the client sent (empty when none).
     std::string serverName() const;
 

@@ -54,7 +54,7 @@ TEST_F(ConnectionTest, WritesBeforeConnectAreDroppedAndLaterWritesLeaveTogether)
 
     client.write("ab");
     client.write("cd");
-    pumpUntil([&] { return !firstReceive.empty(); }, 1000);
+    pumpUntil([&] { return server.finished(); });
     server.join();
     EXPECT_EQ(firstReceive, "abcd");
     client.connection->close();
@@ -242,6 +242,12 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
              return loopback->port();
          },
          "127.0.0.1"},
+        {"name only in the common name",
+         [&] {
+             opensslServer = std::make_unique<nettest::OpensslServer>(pki().certFile("cnonly"), pki().keyFile("cnonly"));
+             return opensslServer->started() ? opensslServer->port() : 0;
+         },
+         "localhost"},
         {"address not in the certificate",
          [&] {
              loopback = std::make_unique<LoopbackServer>(tls("dnsonly"), nullptr);

@@ -96,7 +96,7 @@ TEST_F(ProtocolTest, SendWritesTheFrameLayout)
         protocol->send(message);
         EXPECT_EQ(message->getMessageSize(), 0);
         EXPECT_EQ(message->getWritePos(), 8);
-        pumpUntil([&] { return received.size() == c.frameSize; });
+        pumpUntil([&] { return server.finished(); });
         server.join();
         ASSERT_EQ(received.size(), c.frameSize) << c.body;
         EXPECT_EQ(received, nettest::buildFrame(c.body, c.checksum, c.xtea ? kKey : nullptr))

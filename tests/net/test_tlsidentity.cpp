@@ -108,6 +108,7 @@ TEST_F(TlsIdentity, VerifiesTheChainAndTheHostIdentity)
         {"wildcard", "a.example.test", true, "a.example.test"},
         {"wildcard", "a.b.example.test", false, "a.b.example.test"},
         {"partial", "ab.example.test", false, "ab.example.test"}, // no partial wildcards
+        {"cnonly", "localhost", false, "localhost"}, // the common name is never a host name
     };
     for(const Case& c : cases) {
         MemoryHandshake handshake(*s_pki, c.leaf);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <net/if.h>
 #include <sched.h>
@@ -225,6 +226,27 @@ TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
     // At most 60 frames a second for 0.3 s; a loaded machine may draw far fewer.
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 60);
+}
+
+// Event callbacks are held weakly, so the sample must hold its own: a full collection after
+// it has scheduled its events must not stop it from ending by itself. A bound that this test's
+// code holds ends a client whose events were lost.
+TEST_F(ClientProcessTest, SampleEndsItselfAfterAGarbageCollection)
+{
+    test::TempDir dir;
+    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
+collectgarbage()
+testBound = function() g_logger.info("test bound reached") g_app.exit() end
+g_dispatcher.scheduleEvent(testBound, 20000)
+local sampleOnRun = g_app.onRun
+function g_app.onRun() sampleOnRun() collectgarbage() end
+)";
+    ClientProcess client({{"--quit-after", "300"}, dir.path().string(), {{"PLAYER_SUBPIXEL_TRACE", "1"}}, false});
+    EXPECT_EQ(client.finish(), 0) << client.output();
+    EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();
+    EXPECT_NE(client.output().find("Sample client exiting"), std::string::npos) << client.output();
+    EXPECT_EQ(client.output().find("test bound reached"), std::string::npos) << client.output();
 }
 
 // Every program-wide object that exists is built in its place of the table and destroyed in
