@@ -21,17 +21,16 @@ char* decodeBuffer()
     return buffer.get();
 }
 
-// Keeps one channel of 16-bit stereo frames, compacted in place; returns the new size.
-int downMix(char* data, int size, StreamSoundSource::DownMix mode)
+} // namespace
+
+int StreamSoundSource::downMix(char* data, int size, DownMix mode)
 {
     const int frames = size / 4;
-    const int channel = mode == StreamSoundSource::DownMixLeft ? 0 : 1;
+    const int channel = mode == DownMixLeft ? 0 : 1;
     for(int i = 0; i < frames; ++i)
         std::memmove(data + 2 * i, data + 4 * i + 2 * channel, 2);
     return frames * 2;
 }
-
-} // namespace
 
 StreamSoundSource::StreamSoundSource()
 {
@@ -178,17 +177,16 @@ void StreamSoundSource::update()
         return;
 
     // The source ran dry although it should play.
-    if(!m_looping) {
-        if(m_eof) {
-            stop();
-            return;
-        }
-        if(processed > 0)
-            return;
-    } else if(processed > 0) {
+    if(!m_looping && m_eof) {
+        stop();
+        return;
+    }
+    if(m_looping && processed > 0) {
         play();
         return;
     }
+    // Restarted at once: the buffers refilled above are queued on a stopped source, which
+    // counts them as processed, so waiting a turn would refill them again unheard.
     logTraceError("audio buffer underrun");
     play();
 }

@@ -26,6 +26,10 @@ public:
     void setSoundFile(const SoundFilePtr& soundFile);
     void setDownMix(DownMix downMix) { m_downMix = downMix; }
 
+    // Keeps one channel of 16-bit stereo frames, compacted in place; returns the new size.
+    static int downMix(char* data, int size, DownMix mode);
+
+    const std::array<SoundBufferPtr, kBufferCount>& getBuffers() const { return m_buffers; }
     const SoundFilePtr& getSoundFile() const { return m_soundFile; }
     bool isWaitingFile() const { return m_waitingFile; }
     bool isEndOfFile() const { return m_eof; }
