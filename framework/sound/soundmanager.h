@@ -21,6 +21,7 @@ public:
     void terminate();
     void poll();
 
+    // Stores false whatever it is given, so enabling and disabling both leave audio off.
     void setAudioEnabled(bool enabled);
     void enableAudio() { setAudioEnabled(true); }
     void disableAudio() { setAudioEnabled(true); }

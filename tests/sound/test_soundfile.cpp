@@ -103,8 +103,9 @@ TEST_F(SoundFilesTest, CorruptedOggIsRefusedOrCutShort)
 
     // Cut off in the middle.
     m_dir.write("cut.ogg", good.substr(0, good.size() / 2));
-    if(SoundFilePtr file = SoundFile::loadSoundFile("cut.ogg"))
+    if(SoundFilePtr file = SoundFile::loadSoundFile("cut.ogg")) {
         EXPECT_LE(readAll(file).size(), static_cast<size_t>(file->getSize()));
+    }
 }
 
 TEST_F(LoopbackTest, BufferFillsFromMonoAndStereoButNotThreeChannels)
