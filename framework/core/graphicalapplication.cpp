@@ -12,10 +12,10 @@
 #include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholdergraphics.h>
-#include <framework/placeholders/placeholdersound.h>
 #include <framework/placeholders/placeholderui.h>
 #include <framework/platform/mouse.h>
 #include <framework/platform/win32window.h>
+#include <framework/sound/soundmanager.h>
 #include <framework/stdext/time.h>
 
 GraphicalApplication g_app ZX_SINGLETON_ORDER(App);

@@ -2,6 +2,7 @@
 #include <framework/core/luafunctions.h>
 #include <framework/graphics/graphicsluafunctions.h>
 #include <framework/net/netluafunctions.h>
+#include <framework/sound/soundluafunctions.h>
 
 // Every Lua base is registered before the classes under it; the window and input come before
 // graphics and the user interface, then the network and sound, as each of them is wired in.
@@ -16,4 +17,5 @@ void Application::registerLuaFunctions()
     luafunctions::registerWindow();
     registerGraphicsLuaFunctions();
     registerNetLuaFunctions();
+    registerSoundLuaFunctions();
 }

@@ -19,7 +19,8 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // The network's poll is the real one and leaves no note; NetworkCompletionsRunInTheApplicationsPoll checks it.
-const Calls kPoll = {"sound.poll", "window.poll", "particles.poll"};
+// So is the sound manager's, which does nothing with audio off.
+const Calls kPoll = {"window.poll", "particles.poll"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -92,7 +93,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
     EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
     EXPECT_EQ(PlaceholderLog::take(),
-              (Calls{"window.init", "window.hide", "ui.init", "ui.resize 800 600", "sound.init"}));
+              (Calls{"window.init", "window.hide", "ui.init", "ui.resize 800 600"}));
     ASSERT_TRUE(window.glContext()->isValid()) << window.glContext()->error();
     ASSERT_TRUE(g_graphics.isInitialized());
     ASSERT_NE(g_painter, nullptr);
@@ -155,7 +156,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         pollWithArena(), {"ui.render 2"}, kPresent,
         pollWithArena(), {"ui.render 3"}, kPresent,
         pollWithArena(), kPresent,
-        {"sound.poll", "window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
+        {"window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
          "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit", "particles.poll",
          "arena.poll"},
         kPresent,
@@ -182,7 +183,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
-                                              {"particles.terminate", "ui.terminate", "sound.terminate",
+                                              {"particles.terminate", "ui.terminate",
                                                "window.terminate"}}));
     PlaceholderLog::setRecording(false);
     g_ui.setRenderHook(nullptr);
