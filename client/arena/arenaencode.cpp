@@ -1,6 +1,7 @@
 // Builders of the client's frames and of the outgoing envelope.
 #include <client/arena/arenareader.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <framework/net/outputmessage.h>
@@ -41,8 +42,12 @@ Bytes encodeFrame(const Message& message)
 {
     require(message.body.size() <= kMaxBodyLength);
     const size_t length = message.body.size();
-    Bytes frame{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), kFrameVersion, message.type};
-    frame.insert(frame.end(), message.body.begin(), message.body.end());
+    Bytes frame(kFrameHeaderLength + length);
+    frame[0] = static_cast<uint8_t>(length);
+    frame[1] = static_cast<uint8_t>(length >> 8);
+    frame[2] = kFrameVersion;
+    frame[3] = message.type;
+    std::copy(message.body.begin(), message.body.end(), frame.begin() + kFrameHeaderLength);
     return frame;
 }
 
