@@ -83,6 +83,23 @@ private:
     void advanceMotion(uint64_t target);
     void seed(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, uint64_t nowMs);
     void reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, uint64_t nowMs);
+
+    /// What one reconciled snapshot found.
+    struct Marks {
+        bool delayed = false;  // more than 100 ms after the previous snapshot
+        bool close = false;    // 0 to 40 ms after it
+        uint64_t mid = 0;      // server time halfway between the two
+        int32_t stateSpeed = 0;
+        int32_t maxSpeed = 0;
+        bool newChange = false;         // a direction change was newly acknowledged
+        bool movedBeforeChange = false; // the start was moved before an unacknowledged change
+        uint64_t startTick = 0;
+    };
+    bool explainedByLate(uint64_t timeMs) const;
+    void takeClockSamples(const ArenaNet::SnapshotPlayer& state, Marks& marks);
+    void chooseStartTick(uint64_t acknowledged, uint64_t serverTimeMs, uint64_t nowMs, Marks& marks);
+    ArenaMotion replayFrom(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, const Marks& marks, Boost& boost);
+    void correct(const ArenaMotion& replay, const Marks& marks);
     void addClockSample(int64_t sample);
     uint64_t boostTickFor(uint64_t serverTimeMs, uint64_t localTick, int32_t speed) const;
     void clearError();

@@ -112,95 +112,84 @@ void ArenaPredictor::seed(const ArenaNet::SnapshotPlayer& state, uint64_t server
     m_enabled = true;
 }
 
-void ArenaPredictor::reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, uint64_t nowMs)
+bool ArenaPredictor::explainedByLate(uint64_t timeMs) const
 {
-    const int32_t stateSpeed = static_cast<int32_t>(std::min<uint32_t>(state.speed, INT32_MAX));
-    // 1. Marks.
-    const bool delayed = serverTimeMs > m_lastServerTimeMs && serverTimeMs - m_lastServerTimeMs > 100;
-    if(delayed) {
-        m_late = true;
-        m_lateServerTimeMs = serverTimeMs;
-    }
-    const bool close = serverTimeMs >= m_lastServerTimeMs && serverTimeMs - m_lastServerTimeMs <= 40;
-    const uint64_t mid = m_lastServerTimeMs / 2 + serverTimeMs / 2 + (m_lastServerTimeMs & serverTimeMs & 1);
-    auto explainedByLate = [&](uint64_t timeMs) {
-        return m_late && m_offsetKnown && (long double)timeMs + m_offsetMedian <= (long double)m_lateServerTimeMs;
-    };
-    const int32_t maxSpeed = std::max(m_motion.speed, stateSpeed);
+    return m_late && m_offsetKnown && (long double)timeMs + m_offsetMedian <= (long double)m_lateServerTimeMs;
+}
 
-    // 2./3. Clock samples and a newly acknowledged direction change.
-    bool newChange = false;
-    if(state.lastInput > m_ackedInput) {
-        for(const ArenaInputRecord& r : m_inputs) {
-            if(r.sequence == state.lastInput && close && !explainedByLate(r.timeMs))
-                addClockSample(difference(mid, r.timeMs));
+void ArenaPredictor::takeClockSamples(const ArenaNet::SnapshotPlayer& state, Marks& marks)
+{
+    if(state.lastInput <= m_ackedInput)
+        return;
+    for(const ArenaInputRecord& r : m_inputs)
+        if(r.sequence == state.lastInput && marks.close && !explainedByLate(r.timeMs))
+            addClockSample(difference(marks.mid, r.timeMs));
+
+    const ArenaInputRecord* change = nullptr;
+    for(const ArenaInputRecord& r : m_inputs)
+        if(r.isMove && r.changed && r.sequence > m_ackedInput && r.sequence <= state.lastInput)
+            change = &r;
+    if(!change)
+        return;
+    marks.newChange = true;
+    m_pendingChange = true;
+    m_pendingChangeTimeMs = change->timeMs;
+    const int64_t changeSample = difference(marks.mid, change->timeMs);
+    if(explainedByLate(change->timeMs)) {
+        m_usedOffset = m_offsetMedian;
+    } else {
+        const int64_t tolerance = marks.maxSpeed > 0 ? std::clamp<int64_t>(1536000 / marks.maxSpeed, 20, 100) : 100;
+        bool closeChange = marks.close;
+        if(m_offsetKnown) {
+            const int64_t reference =
+                m_recentSamples.empty() ? m_offsetMedian : std::max(upperMedian(m_recentSamples), m_offsetMedian);
+            closeChange = marks.close && (long double)changeSample - reference <= tolerance;
         }
-        const ArenaInputRecord* change = nullptr;
-        for(const ArenaInputRecord& r : m_inputs)
-            if(r.isMove && r.changed && r.sequence > m_ackedInput && r.sequence <= state.lastInput)
-                change = &r;
-        if(change) {
-            newChange = true;
-            m_pendingChange = true;
-            m_pendingChangeTimeMs = change->timeMs;
-            const int64_t changeSample = difference(mid, change->timeMs);
-            if(explainedByLate(change->timeMs)) {
-                m_usedOffset = m_offsetMedian;
-            } else {
-                const int64_t tolerance = maxSpeed > 0 ? std::clamp<int64_t>(1536000 / maxSpeed, 20, 100) : 100;
-                bool closeChange = close;
-                if(m_offsetKnown) {
-                    const int64_t reference =
-                        m_recentSamples.empty() ? m_offsetMedian : std::max(upperMedian(m_recentSamples), m_offsetMedian);
-                    closeChange = close && (long double)changeSample - reference <= tolerance;
-                }
-                if(closeChange) {
-                    m_usedOffset = changeSample;
-                } else if(m_offsetKnown) {
-                    m_usedOffset = m_offsetMedian;
-                } else {
-                    m_usedOffset = changeSample;
-                    m_usedProvisional = true;
-                    m_offsetMedian = changeSample;
-                    m_offsetKnown = true;
-                }
-            }
-            m_usedValid = true;
+        if(closeChange) {
+            m_usedOffset = changeSample;
+        } else if(m_offsetKnown) {
+            m_usedOffset = m_offsetMedian;
+        } else {
+            m_usedOffset = changeSample;
+            m_usedProvisional = true;
+            m_offsetMedian = changeSample;
+            m_offsetKnown = true;
         }
     }
+    m_usedValid = true;
+}
 
-    // 4. The start tick of the replay.
-    const uint64_t acknowledged = state.lastInput;
-    if(acknowledged > m_ackedInput)
-        m_ackedInput = acknowledged;
-    m_lastServerTimeMs = serverTimeMs;
+void ArenaPredictor::chooseStartTick(uint64_t acknowledged, uint64_t serverTimeMs, uint64_t nowMs, Marks& marks)
+{
     int64_t start = m_usedValid ? shifted(serverTimeMs, m_usedOffset)
                     : m_offsetKnown ? shifted(serverTimeMs, m_offsetMedian)
                                     : int64_t(std::min<uint64_t>(nowMs, INT64_MAX));
     if(m_pendingChange)
         start = std::max<int64_t>(start, int64_t(std::min<uint64_t>(m_pendingChangeTimeMs, INT64_MAX)));
-    bool movedBeforeChange = false;
+    // Replay the oldest unacknowledged direction change when the server may not have seen it.
     for(const ArenaInputRecord& r : m_inputs) {
         if(!(r.isMove && r.changed && r.sequence > acknowledged))
             continue;
         if(r.timeMs <= uint64_t(std::max<int64_t>(start, 0)) && !explainedByLate(r.timeMs)) {
             start = int64_t(std::min<uint64_t>(r.timeMs, INT64_MAX)) - 1;
-            movedBeforeChange = true;
+            marks.movedBeforeChange = true;
         }
         break;
     }
-    const uint64_t startTick = uint64_t(std::clamp<int64_t>(start, 0, int64_t(std::min<uint64_t>(nowMs, INT64_MAX))));
-    m_lastStartTick = startTick;
+    marks.startTick = uint64_t(std::clamp<int64_t>(start, 0, int64_t(std::min<uint64_t>(nowMs, INT64_MAX))));
+}
 
-    // 5. Replay from the authoritative state.
-    if(m_motion.tick < startTick)
-        advanceMotion(startTick);
+ArenaMotion ArenaPredictor::replayFrom(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, const Marks& marks,
+                                       Boost& boost)
+{
+    const uint64_t acknowledged = state.lastInput;
+    const uint64_t startTick = marks.startTick;
     ArenaMotion replay = m_motion;
     replay.x = static_cast<int32_t>(std::min<uint32_t>(state.x, INT32_MAX));
     replay.y = static_cast<int32_t>(std::min<uint32_t>(state.y, INT32_MAX));
-    replay.speed = stateSpeed;
+    replay.speed = marks.stateSpeed;
     replay.clearRemainders();
-    replay.halted = stateSpeed <= 0;
+    replay.halted = marks.stateSpeed <= 0;
     replay.tick = startTick;
     replay.directions = 0;
     replay.moving = false;
@@ -215,7 +204,7 @@ void ArenaPredictor::reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t s
             break;
         }
     }
-    Boost boost{boostTickFor(serverTimeMs, startTick, stateSpeed), m_serverPickupMask};
+    boost = Boost{boostTickFor(serverTimeMs, startTick, marks.stateSpeed), m_serverPickupMask};
     const uint64_t end = std::max(startTick, m_motion.tick);
     uint64_t applied = std::max(m_lastAppliedSequence, acknowledged);
     for(const ArenaInputRecord& r : m_inputs) {
@@ -232,27 +221,30 @@ void ArenaPredictor::reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t s
     while(replay.tick < end)
         moveStep(replay, boost, 0, 1);
     m_lastAppliedSequence = applied;
+    return replay;
+}
 
-    // 6./7. Correction and its bounds.
+void ArenaPredictor::correct(const ArenaMotion& replay, const Marks& marks)
+{
     const double correctionX = double(m_motion.x) - replay.x;
     const double correctionY = double(m_motion.y) - replay.y;
     const double newErrorX = m_errorX + correctionX;
     const double newErrorY = m_errorY + correctionY;
     const double correction = std::hypot(correctionX, correctionY);
     const double newError = std::hypot(newErrorX, newErrorY);
-    const uint64_t lag = end - startTick;
+    const uint64_t lag = replay.tick - marks.startTick;
     bool towards = true;
-    if(newError > stateSpeed * 60.0 / 2000.0)
+    if(newError > marks.stateSpeed * 60.0 / 2000.0)
         towards = ArenaMotion::projectedSpeed(m_grid, -newErrorX / newError, -newErrorY / newError, replay, replay.directions,
-                                              stateSpeed) >= 0.25;
-    bool speedBased = m_smoothingFollowsInput || delayed || movedBeforeChange;
-    if((m_stallTicks > 1050 || (m_stalled && !towards)) && !delayed)
+                                              marks.stateSpeed) >= 0.25;
+    bool speedBased = m_smoothingFollowsInput || marks.delayed || marks.movedBeforeChange;
+    if((m_stallTicks > 1050 || (m_stalled && !towards)) && !marks.delayed)
         speedBased = false;
-    const double limit = std::max(kSnapLimit + double(std::max(maxSpeed, 0)) * (2.0 * double(lag) + 450.0) / 1000.0, kSnapLimit);
+    const double limit =
+        std::max(kSnapLimit + double(std::max(marks.maxSpeed, 0)) * (2.0 * double(lag) + 450.0) / 1000.0, kSnapLimit);
     const double correctionBound = speedBased ? limit : kSnapLimit;
     const double errorBound = speedBased ? (m_smoothingFollowsInput ? std::max(m_maxLimit, limit) : limit) : kSnapLimit;
 
-    // 8. Snap or smooth.
     const double oldErrorX = m_errorX;
     const double oldErrorY = m_errorY;
     if(correction > correctionBound || newError > errorBound) {
@@ -263,15 +255,42 @@ void ArenaPredictor::reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t s
         m_smoothingFollowsInput = speedBased;
         if(speedBased)
             m_maxLimit = std::max(m_maxLimit, kSnapLimit + newError);
-        m_confirmed = towards && (m_confirmed || newChange);
+        m_confirmed = towards && (m_confirmed || marks.newChange);
     }
     // The walk guard's anchors follow the jump of the motion and the change of the offset.
     m_guardBaseX -= correctionX;
     m_guardBaseY -= correctionY;
     m_guardResultX += (m_errorX - oldErrorX) - correctionX;
     m_guardResultY += (m_errorY - oldErrorY) - correctionY;
+}
 
-    // 9. Commit.
+void ArenaPredictor::reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, uint64_t nowMs)
+{
+    Marks marks;
+    marks.stateSpeed = static_cast<int32_t>(std::min<uint32_t>(state.speed, INT32_MAX));
+    marks.maxSpeed = std::max(m_motion.speed, marks.stateSpeed);
+    marks.delayed = serverTimeMs > m_lastServerTimeMs && serverTimeMs - m_lastServerTimeMs > 100;
+    if(marks.delayed) {
+        m_late = true;
+        m_lateServerTimeMs = serverTimeMs;
+    }
+    marks.close = serverTimeMs >= m_lastServerTimeMs && serverTimeMs - m_lastServerTimeMs <= 40;
+    marks.mid = m_lastServerTimeMs / 2 + serverTimeMs / 2 + (m_lastServerTimeMs & serverTimeMs & 1);
+    takeClockSamples(state, marks);
+
+    const uint64_t acknowledged = state.lastInput;
+    m_ackedInput = std::max(m_ackedInput, acknowledged);
+    m_lastServerTimeMs = serverTimeMs;
+    chooseStartTick(acknowledged, serverTimeMs, nowMs, marks);
+    m_lastStartTick = marks.startTick;
+
+    if(m_motion.tick < marks.startTick)
+        advanceMotion(marks.startTick);
+    Boost boost;
+    ArenaMotion replay = replayFrom(state, serverTimeMs, marks, boost);
+    correct(replay, marks);
+
+    // Commit: the replayed motion keeps the drawn walk of the prediction.
     replay.facing = m_motion.facing;
     replay.walkPhase = m_motion.walkPhase;
     replay.walkContinues = m_motion.walkContinues;
