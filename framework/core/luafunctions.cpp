@@ -2,6 +2,7 @@
 #include <framework/core/luafunctions.h>
 #include <framework/graphics/graphicsluafunctions.h>
 #include <framework/net/netluafunctions.h>
+#include <framework/ui/uiluafunctions.h>
 
 // Every Lua base is registered before the classes under it; the window and input come before
 // graphics and the user interface, then the network and sound, as each of them is wired in.
@@ -15,5 +16,6 @@ void Application::registerLuaFunctions()
     luafunctions::registerGraphicalApplication();
     luafunctions::registerWindow();
     registerGraphicsLuaFunctions();
+    registerUiLuaFunctions();
     registerNetLuaFunctions();
 }
