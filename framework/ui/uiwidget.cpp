@@ -93,12 +93,12 @@ int UIWidget::getChildIndex(const UIWidgetPtr& child)
 
 UIWidgetPtr UIWidget::getChildByIndex(int index)
 {
+    // 1 is the first child; 0 and below count back from one past the last, so -1 is the last.
     const int count = getChildCount();
-    if(index <= 0)
-        index += count;
-    if(index < 1 || index > count)
+    const int position = index <= 0 ? index + count : index - 1;
+    if(position < 0 || position >= count)
         return nullptr;
-    return m_children[index - 1];
+    return m_children[position];
 }
 
 UIWidgetPtr UIWidget::getChildAfter(const UIWidgetPtr& relativeChild)
