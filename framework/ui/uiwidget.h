@@ -21,7 +21,8 @@
 // The operations are spread over several sources by concern: uiwidget.cpp (object, events,
 // identity, child queries), uiwidgetaccessors.cpp (setters with side effects),
 // uiwidgetgeometry.cpp (rects, layout hook-up, anchors), uiwidgetdraw.cpp (drawing),
-// uiwidgetstates.cpp (states and focus).
+// uiwidgetstates.cpp (states and focus). The tree operations, the style application and the
+// style parts stand in framework/placeholders/placeholderuiwidget.cpp until they are built.
 class UIWidget : public LuaObject
 {
 public:
