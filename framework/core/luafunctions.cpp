@@ -3,6 +3,7 @@
 #include <framework/graphics/graphicsluafunctions.h>
 #include <framework/net/netluafunctions.h>
 #include <framework/sound/soundluafunctions.h>
+#include <framework/ui/uiluafunctions.h>
 
 // Every Lua base is registered before the classes under it; the window and input come before
 // graphics and the user interface, then the network and sound, as each of them is wired in.
@@ -16,6 +17,7 @@ void Application::registerLuaFunctions()
     luafunctions::registerGraphicalApplication();
     luafunctions::registerWindow();
     registerGraphicsLuaFunctions();
+    registerUiLuaFunctions();
     registerNetLuaFunctions();
     registerSoundLuaFunctions();
 }
