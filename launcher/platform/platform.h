@@ -16,8 +16,8 @@ Expected<FileStatus> statPath(const std::string& path);
 // Creates the folder with every missing parent.
 Status createDirectories(const std::string& path, unsigned mode);
 std::string environment(const std::string& name);
-// The per-user application-data folder: LOCALAPPDATA when set, else $XDG_DATA_HOME, else
-// ~/.local/share; empty when none of them is known.
+// The per-user application-data folder: LOCALAPPDATA when set, else $XDG_DATA_HOME when
+// absolute, else $HOME/.local/share; empty when none of them is known.
 std::string localApplicationData();
 int64_t unixTimeNanos();
 // The absolute path of the running program.
@@ -41,5 +41,7 @@ void clearReparseMarks();
 // Makes every probe give this outcome until reset with resetMutexProbe().
 void forceMutexProbe(MutexProbe outcome);
 void resetMutexProbe();
+// Appends suffix to every probed name, so that parallel tests each watch a mutex of their own.
+void setNamedMutexSuffix(const std::string& suffix);
 
 } // namespace launcher::platform

@@ -1,5 +1,6 @@
 // The launcher's entry with the settings of a test run: the trust key and update base come
-// from ZX_TEST_TRUST_KEY and ZX_TEST_UPDATE_BASE, with the development endpoint policy.
+// from ZX_TEST_TRUST_KEY and ZX_TEST_UPDATE_BASE, with the development endpoint policy; the
+// client lock it watches carries the test's suffix (ZX_FAKE_CLIENT_LOCK_SUFFIX).
 #include <launcher/entry.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     settings.trustKey = key ? key : "";
     settings.updateBase = base ? base : "";
     settings.development = "true";
+    if (const char* suffix = std::getenv("ZX_FAKE_CLIENT_LOCK_SUFFIX"))
+        launcher::platform::setNamedMutexSuffix(suffix);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return launcher::runLauncher(arguments, settings, std::cout, std::cerr);
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace launcher::test {
 
 // The bytes of the fake client program, the client executable of every generated release.
@@ -30,6 +32,10 @@ protected:
         ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         platform::resetMutexProbe();
         platform::resetDiskFreeSpace();
+        // The fake clients of this process take a lock name no other test process watches.
+        std::string suffix = "." + std::to_string(::getpid());
+        platform::setNamedMutexSuffix(suffix);
+        ::setenv("ZX_FAKE_CLIENT_LOCK_SUFFIX", suffix.c_str(), 1);
         m_engine = makeEngine();
     }
     ~ReleaseServerTest() override

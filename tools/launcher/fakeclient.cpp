@@ -3,7 +3,8 @@
 // behaves as ZX_FAKE_CLIENT says:
 //   "run:<ms>"     hold the lock for <ms> milliseconds, then exit 0;
 //   "exit:<code>"  exit with <code> at once, without taking the lock.
-// With ZX_FAKE_CLIENT_REPORT set it first writes there the open descriptors and the working
+// ZX_FAKE_CLIENT_LOCK_SUFFIX is appended to the lock's name (tests running side by side each
+// watch their own). With ZX_FAKE_CLIENT_REPORT set it first writes there the open descriptors and the working
 // folder, one a line.
 #include <cstddef>
 #include <cstdlib>
@@ -21,24 +22,28 @@ namespace {
 
 void report(const char* path)
 {
-    std::ofstream out(path);
+    // Listed before the report file is opened, so that it does not count itself.
+    std::string lines;
     char here[4096];
-    out << "cwd " << (::getcwd(here, sizeof here) ? here : "?") << "\n";
+    lines += std::string("cwd ") + (::getcwd(here, sizeof here) ? here : "?") + "\n";
     DIR* dir = ::opendir("/proc/self/fd");
     int own = dir ? ::dirfd(dir) : -1;
     while (dirent* entry = dir ? ::readdir(dir) : nullptr) {
         if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own)
             continue;
-        out << "fd " << entry->d_name << "\n";
+        lines += std::string("fd ") + entry->d_name + "\n";
     }
     if (dir)
         ::closedir(dir);
+    std::ofstream(path) << lines;
 }
 
 int takeLock()
 {
     std::string name(1, '\0');
     name += std::to_string(::getuid()) + ":Local\\MordunZorvane.PlayerClient";
+    if (const char* suffix = std::getenv("ZX_FAKE_CLIENT_LOCK_SUFFIX"))
+        name += suffix;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     name.copy(address.sun_path, name.size());

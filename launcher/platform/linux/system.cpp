@@ -78,12 +78,13 @@ std::string environment(const std::string& name)
 
 std::string localApplicationData()
 {
-    for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME"}) {
-        std::string value = environment(name);
-        // The base directory rules ignore a relative setting.
-        if (!value.empty() && value.front() == '/')
-            return value;
-    }
+    std::string local = environment("LOCALAPPDATA");
+    if (!local.empty())
+        return local;
+    // The base directory rules ignore a relative setting.
+    std::string data = environment("XDG_DATA_HOME");
+    if (!data.empty() && data.front() == '/')
+        return data;
     std::string home = environment("HOME");
     if (home.empty() || home.front() != '/')
         return std::string();
