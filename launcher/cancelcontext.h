@@ -1,5 +1,7 @@
 #pragma once
 
+#include <launcher/error.h>
+
 #include <atomic>
 #include <memory>
 
@@ -18,6 +20,8 @@ public:
             m_flag->store(true);
     }
     bool cancelled() const { return m_flag && m_flag->load(); }
+    // The error of work stopped by cancel().
+    static Error error() { return Error{"operation cancelled", Condition::Cancelled}; }
 
 private:
     explicit CancelContext(std::shared_ptr<std::atomic<bool>> flag) : m_flag(std::move(flag)) {}

@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* s_configName = "launcher-config.json";
 constexpr int64_t s_configLimit = 16384;
-constexpr const char* s_clientMutex = "Local\\MordunZorvane.PlayerClient";
 
 std::string parentPath(const std::string& path)
 {
@@ -34,6 +33,8 @@ Status checkRootElement(const std::string& path)
 
 } // namespace
 
+const char* const clientLockName = "Local\\MordunZorvane.PlayerClient";
+
 BuildSettings BuildSettings::builtIn()
 {
     return BuildSettings{std::string(build::trustKey), std::string(build::website), std::string(build::updateBase),
@@ -44,7 +45,7 @@ void Engine::close() { Root.close(); }
 
 Expected<std::string> managedRoot(const BuildSettings& settings)
 {
-    std::string local = platform::environment("LOCALAPPDATA");
+    std::string local = platform::localApplicationData();
     if (local.empty() || local.front() != '/')
         return fail("per-user application directory is unavailable");
     const std::string& name = settings.folderName;
@@ -80,6 +81,7 @@ Expected<Engine> newEngine(const std::string& root, const BuildSettings& setting
     std::copy(key->begin(), key->end(), engine.Key.begin());
 
     engine.Base = settings.updateBase;
+    engine.Development = settings.development;
     engine.Website = settings.website;
 
     auto configBytes = readLauncherConfig(engine.Root);
@@ -146,7 +148,7 @@ Expected<std::string> readConfigFile(const platform::RootDir& root)
 
 Status requireNoGame()
 {
-    switch (platform::probeNamedMutex(s_clientMutex)) {
+    switch (platform::probeNamedMutex(clientLockName)) {
     case platform::MutexProbe::Held:
         return fail("close the running Zorvane game normally before installing, updating, repairing or playing");
     case platform::MutexProbe::NotFound:

@@ -5,6 +5,7 @@
 #include <launcher/error.h>
 #include <launcher/httpsettings.h>
 #include <launcher/platform/platform.h>
+#include <launcher/platform/process.h>
 #include <launcher/trust.h>
 
 #include <chrono>
@@ -77,6 +78,19 @@ struct InstallState {
     Manifest manifest;
 };
 
+// The server's current release after authentication and the rollback rule.
+struct LatestRelease {
+    std::string digest;
+    std::string bytes;
+    std::string signature;
+    Manifest manifest;
+};
+
+struct SpaceNeed {
+    int64_t downloadBytes = 0;
+    int64_t diskBytes = 0;
+};
+
 struct CurrentLocation {
     std::string digest;
     std::string folder;
@@ -93,6 +107,8 @@ struct Engine {
     platform::RootDir Root;
     TrustKey Key{};
     std::string Base;
+    // The build's development flag: "true" relaxes the endpoint policy.
+    std::string Development;
     HttpSettings Client;
     std::function<void(const std::string& text, int percent)> Progress = [](const std::string&, int) {};
     // The descriptor of "launcher.lock"; owned by the program entry.
@@ -115,7 +131,42 @@ struct Engine {
     // The rollback floor: the higher of the installed release and the receipt, by sequence.
     Expected<ReleaseRef> trustedFloor(const std::string& digest, const Manifest& manifest) const;
     Expected<InstallState> installState() const;
+
+    // Release server access: name is relative to Base.
+    Expected<std::string> getOnce(const std::string& name, int64_t limit) const;
+    Expected<std::string> get(const std::string& name, int64_t limit) const;
+    Status downloadOnce(const std::string& destination, const std::string& path, int64_t size,
+                        const std::string& sha256);
+    Expected<LatestRelease> latest(const std::string& floorDigest, const Manifest& floorManifest) const;
+
+    // Installation checks and the update transaction.
+    bool verifyFile(const std::string& folder, const std::string& path, int64_t size, const std::string& sha256) const;
+    Status verifyTree(const std::string& folder, const Manifest& manifest) const;
+    Status verify(Result& result) const;
+    Status check(Result& result) const;
+    // folder may be empty: nothing is installed.
+    SpaceNeed requiredSpace(const std::string& folder, const Manifest& manifest) const;
+    Status checkDisk(int64_t need) const;
+    Status update(Result& result);
+    Status updateWithIntegration(Result& result);
+    // Fills the staging folder with the manifest's files: local copies of intact installed
+    // files (installed may be empty), downloads of the others.
+    Status buildRelease(const std::string& staging, const std::string& installed, const Manifest& manifest,
+                        Result& result);
+
+    // Starting the client of the installed release.
+    Expected<platform::Process> startClient(Result& result) const;
+    // Returns once the client has exited.
+    Status play(Result& result) const;
+    // Returns once the client is ready for input, or has exited when it never became ready.
+    Status playGUI(Result& result) const;
 };
+
+// At most three attempts, pausing 200 ms and 400 ms; only network errors are tried again.
+Status retryNetwork(const std::function<Status()>& attempt);
+
+// The name of the client's single-instance lock; it exists exactly while a client runs.
+extern const char* const clientLockName;
 
 Expected<std::string> managedRoot(const BuildSettings& settings = BuildSettings::builtIn());
 Status prepareRoot(const std::string& path);

@@ -7,7 +7,8 @@
 namespace launcher {
 
 // What a system failure meant, for the few callers that branch on it.
-enum class Condition { None, NotFound, Exists, TooManyLinks, Other };
+// Network covers every failure of an HTTP exchange itself (time-outs and cut bodies included).
+enum class Condition { None, NotFound, Exists, TooManyLinks, Network, Cancelled, Other };
 
 // A failure as a value: a fixed lower-case text, or a system error's text passed through.
 struct Error {
@@ -15,6 +16,7 @@ struct Error {
     Condition condition = Condition::None;
 
     bool notFound() const { return condition == Condition::NotFound; }
+    bool network() const { return condition == Condition::Network; }
 };
 
 // "Error or none".

@@ -1,8 +1,9 @@
-#include <cstdio>
+#include <launcher/entry.h>
 
-// Entry point of the launcher; its engine and window come in their own units.
-int main(int, char**)
+#include <iostream>
+
+int main(int argc, char** argv)
 {
-    std::printf("ZorvanexLauncher\n");
-    return 0;
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return launcher::runLauncher(arguments, launcher::BuildSettings::builtIn(), std::cout, std::cerr);
 }

@@ -38,6 +38,8 @@ public:
     Status write(const char* data, size_t size);
     // Flushes the file's data to the disk.
     Status sync();
+    // Changes the permission bits of the open file.
+    Status setMode(unsigned mode);
     Status close();
 
 private:

@@ -16,7 +16,20 @@ Expected<FileStatus> statPath(const std::string& path);
 // Creates the folder with every missing parent.
 Status createDirectories(const std::string& path, unsigned mode);
 std::string environment(const std::string& name);
+// The per-user application-data folder: LOCALAPPDATA when set, else $XDG_DATA_HOME when
+// absolute, else $HOME/.local/share; empty when none of them is known.
+std::string localApplicationData();
 int64_t unixTimeNanos();
+// The absolute path of the running program.
+Expected<std::string> executablePath();
+// The current working folder.
+Expected<std::string> workingDirectory();
+
+// Opens (or creates, 0600) root + "/launcher.lock" and takes its exclusive lock without
+// waiting. The lock belongs to the open file, so a child that inherits the descriptor keeps
+// it. Returns the descriptor.
+Expected<int> lockRoot(const std::string& root);
+void closeLock(int lock);
 
 enum class MutexProbe { Held, NotFound, Unverified };
 // Asks whether a process holds the named mutex, without taking it.
@@ -28,5 +41,7 @@ void clearReparseMarks();
 // Makes every probe give this outcome until reset with resetMutexProbe().
 void forceMutexProbe(MutexProbe outcome);
 void resetMutexProbe();
+// Appends suffix to every probed name, so that parallel tests each watch a mutex of their own.
+void setNamedMutexSuffix(const std::string& suffix);
 
 } // namespace launcher::platform

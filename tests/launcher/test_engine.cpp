@@ -190,15 +190,27 @@ private:
 
 TEST(ManagedRoot, JoinsTheLocalApplicationFolder)
 {
-    Environment local("LOCALAPPDATA");
+    Environment local("LOCALAPPDATA"), data("XDG_DATA_HOME"), home("HOME");
     BuildSettings settings = releaseTestSettings();
     local.set("/home/player/.local/");
+    data.set("/elsewhere");
     EXPECT_EQ(*managedRoot(settings), "/home/player/.local/Programs/Mordun Zorvane");
+    local.set("relative/path");
+    EXPECT_EQ(managedRoot(settings).error().text, "per-user application directory is unavailable");
 
-    for (const char* bad : {static_cast<const char*>(nullptr), "", "relative/path"}) {
-        local.set(bad);
+    // Without LOCALAPPDATA the data home of the base directory rules stands in for it.
+    local.set(nullptr);
+    EXPECT_EQ(*managedRoot(settings), "/elsewhere/Programs/Mordun Zorvane");
+    home.set("/home/player");
+    for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
+        data.set(unusable);
+        EXPECT_EQ(*managedRoot(settings), "/home/player/.local/share/Programs/Mordun Zorvane");
+    }
+    for (const char* bad : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        home.set(bad);
         EXPECT_EQ(managedRoot(settings).error().text, "per-user application directory is unavailable");
     }
+
     local.set("/home/player");
     for (const char* name : {"", "a/b", "a\\b", "C:x"}) {
         settings.folderName = name;

@@ -26,6 +26,13 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 
 FileHandle::~FileHandle() { close(); }
 
+Status FileHandle::setMode(unsigned mode)
+{
+    if (::fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
+        return systemError("chmod", m_name, errno);
+    return std::nullopt;
+}
+
 Expected<FileStatus> FileHandle::status() const
 {
     struct stat st {};

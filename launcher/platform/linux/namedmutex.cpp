@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cerrno>
+#include <mutex>
 #include <string>
 
 #include <sys/socket.h>
@@ -15,6 +16,14 @@ namespace launcher::platform {
 namespace {
 
 std::atomic<int> g_forcedProbe{-1};
+std::mutex g_suffixMutex;
+std::string g_suffix;
+
+std::string suffix()
+{
+    std::lock_guard lock(g_suffixMutex);
+    return g_suffix;
+}
 
 } // namespace
 
@@ -25,7 +34,7 @@ MutexProbe probeNamedMutex(const std::string& name)
         return static_cast<MutexProbe>(forced);
 
     std::string address(1, '\0');
-    address += std::to_string(::getuid()) + ":" + name;
+    address += std::to_string(::getuid()) + ":" + name + suffix();
     struct sockaddr_un socketAddress {};
     if (address.size() > sizeof socketAddress.sun_path)
         return MutexProbe::Unverified;
@@ -52,5 +61,11 @@ MutexProbe probeNamedMutex(const std::string& name)
 void forceMutexProbe(MutexProbe outcome) { g_forcedProbe.store(static_cast<int>(outcome)); }
 
 void resetMutexProbe() { g_forcedProbe.store(-1); }
+
+void setNamedMutexSuffix(const std::string& value)
+{
+    std::lock_guard lock(g_suffixMutex);
+    g_suffix = value;
+}
 
 } // namespace launcher::platform

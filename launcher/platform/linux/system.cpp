@@ -7,6 +7,7 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace launcher::platform {
 namespace {
@@ -75,11 +76,47 @@ std::string environment(const std::string& name)
     return value ? std::string(value) : std::string();
 }
 
+std::string localApplicationData()
+{
+    std::string local = environment("LOCALAPPDATA");
+    if (!local.empty())
+        return local;
+    // The base directory rules ignore a relative setting.
+    std::string data = environment("XDG_DATA_HOME");
+    if (!data.empty() && data.front() == '/')
+        return data;
+    std::string home = environment("HOME");
+    if (home.empty() || home.front() != '/')
+        return std::string();
+    return home + "/.local/share";
+}
+
 int64_t unixTimeNanos()
 {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+Expected<std::string> executablePath()
+{
+    std::string path(4096, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0)
+        return systemError("readlink", "/proc/self/exe", errno);
+    if (static_cast<size_t>(length) >= path.size())
+        return fail("executable path is too long");
+    path.resize(static_cast<size_t>(length));
+    return path;
+}
+
+Expected<std::string> workingDirectory()
+{
+    std::string path(4096, '\0');
+    if (!::getcwd(path.data(), path.size()))
+        return systemError("getcwd", ".", errno);
+    path.resize(std::char_traits<char>::length(path.c_str()));
+    return path;
 }
 
 void markReparsePoint(const std::string& path)

@@ -1,0 +1,222 @@
+#include <launcher/entry.h>
+#include <launcher/flagset.h>
+#include <launcher/placeholders/launcherwindow.h>
+#include <launcher/releasepath.h>
+#include <launcher/textcodec.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace launcher {
+namespace {
+
+constexpr const char* s_program = "ZorvanexLauncher";
+constexpr const char* s_startupErrorName = "launcher-startup-error.json";
+
+FlagSet launcherFlags()
+{
+    using Kind = FlagSet::Kind;
+    FlagSet flags;
+    flags.add("preview-dpi", Kind::Integer, "0", "operator layout preview: 96, 120 or 144 DPI");
+    flags.add("preview-workarea", Kind::Text, "", "operator layout preview, e.g. 1366x728");
+    flags.add("root", Kind::Text, "", "operator installation root (default: per-user Zorvane installation)");
+    flags.add("install", Kind::Boolean, "false", "install signed runtime into an empty managed installation");
+    flags.add("repair", Kind::Boolean, "false", "verify and repair using authenticated release metadata");
+    flags.add("verify", Kind::Boolean, "false", "verify installed signed release");
+    flags.add("update", Kind::Boolean, "false", "update installed release");
+    flags.add("play", Kind::Boolean, "false", "verify and launch client; wait for clean exit");
+    flags.add("result", Kind::Text, "", "write machine-readable result for local operator tests");
+    flags.add("uninstall-cleanup", Kind::Boolean, "false",
+              "remove authenticated installed runtime files; retain user data");
+    return flags;
+}
+
+bool hasAction(const FlagSet& flags)
+{
+    for (const char* name : {"verify", "update", "play", "uninstall-cleanup", "install", "repair"})
+        if (flags.boolean(name))
+            return true;
+    return false;
+}
+
+// The root to use: the flag's, else the managed one; made absolute and clean.
+Expected<std::string> chooseRoot(const std::string& given, const BuildSettings& settings)
+{
+    std::string root = given;
+    if (root.empty()) {
+        auto managed = managedRoot(settings);
+        if (!managed)
+            return managed.error();
+        root = *managed;
+    }
+    if (root.front() != '/') {
+        auto here = platform::workingDirectory();
+        if (!here)
+            return here.error();
+        root = *here + "/" + root;
+    }
+    return cleanPath(root);
+}
+
+// Created or truncated with permission 0600; the bytes exactly, without a final newline.
+Status writePrivateFile(const std::string& path, const std::string& bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail("open " + path + ": " + std::strerror(errno));
+    platform::FileHandle file(fd, path);
+    if (Status error = file.write(bytes.data(), bytes.size()))
+        return error;
+    return file.close();
+}
+
+void writeStartupError(const std::string& root, const std::string& json)
+{
+    auto dir = platform::RootDir::open(root);
+    if (!dir)
+        return;
+    dir->remove(s_startupErrorName);
+    auto file = dir->createExclusive(s_startupErrorName, 0600);
+    if (!file)
+        return;
+    file->write(json.data(), json.size());
+    file->close();
+}
+
+Status runOperation(Engine& engine, const FlagSet& flags, Result& result)
+{
+    if (flags.boolean("uninstall-cleanup"))
+        return cleanupReleases(engine, result);
+    if (flags.boolean("update") || flags.boolean("install") || flags.boolean("repair"))
+        return engine.updateWithIntegration(result);
+    if (flags.boolean("play"))
+        return engine.play(result);
+    return engine.verify(result);
+}
+
+class Entry {
+public:
+    Entry(const BuildSettings& settings, std::ostream& out, std::ostream& err)
+        : m_settings(settings), m_out(out), m_err(err), m_flags(launcherFlags())
+    {
+    }
+
+    int run(const std::vector<std::string>& arguments);
+
+private:
+    // A failure before the lock: the window shows it; a scripted run gets the failed result.
+    int earlyFailure(const Error& error)
+    {
+        if (!m_action) {
+            guiError(nullptr, error);
+            return 0;
+        }
+        Result result;
+        return output(result, error);
+    }
+    // The lock or the engine failed: the result tells; without an action flag the root keeps
+    // a copy for the window and the window shows the error.
+    int startupFailure(const std::string& root, const Error& error)
+    {
+        Result result;
+        int code = output(result, error);
+        if (code != 2 && !m_action) {
+            writeStartupError(root, encodeResult(result));
+            guiError(nullptr, error);
+        }
+        return code;
+    }
+    // Prints the result (and writes the result file); 0, 1 or 2.
+    int output(Result& result, const Status& error);
+
+    const BuildSettings& m_settings;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    FlagSet m_flags;
+    bool m_action = false;
+};
+
+int Entry::output(Result& result, const Status& error)
+{
+    if (error) {
+        result.ok = false;
+        result.error = error->text;
+    }
+    std::string json = encodeResult(result);
+    std::string resultFile = m_flags.text("result");
+    if (!resultFile.empty()) {
+        if (Status writeError = writePrivateFile(resultFile, json)) {
+            m_err << writeError->text << "\n";
+            return 2;
+        }
+    }
+    m_out << json << "\n";
+    m_out.flush();
+    return error ? 1 : 0;
+}
+
+int Entry::run(const std::vector<std::string>& arguments)
+{
+    switch (m_flags.parse(arguments)) {
+    case FlagSet::Outcome::Help:
+        m_err << m_flags.usage(s_program);
+        return 0;
+    case FlagSet::Outcome::Rejected:
+        m_err << m_flags.error() << "\n" << m_flags.usage(s_program);
+        return 2;
+    case FlagSet::Outcome::Parsed:
+        break;
+    }
+    m_action = hasAction(m_flags);
+
+    if (auto executable = platform::executablePath(); !executable)
+        return earlyFailure(executable.error());
+    auto root = chooseRoot(m_flags.text("root"), m_settings);
+    if (!root)
+        return earlyFailure(root.error());
+    if (Status error = prepareRoot(*root))
+        return earlyFailure(*error);
+
+    Result result;
+    auto lock = platform::lockRoot(*root);
+    if (!lock)
+        return startupFailure(*root, lock.error());
+    auto engine = newEngine(*root, m_settings);
+    if (!engine) {
+        platform::closeLock(*lock);
+        return startupFailure(*root, engine.error());
+    }
+    engine->installationLock = *lock;
+    auto managed = managedRoot(m_settings);
+    if (managed && asciiLower(cleanPath(*managed)) == asciiLower(*root)) {
+        Engine* self = &*engine;
+        engine->AfterInstall = [self] { return installLauncherShortcuts(*self); };
+    }
+
+    int code = 0;
+    if (!m_action) {
+        guiError(&*engine, std::nullopt);
+    } else {
+        Status error = runOperation(*engine, m_flags, result);
+        code = output(result, error);
+    }
+    engine->close();
+    platform::closeLock(*lock);
+    return code;
+}
+
+} // namespace
+
+int runLauncher(const std::vector<std::string>& arguments, const BuildSettings& settings, std::ostream& out,
+                std::ostream& err)
+{
+    // A server that closes the connection while a request is written gives an error, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
+    return Entry(settings, out, err).run(arguments);
+}
+
+} // namespace launcher

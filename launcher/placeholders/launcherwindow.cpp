@@ -1,0 +1,23 @@
+#include <launcher/placeholders/launcherwindow.h>
+
+#include <iostream>
+
+namespace launcher {
+
+void guiError(Engine*, const Status& error)
+{
+    if (error)
+        std::cerr << "ZorvanexLauncher: " << error->text << "\n";
+    else
+        std::cerr << "ZorvanexLauncher: the launcher window is not available; run with an action flag (-help lists them)\n";
+}
+
+Status installLauncherShortcuts(Engine&) { return std::nullopt; }
+
+} // namespace launcher
+
+namespace launcher {
+
+Status cleanupReleases(Engine&, Result&) { return fail("uninstall cleanup is not available in this build"); }
+
+} // namespace launcher

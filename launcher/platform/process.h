@@ -1,0 +1,38 @@
+#pragma once
+
+#include <launcher/error.h>
+
+#include <cstdint>
+#include <string>
+
+// Starting and watching the game client, and the free space of the installation's disk.
+namespace launcher::platform {
+
+struct Process {
+    int pid = -1;
+};
+
+struct ClientCommand {
+    // Absolute paths.
+    std::string executable;
+    std::string directory;
+};
+
+// Starts the command with no arguments, the launcher's environment and its folder as working
+// directory. Besides standard input, output and error the child inherits only a duplicate of
+// the lock descriptor, so the lock stays taken while the child lives.
+Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started);
+
+// Waits for the process to end; its exit code, or an error when it was ended by a signal.
+Expected<int> waitForExit(Process& process);
+// Whether the process has ended (it is reaped then), without waiting.
+Expected<bool> hasExited(Process& process);
+
+// Bytes the calling user may still write on the file system that holds path.
+Expected<int64_t> diskFreeSpace(const std::string& path);
+
+// Test hooks: every query answers bytes until reset.
+void forceDiskFreeSpace(int64_t bytes);
+void resetDiskFreeSpace();
+
+} // namespace launcher::platform

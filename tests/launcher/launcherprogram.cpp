@@ -1,0 +1,21 @@
+// The launcher's entry with the settings of a test run: the trust key and update base come
+// from ZX_TEST_TRUST_KEY and ZX_TEST_UPDATE_BASE, with the development endpoint policy; the
+// client lock it watches carries the test's suffix (ZX_FAKE_CLIENT_LOCK_SUFFIX).
+#include <launcher/entry.h>
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    launcher::BuildSettings settings = launcher::BuildSettings::builtIn();
+    const char* key = std::getenv("ZX_TEST_TRUST_KEY");
+    const char* base = std::getenv("ZX_TEST_UPDATE_BASE");
+    settings.trustKey = key ? key : "";
+    settings.updateBase = base ? base : "";
+    settings.development = "true";
+    if (const char* suffix = std::getenv("ZX_FAKE_CLIENT_LOCK_SUFFIX"))
+        launcher::platform::setNamedMutexSuffix(suffix);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return launcher::runLauncher(arguments, settings, std::cout, std::cerr);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <launcher/core.h>
+#include <tools/launcher/fakereleaseserver.h>
+#include <tools/launcher/releasegenerator.h>
+
+#include <tests/launcher/launcherfixture.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
+
+namespace launcher::test {
+
+// The bytes of the fake client program, the client executable of every generated release.
+inline const std::string& fakeClientBytes()
+{
+    static const std::string bytes = readFile(ZX_FAKE_CLIENT);
+    return bytes;
+}
+
+// A fake release server with a signed release generator and an engine on a fresh root that
+// trusts both. Short time-outs keep failing exchanges quick.
+class ReleaseServerTest : public ::testing::Test {
+protected:
+    ReleaseServerTest()
+        : m_server(ZX_OPENSSL_PROGRAM, m_serverDir.path().string()),
+          m_generator(ZX_OPENSSL_PROGRAM, m_keyDir.path().string())
+    {
+        ::setenv("SSL_CERT_FILE", m_server.authorityFile().c_str(), 1);
+        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        platform::resetMutexProbe();
+        platform::resetDiskFreeSpace();
+        // The fake clients of this process take a lock name no other test process watches.
+        std::string suffix = "." + std::to_string(::getpid());
+        platform::setNamedMutexSuffix(suffix);
+        ::setenv("ZX_FAKE_CLIENT_LOCK_SUFFIX", suffix.c_str(), 1);
+        m_engine = makeEngine();
+    }
+    ~ReleaseServerTest() override
+    {
+        platform::resetMutexProbe();
+        platform::resetDiskFreeSpace();
+    }
+
+    BuildSettings settings() const
+    {
+        BuildSettings settings = testSettings(m_generator.publicKeyHex());
+        settings.updateBase = m_server.origin() + "/updates/";
+        settings.development = "true";
+        return settings;
+    }
+
+    std::unique_ptr<Engine> makeEngine()
+    {
+        auto engine = newEngine(m_root.path().string(), settings());
+        EXPECT_TRUE(engine) << engine.error().text;
+        auto owned = std::make_unique<Engine>(std::move(*engine));
+        owned->Client.requestTimeout = std::chrono::seconds(5);
+        return owned;
+    }
+
+    tools::GeneratedRelease publish(const std::string& version, int64_t sequence,
+                                    const std::map<std::string, std::string>& extra = {})
+    {
+        tools::GeneratedRelease release = m_generator.make(version, sequence, fakeClientBytes(), extra);
+        tools::ReleaseGenerator::publish(m_server, release);
+        return release;
+    }
+
+    std::string objectPath(const std::string& bytes) const
+    {
+        return "/updates/objects/" + tools::ReleaseGenerator::sha256(bytes);
+    }
+
+    std::string installedFolder() const
+    {
+        Pointer pointer;
+        decode(readFile(m_root / "current.json"), pointer);
+        return "releases/" + (pointer.generation.empty() ? pointer.manifest : pointer.generation);
+    }
+
+    TempDir m_serverDir;
+    TempDir m_keyDir;
+    TempDir m_root;
+    tools::FakeReleaseServer m_server;
+    tools::ReleaseGenerator m_generator;
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace launcher::test

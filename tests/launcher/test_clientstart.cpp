@@ -1,0 +1,112 @@
+#include <tests/launcher/releaseserverfixture.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace launcher {
+namespace {
+
+using test::errorText;
+using test::readFile;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+class ClientStart : public test::ReleaseServerTest {
+protected:
+    void SetUp() override
+    {
+        m_release = publish("1.3.0", 20);
+        Result installed;
+        ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+        auto lock = platform::lockRoot(m_root.path().string());
+        ASSERT_TRUE(lock) << lock.error().text;
+        m_engine->installationLock = *lock;
+        ::setenv("ZX_FAKE_CLIENT_REPORT", (m_root / "report.txt").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        platform::closeLock(m_engine->installationLock);
+        ::unsetenv("ZX_FAKE_CLIENT_REPORT");
+        ::unsetenv("ZX_FAKE_CLIENT");
+    }
+
+    // Whether another launcher could take the root's lock within the time.
+    bool lockFreeWithin(std::chrono::milliseconds time) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + time;
+        do {
+            auto lock = platform::lockRoot(m_root.path().string());
+            if (lock) {
+                platform::closeLock(*lock);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    tools::GeneratedRelease m_release;
+};
+
+TEST_F(ClientStart, PlayRunsTheVerifiedClientWithOnlyTheLockInherited)
+{
+    ::setenv("ZX_FAKE_CLIENT", "run:100", 1);
+    Result result;
+    ASSERT_FALSE(m_engine->play(result)) << result.error;
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.manifest, m_release.digest);
+
+    const fs::path folder = m_root / ("releases/" + m_release.digest);
+    EXPECT_NE(fs::status(folder / "Zorvanex.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(fs::status(folder / "init.lua").permissions() & fs::perms::owner_exec, fs::perms::none);
+    std::string report = readFile(m_root / "report.txt");
+    EXPECT_NE(report.find("cwd " + folder.string() + "\n"), std::string::npos) << report;
+    std::vector<std::string> descriptors;
+    for (size_t at = report.find("fd "); at != std::string::npos; at = report.find("fd ", at + 1))
+        descriptors.push_back(report.substr(at + 3, report.find('\n', at) - at - 3));
+    for (const std::string& fd : descriptors)
+        EXPECT_LE(std::stoi(fd), 3) << report;
+    EXPECT_NE(std::find(descriptors.begin(), descriptors.end(), "3"), descriptors.end()) << report;
+}
+
+TEST_F(ClientStart, TheClientKeepsTheRootLockedAfterTheLauncherLetsGo)
+{
+    ::setenv("ZX_FAKE_CLIENT", "run:1500", 1);
+    Result result;
+    ASSERT_FALSE(m_engine->playGUI(result)) << result.error;
+    platform::closeLock(m_engine->installationLock);
+    m_engine->installationLock = -1;
+    auto second = platform::lockRoot(m_root.path().string());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().text, "another launcher/client is using this installation");
+    EXPECT_TRUE(lockFreeWithin(std::chrono::seconds(10)));
+}
+
+TEST_F(ClientStart, ReportsClientsThatFailOrNeverStart)
+{
+    ::setenv("ZX_FAKE_CLIENT", "exit:0", 1);
+    Result result;
+    EXPECT_EQ(errorText(m_engine->playGUI(result)), "client exited during startup");
+    ::setenv("ZX_FAKE_CLIENT", "exit:4", 1);
+    EXPECT_EQ(errorText(m_engine->play(result)), "client exited with status 4");
+
+    fs::remove(m_root / "report.txt");
+    platform::forceMutexProbe(platform::MutexProbe::Held);
+    EXPECT_EQ(errorText(m_engine->play(result)),
+              "close the running Zorvane game normally before installing, updating, repairing or playing");
+    platform::resetMutexProbe();
+
+    int lock = m_engine->installationLock;
+    m_engine->installationLock = -1;
+    EXPECT_EQ(errorText(m_engine->play(result)), "installation lock is not held");
+    m_engine->installationLock = lock;
+
+    writeFile(m_root / ("releases/" + m_release.digest) / "init.lua", "tampered");
+    EXPECT_EQ(errorText(m_engine->play(result)), "file verification failed: init.lua");
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(fs::exists(m_root / "report.txt"));
+}
+
+} // namespace
+} // namespace launcher

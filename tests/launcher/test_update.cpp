@@ -1,0 +1,238 @@
+#include <launcher/patterns.h>
+
+#include <tests/launcher/releaseserverfixture.h>
+
+#include <sys/stat.h>
+
+namespace launcher {
+namespace {
+
+using test::errorText;
+using test::readFile;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+class Update : public test::ReleaseServerTest {
+protected:
+    int64_t totalSize(const tools::GeneratedRelease& release) const
+    {
+        int64_t total = 0;
+        for (const auto& [path, bytes] : release.files)
+            total += static_cast<int64_t>(bytes.size());
+        return total;
+    }
+
+    // Every regular file under the root with its modification time.
+    std::map<std::string, fs::file_time_type> snapshot() const
+    {
+        std::map<std::string, fs::file_time_type> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root.path()))
+            files[entry.path().string()] = fs::last_write_time(entry.path());
+        return files;
+    }
+
+    std::vector<std::string> pendingFolders() const
+    {
+        std::vector<std::string> names;
+        if (fs::exists(m_root / "releases"))
+            for (const auto& entry : fs::directory_iterator(m_root / "releases"))
+                if (entry.path().filename().string().rfind(".pending-", 0) == 0)
+                    names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(Update, InstallsFromEmptyThenFindsNothingToDo)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result checked;
+    ASSERT_FALSE(m_engine->check(checked)) << checked.error;
+    EXPECT_TRUE(checked.installNeeded);
+    EXPECT_TRUE(checked.updateAvailable);
+    EXPECT_EQ(checked.downloadBytes, totalSize(release));
+    EXPECT_EQ(checked.diskBytes, totalSize(release) + 16777216);
+    EXPECT_FALSE(fs::exists(m_root / "current.json"));
+
+    std::vector<std::string> progress;
+    m_engine->Progress = [&](const std::string& text, int) { progress.push_back(text); };
+    Result result;
+    ASSERT_FALSE(m_engine->update(result)) << result.error;
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.version, "1.3.0");
+    EXPECT_EQ(result.manifest, release.digest);
+    EXPECT_EQ(result.downloaded.size(), release.files.size());
+    EXPECT_EQ(result.reused, 0);
+    EXPECT_EQ(readFile(m_root / "current.json"), "{\"manifest\":\"" + release.digest + "\"}");
+    EXPECT_EQ(readFile(m_root / ("releases/" + release.digest) / "data/things/760/Mordun.dat"), "dat 1.3.0");
+    EXPECT_EQ(progress.back(), "Installation verified. Ready to play.");
+    EXPECT_TRUE(pendingFolders().empty());
+
+    Result verified;
+    EXPECT_FALSE(m_engine->verify(verified));
+    EXPECT_TRUE(verified.ok);
+
+    auto before = snapshot();
+    m_server.resetCounts();
+    Result again;
+    ASSERT_FALSE(m_engine->update(again)) << again.error;
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.reused, 0);
+    EXPECT_TRUE(again.downloaded.empty());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(m_server.requests(objectPath("dat 1.3.0")), 0);
+}
+
+TEST_F(Update, MovesToANewReleaseCopyingUnchangedFiles)
+{
+    publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    tools::GeneratedRelease next = publish("1.3.1", 21);
+    m_server.resetCounts();
+
+    Result checked;
+    ASSERT_FALSE(m_engine->check(checked)) << checked.error;
+    EXPECT_TRUE(checked.ok);
+    EXPECT_TRUE(checked.updateAvailable);
+    EXPECT_EQ(checked.version, "1.3.1");
+    EXPECT_EQ(checked.downloadBytes, static_cast<int64_t>(next.files["init.lua"].size() + next.files["version.json"].size() +
+                                                          next.files["data/things/760/Mordun.dat"].size() +
+                                                          next.files["data/things/760/Mordun.spr"].size()));
+
+    Result result;
+    ASSERT_FALSE(m_engine->update(result)) << result.error;
+    EXPECT_EQ(result.reused, 4);
+    EXPECT_EQ(result.downloaded,
+              (std::vector<std::string>{"data/things/760/Mordun.dat", "data/things/760/Mordun.spr", "init.lua", "version.json"}));
+    EXPECT_EQ(m_server.requests(objectPath(next.files["kolory.txt"])), 0);
+    EXPECT_EQ(installedFolder(), "releases/" + next.digest);
+    // The older release stays; the receipt names the new one.
+    EXPECT_TRUE(fs::exists(m_root / ("releases/" + first.manifest)));
+    EXPECT_NE(readFile(m_root / "trusted-release.json").find(base64Encode(next.manifest)), std::string::npos);
+}
+
+TEST_F(Update, RepairsADamagedReleaseInANewGeneration)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    const fs::path folder = m_root / ("releases/" + release.digest);
+    writeFile(folder / "kolory.txt", "damaged\n");
+
+    Result verified;
+    EXPECT_EQ(errorText(m_engine->verify(verified)), "file verification failed: kolory.txt");
+    EXPECT_FALSE(verified.ok);
+    Result checked;
+    ASSERT_FALSE(m_engine->check(checked));
+    EXPECT_TRUE(checked.repairNeeded);
+    EXPECT_FALSE(checked.updateAvailable);
+
+    m_server.resetCounts();
+    Result result;
+    ASSERT_FALSE(m_engine->update(result)) << result.error;
+    EXPECT_EQ(result.downloaded, std::vector<std::string>{"kolory.txt"});
+    EXPECT_EQ(result.reused, static_cast<int64_t>(release.files.size() - 1));
+    EXPECT_EQ(m_server.requests(objectPath("colours\n")), 1);
+    std::string generation = installedFolder();
+    EXPECT_TRUE(matchesAnyRepairGeneration(generation.substr(9))) << generation;
+    EXPECT_EQ(readFile(m_root / generation / "kolory.txt"), "colours\n");
+    EXPECT_EQ(readFile(folder / "kolory.txt"), "damaged\n");
+    EXPECT_FALSE(m_engine->verify(verified));
+}
+
+TEST_F(Update, VerifyRefusesExtraAndLinkedEntries)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    const fs::path folder = m_root / ("releases/" + release.digest);
+    Result result;
+
+    writeFile(folder / "notes.txt", "x");
+    EXPECT_EQ(errorText(m_engine->verify(result)), "unexpected runtime file: notes.txt");
+    fs::remove(folder / "notes.txt");
+    fs::create_directories(folder / "data/empty");
+    EXPECT_FALSE(m_engine->verify(result));
+    fs::create_symlink("../init.lua", folder / "data/link");
+    EXPECT_EQ(errorText(m_engine->verify(result)), "linked runtime entry rejected");
+    fs::remove(folder / "data/link");
+
+    // A signed release whose version record is not the manifest's.
+    publish("1.3.1", 21, {{"version.json", release.files.at("version.json")}});
+    EXPECT_EQ(errorText(m_engine->update(result)), "version metadata differs from signed manifest");
+    EXPECT_TRUE(pendingFolders().empty());
+}
+
+TEST_F(Update, CancellationLeavesTheInstallationAsItWas)
+{
+    publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    const std::string current = readFile(m_root / "current.json");
+    tools::GeneratedRelease next = publish("1.4.0", 21, {{"data/big.ogg", std::string(3 << 20, 'g')}});
+
+    m_engine->Context = CancelContext::cancellable();
+    CancelContext context = m_engine->Context;
+    m_engine->Progress = [context](const std::string& text, int) {
+        if (text.rfind("Downloading", 0) == 0)
+            context.cancel();
+    };
+    Result result;
+    EXPECT_EQ(errorText(m_engine->update(result)), "operation cancelled");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(readFile(m_root / "current.json"), current);
+    EXPECT_TRUE(pendingFolders().empty());
+    EXPECT_FALSE(fs::exists(m_root / ("releases/" + next.digest)));
+    EXPECT_NE(readFile(m_root / "trusted-release.json").find(base64Encode(next.manifest)), std::string::npos);
+}
+
+TEST_F(Update, AClientStartedDuringTheUpdateStopsTheSwitch)
+{
+    publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    const std::string current = readFile(m_root / "current.json");
+    tools::GeneratedRelease next = publish("1.3.1", 21);
+    m_engine->Progress = [](const std::string& text, int) {
+        if (text.rfind("Checking", 0) == 0)
+            platform::forceMutexProbe(platform::MutexProbe::Held);
+    };
+    Result result;
+    EXPECT_EQ(errorText(m_engine->update(result)),
+              "close the running Zorvane game normally before installing, updating, repairing or playing");
+    EXPECT_EQ(readFile(m_root / "current.json"), current);
+    EXPECT_TRUE(fs::exists(m_root / ("releases/" + next.digest) / "manifest.json"));
+}
+
+TEST_F(Update, RefusesWhenTheDiskIsTooSmall)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    platform::forceDiskFreeSpace(totalSize(release) + 16777216 - 1);
+    Result result;
+    EXPECT_EQ(errorText(m_engine->update(result)), "insufficient disk space for a complete safe installation");
+    EXPECT_EQ(result.diskBytes, totalSize(release) + 16777216);
+    EXPECT_FALSE(fs::exists(m_root / "releases"));
+    EXPECT_FALSE(fs::exists(m_root / "trusted-release.json"));
+    EXPECT_EQ(errorText(m_engine->checkDisk(-1)), "invalid disk requirement");
+    platform::forceDiskFreeSpace(totalSize(release) + 16777216);
+    EXPECT_FALSE(m_engine->update(result)) << result.error;
+}
+
+TEST_F(Update, ADownloadThatKeepsFailingRemovesTheStaging)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    m_server.script(objectPath("loot\n"), [](int) {
+        tools::FakeReleaseServer::Reply reply{200, "loot\n"};
+        reply.resetAfter = 2;
+        return reply;
+    });
+    Result result;
+    Status error = m_engine->update(result);
+    ASSERT_TRUE(error && error->network()) << errorText(error);
+    EXPECT_EQ(m_server.requests(objectPath("loot\n")), 3);
+    EXPECT_TRUE(pendingFolders().empty());
+    EXPECT_FALSE(fs::exists(m_root / "current.json"));
+}
+
+} // namespace
+} // namespace launcher
