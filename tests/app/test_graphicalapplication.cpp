@@ -19,7 +19,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // The network's poll is the real one and leaves no note; NetworkCompletionsRunInTheApplicationsPoll checks it.
-const Calls kPoll = {"sound.poll", "window.poll", "particles.poll"};
+const Calls kPoll = {"sound.poll", "window.poll"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -156,7 +156,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         pollWithArena(), {"ui.render 3"}, kPresent,
         pollWithArena(), kPresent,
         {"sound.poll", "window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
-         "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit", "particles.poll",
+         "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit",
          "arena.poll"},
         kPresent,
     });
@@ -182,7 +182,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
-                                              {"particles.terminate", "ui.terminate", "sound.terminate",
+                                              {"ui.terminate", "sound.terminate",
                                                "window.terminate"}}));
     PlaceholderLog::setRecording(false);
     g_ui.setRenderHook(nullptr);
