@@ -118,3 +118,20 @@ TEST_F(ParticleSystemTest, EveryEffectGetsItsOwnRandomParticles)
     EXPECT_NE(velocities(first), velocities(second));
     EXPECT_NE(first->getSystems().at(0), second->getSystems().at(0));
 }
+
+TEST_F(ParticleSystemTest, ExtremeValuesOfAFileStayWithinTheCoordinateRange)
+{
+    const ParticleEffectPtr effect = createEffect(
+        "  size: 2147483647 -2147483648\n  max-position-radius: 99999999999999999999999999999999999999999\n"
+        "  velocity: 99999999999999999999999999999999999999999\n  duration: 100\n",
+        "    Emitter\n      particle-type: p\n      burst-count: 3\n      position: 2147483647 -2147483648\n");
+    m_clock.setMillis(100);
+    g_particles.poll();
+    const ParticleSystemPtr system = effect->getSystems().at(0);
+    ASSERT_EQ(system->getParticles().size(), 3u);
+    for(const ParticlePtr& particle : system->getParticles()) {
+        const Rect& rect = particle->getRect();
+        for(int coordinate : {rect.left(), rect.top(), rect.right(), rect.bottom()})
+            EXPECT_LE(std::abs(coordinate), 3 * particles::kCoordinateLimit);
+    }
+}
