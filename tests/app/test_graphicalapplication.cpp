@@ -4,8 +4,10 @@
 #include <csignal>
 
 #include <framework/core/graphicalapplication.h>
+#include <framework/core/resourcemanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
+#include <framework/graphics/particlemanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
@@ -13,6 +15,7 @@
 #include <framework/stdext/cast.h>
 #include <tests/app/testwindow.h>
 #include <tests/support/manualclock.h>
+#include <tests/support/tempdir.h>
 
 namespace {
 
@@ -120,9 +123,17 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     // Every background frame may draw; the foreground keeps its own rate of 60.
     g_app.setBackgroundPaneMaxFps(0);
 
+    // An effect without systems has finished: the particles' poll after the window's drops it.
+    test::TempDir particlesDir;
+    particlesDir.write("glow.qzps", "Effect\n  name: glow\n");
+    ASSERT_TRUE(g_resources.addSearchPath(particlesDir.dir()));
+    ASSERT_TRUE(g_particles.importParticle("/glow"));
+    ASSERT_TRUE(g_particles.createEffect("glow"));
+
     const auto noAction = [](TestWindow&) {};
-    window.queuePollAction(noAction); // before the window is shown
-    window.queuePollAction(noAction); // after
+    // Before the window is shown, and after.
+    window.queuePollAction([](TestWindow&) { EXPECT_EQ(g_particles.getEffects().size(), 1u); });
+    window.queuePollAction([](TestWindow&) { EXPECT_TRUE(g_particles.getEffects().empty()); });
     // Frame 1: the resize asked for a repaint, so the foreground is due and goes into the cache.
     window.queuePollAction(noAction);
     // Frame 2: same time, foreground not due: the background with the cache.
@@ -179,6 +190,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_FALSE(window.hasFocusChangeCallback());
     g_app.terminate();
     EXPECT_TRUE(g_app.isTerminated());
+    EXPECT_TRUE(g_particles.getEffectsTypes().empty());
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
