@@ -8,10 +8,10 @@
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/graphics/graphics.h>
+#include <framework/graphics/particlemanager.h>
 #include <framework/graphics/texture.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholdergraphics.h>
 #include <framework/placeholders/placeholderui.h>
 #include <framework/platform/mouse.h>
 #include <framework/platform/win32window.h>

@@ -1,21 +1,7 @@
-#include <framework/placeholders/placeholdergraphics.h>
-
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
-#include <framework/placeholders/placeholderlog.h>
 
-PlaceholderParticleManager g_particles ZX_SINGLETON_ORDER(Particles);
-static SingletonMark s_particlesMark ZX_SINGLETON_ORDER(Particles)("g_particles");
-
-// Frame buffers have no placeholder of their own; their place in the order is kept.
+// Frame buffers have no placeholder of their own; their place in the order is kept. Nothing
+// calls into this unit, so the library's link options name this symbol to keep it linked.
 static SingletonMark s_frameBuffersMark ZX_SINGLETON_ORDER(FrameBuffers)("g_framebuffers");
-
-void PlaceholderParticleManager::poll()
-{
-    PlaceholderLog::record("particles.poll");
-}
-
-void PlaceholderParticleManager::terminate()
-{
-    PlaceholderLog::record("particles.terminate");
-}
+extern "C" const char* const zx_frameBuffersPlace = "g_framebuffers";

@@ -4,8 +4,10 @@
 #include <csignal>
 
 #include <framework/core/graphicalapplication.h>
+#include <framework/core/resourcemanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
+#include <framework/graphics/particlemanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
@@ -13,6 +15,7 @@
 #include <framework/stdext/cast.h>
 #include <tests/app/testwindow.h>
 #include <tests/support/manualclock.h>
+#include <tests/support/tempdir.h>
 
 namespace {
 
@@ -20,7 +23,7 @@ using Calls = std::vector<std::string>;
 
 // The network's poll is the real one and leaves no note; NetworkCompletionsRunInTheApplicationsPoll checks it.
 // So is the sound manager's, which does nothing with audio off.
-const Calls kPoll = {"window.poll", "particles.poll"};
+const Calls kPoll = {"window.poll"};
 
 Calls concat(std::initializer_list<Calls> parts)
 {
@@ -121,9 +124,17 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     // Every background frame may draw; the foreground keeps its own rate of 60.
     g_app.setBackgroundPaneMaxFps(0);
 
+    // An effect without systems has finished: the particles' poll after the window's drops it.
+    test::TempDir particlesDir;
+    particlesDir.write("glow.qzps", "Effect\n  name: glow\n");
+    ASSERT_TRUE(g_resources.addSearchPath(particlesDir.dir()));
+    ASSERT_TRUE(g_particles.importParticle("/glow"));
+    ASSERT_TRUE(g_particles.createEffect("glow"));
+
     const auto noAction = [](TestWindow&) {};
-    window.queuePollAction(noAction); // before the window is shown
-    window.queuePollAction(noAction); // after
+    // Before the window is shown, and after.
+    window.queuePollAction([](TestWindow&) { EXPECT_EQ(g_particles.getEffects().size(), 1u); });
+    window.queuePollAction([](TestWindow&) { EXPECT_TRUE(g_particles.getEffects().empty()); });
     // Frame 1: the resize asked for a repaint, so the foreground is due and goes into the cache.
     window.queuePollAction(noAction);
     // Frame 2: same time, foreground not due: the background with the cache.
@@ -157,7 +168,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         pollWithArena(), {"ui.render 3"}, kPresent,
         pollWithArena(), kPresent,
         {"window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
-         "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit", "particles.poll",
+         "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit",
          "arena.poll"},
         kPresent,
     });
@@ -180,10 +191,11 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_FALSE(window.hasFocusChangeCallback());
     g_app.terminate();
     EXPECT_TRUE(g_app.isTerminated());
+    EXPECT_TRUE(g_particles.getEffectsTypes().empty());
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
-                                              {"particles.terminate", "ui.terminate",
+                                              {"ui.terminate",
                                                "window.terminate"}}));
     PlaceholderLog::setRecording(false);
     g_ui.setRenderHook(nullptr);

@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the particles file importer as a ".qzps" file, then creates every
+// effect it registered: bad files must end in a logged error, never in a crash.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <framework/core/resourcemanager.h>
+#include <framework/graphics/particleeffecttype.h>
+#include <framework/graphics/particlemanager.h>
+
+namespace {
+
+// A private write directory, mounted once for the whole run.
+bool mountDirectory()
+{
+    char pattern[] = "/tmp/zx-fuzz-particles-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if(!dir)
+        return false;
+    static const std::string path = std::string(dir) + "/";
+    g_resources.init(nullptr);
+    std::atexit([] {
+        g_particles.terminate();
+        g_resources.terminate();
+        unlink((path + "input.qzps").c_str());
+        rmdir(path.c_str());
+    });
+    return g_resources.setWriteDir(path) && g_resources.addSearchPath(path);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool mounted = mountDirectory();
+    if(!mounted)
+        __builtin_trap();
+    if(!g_resources.writeFileContents("/input.qzps", std::string(reinterpret_cast<const char*>(data), size)))
+        return 0;
+    g_particles.importParticle("/input");
+    for(const auto& [name, type] : g_particles.getEffectsTypes())
+        g_particles.createEffect(name);
+    g_particles.terminate();
+    return 0;
+}
