@@ -4,7 +4,7 @@
 
 #include <framework/graphics/pngrows.h>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -39,7 +39,7 @@ void subScalar(uint8_t* row, size_t length, size_t start = 0)
         row[i] = uint8_t(row[i] + row[i - U]);
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 
 // A pixel of U bytes in the low bytes of a vector, and back.
 template<size_t U>
