@@ -143,16 +143,17 @@ LuaObject* LuaInterface::objectPointer(int index)
 
 bool LuaInterface::objectArgument(int index, LuaObject*& object)
 {
+    // A light userdata has no length, so the size test alone leaves full userdata of an
+    // object's size; their metatable tells which are engine objects.
+    lua_State* L = m_luaState;
     object = nullptr;
-    switch(lua_type(m_luaState, index)) {
-    case LUA_TUSERDATA:
-        if(lua_objlen(m_luaState, index) == sizeof(LuaObject*) && lua_getmetatable(m_luaState, index) && popClassMetatableMark())
-            object = *static_cast<LuaObject**>(lua_touserdata(m_luaState, index));
+    if(void* data = lua_touserdata(L, index); data && lua_objlen(L, index) == sizeof(LuaObject*)) {
+        if(lua_getmetatable(L, index) && popClassMetatableMark())
+            object = *static_cast<LuaObject**>(data);
         return true;
-    case LUA_TLIGHTUSERDATA:
-    case LUA_TNIL: return true;
-    default: return false;
     }
+    const int type = lua_type(L, index);
+    return type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA || type == LUA_TNIL;
 }
 
 LuaObjectPtr LuaInterface::toObject(int index)
