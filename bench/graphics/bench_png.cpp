@@ -1,16 +1,18 @@
-// The PNG codec beside libpng doing the same work: decoding a 1024 x 1024 RGBA picture, a
-// 30-frame 256 x 256 animation (libpng decodes the same frames as separate files, since it has no
-// animation support), and encoding 1024 x 1024. The decode benchmarks report "vs_libpng", the
-// codec's time per file divided by libpng's measured in the same run.
+// The PNG codec beside libpng doing the same work: decoding a 1024 x 1024 RGBA picture (artwork
+// and a sprite sheet), a 30-frame 256 x 256 animation (libpng decodes the same frames as separate
+// files, since it has no animation support), and encoding 1024 x 1024. The decode benchmarks
+// report "vs_libpng", the codec's time divided by that of libpng's simplified reader
+// (png_image_*, to 8-bit RGBA) on the same file, the two taking turns in the same run.
 
 #include <framework/graphics/apngloader.h>
 #include <framework/graphics/pngencoder.h>
 
-#include <tests/graphics/libpngreference.h>
+#include <png.h>
 #include <tests/graphics/pngfixture.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -75,6 +77,33 @@ const Animation& animation()
     return anim;
 }
 
+// 32 x 32 sprites on a transparent sheet: shaded discs with a soft edge, flat colour between.
+Bytes spriteSheet(uint32_t size)
+{
+    Bytes rgba(size_t(size) * size * 4, 0);
+    for(uint32_t y = 0; y < size; ++y)
+        for(uint32_t x = 0; x < size; ++x) {
+            const int dx = int(x % 32) - 16, dy = int(y % 32) - 16;
+            const int d2 = dx * dx + dy * dy;
+            if(d2 >= 14 * 14)
+                continue;
+            const unsigned sprite = (x / 32) * 7 + (y / 32) * 13;
+            uint8_t* p = &rgba[(size_t(y) * size + x) * 4];
+            const unsigned light = 255 - unsigned(d2);
+            p[0] = uint8_t((sprite * 40 % 256) * light / 255);
+            p[1] = uint8_t((sprite * 90 % 256) * light / 255);
+            p[2] = uint8_t((sprite * 20 % 256) * light / 255);
+            p[3] = uint8_t(d2 > 12 * 12 ? 128 : 255);
+        }
+    return rgba;
+}
+
+const Bytes& sheet1024()
+{
+    static const Bytes file = encodeWithCodec(1024, 1024, spriteSheet(1024));
+    return file;
+}
+
 const Bytes& picture1024()
 {
     static const Bytes file = encodeWithCodec(1024, 1024, artwork(1024, 1024, 1));
@@ -92,37 +121,48 @@ bool decodeWithCodec(const Bytes& file)
 
 bool decodeWithLibpng(const Bytes& file)
 {
-    libpngreference::Picture picture;
-    const bool ok = libpngreference::decode(file, picture);
-    benchmark::DoNotOptimize(picture.rgba.data());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if(!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    Bytes rgba(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    benchmark::DoNotOptimize(rgba.data());
     return ok;
 }
 
-// Mean seconds per call of work over a fixed number of calls.
-double secondsPerCall(const std::function<void()>& work, int calls)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for(int i = 0; i < calls; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
-}
-
+// Codec and libpng take turns, so that both see the same load of a shared machine.
 void compareDecoders(benchmark::State& state, const std::function<void()>& codec, const std::function<void()>& libpng)
 {
-    for(auto _ : state)
+    using clock = std::chrono::steady_clock;
+    clock::duration ours{}, theirs{};
+    for(auto _ : state) {
+        const auto t0 = clock::now();
         codec();
-    const double ours = secondsPerCall(codec, 5);
-    const double theirs = secondsPerCall(libpng, 5);
-    state.counters["vs_libpng"] = ours / theirs;
+        const auto t1 = clock::now();
+        libpng();
+        ours += t1 - t0;
+        theirs += clock::now() - t1;
+    }
+    state.counters["vs_libpng"] = double(ours.count()) / double(std::max<clock::rep>(1, theirs.count()));
+    state.counters["libpng_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / double(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_DecodeRgba1024(benchmark::State& state)
 {
     const Bytes& file = picture1024();
     compareDecoders(state, [&] { decodeWithCodec(file); }, [&] { decodeWithLibpng(file); });
-    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 1024 * 4);
 }
 BENCHMARK(BM_DecodeRgba1024)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeSpriteSheet1024(benchmark::State& state)
+{
+    const Bytes& file = sheet1024();
+    compareDecoders(state, [&] { decodeWithCodec(file); }, [&] { decodeWithLibpng(file); });
+}
+BENCHMARK(BM_DecodeSpriteSheet1024)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeRgba1024Libpng(benchmark::State& state)
 {

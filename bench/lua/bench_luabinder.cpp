@@ -60,6 +60,12 @@ int handSetX(lua_State* L)
     return 0;
 }
 
+int handAdd(lua_State* L)
+{
+    lua_pushinteger(L, static_cast<int>(lua_tointeger(L, 1)) + static_cast<int>(lua_tointeger(L, 2)));
+    return 1;
+}
+
 int handMove(lua_State* L)
 {
     lua_pushinteger(L, widgetAt(L, 1)->move(static_cast<int>(lua_tointeger(L, 2)), static_cast<int>(lua_tointeger(L, 3)),
@@ -87,6 +93,8 @@ public:
             g_lua.setField(name);
             g_lua.pop();
         }
+        g_lua.bindGlobalFunction("add", [](int a, int b) { return a + b; });
+        lua_register(L, "handAdd", handAdd);
         m_widget = stdext::shared_object_ptr<BenchWidget>(new BenchWidget);
         g_lua.pushObject(m_widget);
         g_lua.setGlobal("w");
@@ -97,10 +105,11 @@ public:
         g_lua.closeLuaState();
     }
 
-    /// A function running the call kCallsPerLoop times; left in the registry.
-    int compileLoop(const std::string& call)
+    /// A function running the call kCallsPerLoop times after the setup; left in the registry.
+    int compileLoop(const std::string& call, const std::string& setup = "")
     {
-        g_lua.loadBuffer("return function() for i = 1, " + std::to_string(kCallsPerLoop) + " do " + call + " end end", "=bench");
+        g_lua.loadBuffer("return function() " + setup + " for i = 1, " + std::to_string(kCallsPerLoop) + " do " + call + " end end",
+                         "=bench");
         g_lua.safeCall(0, 1);
         return g_lua.ref();
     }
@@ -136,12 +145,13 @@ void BM_HandWritten1(benchmark::State& state) { runCalls(state, "w:handSetX(i)")
 void BM_BoundMember3(benchmark::State& state) { runCalls(state, "w:move(1, 2, i)"); }
 void BM_HandWritten3(benchmark::State& state) { runCalls(state, "w:handMove(1, 2, i)"); }
 
-// Both forms timed in the same run, reported as the binder's overhead ratio.
-void BM_BinderOverheadRatio(benchmark::State& state)
+// A bound call and the hand-written one doing the same work, taking turns in the same run;
+// "ratio" is the bound call's time over the hand-written one's.
+void compareCalls(benchmark::State& state, const std::string& setup, const std::string& boundCall, const std::string& handCall)
 {
     LuaBench bench;
-    const int bound = bench.compileLoop(state.range(0) == 0 ? "w:getX()" : state.range(0) == 1 ? "w:setX(i)" : "w:move(1, 2, i)");
-    const int hand = bench.compileLoop(state.range(0) == 0 ? "w:handGetX()" : state.range(0) == 1 ? "w:handSetX(i)" : "w:handMove(1, 2, i)");
+    const int bound = bench.compileLoop(boundCall, setup);
+    const int hand = bench.compileLoop(handCall, setup);
     using clock = std::chrono::steady_clock;
     clock::duration boundTime{}, handTime{};
     for(auto _ : state) {
@@ -154,6 +164,24 @@ void BM_BinderOverheadRatio(benchmark::State& state)
     }
     state.counters["ratio"] = static_cast<double>(boundTime.count()) / static_cast<double>(std::max<clock::rep>(1, handTime.count()));
 }
+
+// The whole member call, the method looked up through the object's class on every call.
+void BM_MemberCallRatio(benchmark::State& state)
+{
+    const auto args = state.range(0);
+    compareCalls(state, "", args == 0 ? "w:getX()" : args == 1 ? "w:setX(i)" : "w:move(1, 2, i)",
+                 args == 0 ? "w:handGetX()" : args == 1 ? "w:handSetX(i)" : "w:handMove(1, 2, i)");
+}
+
+// The binder's own cost: the method fetched once, then only called.
+void BM_FetchedMethodRatio(benchmark::State& state)
+{
+    const bool three = state.range(0) == 3;
+    compareCalls(state, three ? "local f, h = w.move, w.handMove" : "local f, h = w.getX, w.handGetX", three ? "f(w, 1, 2, i)" : "f(w)",
+                 three ? "h(w, 1, 2, i)" : "h(w)");
+}
+
+void BM_GlobalFunctionRatio(benchmark::State& state) { compareCalls(state, "local f, h = add, handAdd", "f(i, 2)", "h(i, 2)"); }
 
 void BM_CallLuaField(benchmark::State& state)
 {
@@ -175,5 +203,7 @@ BENCHMARK(BM_BoundMember1);
 BENCHMARK(BM_HandWritten1);
 BENCHMARK(BM_BoundMember3);
 BENCHMARK(BM_HandWritten3);
-BENCHMARK(BM_BinderOverheadRatio)->Arg(0)->Arg(1)->Arg(3)->ArgName("args");
+BENCHMARK(BM_MemberCallRatio)->Arg(0)->Arg(1)->Arg(3)->ArgName("args");
+BENCHMARK(BM_FetchedMethodRatio)->Arg(0)->Arg(3)->ArgName("args");
+BENCHMARK(BM_GlobalFunctionRatio);
 BENCHMARK(BM_CallLuaField)->Arg(0)->Arg(1)->ArgName("handler");

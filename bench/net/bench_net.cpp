@@ -1,5 +1,7 @@
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -46,6 +48,28 @@ void BM_XteaEncryptPerMB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_XteaEncryptPerMB)->Unit(benchmark::kMicrosecond);
+
+// Decrypting 1 MiB with the wide forms against the one-block-at-a-time loop in the same run:
+// "vs_scalar" is how many times faster the wide forms are.
+void BM_XteaDecryptVsScalar(benchmark::State& state)
+{
+    std::vector<uint8> data(1 << 20, 0x5A);
+    const xtea::Key key = {1, 2, 3, 4};
+    using clock = std::chrono::steady_clock;
+    clock::duration wide{}, scalar{};
+    for(auto _ : state) {
+        const auto t0 = clock::now();
+        xtea::decrypt(data.data(), data.size(), key);
+        benchmark::ClobberMemory();
+        const auto t1 = clock::now();
+        xtea::decryptScalar(data.data(), data.size(), key);
+        benchmark::ClobberMemory();
+        wide += t1 - t0;
+        scalar += clock::now() - t1;
+    }
+    state.counters["vs_scalar"] = static_cast<double>(scalar.count()) / static_cast<double>(std::max<clock::rep>(1, wide.count()));
+}
+BENCHMARK(BM_XteaDecryptVsScalar)->Unit(benchmark::kMillisecond);
 
 /// Counts the frames that come back.
 class CountingProtocol : public Protocol

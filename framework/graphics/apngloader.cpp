@@ -1,7 +1,6 @@
 #include <framework/graphics/apngloader.h>
+#include <framework/graphics/pnginflater.h>
 #include <framework/graphics/pngrows.h>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,45 +64,6 @@ void blendOver(uint8_t* dst, const uint8_t* src)
     dst[3] = uint8_t(v / 255);
 }
 
-// Inflates one frame's zlib stream a row at a time. Once the data ends or turns out corrupt, the
-// rows still asked for are zero bytes: filter None and all-zero samples.
-class Inflater
-{
-public:
-    Inflater() { m_ok = inflateInit(&m_stream) == Z_OK; }
-    ~Inflater()
-    {
-        if(m_ok)
-            inflateEnd(&m_stream);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    bool ok() const { return m_ok; }
-
-    void start(const std::vector<uint8_t>& in)
-    {
-        inflateReset(&m_stream);
-        m_stream.next_in = const_cast<Bytef*>(in.data());
-        m_stream.avail_in = uInt(in.size());
-        m_ended = false;
-    }
-
-    void read(uint8_t* out, size_t size)
-    {
-        m_stream.next_out = out;
-        m_stream.avail_out = uInt(size);
-        while(!m_ended && m_stream.avail_out > 0)
-            m_ended = inflate(&m_stream, Z_NO_FLUSH) != Z_OK;
-        std::memset(m_stream.next_out, 0, m_stream.avail_out);
-    }
-
-private:
-    z_stream m_stream{};
-    bool m_ok = false;
-    bool m_ended = false;
-};
-
 class ApngDecoder
 {
 public:
@@ -164,7 +124,7 @@ private:
     void clearRect(uint8_t* canvas, const FrameControl& frame);
 
     std::istream& m_in;
-    Inflater m_inflater;
+    PngInflater m_inflater;
 
     uint32_t m_width = 0;
     uint32_t m_height = 0;
@@ -185,8 +145,9 @@ private:
     FrameControl m_pending;
     std::vector<uint8_t> m_compressed;
     uint64_t m_compressedLimit = 0;
-    // Two rows with their filter bytes: the one being decoded and the one above it.
-    std::vector<uint8_t> m_rows[2];
+    // Rows with their filter bytes for the inflater to fill when it streams: two taking turns as
+    // the one being decoded and the one above it, and an all-zero one above a pass's first row.
+    std::vector<uint8_t> m_rows[3];
     std::vector<uint8_t> m_rgbaRow;
 };
 
@@ -455,7 +416,7 @@ void ApngDecoder::drawPending(uint32_t slotIndex)
     const uint8_t type = m_format.colourType;
     if(type != Grey && type != Rgb && type != Palette && type != GreyAlpha && type != Rgba)
         return;
-    m_inflater.start(m_compressed);
+    m_inflater.start(m_compressed, frameDataBytes(m_pending.width, m_pending.height));
     uint8_t* canvas = slot(slotIndex);
     if(m_interlaced)
         for(const Pass& pass : kAdam7)
@@ -480,11 +441,10 @@ void ApngDecoder::drawPass(const Pass& pass, uint8_t* canvas)
     const bool direct = !over && pass.dx == 1 && m_format.colourType == Rgba && m_format.bitDepth == 8;
 
     // The row above the first one of a pass is all zero.
-    uint8_t* prev = m_rows[1].data();
-    std::memset(prev, 0, length + 1);
-    uint8_t* row = m_rows[0].data();
+    const uint8_t* prev = m_rows[2].data();
+    std::memset(m_rows[2].data(), 0, length + 1);
     for(uint32_t r = 0; r < rows; ++r) {
-        m_inflater.read(row, length + 1);
+        uint8_t* row = m_inflater.read(m_rows[r & 1].data(), length + 1);
         unfilterRow(row[0], row + 1, prev + 1, length, unit);
         const uint64_t y = uint64_t(frame.y) + pass.y + uint64_t(r) * pass.dy;
         uint8_t* dst = canvas + (y * m_width + frame.x + pass.x) * 4;
@@ -502,7 +462,7 @@ void ApngDecoder::drawPass(const Pass& pass, uint8_t* canvas)
                 else
                     std::memcpy(dst, src, 4);
             }
-        std::swap(row, prev);
+        prev = row;
     }
 }
 

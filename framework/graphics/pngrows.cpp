@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <framework/graphics/pngunfilter.h>
+
 namespace pngrows {
 
 int channelsOf(uint8_t colourType)
@@ -112,7 +114,7 @@ void convertRgba(const SampleFormat& f, const uint8_t* src, size_t count, uint8_
 
 } // namespace
 
-void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit)
+void unfilterRowScalar(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit)
 {
     switch(filterType) {
     case 1: // Sub
@@ -138,6 +140,15 @@ void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t l
     default: // None, or a type that does not exist: the row stays as it is
         break;
     }
+}
+
+void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit)
+{
+    // Sub, Average and Paeth carry a chain from each pixel to the next, which the scalar loop
+    // walks a byte at a time; the pixel forms take a whole pixel per step.
+    if(pngunfilter::unfilterPixels(filterType, row, prev, length, unit))
+        return;
+    unfilterRowScalar(filterType, row, prev, length, unit);
 }
 
 void convertRow(const SampleFormat& format, const uint8_t* src, size_t count, uint8_t* rgba)

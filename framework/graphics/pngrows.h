@@ -30,6 +30,8 @@ inline uint8_t paeth(int a, int b, int c)
 // first row of an image or interlace pass); unit is the filter unit in bytes. A filter type above 4
 // leaves the row unchanged.
 void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
+// The same a byte at a time: the portable form, which unfilterRow matches byte for byte.
+void unfilterRowScalar(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
 
 // The colour tables and transparency that turn samples into RGBA.
 struct SampleFormat {

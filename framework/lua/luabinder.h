@@ -4,9 +4,11 @@
 // that turns one into a LuaCppFunction. Included by luainterface.h after the LuaInterface
 // class; include that header, not this one.
 
+#include <cstdint>
 #include <functional>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include <framework/lua/declarations.h>
@@ -18,15 +20,15 @@ namespace luabinder {
 template<typename T>
 using plain_t = std::remove_cv_t<std::remove_reference_t<T>>;
 
-/// Fills elements K, K-1, ..., 1 of the tuple from the top of the Lua stack, popping one value
-/// for each; the top value is element K.
+/// Fills elements K, K-1, ..., 1 of the tuple, in that order, from the values at stack indices
+/// K, K-1, ..., 1 (the stack holds exactly the arguments).
 template<int K, typename Tuple>
-void popArguments(Tuple& tuple, LuaInterface* lua)
+void castArguments(Tuple& tuple, LuaInterface* lua)
 {
     if constexpr(K > 0) {
         using T = std::tuple_element_t<K - 1, Tuple>;
-        std::get<K - 1>(tuple) = lua->template popValue<T>();
-        popArguments<K - 1>(tuple, lua);
+        std::get<K - 1>(tuple) = lua->template castValue<T>(K);
+        castArguments<K - 1>(tuple, lua);
     }
 }
 
@@ -37,8 +39,8 @@ int pushResult(LuaInterface* lua, const R& result)
     return lua->polymorphicPush(result);
 }
 
-/// The call wrapper: fits the stack to the arity, unpacks the arguments last first, calls the
-/// typed function and pushes its result.
+/// The call wrapper: fits the stack to the arity, unpacks the arguments last first, empties the
+/// stack, calls the typed function and pushes its result.
 template<typename Ret, typename F, typename Tuple>
 class bind_fun_specializer
 {
@@ -48,14 +50,11 @@ public:
     int operator()(LuaInterface* lua)
     {
         constexpr int N = static_cast<int>(std::tuple_size_v<Tuple>);
-        while(lua->stackSize() != N) {
-            if(lua->stackSize() < N)
-                lua->pushNil();
-            else
-                lua->pop();
-        }
+        lua->fitStack(N);
         Tuple args{};
-        popArguments<N>(args, lua);
+        castArguments<N>(args, lua);
+        if constexpr(N > 0)
+            lua->fitStack(0);
         if constexpr(std::is_void_v<Ret>) {
             std::apply(m_f, args);
             return 0;
@@ -125,6 +124,28 @@ LuaCppFunction bind_fun(const F& f)
 }
 
 [[noreturn]] void throwNilObject();
+
+/// The object as a T, or null when its class is not T nor derived from it. Whether a dynamic
+/// class is a T is found once (dynamic_cast) and then read from a small table by the class's
+/// type_info, so that the usual call costs a static cast.
+template<class T, class Object = LuaObject>
+T* objectCast(Object* object)
+{
+    if(!object)
+        return nullptr;
+    struct Known {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+    };
+    static Known known[8];
+    const std::type_info& type = typeid(*object);
+    Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % 8];
+    if(slot.type != &type) {
+        slot.type = &type;
+        slot.isT = dynamic_cast<T*>(object) != nullptr;
+    }
+    return slot.isT ? static_cast<T*>(object) : nullptr;
+}
 
 /// The member form: the object first, as a counted pointer to the member's declaring class.
 template<typename R, typename C, typename M, typename... Args>

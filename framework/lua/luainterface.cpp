@@ -69,6 +69,7 @@ void LuaInterface::createLuaState()
     // The set of class metatables; only userdata carrying one of them is an engine object.
     newTable();
     m_classMetatablesRef = ref();
+    resetLookupCaches();
 
     installScriptFunctions();
 }
@@ -80,6 +81,7 @@ void LuaInterface::closeLuaState()
     lua_close(m_luaState);
     m_luaState = nullptr;
     m_classMetatablesRef = -1;
+    resetLookupCaches();
     LuaObject::clearMetatableCache();
     g_logger.setScriptTracebackHook(nullptr);
     g_resources.setScriptDirectoryProvider(nullptr);
@@ -215,6 +217,8 @@ void LuaInterface::setGlobal(const std::string& key)
 // Stack
 
 int LuaInterface::stackSize() { return lua_gettop(m_luaState); }
+
+void LuaInterface::fitStack(int n) { lua_settop(m_luaState, n); }
 
 void LuaInterface::pop(int n)
 {

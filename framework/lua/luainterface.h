@@ -112,6 +112,12 @@ public:
     LuaObjectPtr toObject(int index = -1);
     /// True when the value at the index is a userdata made by pushObject.
     bool isObject(int index = -1);
+    /// The engine object held by the value at the index, without taking a reference (the value
+    /// holds one); null where toObject gives null.
+    LuaObject* objectPointer(int index = -1);
+    /// The object-argument rule in one step: a userdata gives its engine object (null for any
+    /// other userdata), nil gives null; false for every other value.
+    bool objectArgument(int index, LuaObject*& object);
 
     // Globals.
     void getGlobal(const std::string& key);
@@ -121,6 +127,8 @@ public:
     // Stack.
     int stackSize();
     void pop(int n = 1);
+    /// Pushes nils or pops until the stack has n values.
+    void fitStack(int n);
     void clearStack() { pop(stackSize()); }
     void insert(int index);
     void remove(int index);
@@ -207,6 +215,11 @@ private:
     int luaObjectSetEvent(LuaInterface* lua);
     int luaObjectEqualEvent(LuaInterface* lua);
     int luaObjectCollectEvent(LuaInterface* lua);
+    // Pops the metatable on top and tells whether it is a class metatable.
+    bool popClassMetatableMark();
+    // Pushes prefix .. the string at keyIndex, kept interned in a registry table from call to call.
+    void pushPrefixedKey(int& cacheRef, int& cacheCount, const char* prefix, int keyIndex);
+    void resetLookupCaches();
 
     lua_State* m_luaState = nullptr;
     int m_weakTableRef = 0;
@@ -216,6 +229,18 @@ private:
     int m_globalEnvRef = 0;
     // Registry reference of the set of class metatables that mark engine objects.
     int m_classMetatablesRef = -1;
+    // Class metatables already found in that set, by their address; a slot may lose its entry
+    // to another metatable, which is then looked up again.
+    static constexpr int kKnownMetatables = 64;
+    const void* m_knownMetatables[kKnownMetatables] = {};
+    // The lookup keys of the object events, held as references so that no call builds them:
+    // "fieldmethods", "methods", and the tables of "get_"/"set_" keys by field name.
+    int m_fieldMethodsKeyRef = -1;
+    int m_methodsKeyRef = -1;
+    int m_getterKeysRef = -1;
+    int m_setterKeysRef = -1;
+    int m_getterKeyCount = 0;
+    int m_setterKeyCount = 0;
     int m_nextWeakRefId = 0;
     bool m_collecting = false;
 };

@@ -2,6 +2,10 @@
 
 #include <framework/lua/luainterface.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 #include <lua.hpp>
 
 #include <framework/core/logger.h>
@@ -83,31 +87,146 @@ void LuaInterface::pushObject(const LuaObjectPtr& object)
     setMetatable();
 }
 
+void LuaInterface::resetLookupCaches()
+{
+    std::fill(std::begin(m_knownMetatables), std::end(m_knownMetatables), nullptr);
+    m_getterKeyCount = m_setterKeyCount = 0;
+    if(!m_luaState) {
+        m_fieldMethodsKeyRef = m_methodsKeyRef = m_getterKeysRef = m_setterKeysRef = -1;
+        return;
+    }
+    pushCString("fieldmethods");
+    m_fieldMethodsKeyRef = ref();
+    pushCString("methods");
+    m_methodsKeyRef = ref();
+    newTable();
+    m_getterKeysRef = ref();
+    newTable();
+    m_setterKeysRef = ref();
+}
+
+inline bool LuaInterface::popClassMetatableMark()
+{
+    lua_State* L = m_luaState;
+    const void* metatable = lua_topointer(L, -1);
+    const void*& known = m_knownMetatables[(reinterpret_cast<uintptr_t>(metatable) >> 5) % kKnownMetatables];
+    if(known == metatable) {
+        lua_pop(L, 1);
+        return true;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_classMetatablesRef);
+    lua_insert(L, -2);
+    lua_rawget(L, -2);
+    const bool marked = lua_toboolean(L, -1);
+    lua_pop(L, 2);
+    // Marks are never taken back, and a marked metatable lives as long as the state.
+    if(marked)
+        known = metatable;
+    return marked;
+}
+
 bool LuaInterface::isObject(int index)
 {
     if(lua_type(m_luaState, index) != LUA_TUSERDATA || lua_objlen(m_luaState, index) != sizeof(LuaObject*))
         return false;
-    if(!getMetatable(index))
+    if(!lua_getmetatable(m_luaState, index))
         return false;
-    getRef(m_classMetatablesRef);
-    insert(-2);
-    rawGet();
-    const bool marked = toBoolean();
-    pop(2);
-    return marked;
+    return popClassMetatableMark();
+}
+
+LuaObject* LuaInterface::objectPointer(int index)
+{
+    if(!isObject(index))
+        return nullptr;
+    return *static_cast<LuaObject**>(lua_touserdata(m_luaState, index));
+}
+
+bool LuaInterface::objectArgument(int index, LuaObject*& object)
+{
+    // A light userdata has no length, so the size test alone leaves full userdata of an
+    // object's size; their metatable tells which are engine objects.
+    lua_State* L = m_luaState;
+    object = nullptr;
+    if(void* data = lua_touserdata(L, index); data && lua_objlen(L, index) == sizeof(LuaObject*)) {
+        if(lua_getmetatable(L, index) && popClassMetatableMark())
+            object = *static_cast<LuaObject**>(data);
+        return true;
+    }
+    const int type = lua_type(L, index);
+    return type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA || type == LUA_TNIL;
 }
 
 LuaObjectPtr LuaInterface::toObject(int index)
 {
-    if(!isObject(index))
-        return nullptr;
-    return LuaObjectPtr(*static_cast<LuaObject**>(toUserdata(index)));
+    return LuaObjectPtr(objectPointer(index));
+}
+
+void LuaInterface::pushPrefixedKey(int& cacheRef, int& cacheCount, const char* prefix, int keyIndex)
+{
+    lua_State* L = m_luaState;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cacheRef);
+    lua_pushvalue(L, keyIndex);
+    lua_rawget(L, -2);
+    if(lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        // Scripts may index objects with any number of names: past a bound, start afresh.
+        if(++cacheCount > 4096) {
+            lua_pop(L, 1);
+            luaL_unref(L, LUA_REGISTRYINDEX, cacheRef);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            cacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
+            cacheCount = 1;
+        }
+        lua_pushstring(L, prefix);
+        lua_pushvalue(L, keyIndex);
+        lua_concat(L, 2);
+        lua_pushvalue(L, keyIndex);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
 }
 
 int LuaInterface::luaObjectGetEvent(LuaInterface* lua)
 {
     // Stack: the object, the key. A getter in the field methods comes first, then the
     // object's own field, then the class functions (with their bases).
+    lua_State* L = m_luaState;
+    if(lua_type(L, 2) == LUA_TSTRING) {
+        // The same lookups with the key and the names already interned.
+        LuaObject* object = objectPointer(1);
+        if(!object) {
+            lua_pushnil(L);
+            return 1;
+        }
+        lua_getmetatable(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_fieldMethodsKeyRef);
+        lua_gettable(L, -2);
+        pushPrefixedKey(m_getterKeysRef, m_getterKeyCount, "get_", 2);
+        lua_gettable(L, -2);
+        if(!lua_isnil(L, -1)) {
+            lua_pushvalue(L, 1);
+            signalCall(1, 1);
+            return 1;
+        }
+        lua_pop(L, 3);
+        if(object->hasFieldsTable()) {
+            object->pushFieldsTable();
+            lua_pushvalue(L, 2);
+            lua_gettable(L, -2);
+            lua_remove(L, -2);
+            if(!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+        }
+        lua_getmetatable(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_methodsKeyRef);
+        lua_gettable(L, -2);
+        lua_pushvalue(L, 2);
+        lua_gettable(L, -2);
+        return 1;
+    }
     const std::string key = lua->toString(2);
     lua->pop();
     const LuaObjectPtr object = lua->toObject(1);
@@ -140,17 +259,27 @@ int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
 {
     // Stack: the object, the key, the value. A setter in the field methods comes first;
     // otherwise the value goes into the object's own fields, never into a class table.
+    const bool internedKey = lua_type(m_luaState, 2) == LUA_TSTRING;
     const std::string key = lua->toString(2);
-    lua->remove(2);
     const LuaObjectPtr object = lua->toObject(1);
-    if(!object)
+    if(!object) {
+        lua->remove(2);
         return 0;
+    }
 
     lua->getMetatable(1);
-    lua->getField("fieldmethods");
-    lua->getField("set_" + key);
+    if(internedKey) {
+        lua_rawgeti(m_luaState, LUA_REGISTRYINDEX, m_fieldMethodsKeyRef);
+        lua_gettable(m_luaState, -2);
+        pushPrefixedKey(m_setterKeysRef, m_setterKeyCount, "set_", 2);
+        lua_gettable(m_luaState, -2);
+    } else {
+        lua->getField("fieldmethods");
+        lua->getField("set_" + key);
+    }
     lua->remove(-2);
     lua->remove(-2);
+    lua->remove(2);
     if(!lua->isNil()) {
         lua->insert(1);
         lua->signalCall(2, 0);

@@ -28,11 +28,11 @@ template<typename T>
 std::enable_if_t<std::is_base_of_v<LuaObject, T> && !std::is_same_v<T, LuaObject>, bool>
 luavalue_cast(int index, stdext::shared_object_ptr<T>& ptr)
 {
-    LuaObjectPtr obj;
-    if(!luavalue_cast(index, obj))
-        return false;
     // An object of another class is a null pointer, not a failure.
-    ptr = stdext::dynamic_pointer_cast<T>(obj);
+    LuaObject* object = nullptr;
+    if(!g_lua.objectArgument(index, object))
+        return false;
+    ptr = luabinder::objectCast<T>(object);
     return true;
 }
 

@@ -78,6 +78,20 @@ TEST_F(LuaObjectTest, FieldsBelongToTheObjectAndHideClassFunctions)
     g_lua.pop();
 }
 
+TEST_F(LuaObjectTest, ThousandsOfFieldNamesKeepTheirValuesAndAccessors)
+{
+    // More names than the events keep ready-made lookup keys for: the keys start afresh midway.
+    setGlobalObject("w", LuaTestWidgetPtr(new LuaTestWidget));
+    run("LuaTestWidget_fieldmethods.get_size = function(self) return 42 end "
+        "LuaTestWidget_fieldmethods.set_size = function(self, v) self.stored = v end "
+        "for i = 1, 5000 do w['f' .. i] = i end "
+        "for i = 1, 5000 do assert(w['f' .. i] == i) end "
+        "w.size = 3 w[12] = 'twelve'");
+    EXPECT_EQ(eval("w.f1 + w.f5000"), "5001");
+    EXPECT_EQ(eval("w.size .. w.stored"), "423");
+    EXPECT_EQ(eval("w['12'] .. tostring(w:getFieldsTable().size)"), "twelvenil");
+}
+
 TEST_F(LuaObjectTest, EqualityCountsAndClassNames)
 {
     LuaTestButtonPtr button(new LuaTestButton);

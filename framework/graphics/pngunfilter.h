@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The row filters that chain each pixel to the one on its left (Sub, Average, Paeth), undone a
+// whole pixel per step instead of a byte per step, for the pixel sizes of 8 bits and more.
+namespace pngunfilter {
+
+/// Undoes the filter of one row in place as pngrows::unfilterRowScalar does, byte for byte.
+/// False when there is no such form for the filter and unit; the row is then left untouched.
+bool unfilterPixels(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
+
+} // namespace pngunfilter

@@ -1,0 +1,30 @@
+// The row filters undone a pixel at a time against the byte-at-a-time loop, for every pixel size
+// and filter, on rows long enough to leave the first pixel and with random bytes (every predictor
+// branch is taken).
+
+#include <framework/graphics/pngrows.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+TEST(PngRows, UnfilterMatchesTheScalarLoopForEveryPixelSizeAndFilter)
+{
+    std::mt19937 gen(5);
+    for(const size_t unit : { 1, 2, 3, 4, 6, 8 })
+        for(const uint8_t filter : { 0, 1, 2, 3, 4, 5 })
+            for(const size_t pixels : { 1, 2, 7, 64 }) {
+                SCOPED_TRACE(testing::Message() << "unit " << unit << " filter " << int(filter) << " pixels " << pixels);
+                const size_t length = unit * pixels;
+                std::vector<uint8_t> prev(length), row(length);
+                for(auto& b : prev)
+                    b = uint8_t(gen());
+                for(auto& b : row)
+                    b = uint8_t(gen());
+                std::vector<uint8_t> expected = row;
+                pngrows::unfilterRowScalar(filter, expected.data(), prev.data(), length, unit);
+                pngrows::unfilterRow(filter, row.data(), prev.data(), length, unit);
+                EXPECT_EQ(row, expected);
+            }
+}
