@@ -7,6 +7,7 @@
 #include <launcher/uninstall.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -215,6 +216,8 @@ int Entry::run(const std::vector<std::string>& arguments)
 int runLauncher(const std::vector<std::string>& arguments, const BuildSettings& settings, std::ostream& out,
                 std::ostream& err)
 {
+    // A server that closes the connection while a request is written gives an error, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
     return Entry(settings, out, err).run(arguments);
 }
 

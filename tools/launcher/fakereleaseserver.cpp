@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -66,6 +67,9 @@ bool sendAll(SSL* ssl, const std::string& bytes)
 
 FakeReleaseServer::FakeReleaseServer(const std::string& opensslProgram, const std::string& workDir)
 {
+    // A launcher that closes early (a refused length, a size limit) must not end the test
+    // process while the server still writes.
+    std::signal(SIGPIPE, SIG_IGN);
     makeCertificates(opensslProgram, workDir);
     m_authority = workDir + "/ca.pem";
     m_context = SSL_CTX_new(TLS_server_method());
