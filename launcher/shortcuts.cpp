@@ -189,7 +189,8 @@ Status writeShortcut(const std::string& path, const shortcutInfo& info)
         return after.error();
     if (!sameFile(*before, *after))
         return fail("shortcut changed before activation");
-    Status moved = *before ? platform::replacePath(staged.path, path) : platform::movePathWriteThrough(staged.path, path);
+    Status moved =
+        *before ? platform::replacePath(staged.path, path) : platform::movePathWriteThrough(staged.path, path);
     if (moved)
         return fail("shortcut atomic activation failed: " + moved->text);
     return std::nullopt;

@@ -115,7 +115,8 @@ TEST_F(SelfInstall, RefusesWhatItCannotProveItsOwn)
     writeFile(m_rootPath / "ZorvanexLauncher.exe", "a launcher of its own");
     EXPECT_EQ(errorText(install()), "existing launcher is not identified as installation-owned");
     writeFile(m_rootPath / "zorvanex-installed-launcher.json",
-              "{\"sha256\":\"" + tools::ReleaseGenerator::sha256("a launcher of its own") + "\",\"version\":\"1.2.3\"}");
+              "{\"sha256\":\"" + tools::ReleaseGenerator::sha256("a launcher of its own") +
+                  "\",\"version\":\"1.2.3\"}");
     ASSERT_EQ(errorText(install()), "");
     EXPECT_EQ(readFile(m_rootPath / "ZorvanexLauncher.exe"), "launcher build 1");
 }
@@ -223,7 +224,8 @@ TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
     const std::string compare = "cmp -s '" + fs::read_symlink("/proc/self/exe").string() + "' '" +
                                 (root / "ZorvanexLauncher.exe").string() + "'";
     EXPECT_EQ(std::system(compare.c_str()), 0);
-    for (const fs::path& link : {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
+    for (const fs::path& link :
+         {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
         auto read = readShortcut(link.string());
         ASSERT_TRUE(read) << link << ": " << read.error().text;
         EXPECT_EQ(read->Target, root.string() + "/ZorvanexLauncher.exe");
