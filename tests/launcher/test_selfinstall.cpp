@@ -47,10 +47,10 @@ protected:
     // A link to target, written by another program.
     static std::string linkTo(const std::string& target)
     {
-        tools::ShellLinkSpec spec;
-        spec.basePath = std::u16string(target.begin(), target.end());
-        spec.description = u"someone else's";
-        return tools::makeShellLink(spec);
+        tools::ShellLinkPlan plan;
+        plan.basePath = std::u16string(target.begin(), target.end());
+        plan.description = u"someone else's";
+        return tools::makeShellLink(plan);
     }
 
     std::vector<fs::path> backups() const

@@ -6,58 +6,58 @@
 namespace launcher {
 namespace {
 
-using tools::ShellLinkSpec;
+using tools::ShellLinkPlan;
 
 struct ReadCase {
     const char* name;
-    ShellLinkSpec spec;
+    ShellLinkPlan plan;
     shortcutInfo expected;
     uint32_t showCommand;
 };
 
-ShellLinkSpec fullSpec()
+ShellLinkPlan fullPlan()
 {
-    ShellLinkSpec spec;
-    spec.basePath = u"/opt/Mordun Zorvane/";
-    spec.pathSuffix = u"ZorvanexLauncher.exe";
-    spec.description = u"Spiel \u00e4\u20ac \U0001F600";
-    spec.relativePath = u"..\\ZorvanexLauncher.exe";
-    spec.workingDirectory = u"/opt/Mordun Zorvane";
-    spec.arguments = u"--root \"/opt/Mordun Zorvane\"";
-    spec.iconLocation = u"/opt/icon.ico";
-    spec.iconIndex = -3;
-    spec.showCommand = 7;
-    spec.itemIds = std::string("\x14\x00\x1f\x50\xe0\x4f\xd0\x20\xea\x3a\x69\x10\xa2\xd8\x08\x00\x2b\x30\x30\x9d", 20);
-    spec.otherBlock = std::string(88, '\x5a');
-    return spec;
+    ShellLinkPlan plan;
+    plan.basePath = u"/opt/Mordun Zorvane/";
+    plan.pathSuffix = u"ZorvanexLauncher.exe";
+    plan.description = u"Spiel \u00e4\u20ac \U0001F600";
+    plan.relativePath = u"..\\ZorvanexLauncher.exe";
+    plan.workingDirectory = u"/opt/Mordun Zorvane";
+    plan.arguments = u"--root \"/opt/Mordun Zorvane\"";
+    plan.iconLocation = u"/opt/icon.ico";
+    plan.iconIndex = -3;
+    plan.showCommand = 7;
+    plan.itemIds = std::string("\x14\x00\x1f\x50\xe0\x4f\xd0\x20\xea\x3a\x69\x10\xa2\xd8\x08\x00\x2b\x30\x30\x9d", 20);
+    plan.otherBlock = std::string(88, '\x5a');
+    return plan;
 }
 
 TEST(ShellLink, ReadsLinksAsOtherProgramsWriteThem)
 {
     const shortcutInfo full{"/opt/Mordun Zorvane/ZorvanexLauncher.exe", "--root \"/opt/Mordun Zorvane\"",
                             "/opt/Mordun Zorvane", "/opt/icon.ico", -3, "Spiel \xc3\xa4\xe2\x82\xac \xf0\x9f\x98\x80"};
-    ShellLinkSpec narrow = fullSpec();
+    ShellLinkPlan narrow = fullPlan();
     narrow.wideLinkInfo = false;
     narrow.wideTexts = false;
     narrow.description = u"Caf\u00e9";
     shortcutInfo narrowInfo = full;
     narrowInfo.Description = "Caf\xc3\xa9";
-    ShellLinkSpec environment = fullSpec();
+    ShellLinkPlan environment = fullPlan();
     environment.environmentTarget = u"%LOCALAPPDATA%\\Programs\\ZorvanexLauncher.exe";
     environment.terminalBlock = false;
     shortcutInfo environmentInfo = full;
     environmentInfo.Target = "%LOCALAPPDATA%\\Programs\\ZorvanexLauncher.exe";
-    ShellLinkSpec zero;
+    ShellLinkPlan zero;
     zero.basePath = u"/bin/tool";
     zero.description = std::u16string(u"shown\0hidden", 12);
     const ReadCase cases[] = {
-        {"wide", fullSpec(), full, 7},
+        {"wide", fullPlan(), full, 7},
         {"code page", narrow, narrowInfo, 7},
         {"environment target", environment, environmentInfo, 7},
         {"text cut at zero", zero, shortcutInfo{"/bin/tool", "", "", "", 0, "shown"}, 1},
     };
     for (const ReadCase& c : cases) {
-        auto link = decodeShellLink(tools::makeShellLink(c.spec));
+        auto link = decodeShellLink(tools::makeShellLink(c.plan));
         ASSERT_TRUE(link) << c.name << ": " << link.error().text;
         EXPECT_EQ(link->info, c.expected) << c.name << ": " << link->info.Target << " | " << link->info.Description;
         EXPECT_EQ(link->showCommand, c.showCommand) << c.name;
@@ -66,12 +66,12 @@ TEST(ShellLink, ReadsLinksAsOtherProgramsWriteThem)
 
 TEST(ShellLink, RefusesMalformedLinks)
 {
-    const std::string good = tools::makeShellLink(fullSpec());
+    const std::string good = tools::makeShellLink(fullPlan());
     auto with = [&](size_t at, std::string bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
-    ShellLinkSpec longText;
+    ShellLinkPlan longText;
     longText.basePath = u"/bin/tool";
     longText.arguments = std::u16string(32767, u'a');
-    ShellLinkSpec longestText = longText;
+    ShellLinkPlan longestText = longText;
     longestText.arguments.pop_back();
     ASSERT_TRUE(decodeShellLink(tools::makeShellLink(longestText)));
 

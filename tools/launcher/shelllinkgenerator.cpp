@@ -46,9 +46,9 @@ std::u16string wideAt(const std::string& s, size_t at)
     return text;
 }
 
-std::string linkInfo(const ShellLinkSpec& spec)
+std::string linkInfo(const ShellLinkPlan& plan)
 {
-    const uint32_t header = spec.wideLinkInfo ? 0x24 : 0x1C;
+    const uint32_t header = plan.wideLinkInfo ? 0x24 : 0x1C;
     std::string volume;
     put32(volume, 0);  // size, set below
     put32(volume, 3);  // fixed drive
@@ -60,15 +60,15 @@ std::string linkInfo(const ShellLinkSpec& spec)
 
     std::string body = volume;
     const uint32_t base = header + static_cast<uint32_t>(body.size());
-    putNarrow(body, spec.basePath, true);
+    putNarrow(body, plan.basePath, true);
     const uint32_t suffix = header + static_cast<uint32_t>(body.size());
-    putNarrow(body, spec.pathSuffix, true);
+    putNarrow(body, plan.pathSuffix, true);
     uint32_t baseWide = 0, suffixWide = 0;
-    if (spec.wideLinkInfo) {
+    if (plan.wideLinkInfo) {
         baseWide = header + static_cast<uint32_t>(body.size());
-        putWide(body, spec.basePath, true);
+        putWide(body, plan.basePath, true);
         suffixWide = header + static_cast<uint32_t>(body.size());
-        putWide(body, spec.pathSuffix, true);
+        putWide(body, plan.pathSuffix, true);
     }
     std::string out;
     put32(out, header + static_cast<uint32_t>(body.size()));
@@ -78,7 +78,7 @@ std::string linkInfo(const ShellLinkSpec& spec)
     put32(out, base);
     put32(out, 0);
     put32(out, suffix);
-    if (spec.wideLinkInfo) {
+    if (plan.wideLinkInfo) {
         put32(out, baseWide);
         put32(out, suffixWide);
     }
@@ -87,19 +87,19 @@ std::string linkInfo(const ShellLinkSpec& spec)
 
 } // namespace
 
-std::string makeShellLink(const ShellLinkSpec& spec)
+std::string makeShellLink(const ShellLinkPlan& plan)
 {
     uint32_t flags = 0x2;  // link information
-    if (!spec.itemIds.empty())
+    if (!plan.itemIds.empty())
         flags |= 0x1;
-    const std::u16string* texts[] = {&spec.description, &spec.relativePath, &spec.workingDirectory, &spec.arguments,
-                                     &spec.iconLocation};
+    const std::u16string* texts[] = {&plan.description, &plan.relativePath, &plan.workingDirectory, &plan.arguments,
+                                     &plan.iconLocation};
     for (int i = 0; i < 5; ++i)
         if (!texts[i]->empty())
             flags |= 0x4u << i;
-    if (spec.wideTexts)
+    if (plan.wideTexts)
         flags |= 0x80;
-    if (!spec.environmentTarget.empty())
+    if (!plan.environmentTarget.empty())
         flags |= 0x200;
 
     std::string out;
@@ -111,38 +111,38 @@ std::string makeShellLink(const ShellLinkSpec& spec)
     for (int i = 0; i < 6; ++i)
         put32(out, 0x01D00000u + i);  // times
     put32(out, 4096);
-    put32(out, static_cast<uint32_t>(spec.iconIndex));
-    put32(out, spec.showCommand);
+    put32(out, static_cast<uint32_t>(plan.iconIndex));
+    put32(out, plan.showCommand);
     put16(out, 0);
     out.append(10, '\0');
-    if (!spec.itemIds.empty()) {
-        put16(out, static_cast<uint32_t>(spec.itemIds.size() + 2));
-        out += spec.itemIds;
+    if (!plan.itemIds.empty()) {
+        put16(out, static_cast<uint32_t>(plan.itemIds.size() + 2));
+        out += plan.itemIds;
         put16(out, 0);
     }
-    out += linkInfo(spec);
+    out += linkInfo(plan);
     for (const std::u16string* text : texts) {
         if (text->empty())
             continue;
         put16(out, static_cast<uint32_t>(text->size()));
-        spec.wideTexts ? putWide(out, *text, false) : putNarrow(out, *text, false);
+        plan.wideTexts ? putWide(out, *text, false) : putNarrow(out, *text, false);
     }
-    if (!spec.environmentTarget.empty()) {
+    if (!plan.environmentTarget.empty()) {
         put32(out, 0x314);
         put32(out, 0xA0000001);
         std::string narrow, wide;
-        putNarrow(narrow, spec.environmentTarget, true);
-        putWide(wide, spec.environmentTarget, true);
+        putNarrow(narrow, plan.environmentTarget, true);
+        putWide(wide, plan.environmentTarget, true);
         narrow.resize(260, '\0');
         wide.resize(520, '\0');
         out += narrow + wide;
     }
-    if (!spec.otherBlock.empty()) {
-        put32(out, static_cast<uint32_t>(spec.otherBlock.size() + 8));
+    if (!plan.otherBlock.empty()) {
+        put32(out, static_cast<uint32_t>(plan.otherBlock.size() + 8));
         put32(out, 0xA0000003);
-        out += spec.otherBlock;
+        out += plan.otherBlock;
     }
-    if (spec.terminalBlock)
+    if (plan.terminalBlock)
         put32(out, 0);
     return out;
 }

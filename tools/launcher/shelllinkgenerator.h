@@ -6,7 +6,7 @@
 namespace tools {
 
 // A shell link as other programs write it. Texts are UTF-16; an empty text is left out.
-struct ShellLinkSpec {
+struct ShellLinkPlan {
     // The target as the link information's base path and common path suffix.
     std::u16string basePath;
     std::u16string pathSuffix;
@@ -31,7 +31,7 @@ struct ShellLinkSpec {
 };
 
 // Written from the published layout of the format, apart from the launcher's own writer.
-std::string makeShellLink(const ShellLinkSpec& spec);
+std::string makeShellLink(const ShellLinkPlan& plan);
 
 // What a reader finds in a well-formed link, read apart from the launcher's own reader.
 struct ShellLinkView {
