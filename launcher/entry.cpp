@@ -1,8 +1,10 @@
 #include <launcher/entry.h>
 #include <launcher/flagset.h>
+#include <launcher/installshortcuts.h>
 #include <launcher/placeholders/launcherwindow.h>
 #include <launcher/releasepath.h>
 #include <launcher/textcodec.h>
+#include <launcher/uninstall.h>
 
 #include <cerrno>
 #include <csignal>

@@ -12,12 +12,4 @@ void guiError(Engine*, const Status& error)
         std::cerr << "ZorvanexLauncher: the launcher window is not available; run with an action flag (-help lists them)\n";
 }
 
-Status installLauncherShortcuts(Engine&) { return std::nullopt; }
-
-} // namespace launcher
-
-namespace launcher {
-
-Status cleanupReleases(Engine&, Result&) { return fail("uninstall cleanup is not available in this build"); }
-
 } // namespace launcher

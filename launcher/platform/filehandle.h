@@ -15,6 +15,9 @@ struct FileStatus {
     // A link or mount-like redirection that the installation must not pass through.
     bool isReparse = false;
     int64_t size = 0;
+    // Together they name the file itself, whatever path reached it.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // An open file; closed when it goes out of scope unless close() was called.

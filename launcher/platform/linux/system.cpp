@@ -40,6 +40,8 @@ FileStatus statusFrom(const struct stat& st, const std::string& path)
     status.isSymlink = S_ISLNK(st.st_mode);
     status.isReparse = status.isSymlink || isMarked(path);
     status.size = static_cast<int64_t>(st.st_size);
+    status.device = static_cast<uint64_t>(st.st_dev);
+    status.inode = static_cast<uint64_t>(st.st_ino);
     return status;
 }
 

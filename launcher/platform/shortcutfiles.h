@@ -1,0 +1,44 @@
+#pragma once
+
+#include <launcher/error.h>
+#include <launcher/platform/filehandle.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Files outside the installation root that the shortcuts need: absolute paths, the shell's
+// file operations with their HRESULT answers, and the user's desktop and programs folders.
+namespace launcher::platform {
+
+Expected<FileHandle> openPathNoFollow(const std::string& path);
+// Creates write-only, failing when the name exists (a link included).
+Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode);
+// Makes bytes the whole content of the existing file; 0 or the failure as an HRESULT.
+uint32_t savePath(const std::string& path, std::string_view bytes);
+// Opens the file for writing and flushes its data to the disk.
+Status flushPath(const std::string& path);
+Status removePath(const std::string& path);
+// Puts from in place of the existing file to.
+Status replacePath(const std::string& from, const std::string& to);
+// Moves from to to, failing when to exists; the move has reached the disk when it returns.
+Status movePathWriteThrough(const std::string& from, const std::string& to);
+
+// A system error number as the HRESULT the shell would answer for it.
+uint32_t hresultFromErrno(int code);
+
+enum class KnownFolder { Desktop, Programs };
+
+struct KnownFolderPath {
+    // Empty when the user has no such folder.
+    std::string path;
+    // A failed lookup; 0 when it succeeded.
+    uint32_t hresult = 0;
+};
+
+// The desktop is the XDG user directory "DESKTOP" ($XDG_CONFIG_HOME/user-dirs.dirs, else
+// $HOME/Desktop); the programs folder is the data home's "applications" folder, where the
+// desktop's menus look for the user's programs.
+KnownFolderPath knownFolder(KnownFolder folder);
+
+} // namespace launcher::platform

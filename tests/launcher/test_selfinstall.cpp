@@ -1,0 +1,244 @@
+#include <launcher/entry.h>
+#include <launcher/installshortcuts.h>
+#include <launcher/shortcuts.h>
+#include <tools/launcher/shelllinkgenerator.h>
+
+#include <tests/launcher/environmentfixture.h>
+#include <tests/launcher/releaseserverfixture.h>
+
+#include <regex>
+#include <sstream>
+
+#include <sys/stat.h>
+
+namespace launcher {
+namespace {
+
+using test::errorText;
+using test::readFile;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+// A managed root "Mordun Zorvane" beside its sibling folders, a running launcher and the
+// user's desktop and programs folders.
+class SelfInstall : public ::testing::Test {
+protected:
+    SelfInstall()
+    {
+        fs::create_directories(m_rootPath);
+        writeFile(m_launcher, "launcher build 1");
+        auto engine = newEngine(m_rootPath.string(), test::testSettings(std::string(64, '1')));
+        EXPECT_TRUE(engine) << engine.error().text;
+        m_engine = std::make_unique<Engine>(std::move(*engine));
+    }
+    ~SelfInstall() override { resetShortcutHooks(); }
+
+    Status install() const
+    {
+        return installLauncherShortcutsAt(*m_engine, m_launcher.string(), m_desktop.string(), m_programs.string());
+    }
+
+    shortcutInfo desired() const
+    {
+        const std::string root = m_rootPath.string(), copy = root + "/ZorvanexLauncher.exe";
+        return shortcutInfo{copy, "--root \"" + root + "\"", root, copy, 0, "Play Zorvanex"};
+    }
+
+    // A link to target, written by another program.
+    static std::string linkTo(const std::string& target)
+    {
+        tools::ShellLinkPlan plan;
+        plan.basePath = std::u16string(target.begin(), target.end());
+        plan.description = u"someone else's";
+        return tools::makeShellLink(plan);
+    }
+
+    std::vector<fs::path> backups() const
+    {
+        std::vector<fs::path> found;
+        if (fs::exists(m_rootPath / "shortcut-backups"))
+            for (const auto& entry : fs::recursive_directory_iterator(m_rootPath / "shortcut-backups"))
+                if (entry.is_regular_file())
+                    found.push_back(fs::relative(entry.path(), m_rootPath / "shortcut-backups"));
+        return found;
+    }
+
+    test::TempDir m_dir;
+    const fs::path m_rootPath = m_dir / "Programs/Mordun Zorvane";
+    const fs::path m_launcher = m_dir / "download/ZorvanexLauncher.exe";
+    const fs::path m_desktop = m_dir / "Desktop";
+    const fs::path m_programs = m_dir / "applications";
+    const fs::path m_desktopLink = m_desktop / "Zorvanex.lnk";
+    const fs::path m_menuLink = m_programs / "Zorvanex/Zorvanex.lnk";
+    std::unique_ptr<Engine> m_engine;
+};
+
+TEST_F(SelfInstall, FirstInstallThenARerunThatChangesNothing)
+{
+    ASSERT_EQ(errorText(install()), "");
+    const std::string digest = tools::ReleaseGenerator::sha256("launcher build 1");
+    EXPECT_EQ(readFile(m_rootPath / "ZorvanexLauncher.exe"), "launcher build 1");
+    EXPECT_EQ(fs::status(m_rootPath / "ZorvanexLauncher.exe").permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
+    EXPECT_EQ(readFile(m_rootPath / "zorvanex-installed-launcher.json"),
+              "{\"sha256\":\"" + digest + "\",\"version\":\"1.2.4\"}");
+    for (const fs::path& link : {m_desktopLink, m_menuLink}) {
+        auto read = readShortcut(link.string());
+        ASSERT_TRUE(read) << read.error().text;
+        EXPECT_EQ(*read, desired()) << link;
+        EXPECT_EQ(tools::viewShellLink(readFile(link)).showCommand, 1u);
+    }
+    EXPECT_FALSE(fs::exists(m_rootPath / "shortcut-backups"));
+
+    struct stat before {};
+    ASSERT_EQ(::stat(m_desktopLink.c_str(), &before), 0);
+    fs::remove(m_rootPath / "zorvanex-installed-launcher.json");
+    ASSERT_EQ(errorText(install()), "");
+    struct stat after {};
+    ASSERT_EQ(::stat(m_desktopLink.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(fs::exists(m_rootPath / "zorvanex-installed-launcher.json"));
+    EXPECT_TRUE(backups().empty());
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+        EXPECT_EQ(entry.path().filename().string().find(".pending-"), std::string::npos) << entry.path();
+}
+
+TEST_F(SelfInstall, RefusesWhatItCannotProveItsOwn)
+{
+    writeFile(m_desktopLink, linkTo("/usr/bin/OtherGame/ZorvanexLauncher.exe"));
+    EXPECT_EQ(errorText(install()), "existing same-name shortcut belongs to another installation");
+    EXPECT_FALSE(fs::exists(m_rootPath / "ZorvanexLauncher.exe"));
+    EXPECT_FALSE(fs::exists(m_rootPath / "zorvanex-installed-launcher.json"));
+    EXPECT_FALSE(fs::exists(m_menuLink));
+
+    fs::remove(m_desktopLink);
+    writeFile(m_rootPath / "ZorvanexLauncher.exe", "a launcher of its own");
+    EXPECT_EQ(errorText(install()), "existing launcher is not identified as installation-owned");
+    writeFile(m_rootPath / "zorvanex-installed-launcher.json",
+              "{\"sha256\":\"" + tools::ReleaseGenerator::sha256("a launcher of its own") +
+                  "\",\"version\":\"1.2.3\"}");
+    ASSERT_EQ(errorText(install()), "");
+    EXPECT_EQ(readFile(m_rootPath / "ZorvanexLauncher.exe"), "launcher build 1");
+}
+
+TEST_F(SelfInstall, BacksUpAndReplacesTheShortcutOfASiblingTestFolder)
+{
+    const std::string sibling = (m_dir / "Programs/mordun zorvane local test/MordunZorvaneLauncher.exe").string();
+    const std::string theirs = linkTo(sibling);
+    writeFile(m_desktopLink, theirs);
+    ASSERT_EQ(errorText(install()), "");
+    EXPECT_EQ(*readShortcut(m_desktopLink.string()), desired());
+    std::vector<fs::path> saved = backups();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(std::regex_match(saved[0].string(), std::regex("[0-9]{8}T[0-9]{6}\\.[0-9]{9}Z/Desktop\\.lnk")))
+        << saved[0];
+    EXPECT_EQ(readFile(m_rootPath / "shortcut-backups" / saved[0]), theirs);
+}
+
+TEST_F(SelfInstall, StopsWhenAShortcutChangesDuringInstallation)
+{
+    const std::string sibling = (m_dir / "Programs/Mordun Zorvane Hardening Test/ZorvanexLauncher.exe").string();
+    writeFile(m_desktopLink, linkTo(sibling));
+    setShortcutStageHook([&](std::string_view stage) {
+        if (stage == "planned")
+            writeFile(m_desktopLink, linkTo(sibling + ".edited"));
+    });
+    EXPECT_EQ(errorText(install()), "shortcut changed during installation");
+    // What came before the shortcuts stays done.
+    EXPECT_EQ(backups().size(), 1u);
+    EXPECT_TRUE(fs::exists(m_rootPath / "ZorvanexLauncher.exe"));
+    EXPECT_TRUE(fs::exists(m_rootPath / "zorvanex-installed-launcher.json"));
+    EXPECT_EQ(readFile(m_desktopLink), linkTo(sibling + ".edited"));
+
+    fs::remove(m_desktopLink);
+    setShortcutStageHook([&](std::string_view stage) {
+        if (stage == "planned")
+            writeFile(m_menuLink, "appeared");
+    });
+    EXPECT_EQ(errorText(install()), "shortcut appeared during installation");
+    EXPECT_EQ(readFile(m_menuLink), "appeared");
+}
+
+TEST(SelfInstallRules, OwnTargetsAndArgumentQuoting)
+{
+    const std::string root = "/home/p/.local/share/Programs/Mordun Zorvane";
+    const struct {
+        std::string target;
+        bool allowed;
+    } targets[] = {
+        {root + "/ZorvanexLauncher.exe", true},
+        {root + "/zorvanexlauncher.EXE", true},
+        {root + "/./sub/../MordunZorvaneLauncher.exe", true},
+        {"/home/p/.local/share/Programs/Mordun Zorvane Local Test/ZorvanexLauncher.exe", true},
+        {"/home/p/.local/share/Programs/Mordun Zorvane Other/ZorvanexLauncher.exe", false},
+        {"/home/q/Programs/Mordun Zorvane/ZorvanexLauncher.exe", false},
+        {root + "/Zorvanex.exe", false},
+        {"Mordun Zorvane/ZorvanexLauncher.exe", false},
+        {"", false},
+    };
+    for (const auto& t : targets)
+        EXPECT_EQ(allowedZorvaneShortcutTarget(t.target, root), t.allowed) << t.target;
+
+    const std::pair<std::string, std::string> quoting[] = {
+        {"/plain/path", "/plain/path"},
+        {"/with space", "\"/with space\""},
+        {"", "\"\""},
+        {"/tab\there", "\"/tab\there\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"C:\\dir with\\", "\"C:\\dir with\\\\\""},
+        {"x\\\"y", "\"x\\\\\\\"y\""},
+    };
+    for (const auto& [argument, quoted] : quoting)
+        EXPECT_EQ(quoteArgument(argument), quoted) << argument;
+}
+
+// The program on the default per-user installation: the update installs the launcher with
+// its shortcuts; the cleanup then removes the release and keeps them.
+class ManagedInstallation : public test::ReleaseServerTest {
+protected:
+    int run(const std::vector<std::string>& arguments, std::string& out)
+    {
+        std::ostringstream printed, errors;
+        BuildSettings built = settings();
+        int code = runLauncher(arguments, built, printed, errors);
+        out = printed.str();
+        return code;
+    }
+
+    test::TempDir m_user;
+    test::Environment m_env;
+};
+
+TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
+{
+    m_env.set("LOCALAPPDATA", (m_user / "local").string());
+    m_env.set("HOME", (m_user / "home").string());
+    m_env.set("XDG_DATA_HOME", (m_user / "data").string());
+    m_env.unset("XDG_CONFIG_HOME");
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    const fs::path root = m_user / "local/Programs/Mordun Zorvane";
+
+    std::string out;
+    ASSERT_EQ(run({"--update"}, out), 0) << out;
+    EXPECT_EQ(out.find("shortcutWarning"), std::string::npos) << out;
+    const std::string compare = "cmp -s '" + fs::read_symlink("/proc/self/exe").string() + "' '" +
+                                (root / "ZorvanexLauncher.exe").string() + "'";
+    EXPECT_EQ(std::system(compare.c_str()), 0);
+    for (const fs::path& link :
+         {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
+        auto read = readShortcut(link.string());
+        ASSERT_TRUE(read) << link << ": " << read.error().text;
+        EXPECT_EQ(read->Target, root.string() + "/ZorvanexLauncher.exe");
+        EXPECT_EQ(read->Arguments, "--root \"" + root.string() + "\"");
+    }
+
+    ASSERT_EQ(run({"--uninstall-cleanup"}, out), 0) << out;
+    EXPECT_EQ(out, "{\n  \"ok\": true,\n  \"reused\": " + std::to_string(release.files.size()) + "\n}\n");
+    EXPECT_FALSE(fs::exists(root / "releases"));
+    EXPECT_FALSE(fs::exists(root / "current.json"));
+    EXPECT_TRUE(fs::exists(root / "ZorvanexLauncher.exe"));
+    EXPECT_TRUE(fs::exists(m_user / "home/Desktop/Zorvanex.lnk"));
+}
+
+} // namespace
+} // namespace launcher

@@ -1,0 +1,87 @@
+#include <launcher/uninstall.h>
+
+#include <tests/launcher/releaseserverfixture.h>
+
+namespace launcher {
+namespace {
+
+using test::errorText;
+using test::readFile;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+class Cleanup : public test::ReleaseServerTest {};
+
+TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const fs::path original = m_root / ("releases/" + release.digest);
+    // The user's edit makes the next update repair into a generation beside the original.
+    writeFile(original / "data/things/760/Mordun.dat", "edited by the user");
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const fs::path generation = m_root / installedFolder();
+    ASSERT_NE(generation, original);
+
+    // A folder named like a release whose manifest another key signed.
+    test::TempDir otherKeyDir;
+    tools::ReleaseGenerator other(ZX_OPENSSL_PROGRAM, otherKeyDir.path().string());
+    tools::GeneratedRelease foreign = other.make("1.4.0", 21, "client");
+    const fs::path foreignFolder = m_root / ("releases/" + foreign.digest);
+    writeFile(foreignFolder / "manifest.json", foreign.manifest);
+    writeFile(foreignFolder / "manifest.sig", foreign.signature);
+    writeFile(foreignFolder / "init.lua", foreign.files["init.lua"]);
+    fs::create_directories(m_root / "releases/.pending-staging");
+    // Keys the cleanup does not know do not keep the pointer.
+    const std::string pointer = readFile(m_root / "current.json");
+    writeFile(m_root / "current.json", pointer.substr(0, pointer.size() - 1) + ",\"note\":1}");
+    for (const char* kept : {"ZorvanexLauncher.exe", "zorvanex-installed-launcher.json", "launcher-config.json",
+                             "shortcut-backups/1/Desktop.lnk"})
+        writeFile(m_root / kept, "kept");
+
+    Result result;
+    ASSERT_EQ(errorText(cleanupReleases(*m_engine, result)), "");
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.reused, static_cast<int64_t>(2 * release.files.size() - 1));
+    EXPECT_FALSE(fs::exists(generation));
+    EXPECT_EQ(readFile(original / "data/things/760/Mordun.dat"), "edited by the user");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(original))
+        left.push_back(fs::relative(entry.path(), original).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"data", "data/things", "data/things/760", "data/things/760/Mordun.dat"}));
+    EXPECT_EQ(readFile(foreignFolder / "init.lua"), foreign.files["init.lua"]);
+    EXPECT_TRUE(fs::exists(foreignFolder / "manifest.json"));
+    EXPECT_TRUE(fs::exists(m_root / "releases/.pending-staging"));
+    EXPECT_FALSE(fs::exists(m_root / "current.json"));
+    for (const char* kept : {"trusted-release.json", "ZorvanexLauncher.exe", "zorvanex-installed-launcher.json",
+                             "launcher-config.json", "shortcut-backups/1/Desktop.lnk"})
+        EXPECT_TRUE(fs::exists(m_root / kept)) << kept;
+
+    Result verified;
+    EXPECT_TRUE(m_engine->verify(verified));
+    Result checked;
+    ASSERT_EQ(errorText(m_engine->check(checked)), "");
+    EXPECT_TRUE(checked.installNeeded);
+    EXPECT_EQ(checked.manifest, release.digest);
+}
+
+TEST_F(Cleanup, FailsWithoutAReleasesFolderAndKeepsAPointerItCannotRead)
+{
+    writeFile(m_root / "current.json", "{\"manifest\":\"not a digest\"}");
+    Result result;
+    Status error = cleanupReleases(*m_engine, result);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->notFound()) << error->text;
+    EXPECT_FALSE(result.ok);
+
+    fs::create_directories(m_root / "releases");
+    ASSERT_FALSE(cleanupReleases(*m_engine, result));
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(fs::exists(m_root / "current.json"));
+    EXPECT_FALSE(fs::exists(m_root / "releases"));
+}
+
+} // namespace
+} // namespace launcher
