@@ -2,6 +2,7 @@
 
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/graphics.h>
+#include <framework/graphics/shaderluafunctions.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
 
@@ -31,4 +32,6 @@ void registerGraphicsLuaFunctions()
     g_lua.bindSingletonFunction("g_fonts", "importFont", &FontManager::importFont, &g_fonts);
     g_lua.bindSingletonFunction("g_fonts", "fontExists", &FontManager::fontExists, &g_fonts);
     g_lua.bindSingletonFunction("g_fonts", "setDefaultFont", &FontManager::setDefaultFont, &g_fonts);
+
+    registerShaderLuaFunctions();
 }

@@ -7,9 +7,6 @@
 PlaceholderParticleManager g_particles ZX_SINGLETON_ORDER(Particles);
 static SingletonMark s_particlesMark ZX_SINGLETON_ORDER(Particles)("g_particles");
 
-// Frame buffers have no placeholder of their own; their place in the order is kept.
-static SingletonMark s_frameBuffersMark ZX_SINGLETON_ORDER(FrameBuffers)("g_framebuffers");
-
 void PlaceholderParticleManager::poll()
 {
     PlaceholderLog::record("particles.poll");
