@@ -82,9 +82,12 @@ void FrameBuffer::release()
         const Rect area = screenArea();
         m_texture->copyFromScreen(area);
         if(m_backuping) {
+            // The copies hold the target's bottom rows, which the painter (its top-left origin
+            // on a target of the texture's height) sees at the bottom of the texture.
+            const Rect shown(0, m_texture->getHeight() - area.height(), area.width(), area.height());
             glDisable(GL_BLEND);
             g_painter->setColor(Color::white);
-            g_painter->drawTexturedRect(area, m_screenBackup, area);
+            g_painter->drawTexturedRect(shown, m_screenBackup, shown);
             glEnable(GL_BLEND);
         }
     }
