@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <GL/glew.h>
 
 #include <framework/graphics/graphics.h>
@@ -85,5 +87,29 @@ void BM_TexturedRects(benchmark::State& state)
     state.counters["binds_per_frame"] = double(test::GlCallCounter::count("glBindTexture")) / double(frames);
 }
 BENCHMARK(BM_TexturedRects)->Arg(0)->Arg(1)->ArgName("alternate")->Unit(benchmark::kMillisecond);
+
+// The same frame through the OpenGL 1 and the OpenGL 2 painter in turn; the counter is the
+// OpenGL 2 painter's time over the OpenGL 1 painter's.
+void BM_PainterRatio(benchmark::State& state)
+{
+    PainterBench bench;
+    if(!bench.isValid() || !g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2)) {
+        state.SkipWithError("no headless GL context with OpenGL 2.0");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration opengl1{}, opengl2{};
+    for(auto _ : state) {
+        for(const Graphics::PainterEngine engine : {Graphics::PainterEngineOpenGL1, Graphics::PainterEngineOpenGL2}) {
+            g_graphics.selectPainterEngine(engine);
+            const Clock::time_point start = Clock::now();
+            bench.frame(false);
+            (engine == Graphics::PainterEngineOpenGL1 ? opengl1 : opengl2) += Clock::now() - start;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kRectsPerFrame);
+    state.counters["ogl2_over_ogl1"] = double(opengl2.count()) / double(opengl1.count());
+}
+BENCHMARK(BM_PainterRatio)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -96,3 +96,9 @@ void CoordsBuffer::updateCaches()
         upload(m_hardwareTextureCoordArray, m_textureCoordArray, m_hardwareCacheMode);
     m_hardwareCached = true;
 }
+
+void CoordsBuffer::offsetTextureCoords(float x, float y)
+{
+    m_textureCoordArray.translate(x, y);
+    m_hardwareCached = false;
+}

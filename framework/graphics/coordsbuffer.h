@@ -29,6 +29,8 @@ public:
     void addBoundingRect(const Rect& dest, int innerLineWidth);
     // The source rectangle tiled over the destination, the last row and column cut.
     void addRepeatedRects(const Rect& dest, const Rect& src);
+    // Shifts where the texture is sampled; the vertices stay.
+    void offsetTextureCoords(float x, float y);
 
     // Only where the device allows GL buffers for coordinates.
     void enableHardwareCaching(uint32 usage = kDynamicDraw);

@@ -8,6 +8,7 @@ class Image;
 class Painter;
 class PainterOGL;
 class PainterOGL1;
+class PainterOGL2;
 class PainterShaderProgram;
 class CoordsBuffer;
 class VertexArray;

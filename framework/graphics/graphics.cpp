@@ -6,7 +6,9 @@
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/graphics/fontmanager.h>
+#include <framework/graphics/framebuffermanager.h>
 #include <framework/graphics/painterogl1.h>
+#include <framework/graphics/painterogl2.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/platform/win32window.h>
 #include <framework/stdext/format.h>
@@ -17,6 +19,7 @@
 Graphics g_graphics ZX_SINGLETON_ORDER(Graphics);
 static SingletonMark s_graphicsMark ZX_SINGLETON_ORDER(Graphics)("g_graphics");
 std::unique_ptr<PainterOGL1> g_painterOGL1;
+std::unique_ptr<PainterOGL2> g_painterOGL2;
 
 namespace {
 
@@ -91,6 +94,8 @@ void Graphics::init()
         useBufferObjectExtensionEntryPoints();
 
     g_painterOGL1 = std::make_unique<PainterOGL1>();
+    if(GLEW_VERSION_2_0)
+        g_painterOGL2 = std::make_unique<PainterOGL2>();
 
     glEnable(GL_BLEND);
     // Pictures with 1 to 3 bytes per pixel have rows of any length.
@@ -100,14 +105,15 @@ void Graphics::init()
     m_initialized = true;
     selectPainterEngine(m_preferredPainterEngine);
     g_textures.init();
-    // The frame-buffer manager starts here once it exists.
+    g_framebuffers.init();
 }
 
 void Graphics::terminate()
 {
     g_fonts.terminate();
-    // The frame-buffer manager stops here once it exists.
+    g_framebuffers.terminate();
     g_textures.terminate();
+    g_painterOGL2.reset();
     g_painterOGL1.reset();
     m_initialized = false;
     g_painter = nullptr;
@@ -118,6 +124,8 @@ void Graphics::resize(const Size& size)
     m_viewportSize = size;
     if(g_painterOGL1)
         g_painterOGL1->setResolution(size);
+    if(g_painterOGL2)
+        g_painterOGL2->setResolution(size);
 }
 
 Graphics::PainterEngine Graphics::pickPainterEngine(PainterEngine requested, bool hasOpenGL1, bool hasOpenGL2)
@@ -132,8 +140,12 @@ Graphics::PainterEngine Graphics::pickPainterEngine(PainterEngine requested, boo
 
 bool Graphics::selectPainterEngine(PainterEngine engine)
 {
-    const PainterEngine selected = pickPainterEngine(engine, g_painterOGL1 != nullptr, false);
-    Painter* painter = selected == PainterEngineOpenGL1 ? g_painterOGL1.get() : nullptr;
+    const PainterEngine selected = pickPainterEngine(engine, g_painterOGL1 != nullptr, g_painterOGL2 != nullptr);
+    Painter* painter = nullptr;
+    if(selected == PainterEngineOpenGL1)
+        painter = g_painterOGL1.get();
+    else if(selected == PainterEngineOpenGL2)
+        painter = g_painterOGL2.get();
     if(!painter) {
         m_selectedPainterEngine = PainterEngineAny;
         g_logger.fatal("Neither OpenGL 1.0 nor OpenGL 2.0 painter engine is supported by your platform, "
@@ -153,7 +165,8 @@ bool Graphics::selectPainterEngine(PainterEngine engine)
 
 bool Graphics::isPainterEngineAvailable(PainterEngine engine) const
 {
-    return engine == PainterEngineOpenGL1 && g_painterOGL1 != nullptr;
+    return (engine == PainterEngineOpenGL1 && g_painterOGL1 != nullptr) ||
+           (engine == PainterEngineOpenGL2 && g_painterOGL2 != nullptr);
 }
 
 std::string Graphics::getVendor() const { return glString(GL_VENDOR); }

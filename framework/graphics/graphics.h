@@ -89,5 +89,7 @@ private:
 };
 
 extern Graphics g_graphics;
-// The fixed-function painter, made by init and destroyed by terminate.
+// The painters, made by init and destroyed by terminate: the fixed-function one always, the
+// shader one when the driver offers OpenGL 2.0.
 extern std::unique_ptr<PainterOGL1> g_painterOGL1;
+extern std::unique_ptr<PainterOGL2> g_painterOGL2;

@@ -3,6 +3,7 @@
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/particleluafunctions.h>
+#include <framework/graphics/shaderluafunctions.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
 
@@ -34,4 +35,5 @@ void registerGraphicsLuaFunctions()
     g_lua.bindSingletonFunction("g_fonts", "setDefaultFont", &FontManager::setDefaultFont, &g_fonts);
 
     registerParticleLuaFunctions();
+    registerShaderLuaFunctions();
 }

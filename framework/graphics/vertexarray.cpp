@@ -76,3 +76,11 @@ void VertexArray::addUpsideDownQuad(const Rect& rect)
     const Edges e = edgesOf(rect);
     addQuadRows(e.left, e.right, e.bottom, e.top);
 }
+
+void VertexArray::translate(float x, float y)
+{
+    for(uint32 i = 0; i + 1 < m_size; i += 2) {
+        m_data[i] += x;
+        m_data[i + 1] += y;
+    }
+}

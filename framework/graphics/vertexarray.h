@@ -26,6 +26,8 @@ public:
     // Four triangle-strip vertices, bottom row first.
     void addUpsideDownQuad(const Rect& rect);
     void clear() { m_size = 0; }
+    // Moves every vertex by (x, y).
+    void translate(float x, float y);
 
     uint32 size() const { return m_size; }
     uint32 capacity() const { return m_capacity; }

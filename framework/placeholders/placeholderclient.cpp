@@ -2,6 +2,8 @@
 
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
+#include <framework/graphics/shaderluafunctions.h>
+#include <framework/graphics/shadermanager.h>
 #include <framework/placeholders/placeholderlog.h>
 
 // The places of the client's objects in the construction order, kept until they exist.
@@ -13,15 +15,19 @@ static SingletonMark s_thingsMark ZX_SINGLETON_ORDER(Things)("g_things");
 static SingletonMark s_spritesMark ZX_SINGLETON_ORDER(Sprites)("g_sprites");
 static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
 static SingletonMark s_mapMark ZX_SINGLETON_ORDER(Map)("g_map");
-static SingletonMark s_shadersMark ZX_SINGLETON_ORDER(Shaders)("g_shaders");
 static SingletonMark s_gameMark ZX_SINGLETON_ORDER(Game)("g_game");
 
 void PlaceholderClient::init(std::vector<std::string>& args)
 {
     PlaceholderLog::record("client.init");
+    // The shader registry is real: its table is registered and its defaults made as client
+    // start does it, after graphics.
+    registerShaderManagerLuaFunctions();
+    g_shaders.init();
 }
 
 void PlaceholderClient::terminate()
 {
     PlaceholderLog::record("client.terminate");
+    g_shaders.terminate();
 }

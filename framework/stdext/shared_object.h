@@ -102,20 +102,22 @@ public:
     }
 
 private:
+    // Qualified calls: classes that hold references may have a release of their own (a frame
+    // buffer's, a shader program's) that hides the count's.
     void add_ref()
     {
         if(m_object)
-            m_object->retain();
+            m_object->shared_object::retain();
     }
     static void drop_ref(T* object)
     {
         if(object)
-            object->release();
+            object->shared_object::release();
     }
     void assign(T* object)
     {
         if(object)
-            object->retain();
+            object->shared_object::retain();
         T* old = m_object;
         m_object = object;
         drop_ref(old);

@@ -46,7 +46,21 @@ namespace test {
     X(glGenBuffers, PFNGLGENBUFFERSPROC, (GLsizei n, GLuint* ids), (n, ids))                                    \
     X(glBindBuffer, PFNGLBINDBUFFERPROC, (GLenum target, GLuint id), (target, id))                              \
     X(glBufferData, PFNGLBUFFERDATAPROC, (GLenum t, GLsizeiptr s, const void* d, GLenum u), (t, s, d, u))       \
-    X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC, (GLsizei n, const GLuint* ids), (n, ids))
+    X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC, (GLsizei n, const GLuint* ids), (n, ids))                        \
+    X(glUseProgram, PFNGLUSEPROGRAMPROC, (GLuint program), (program))                                           \
+    X(glLinkProgram, PFNGLLINKPROGRAMPROC, (GLuint program), (program))                                         \
+    X(glUniform1i, PFNGLUNIFORM1IPROC, (GLint l, GLint v), (l, v))                                              \
+    X(glUniform1f, PFNGLUNIFORM1FPROC, (GLint l, GLfloat v), (l, v))                                            \
+    X(glUniform2f, PFNGLUNIFORM2FPROC, (GLint l, GLfloat x, GLfloat y), (l, x, y))                              \
+    X(glUniform4f, PFNGLUNIFORM4FPROC, (GLint l, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (l, x, y, z, w))  \
+    X(glUniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC, (GLint l, GLsizei n, GLboolean t, const GLfloat* m),       \
+      (l, n, t, m))                                                                                             \
+    X(glActiveTexture, PFNGLACTIVETEXTUREPROC, (GLenum unit), (unit))                                           \
+    X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC,                                                      \
+      (GLuint i, GLint n, GLenum type, GLboolean norm, GLsizei stride, const void* p), (i, n, type, norm, stride, p)) \
+    X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC, (GLuint i), (i))                             \
+    X(glDisableVertexAttribArray, PFNGLDISABLEVERTEXATTRIBARRAYPROC, (GLuint i), (i))                           \
+    X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, (GLenum target, GLuint id), (target, id))
 
 namespace {
 

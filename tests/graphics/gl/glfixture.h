@@ -21,7 +21,8 @@
 using Pixel = std::array<uint8, 4>;
 
 // A current headless context of 800 x 600, the window's display faked at 1920 x 1080, graphics
-// initialised with its defaults and resized to the context, and the call counter reset.
+// initialised with its defaults and the OpenGL 1 painter current (tests of the shader painter
+// select it themselves), resized to the context, and the call counter reset.
 class GlTest : public ::testing::Test
 {
 protected:
@@ -34,6 +35,7 @@ protected:
         setDisplaySize(1920, 1080);
         g_graphics.featureSwitches() = Graphics::FeatureSwitches();
         g_graphics.setMaxTextureSize(-1);
+        g_graphics.setPreferredPainterEngine(Graphics::PainterEngineOpenGL1);
         initGraphics();
     }
     void TearDown() override
@@ -42,6 +44,7 @@ protected:
             g_graphics.terminate();
         g_graphics.featureSwitches() = Graphics::FeatureSwitches();
         g_graphics.setMaxTextureSize(-1);
+        g_graphics.setPreferredPainterEngine(Graphics::PainterEngineAny);
     }
 
     static void setDisplaySize(int width, int height)

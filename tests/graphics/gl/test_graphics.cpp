@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include <framework/graphics/painterogl2.h>
 #include <framework/graphics/texture.h>
 #include <tests/platform/logcapture.h>
 
@@ -59,18 +60,50 @@ TEST_F(GraphicsDevice, EngineAvailabilityAndRequests)
 {
     EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineAny));
     EXPECT_TRUE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL1));
-    EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2));
+    EXPECT_EQ(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2), bool(GLEW_VERSION_2_0));
 
     // The current engine again: no unbind, no bind, so no GL call at all.
     EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
-    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineAny));
     EXPECT_EQ(test::GlCallCounter::total(), 0) << test::GlCallCounter::summary();
 
-    // Unavailable or unknown engines keep the OpenGL 1 painter and report the miss.
-    EXPECT_FALSE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
+    // An unknown engine picks the OpenGL 1 painter and reports the miss.
     EXPECT_FALSE(g_graphics.selectPainterEngine(Engine(5)));
     EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL1);
     EXPECT_EQ(g_painter, g_painterOGL1.get());
+    if(!GLEW_VERSION_2_0) {
+        EXPECT_FALSE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
+        EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineAny));
+        EXPECT_EQ(g_painter, g_painterOGL1.get());
+        return;
+    }
+
+    // Switching unbinds the old painter: the shader painter leaves no program current.
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineAny));
+    EXPECT_EQ(g_painter, g_painterOGL2.get());
+    g_painter->drawFilledRect(Rect(0, 0, 4, 4));
+    EXPECT_NE(ShaderProgram::getCurrentProgram(), 0u);
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
+    EXPECT_EQ(ShaderProgram::getCurrentProgram(), 0u);
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+}
+
+TEST_F(GraphicsDevice, InitPrefersTheOpenGL2PainterWhereTheDriverHasOpenGL2)
+{
+    g_graphics.setPreferredPainterEngine(Graphics::PainterEngineAny);
+    initGraphics();
+    if(GLEW_VERSION_2_0) {
+        ASSERT_NE(g_painterOGL2, nullptr);
+        EXPECT_EQ(g_painter, g_painterOGL2.get());
+        EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL2);
+        EXPECT_TRUE(g_painter->supportsShaders());
+        g_graphics.resize(Size(320, 200));
+        EXPECT_EQ(g_painterOGL2->getResolution(), Size(320, 200));
+    } else {
+        EXPECT_EQ(g_painterOGL2, nullptr);
+        EXPECT_EQ(g_painter, g_painterOGL1.get());
+    }
 }
 
 TEST_F(GraphicsDevice, ResizeSetsViewportAndPainterResolution)
@@ -91,6 +124,7 @@ TEST_F(GraphicsDevice, TerminateDropsThePaintersAndLaterTexturesMakeNoGlCalls)
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(g_painterOGL1, nullptr);
+    EXPECT_EQ(g_painterOGL2, nullptr);
 
     test::GlCallCounter::reset();
     texture = nullptr;
@@ -155,13 +189,13 @@ TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
     if(profile.empty())
         GTEST_SKIP() << "runs under a driver override (ZX_GL_PROFILE)";
 
-    struct Expected { bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer; };
+    struct Expected { bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer, opengl2; };
     const std::map<std::string, Expected> profiles = {
-        {"gl13", {false, true, true, true, true, false, false}},
-        {"gl11", {false, true, true, true, false, true, false}},
-        {"nofbo", {true, false, false, true, true, false, true}},
-        {"extfbo", {true, true, true, true, true, false, true}},
-        {"nonpot", {true, true, true, false, true, false, true}},
+        {"gl13", {false, true, true, true, true, false, false, false}},
+        {"gl11", {false, true, true, true, false, true, false, false}},
+        {"nofbo", {true, false, false, true, true, false, true, true}},
+        {"extfbo", {true, true, true, true, true, false, true, true}},
+        {"nonpot", {true, true, true, false, true, false, true, false}},
     };
     ASSERT_TRUE(profiles.count(profile)) << profile;
     const Expected& e = profiles.at(profile);
@@ -176,10 +210,10 @@ TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
     EXPECT_TRUE(g_graphics.canUseDrawArrays());
     EXPECT_FALSE(g_graphics.canUseHardwareBuffers());
 
-    // Only the OpenGL 1 painter on every one of them.
-    EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2));
-    EXPECT_FALSE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
-    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL1);
+    // The shader painter only where the driver reports OpenGL 2.0 (which needs textures of any size).
+    EXPECT_EQ(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2), e.opengl2);
+    EXPECT_EQ(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2), e.opengl2);
+    EXPECT_EQ(g_graphics.getPainterEngine(), e.opengl2 ? Graphics::PainterEngineOpenGL2 : Graphics::PainterEngineOpenGL1);
 }
 
 TEST_F(DriverProfile, ExtensionFramebufferEntryPointsReplaceTheCoreOnes)

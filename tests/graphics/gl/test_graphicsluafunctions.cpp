@@ -30,11 +30,13 @@ TEST_F(GraphicsLuaFunctions, ScriptsSeeTheDeviceAndChooseThePainter)
         {"(function() local n = 0 for _ in pairs(g_graphics) do n = n + 1 end return n end)()", "11"},
         {"g_graphics.getPainterEngine()", "1"},
         {"g_graphics.isPainterEngineAvailable(1)", "true"},
-        {"g_graphics.isPainterEngineAvailable(2)", "false"},
-        // Asking for the missing engine keeps the one there is, and says so.
-        {"g_graphics.selectPainterEngine(2)", "false"},
+        {"g_graphics.isPainterEngineAvailable(2)", "true"},
+        {"g_graphics.selectPainterEngine(2)", "true"},
+        {"g_graphics.getPainterEngine()", "2"},
+        // An unknown engine gets the OpenGL 1 painter, and the script is told.
+        {"g_graphics.selectPainterEngine(7)", "false"},
         {"g_graphics.getPainterEngine()", "1"},
-        {"g_graphics.selectPainterEngine(0)", "true"},
+        {"g_graphics.selectPainterEngine(1)", "true"},
         {"g_graphics.getViewportSize().width .. 'x' .. g_graphics.getViewportSize().height", "800x600"},
         {"g_graphics.canCacheBackbuffer()", g_graphics.canCacheBackbuffer() ? "true" : "false"},
         {"g_graphics.getRenderer()", g_graphics.getRenderer()},

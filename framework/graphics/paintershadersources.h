@@ -1,0 +1,65 @@
+#pragma once
+
+// The GLSL parts of the painter's programs. A vertex shader is a main part followed by
+// vertexPositionSource; a fragment shader is fragmentMainSource followed by a pixel part.
+namespace PainterShaderSources {
+
+inline constexpr const char* vertexMainSource = R"(
+highp vec4 calculatePosition();
+void main()
+{
+    gl_Position = calculatePosition();
+}
+)";
+
+inline constexpr const char* vertexMainWithTexCoordsSource = R"(
+attribute highp vec2 a_TexCoord;
+uniform highp mat3 u_TextureMatrix;
+varying highp vec2 v_TexCoord;
+highp vec4 calculatePosition();
+void main()
+{
+    gl_Position = calculatePosition();
+    v_TexCoord = (u_TextureMatrix * vec3(a_TexCoord, 1.0)).xy;
+}
+)";
+
+inline constexpr const char* vertexPositionSource = R"(
+attribute highp vec2 a_Vertex;
+uniform highp mat3 u_TransformMatrix;
+uniform highp mat3 u_ProjectionMatrix;
+highp vec4 calculatePosition()
+{
+    return vec4(u_ProjectionMatrix * u_TransformMatrix * vec3(a_Vertex.xy, 1.0), 1.0);
+}
+)";
+
+inline constexpr const char* fragmentMainSource = R"(
+uniform lowp float u_Opacity;
+lowp vec4 calculatePixel();
+void main()
+{
+    gl_FragColor = calculatePixel();
+    gl_FragColor.a *= u_Opacity;
+}
+)";
+
+inline constexpr const char* fragmentTextureSource = R"(
+varying mediump vec2 v_TexCoord;
+uniform lowp vec4 u_Color;
+uniform sampler2D u_Tex0;
+lowp vec4 calculatePixel()
+{
+    return texture2D(u_Tex0, v_TexCoord) * u_Color;
+}
+)";
+
+inline constexpr const char* fragmentSolidColorSource = R"(
+uniform lowp vec4 u_Color;
+lowp vec4 calculatePixel()
+{
+    return u_Color;
+}
+)";
+
+} // namespace PainterShaderSources
