@@ -88,7 +88,9 @@ void UIWidget::removeChild(UIWidgetPtr child)
     if(at != m_children.end())
         m_children.erase(at);
     child->setParent(nullptr);
-    m_layout->removeWidget(child);
+    // A widget with children always has a layout; a handler may have destroyed this one.
+    if(m_layout)
+        m_layout->removeWidget(child);
     if(!child->isDestroyed())
         child->updateAllStates();
     if(!m_destroyed)
