@@ -12,7 +12,7 @@
 #include <framework/graphics/texture.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
 #include <framework/platform/mouse.h>
 #include <framework/platform/win32window.h>
 #include <framework/sound/soundmanager.h>

@@ -5,7 +5,7 @@
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
 #include <framework/graphics/texture.h>
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
 #include <framework/platform/platformwindow.h>
 #include <framework/stdext/time.h>
 

@@ -2,13 +2,14 @@
 
 #include <framework/lua/luainterface.h>
 #include <framework/qzml/qzmlnode.h>
-#include <framework/placeholders/placeholderlayout.h>
+#include <framework/ui/uianchorlayout.h>
 #include <framework/ui/uiwidget.h>
 
 // The widget's Lua names, in their registration order; each calls the operation of the same
 // name. create ignores its arguments and gives a widget without parent or style.
 void registerUiLuaFunctions()
 {
+    registerUiManagerLuaFunctions();
     g_lua.registerClass<UIWidget>();
     g_lua.bindClassStaticFunction<UIWidget>("create", [] { return UIWidgetPtr(new UIWidget); });
     g_lua.bindClassMemberFunction<UIWidget>("addChild", &UIWidget::addChild);
@@ -281,4 +282,5 @@ void registerUiLuaFunctions()
     g_lua.bindClassMemberFunction<UIWidget>("getOpacity", &UIWidget::getOpacity);
     g_lua.bindClassMemberFunction<UIWidget>("getRotation", &UIWidget::getRotation);
     g_lua.bindClassMemberFunction<UIWidget>("setText", &UIWidget::setText);
+    registerLayoutLuaFunctions();
 }

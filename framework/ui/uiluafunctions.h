@@ -1,4 +1,6 @@
 #pragma once
 
-// Registers the user interface's classes with the Lua state: UIWidget.
+// Registers the user interface with the Lua state: g_ui, UIWidget and the layouts.
 void registerUiLuaFunctions();
+void registerUiManagerLuaFunctions();
+void registerLayoutLuaFunctions();

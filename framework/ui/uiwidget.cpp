@@ -1,7 +1,7 @@
 #include <framework/ui/uiwidget.h>
 
 #include <framework/graphics/fontmanager.h>
-#include <framework/placeholders/placeholderlayout.h>
+#include <framework/ui/uianchorlayout.h>
 #include <framework/graphics/texture.h>
 #include <framework/qzml/qzmlnode.h>
 #include <framework/stdext/format.h>

@@ -21,8 +21,9 @@
 // The operations are spread over several sources by concern: uiwidget.cpp (object, events,
 // identity, child queries), uiwidgetaccessors.cpp (setters with side effects),
 // uiwidgetgeometry.cpp (rects, layout hook-up, anchors), uiwidgetdraw.cpp (drawing),
-// uiwidgetstates.cpp (states and focus). The tree operations, the style application and the
-// style parts stand in framework/placeholders/placeholderuiwidget.cpp until they are built.
+// uiwidgetstates.cpp (states and focus), uiwidgettree.cpp (tree operations and collectors),
+// uiwidgethanddown.cpp (mouse lists and key hand-down). The style application and the style
+// parts stand in framework/placeholders/placeholderuistyle.cpp until they are built.
 class UIWidget : public LuaObject
 {
 public:
@@ -117,6 +118,14 @@ public:
     UIWidgetList recursiveGetChildrenByPos(const Point& childPos);
     UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos);
     UIWidgetPtr backwardsGetWidgetById(const std::string& id);
+
+    // Event hand-down, driven by the UI manager.
+    bool propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widgetList);
+    bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgetList);
+    bool propagateOnKeyText(const std::string& keyText);
+    bool propagateOnKeyDown(uint8 keyCode, int keyboardModifiers);
+    bool propagateOnKeyUp(uint8 keyCode, int keyboardModifiers);
+    bool propagateOnKeyPress(uint8 keyCode, int keyboardModifiers, int autoRepeatTicks);
 
     // States.
     bool setState(Fw::WidgetState state, bool on);
@@ -392,6 +401,12 @@ private:
     bool computeState(Fw::WidgetState state);
     bool isFocusCandidate(const UIWidgetPtr& child) const;
     void focusAlong(const UIWidgetList& order, Fw::FocusReason reason);
+    void attachChild(const UIWidgetPtr& child);
+    bool moveChildTo(const UIWidgetPtr& child, bool front);
+    void enableOnly(const UIWidgetPtr& holder);
+    void tearDown();
+    UIWidgetList collectByPos(const Point& point, bool byMargin);
+    UIWidgetList focusedChildrenSnapshot() const;
 
     std::string m_id;
     Rect m_rect;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <framework/placeholders/placeholderlayout.h>
+#include <framework/ui/uianchorlayout.h>
 
 void UIWidget::move(int x, int y)
 {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include <framework/graphics/painter.h>
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
 #include <framework/ui/uirect.h>
 
 namespace {

@@ -5,8 +5,8 @@
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/logger.h>
-#include <framework/placeholders/placeholderlayout.h>
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uianchorlayout.h>
+#include <framework/ui/uimanager.h>
 #include <framework/platform/win32window.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>

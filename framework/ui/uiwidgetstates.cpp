@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include <framework/core/logger.h>
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
 
 bool UIWidget::hasState(Fw::WidgetState state)
 {

@@ -14,7 +14,8 @@
 #include <framework/lua/luainterface.h>
 #include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/uiwidget.h>
 #include <framework/stdext/cast.h>
 #include <tests/app/testwindow.h>
 #include <tests/support/manualclock.h>
@@ -45,10 +46,11 @@ using Pixel = std::array<uint8, 4>;
 
 Pixel rgba(const Color& color) { return {color.r(), color.g(), color.b(), color.a()}; }
 
-// What the stand-in interface draws: the background pane paints the top half blue over the
-// clear's black, the foreground pane a red square on the blue and a green one on the black.
+// What a widget of the interface draws: the background pane paints the top half blue over
+// the root's black, the foreground pane a red square on the blue and a green one on the black.
 void drawPanes(Fw::DrawPane pane)
 {
+    PlaceholderLog::record("widget.draw " + std::to_string(static_cast<int>(pane)));
     if(pane & Fw::BackgroundPane) {
         g_painter->setColor(Color::blue);
         g_painter->drawFilledRect(Rect(0, 0, 800, 300));
@@ -74,6 +76,13 @@ const Calls kPresent = {"arena.render", "window.swapBuffers"};
 
 } // namespace
 
+// A widget of the interface that draws the panes above.
+class PaneWidget : public UIWidget
+{
+public:
+    void drawSelf(Fw::DrawPane pane) override { drawPanes(pane); }
+};
+
 // The whole life of the application against the placeholders and real graphics: start, the
 // first polls, the four ways of drawing a frame, a window close that the scripts accept, and
 // the stop. The cached foreground laid over the background shows the same pixels as both
@@ -84,7 +93,6 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     TestWindow window;
     g_app.setWindow(&window);
     g_graphics.featureSwitches().cacheBackbuffer = true;
-    g_ui.setRenderHook(drawPanes);
     std::vector<std::vector<Pixel>> frames;
     window.setOnSwap([&frames] { frames.push_back(probeFrame()); });
     PlaceholderLog::setRecording(true);
@@ -99,7 +107,13 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
     EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
     EXPECT_EQ(PlaceholderLog::take(),
-              (Calls{"window.init", "window.hide", "ui.init", "ui.resize 800 600"}));
+              (Calls{"window.init", "window.hide"}));
+    // The manager sizes the root to g_window, which this test does not use.
+    g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
+    g_lua.registerClass<PaneWidget, UIWidget>();
+    const UIWidgetPtr paneWidget(new PaneWidget);
+    paneWidget->setRect(Rect(0, 0, 800, 600));
+    g_ui.getRootWidget()->addChild(paneWidget);
     ASSERT_TRUE(window.glContext()->isValid()) << window.glContext()->error();
     ASSERT_TRUE(g_graphics.isInitialized());
     ASSERT_NE(g_painter, nullptr);
@@ -172,12 +186,12 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
 
     const Calls expected = concat({
         pollWithArena(), {"window.show"}, pollWithArena(), {"lua onRun"},
-        pollWithArena(), {"ui.render 1", "ui.render 2"}, kPresent,
-        pollWithArena(), {"ui.render 2"}, kPresent,
-        pollWithArena(), {"ui.render 3"}, kPresent,
+        pollWithArena(), {"widget.draw 1", "widget.draw 2"}, kPresent,
+        pollWithArena(), {"widget.draw 2"}, kPresent,
+        pollWithArena(), {"widget.draw 3"}, kPresent,
         pollWithArena(), kPresent,
         {"window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
-         "ui.inputEvent 2", "arena.onWindowClose", "lua onClose true", "lua onExit",
+         "arena.onWindowClose", "lua onClose true", "lua onExit",
          "arena.poll"},
         kPresent,
     });
@@ -204,8 +218,6 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
-                                              {"ui.terminate",
-                                               "window.terminate"}}));
+                                              {"window.terminate"}}));
     PlaceholderLog::setRecording(false);
-    g_ui.setRenderHook(nullptr);
 }

@@ -1,6 +1,6 @@
 #include "uitestfixture.h"
 
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
 #include <tests/support/recordingpainter.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "uitestfixture.h"
 
-#include <framework/placeholders/placeholderui.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/uiverticallayout.h>
 #include <tests/support/recordingpainter.h>
 #include <tests/support/stdoutcapture.h>
 
@@ -115,6 +116,7 @@ TEST_F(UIWidgetTest, DerivedRectsAndContainment)
 TEST_F(UIWidgetTest, AnchorsNeedAnAnchorLayoutInTheParentAndLayoutsCannotBeNil)
 {
     const UIWidgetPtr parent = make("parent");
+    parent->setLayout(stdext::make_shared_object<UIVerticalLayout>(parent));
     make("child", parent);
     test::StdoutCapture log;
     run("child:addAnchor(1, 'parent', 1) child:centerIn('parent') child:fill('parent') child:removeAnchor(3) child:breakAnchors()");
@@ -131,10 +133,15 @@ TEST_F(UIWidgetTest, AnchorsNeedAnAnchorLayoutInTheParentAndLayoutsCannotBeNil)
 
 TEST_F(UIWidgetTest, ARectUnderTheMouseAsksForTheHoveredWidgetAgain)
 {
-    const UIWidgetPtr w = make("w");
-    g_ui.takeHoverChecks();
+    g_ui.init();
+    g_ui.getRootWidget()->setRect(Rect(0, 0, 200, 200));
+    const UIWidgetPtr w = make("w", g_ui.getRootWidget());
     w->setRect(Rect(100, 100, 10, 10)); // the stub window's mouse sits at 0,0
-    EXPECT_EQ(g_ui.takeHoverChecks(), 0);
+    pumpDispatcher(2);
+    EXPECT_EQ(g_ui.getHoveredWidget(), nullptr);
     w->setRect(Rect(0, 0, 10, 10));
-    EXPECT_EQ(g_ui.takeHoverChecks(), 1);
+    EXPECT_EQ(g_ui.getHoveredWidget(), nullptr) << "the look runs at the next turn";
+    pumpDispatcher(2);
+    EXPECT_EQ(g_ui.getHoveredWidget(), w);
+    g_ui.terminate();
 }

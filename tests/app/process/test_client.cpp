@@ -280,3 +280,35 @@ TEST_F(ClientProcessTest, SingletonsAreBuiltInTableOrderAndDestroyedInReverse)
     EXPECT_EQ(constructed, table);
     EXPECT_EQ(destroyed, std::vector<std::string>(table.rbegin(), table.rend()));
 }
+
+// A real click under the private display reaches a widget's onClick through the UI manager.
+TEST_F(ClientProcessTest, ClickOnTheWindowReachesAWidget)
+{
+    test::TempDir dir;
+    writeFile(dir.file("init.lua"), R"(
+        g_window.setTitle("ZorvanexClickTest")
+        local button = UIWidget.create()
+        button:setId("button")
+        g_ui.getRootWidget():addChild(button)
+        button:setRect({x = 10, y = 10, width = 100, height = 60})
+        function button.onClick(self, pos)
+          print("clicked " .. self:getId() .. " " .. pos.x .. " " .. pos.y) io.stdout:flush()
+          g_app.exit()
+        end
+        function g_app.onRun() print("running") io.stdout:flush() end
+    )");
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    ASSERT_TRUE(client.waitForLine("running")) << client.output();
+    XInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    std::uintptr_t window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(!(window = injector.findWindow("ZorvanexClickTest")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(window, 0u) << client.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    injector.moveTo(window, 40, 30);
+    injector.click(1);
+    ASSERT_TRUE(client.waitForLine("clicked button 40 30")) << client.output();
+    EXPECT_EQ(client.finish(), 0) << client.output();
+}

@@ -1,34 +1,50 @@
-// Stands in for the widget operations whose subsystems are not built yet: the tree operations
-// (without the default anchor layout and the manager's destroy notice), the style
-// application (styles are not applied) and the style parts (stored, not drawn). Each is
-// replaced by its own source when that part of the user interface lands.
+// UIWidget tree operations: adding, inserting, removing and reordering children, locks,
+// moving between parents, destruction and the collectors by position.
 #include <framework/ui/uiwidget.h>
 
-#include <framework/core/logger.h>
-#include <framework/graphics/fontmanager.h>
-#include <framework/graphics/texture.h>
-#include <framework/graphics/texturemanager.h>
-#include <framework/placeholders/placeholderlayout.h>
-#include <framework/placeholders/placeholderui.h>
-#include <framework/stdext/format.h>
-#include <framework/stdext/string.h>
-#include <framework/ui/uirect.h>
+#include <algorithm>
 
-// Tree operations.
+#include <framework/core/logger.h>
+#include <framework/stdext/format.h>
+#include <framework/ui/uianchorlayout.h>
+#include <framework/ui/uimanager.h>
+
+namespace {
+
+void appendAll(UIWidgetList& to, const UIWidgetList& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
+
+void UIWidget::attachChild(const UIWidgetPtr& child)
+{
+    child->setParent(self());
+    if(!m_layout)
+        m_layout = stdext::make_shared_object<UIAnchorLayout>(self());
+    m_layout->addWidget(child);
+    if(!child->isDestroyed())
+        child->updateAllStates();
+}
 
 void UIWidget::addChild(const UIWidgetPtr& child)
 {
-    if(!child || child->isDestroyed() || hasChild(child)) {
-        logTraceWarning("attempt to add a null, destroyed or present child into a UIWidget");
+    if(!child) {
+        logTraceWarning("attempt to add a null child into a UIWidget");
+        return;
+    }
+    if(child->isDestroyed()) {
+        logTraceWarning("attemp to add a destroyed child into a UIWidget");
+        return;
+    }
+    if(hasChild(child)) {
+        logTraceWarning("attempt to add a child again into a UIWidget");
         return;
     }
     const UIWidgetPtr oldLastChild = getLastChild();
     m_children.push_back(child);
-    child->setParent(self());
-    if(m_layout)
-        m_layout->addWidget(child);
-    if(!child->isDestroyed())
-        child->updateAllStates();
+    attachChild(child);
     if(oldLastChild) {
         oldLastChild->updateState(Fw::MiddleState);
         oldLastChild->updateState(Fw::LastState);
@@ -38,18 +54,18 @@ void UIWidget::addChild(const UIWidgetPtr& child)
 
 void UIWidget::insertChild(int index, const UIWidgetPtr& child)
 {
-    if(!child || hasChild(child)) {
-        logTraceWarning("attempt to insert a null or present child into a UIWidget");
+    if(!child) {
+        logTraceWarning("attempt to insert a null child into a UIWidget");
+        return;
+    }
+    if(hasChild(child)) {
+        logTraceWarning("attempt to insert a child again into a UIWidget");
         return;
     }
     const int count = getChildCount();
     const int position = std::clamp(index <= 0 ? count + index : index - 1, 0, count);
     m_children.insert(m_children.begin() + position, child);
-    child->setParent(self());
-    if(m_layout)
-        m_layout->addWidget(child);
-    if(!child->isDestroyed())
-        child->updateAllStates();
+    attachChild(child);
     if(!m_destroyed)
         updateChildPositionStates();
     g_ui.widgetAppeared(child);
@@ -67,8 +83,12 @@ void UIWidget::removeChild(UIWidgetPtr child)
         focusChild(nullptr, Fw::ActiveFocusReason);
     if(isChildLocked(child))
         unlockChild(child);
-    m_children.erase(std::find(m_children.begin(), m_children.end(), child));
+    // Focus and lock handlers may have changed the list: look again.
+    const auto at = std::find(m_children.begin(), m_children.end(), child);
+    if(at != m_children.end())
+        m_children.erase(at);
     child->setParent(nullptr);
+    // A widget with children always has a layout; a handler may have destroyed this one.
     if(m_layout)
         m_layout->removeWidget(child);
     if(!child->isDestroyed())
@@ -85,8 +105,8 @@ void UIWidget::setParent(const UIWidgetPtr& parent)
     if(parent == m_parent)
         return;
     const UIWidgetPtr self = this->self();
-    if(m_parent && m_parent->hasChild(self))
-        m_parent->removeChild(self);
+    if(const UIWidgetPtr oldParent = m_parent; oldParent && oldParent->hasChild(self))
+        oldParent->removeChild(self);
     m_parent = nullptr;
     if(parent) {
         m_parent = parent;
@@ -95,32 +115,33 @@ void UIWidget::setParent(const UIWidgetPtr& parent)
     }
 }
 
-void UIWidget::lowerChild(UIWidgetPtr child)
+bool UIWidget::moveChildTo(const UIWidgetPtr& child, bool front)
 {
-    if(m_destroyed || !child)
-        return;
     const auto it = std::find(m_children.begin(), m_children.end(), child);
     if(it == m_children.end()) {
-        logTraceError("cannot find child");
-        return;
+        g_logger.logWithCaller(Fw::LogError, "cannot find child", front ? "void UIWidget::lowerChild(UIWidgetPtr)"
+                                                                          : "void UIWidget::raiseChild(UIWidgetPtr)");
+        return false;
     }
     m_children.erase(it);
-    m_children.push_front(child);
+    if(front)
+        m_children.push_front(child);
+    else
+        m_children.push_back(child);
     updateChildPositionStates();
+    return true;
+}
+
+void UIWidget::lowerChild(UIWidgetPtr child)
+{
+    if(!m_destroyed && child)
+        moveChildTo(child, true);
 }
 
 void UIWidget::raiseChild(UIWidgetPtr child)
 {
-    if(m_destroyed || !child)
-        return;
-    const auto it = std::find(m_children.begin(), m_children.end(), child);
-    if(it == m_children.end()) {
-        logTraceError("cannot find child");
-        return;
-    }
-    m_children.erase(it);
-    m_children.push_back(child);
-    updateChildPositionStates();
+    if(!m_destroyed && child)
+        moveChildTo(child, false);
 }
 
 void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
@@ -155,6 +176,12 @@ void UIWidget::raise()
         m_parent->raiseChild(self());
 }
 
+void UIWidget::enableOnly(const UIWidgetPtr& holder)
+{
+    for(const UIWidgetPtr& widget : UIWidgetList(m_children))
+        widget->setEnabled(!holder || widget == holder);
+}
+
 void UIWidget::lockChild(const UIWidgetPtr& child)
 {
     if(m_destroyed || !child)
@@ -165,8 +192,7 @@ void UIWidget::lockChild(const UIWidgetPtr& child)
     }
     if(isChildLocked(child))
         unlockChild(child);
-    for(const UIWidgetPtr& widget : UIWidgetList(m_children))
-        widget->setEnabled(widget == child);
+    enableOnly(child);
     m_lockedChildren.push_front(child);
     if(child->isFocusable())
         focusChild(child, Fw::ActiveFocusReason);
@@ -185,8 +211,8 @@ void UIWidget::unlockChild(const UIWidgetPtr& child)
         return;
     m_lockedChildren.erase(it);
     const UIWidgetPtr holder = m_lockedChildren.empty() ? nullptr : m_lockedChildren.front();
-    for(const UIWidgetPtr& widget : UIWidgetList(m_children))
-        widget->setEnabled(!holder || widget == holder);
+    // Without a holder every child is enabled, also those disabled before the first lock.
+    enableOnly(holder);
     if(holder && holder->isFocusable())
         focusChild(holder, Fw::ActiveFocusReason);
 }
@@ -209,9 +235,15 @@ void UIWidget::destroy()
         g_logger.warning(stdext::format("attempt to destroy widget '%s' two times", m_id));
     const UIWidgetPtr self = this->self();
     m_destroyed = true;
-    if(m_parent)
-        m_parent->removeChild(self);
+    if(const UIWidgetPtr parent = m_parent)
+        parent->removeChild(self);
+    tearDown();
+}
 
+void UIWidget::tearDown()
+{
+    const UIWidgetPtr self = this->self();
+    m_destroyed = true;
     m_enabled = false;
     m_visible = false;
     m_focusedChild = nullptr;
@@ -221,14 +253,13 @@ void UIWidget::destroy()
     }
     m_parent = nullptr;
     m_lockedChildren.clear();
-    for(const UIWidgetPtr& child : UIWidgetList(m_children)) {
-        // Children are torn down in place, without removal, focus or layout calls.
-        child->m_parent = nullptr;
-        child->destroy();
-    }
+    // Children go down in place, without removal, focus or layout calls, each before us.
+    for(const UIWidgetPtr& child : UIWidgetList(m_children))
+        child->tearDown();
     m_children.clear();
     callLuaField("onDestroy");
     releaseLuaFieldsTable();
+    g_ui.widgetDestroyed(self);
 }
 
 void UIWidget::destroyChildren()
@@ -254,8 +285,22 @@ UIWidgetList UIWidget::recursiveGetChildren()
 {
     UIWidgetList children;
     for(const UIWidgetPtr& child : m_children) {
-        const UIWidgetList descendants = child->recursiveGetChildren();
-        children.insert(children.end(), descendants.begin(), descendants.end());
+        appendAll(children, child->recursiveGetChildren());
+        children.push_back(child);
+    }
+    return children;
+}
+
+UIWidgetList UIWidget::collectByPos(const Point& point, bool byMargin)
+{
+    UIWidgetList children;
+    if(!containsPaddingPoint(point))
+        return children;
+    for(auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+        const UIWidgetPtr& child = *it;
+        if(!child->isExplicitlyVisible() || !(byMargin ? child->containsMarginPoint(point) : child->containsPoint(point)))
+            continue;
+        appendAll(children, child->collectByPos(point, byMargin));
         children.push_back(child);
     }
     return children;
@@ -263,89 +308,10 @@ UIWidgetList UIWidget::recursiveGetChildren()
 
 UIWidgetList UIWidget::recursiveGetChildrenByPos(const Point& childPos)
 {
-    UIWidgetList children;
-    if(!containsPaddingPoint(childPos))
-        return children;
-    for(auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        const UIWidgetPtr& child = *it;
-        if(child->isExplicitlyVisible() && child->containsPoint(childPos)) {
-            const UIWidgetList descendants = child->recursiveGetChildrenByPos(childPos);
-            children.insert(children.end(), descendants.begin(), descendants.end());
-            children.push_back(child);
-        }
-    }
-    return children;
+    return collectByPos(childPos, false);
 }
 
 UIWidgetList UIWidget::recursiveGetChildrenByMarginPos(const Point& childPos)
 {
-    UIWidgetList children;
-    if(!containsPaddingPoint(childPos))
-        return children;
-    for(auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        const UIWidgetPtr& child = *it;
-        if(child->isExplicitlyVisible() && child->containsMarginPoint(childPos)) {
-            const UIWidgetList descendants = child->recursiveGetChildrenByMarginPos(childPos);
-            children.insert(children.end(), descendants.begin(), descendants.end());
-            children.push_back(child);
-        }
-    }
-    return children;
-}
-
-// Style application: styles are not applied yet.
-
-void UIWidget::mergeStyle(const QZMLNodePtr& styleNode) {}
-void UIWidget::applyStyle(const QZMLNodePtr& styleNode) {}
-void UIWidget::setStyle(const std::string& styleName) {}
-void UIWidget::setStyleFromNode(const QZMLNodePtr& styleNode) {}
-void UIWidget::updateStyle() {}
-
-// Style parts: the values are kept; nothing of them is drawn yet.
-
-void UIWidget::drawSelf(Fw::DrawPane drawPane) {}
-
-void UIWidget::setIcon(const std::string& iconFile)
-{
-    m_icon = iconFile.empty() ? nullptr : g_textures.getTexture(iconFile);
-    if(m_icon && !m_iconClipRect.isValid())
-        m_iconClipRect = Rect(0, 0, m_icon->getWidth(), m_icon->getHeight());
-}
-
-void UIWidget::setImageSource(const std::string& source)
-{
-    m_imageTexture = source.empty() ? nullptr : g_textures.getTexture(source);
-    m_imageMustRecache = true;
-}
-
-void UIWidget::setText(std::string text, bool dontFireLuaCall)
-{
-    if(text == m_text)
-        return;
-    const std::string oldText = m_text;
-    m_text = std::move(text);
-    updateText();
-    if(!dontFireLuaCall)
-        onTextChange(m_text, oldText);
-}
-
-void UIWidget::updateText()
-{
-    m_drawnText = m_text;
-    if(m_textOnlyUpperCase)
-        stdext::toupper(m_drawnText);
-    m_textMustRecache = true;
-}
-
-void UIWidget::setTextScale(float scale)
-{
-    m_textScale = std::clamp(scale, 0.75f, 1.5f);
-    m_textMustRecache = true;
-}
-
-void UIWidget::setFont(const std::string& fontName)
-{
-    m_font = g_fonts.getFont(fontName);
-    updateText();
-    onFontChange(fontName);
+    return collectByPos(childPos, true);
 }
