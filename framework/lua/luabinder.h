@@ -1,15 +1,20 @@
 #pragma once
 
-// The binder's templates: typed function objects around engine functions and the call wrapper
-// that turns one into a LuaCppFunction. Included by luainterface.h after the LuaInterface
+// The binder's templates: typed function objects around engine functions and the native
+// functions that call them. Included by luainterface.h after the LuaInterface
 // class; include that header, not this one.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+
+// By its full path: some users include the binding headers without linking the Lua runtime.
+#include <lua5.1/lua.hpp>
 
 #include <framework/lua/declarations.h>
 #include <framework/lua/luaexception.h>
@@ -19,61 +24,6 @@ namespace luabinder {
 
 template<typename T>
 using plain_t = std::remove_cv_t<std::remove_reference_t<T>>;
-
-/// Fills elements K, K-1, ..., 1 of the tuple, in that order, from the values at stack indices
-/// K, K-1, ..., 1 (the stack holds exactly the arguments).
-template<int K, typename Tuple>
-void castArguments(Tuple& tuple, LuaInterface* lua)
-{
-    if constexpr(K > 0) {
-        using T = std::tuple_element_t<K - 1, Tuple>;
-        std::get<K - 1>(tuple) = lua->template castValue<T>(K);
-        castArguments<K - 1>(tuple, lua);
-    }
-}
-
-/// Pushes a result and returns how many values it pushed.
-template<typename R>
-int pushResult(LuaInterface* lua, const R& result)
-{
-    return lua->polymorphicPush(result);
-}
-
-/// The call wrapper: fits the stack to the arity, unpacks the arguments last first, empties the
-/// stack, calls the typed function and pushes its result.
-template<typename Ret, typename F, typename Tuple>
-class bind_fun_specializer
-{
-public:
-    explicit bind_fun_specializer(const F& f) : m_f(f) {}
-
-    int operator()(LuaInterface* lua)
-    {
-        constexpr int N = static_cast<int>(std::tuple_size_v<Tuple>);
-        lua->fitStack(N);
-        Tuple args{};
-        castArguments<N>(args, lua);
-        if constexpr(N > 0)
-            lua->fitStack(0);
-        if constexpr(std::is_void_v<Ret>) {
-            std::apply(m_f, args);
-            return 0;
-        } else {
-            // A reference result is copied first: Lua never shares the engine's value.
-            const Ret result = std::apply(m_f, args);
-            return pushResult(lua, result);
-        }
-    }
-
-private:
-    F m_f;
-};
-
-template<typename Ret, typename F, typename... Args>
-LuaCppFunction make_bind_fun(const F& f, std::tuple<Args...>*)
-{
-    return bind_fun_specializer<plain_t<Ret>, F, std::tuple<plain_t<Args>...>>(f);
-}
 
 // Signature of a function object's call operator.
 template<typename F>
@@ -109,17 +59,127 @@ template<typename F>
 constexpr bool is_lua_cpp_function = std::is_same_v<typename callable_traits<F>::args, std::tuple<LuaInterface*>> &&
                                      std::is_same_v<typename callable_traits<F>::result, int>;
 
-/// The call wrapper of a function pointer or a function object. One that already takes the
-/// LuaInterface and returns a result count is a LuaCppFunction as it is.
+// Typed native functions: one lua_CFunction per bound signature, reading the stack in place.
+// The callable lives in the closure's upvalue, a userdata of a destroy function and the callable.
+
+/// Bytes before the callable in a bound function's userdata (its destroy function).
+inline constexpr int kBoundHeaderSize = sizeof(void (*)(void*));
+
+/// An argument read in place: numbers, booleans and text inline, the rest by their cast rules
+/// (which also name a rejected value).
+template<typename T>
+T readArgument(lua_State* L, int index)
+{
+    // A zero may also be a rejected value: the cast rule decides that one.
+    if constexpr(std::is_same_v<T, int>) {
+        if(const int value = static_cast<int>(lua_tointeger(L, index)))
+            return value;
+    } else if constexpr(std::is_same_v<T, double>) {
+        if(const double value = lua_tonumber(L, index); value != 0)
+            return value;
+    } else if constexpr(std::is_same_v<T, bool>) {
+        return lua_toboolean(L, index) != 0;
+    } else if constexpr(std::is_same_v<T, std::string>) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return text ? std::string(text, length) : std::string();
+    }
+    return g_lua.castValue<T>(index);
+}
+
+template<typename R>
+int pushReturn(lua_State* L, const R& result)
+{
+    if constexpr(std::is_same_v<R, int>)
+        lua_pushinteger(L, result);
+    else if constexpr(std::is_same_v<R, bool>)
+        lua_pushboolean(L, result);
+    else if constexpr(std::is_same_v<R, double>)
+        lua_pushnumber(L, result);
+    else
+        return g_lua.polymorphicPush(result);
+    return 1;
+}
+
 template<typename F>
-LuaCppFunction bind_fun(const F& f)
+F& boundCallable(void* data)
+{
+    return *std::launder(reinterpret_cast<F*>(static_cast<char*>(data) + kBoundHeaderSize));
+}
+
+/// The trampoline of a bound function: the same steps as pushCppFunction's (the coroutine's
+/// stack, the call depth, failures as Lua errors raised once no engine object is live), with
+/// the stack fitted to the arity, the arguments read last first, and the stack emptied
+/// before the call.
+template<typename F, typename Ret, typename... Args>
+struct BoundCall
+{
+    static int run(lua_State* L)
+    {
+        lua_State* const outer = g_lua.enterCppCall(L);
+        int numRets = 0;
+        if(!invoke(L, numRets))
+            g_lua.raiseCppCallFailure(L, outer);
+        g_lua.leaveCppCall(outer);
+        return numRets;
+    }
+
+    static bool invoke(lua_State* L, int& numRets) noexcept
+    {
+        try {
+            numRets = apply(L, std::index_sequence_for<Args...>());
+            return true;
+        } catch(const std::exception& e) {
+            g_lua.setCppCallFailure(e.what());
+        } catch(...) {
+            g_lua.setCppCallFailure(nullptr);
+        }
+        return false;
+    }
+
+    template<std::size_t... I>
+    static int apply(lua_State* L, std::index_sequence<I...>)
+    {
+        using Tuple = std::tuple<Args...>;
+        constexpr int N = static_cast<int>(sizeof...(Args));
+        lua_settop(L, N);
+        Tuple args{};
+        ((std::get<N - 1 - I>(args) = readArgument<std::tuple_element_t<N - 1 - I, Tuple>>(L, static_cast<int>(N - I))), ...);
+        if constexpr(N > 0)
+            lua_settop(L, 0);
+        F& f = boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1)));
+        if constexpr(std::is_void_v<Ret>) {
+            std::apply(f, args);
+            return 0;
+        } else {
+            // A reference result is copied first: Lua never shares the engine's value.
+            const Ret result = std::apply(f, args);
+            return pushReturn(L, result);
+        }
+    }
+};
+
+template<typename F, typename Ret, typename... Args>
+lua_CFunction boundRun(std::tuple<Args...>*)
+{
+    return &BoundCall<F, plain_t<Ret>, plain_t<Args>...>::run;
+}
+
+/// Pushes the native function of a function pointer or a function object. One that already
+/// takes the LuaInterface and returns a result count goes through pushCppFunction as it is.
+template<typename F>
+void pushBoundFunction(const F& f)
 {
     using Fn = std::decay_t<F>;
     if constexpr(is_lua_cpp_function<Fn>) {
-        return LuaCppFunction(f);
+        g_lua.pushCppFunction(LuaCppFunction(f));
     } else {
+        static_assert(alignof(Fn) <= kBoundHeaderSize, "the callable must fit the userdata's alignment");
         using traits = callable_traits<Fn>;
-        return make_bind_fun<typename traits::result>(Fn(f), static_cast<typename traits::args*>(nullptr));
+        void* data = g_lua.newBoundFunctionData(static_cast<int>(sizeof(Fn)));
+        new(static_cast<char*>(data) + kBoundHeaderSize) Fn(f);
+        *static_cast<void (**)(void*)>(data) = [](void* p) { boundCallable<Fn>(p).~Fn(); };
+        lua_pushcclosure(g_lua.getLuaState(), boundRun<Fn, typename traits::result>(static_cast<typename traits::args*>(nullptr)), 1);
     }
 }
 

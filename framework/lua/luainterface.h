@@ -191,6 +191,32 @@ public:
     int getLiveObjectCount() const { return m_liveObjectCount; }
     int getLiveFunctionCount() const { return m_liveFunctionCount; }
 
+    // The binder's typed native functions (luabinder.h): each is a closure over a userdata
+    // holding its callable and runs the same trampoline steps as pushCppFunction's.
+    /// A new function userdata of `size` bytes past its header, left on the stack with the
+    /// collector that runs the destroy function stored in the header (none until it is set).
+    void* newBoundFunctionData(int size);
+    /// Pops the value on top into the table of the class (a global).
+    void setClassField(const std::string& className, const std::string& field);
+    /// The start of a native call made on the stack L (a coroutine's own); returns the state
+    /// to hand back to leaveCppCall.
+    lua_State* enterCppCall(lua_State* L)
+    {
+        lua_State* const outer = m_luaState;
+        m_luaState = L;
+        ++m_cppCallDepth;
+        return outer;
+    }
+    void leaveCppCall(lua_State* outer)
+    {
+        --m_cppCallDepth;
+        m_luaState = outer;
+    }
+    /// Empties the frame and leaves the failure text (null: an unknown exception) on it.
+    void setCppCallFailure(const char* what);
+    /// Turns the failure text on the stack into the Lua error of the call, after leaveCppCall.
+    [[noreturn]] void raiseCppCallFailure(lua_State* L, lua_State* outer);
+
 private:
     void createLuaState();
     void installScriptFunctions();
@@ -208,6 +234,7 @@ private:
     static int luaErrorHandler(lua_State* L);
     static int luaCppFunctionCallback(lua_State* L);
     static int luaCollectCppFunction(lua_State* L);
+    static int luaCollectBoundFunction(lua_State* L);
     static bool callCppFunction(const LuaCppFunction& function, int& numRets);
 
     // The four metamethods of every class metatable.

@@ -188,20 +188,34 @@ bool LuaInterface::callCppFunction(const LuaCppFunction& function, int& numRets)
 {
     // On failure the frame is emptied and the failure text left on it; every engine object of
     // the call is gone when this returns, so the caller can raise the Lua error.
-    const char* unknown = "unknown C++ exception";
     try {
         numRets = function(&g_lua);
         return true;
     } catch(const std::exception& e) {
-        lua_State* L = g_lua.m_luaState;
-        lua_settop(L, 0);
-        lua_pushstring(L, e.what());
+        g_lua.setCppCallFailure(e.what());
     } catch(...) {
-        lua_State* L = g_lua.m_luaState;
-        lua_settop(L, 0);
-        lua_pushstring(L, unknown);
+        g_lua.setCppCallFailure(nullptr);
     }
     return false;
+}
+
+void LuaInterface::setCppCallFailure(const char* what)
+{
+    lua_settop(m_luaState, 0);
+    lua_pushstring(m_luaState, what ? what : "unknown C++ exception");
+}
+
+void LuaInterface::raiseCppCallFailure(lua_State* L, lua_State* outer)
+{
+    // Stack: the failure text. Compose "C++ call failed: <traceback of the text>".
+    pushTraceback(L, -1, 0);
+    lua_pushliteral(L, "C++ call failed: ");
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    lua_remove(L, -2);
+    leaveCppCall(outer);
+    lua_error(L);
+    __builtin_unreachable();
 }
 
 int LuaInterface::luaCppFunctionCallback(lua_State* L)
@@ -211,28 +225,51 @@ int LuaInterface::luaCppFunctionCallback(lua_State* L)
         return 0;
 
     // A coroutine calls with its own stack; the engine works on that one for the call.
-    lua_State* const outer = g_lua.m_luaState;
-    g_lua.m_luaState = L;
-    ++g_lua.m_cppCallDepth;
-
+    lua_State* const outer = g_lua.enterCppCall(L);
     int numRets = 0;
-    const bool ok = callCppFunction(**slot, numRets);
-
-    if(!ok) {
-        // Stack: the failure text. Compose "C++ call failed: <traceback of the text>".
-        pushTraceback(L, -1, 0);
-        lua_pushliteral(L, "C++ call failed: ");
-        lua_insert(L, -2);
-        lua_concat(L, 2);
-        lua_remove(L, -2);
-    }
-
-    --g_lua.m_cppCallDepth;
-    g_lua.m_luaState = outer;
-
-    if(!ok)
-        return lua_error(L);
+    if(!callCppFunction(**slot, numRets))
+        g_lua.raiseCppCallFailure(L, outer);
+    g_lua.leaveCppCall(outer);
     return numRets;
+}
+
+namespace {
+
+using DestroyBound = void (*)(void*);
+
+} // namespace
+
+int LuaInterface::luaCollectBoundFunction(lua_State* L)
+{
+    auto* destroy = static_cast<DestroyBound*>(lua_touserdata(L, 1));
+    if(destroy && *destroy) {
+        const DestroyBound run = *destroy;
+        *destroy = nullptr;
+        run(destroy);
+    }
+    --g_lua.m_liveFunctionCount;
+    return 0;
+}
+
+void* LuaInterface::newBoundFunctionData(int size)
+{
+    static_assert(sizeof(DestroyBound) == luabinder::kBoundHeaderSize);
+    auto* data = static_cast<DestroyBound*>(newUserdata(luabinder::kBoundHeaderSize + size));
+    *data = nullptr;
+    ++m_liveFunctionCount;
+    lua_createtable(m_luaState, 0, 1);
+    lua_pushcfunction(m_luaState, &LuaInterface::luaCollectBoundFunction);
+    lua_setfield(m_luaState, -2, "__gc");
+    lua_setmetatable(m_luaState, -2);
+    return data;
+}
+
+void LuaInterface::setClassField(const std::string& className, const std::string& field)
+{
+    getGlobal(className);
+    insert(-2);
+    setField(field);
+    pop();
 }
 
 // Registration

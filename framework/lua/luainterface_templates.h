@@ -199,13 +199,15 @@ void LuaInterface::registerClassMemberFunction(const std::string& functionName, 
 template<class C, typename F>
 void LuaInterface::bindClassStaticFunction(const std::string& functionName, const F& function)
 {
-    registerClassStaticFunction<C>(functionName, luabinder::bind_fun(function));
+    luabinder::pushBoundFunction(function);
+    setClassField(stdext::class_name<C>(), functionName);
 }
 
 template<class C, typename M>
 void LuaInterface::bindClassMemberFunction(const std::string& functionName, M member)
 {
-    registerClassMemberFunction<C>(functionName, luabinder::bind_fun(luabinder::make_mem_func(member)));
+    luabinder::pushBoundFunction(luabinder::make_mem_func(member));
+    setClassField(stdext::class_name<C>(), functionName);
 }
 
 template<class C, class D>
@@ -217,13 +219,15 @@ void LuaInterface::bindClassMemberFunction(const std::string& functionName, int 
 template<typename M, class C>
 void LuaInterface::bindSingletonFunction(const std::string& globalName, const std::string& functionName, M member, C* instance)
 {
-    registerClassStaticFunction(globalName, functionName, luabinder::bind_fun(luabinder::make_mem_func_singleton(member, instance)));
+    luabinder::pushBoundFunction(luabinder::make_mem_func_singleton(member, instance));
+    setClassField(globalName, functionName);
 }
 
 template<typename F>
 void LuaInterface::bindGlobalFunction(const std::string& functionName, const F& function)
 {
-    registerGlobalFunction(functionName, luabinder::bind_fun(function));
+    luabinder::pushBoundFunction(function);
+    setGlobal(functionName);
 }
 
 template<typename T>
