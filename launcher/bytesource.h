@@ -9,13 +9,15 @@
 namespace launcher {
 
 // Bytes read piece by piece; a read of 0 bytes is the end.
-class ByteSource {
+class ByteSource
+{
 public:
     virtual ~ByteSource() = default;
     virtual Expected<size_t> read(char* data, size_t size) = 0;
 };
 
-class MemorySource : public ByteSource {
+class MemorySource : public ByteSource
+{
 public:
     explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
 

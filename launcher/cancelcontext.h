@@ -8,7 +8,8 @@
 namespace launcher {
 
 // Checked by long operations; copies share one cancellation flag.
-class CancelContext {
+class CancelContext
+{
 public:
     // A context that is never cancelled.
     CancelContext() = default;
@@ -16,7 +17,7 @@ public:
 
     void cancel() const
     {
-        if (m_flag)
+        if(m_flag)
             m_flag->store(true);
     }
     bool cancelled() const { return m_flag && m_flag->load(); }

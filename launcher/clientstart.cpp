@@ -12,18 +12,18 @@ constexpr std::chrono::milliseconds s_readyPoll{50};
 Status waitForClientInput(platform::Process& process, std::chrono::milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
+    for(;;) {
         platform::MutexProbe probe = platform::probeNamedMutex(clientLockName);
         auto exited = platform::hasExited(process);
-        if (!exited)
+        if(!exited)
             return fail("client startup readiness failed: " + exited.error().text);
-        if (*exited)
+        if(*exited)
             return fail("client exited during startup");
-        if (probe == platform::MutexProbe::Held)
+        if(probe == platform::MutexProbe::Held)
             return std::nullopt;
-        if (probe == platform::MutexProbe::Unverified)
+        if(probe == platform::MutexProbe::Unverified)
             return fail("client startup readiness failed: the client's lock could not be probed");
-        if (std::chrono::steady_clock::now() >= deadline)
+        if(std::chrono::steady_clock::now() >= deadline)
             return fail("client startup did not become ready in time");
         std::this_thread::sleep_for(s_readyPoll);
     }
@@ -32,9 +32,9 @@ Status waitForClientInput(platform::Process& process, std::chrono::milliseconds 
 Status exitStatus(platform::Process& process)
 {
     auto code = platform::waitForExit(process);
-    if (!code)
+    if(!code)
         return code.error();
-    if (*code != 0)
+    if(*code != 0)
         return fail("client exited with status " + std::to_string(*code));
     return std::nullopt;
 }
@@ -44,36 +44,36 @@ Status exitStatus(platform::Process& process)
 Expected<platform::Process> Engine::startClient(Result& result) const
 {
     Progress("Verifying installed files...", 0);
-    if (Status error = verify(result))
+    if(Status error = verify(result))
         return *error;
-    if (Status error = requireNoGame())
+    if(Status error = requireNoGame())
         return *error;
     CurrentLocation location = currentLocation();
-    if (location.error)
+    if(location.error)
         return *location.error;
     const File* client = nullptr;
-    for (const File& file : location.manifest.files) {
-        if (file.path != "Zorvanex.exe" && file.path != "MordunZorvane.exe")
+    for(const File& file : location.manifest.files) {
+        if(file.path != "Zorvanex.exe" && file.path != "MordunZorvane.exe")
             continue;
-        if (client)
+        if(client)
             return fail("release must name exactly one client executable");
         client = &file;
     }
-    if (!client)
+    if(!client)
         return fail("required client executable missing");
 
     // Release files are written without execute permission; only the verified client gets it.
     std::string relative = location.folder + "/" + client->path;
     auto file = Root.openReadNoFollow(relative);
-    if (!file)
+    if(!file)
         return file.error();
-    if (Status error = file->setMode(0755))
+    if(Status error = file->setMode(0755))
         return *error;
     file->close();
 
     platform::ClientCommand command{Root.path() + "/" + relative, Root.path() + "/" + location.folder};
     platform::Process process;
-    if (Status error = platform::startWithInstallationLock(command, installationLock, process))
+    if(Status error = platform::startWithInstallationLock(command, installationLock, process))
         return *error;
     return process;
 }
@@ -81,7 +81,7 @@ Expected<platform::Process> Engine::startClient(Result& result) const
 Status Engine::play(Result& result) const
 {
     auto process = startClient(result);
-    if (!process)
+    if(!process)
         return process.error();
     Progress("Client running. Close the client to return here.", 100);
     return exitStatus(*process);
@@ -90,14 +90,14 @@ Status Engine::play(Result& result) const
 Status Engine::playGUI(Result& result) const
 {
     auto process = startClient(result);
-    if (!process)
+    if(!process)
         return process.error();
     Progress("Client running. Waiting for startup...", 100);
     Status error = waitForClientInput(*process, s_readyTimeout);
-    if (!error)
+    if(!error)
         return std::nullopt;
     Progress("Client running. Startup was not confirmed; close the client to retry.", 100);
-    if (process->pid >= 0)
+    if(process->pid >= 0)
         platform::waitForExit(*process);
     return error;
 }

@@ -14,7 +14,7 @@ constexpr int64_t s_configLimit = 16384;
 std::string parentPath(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    if(slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -22,11 +22,11 @@ std::string parentPath(const std::string& path)
 Status checkRootElement(const std::string& path)
 {
     auto status = platform::statPath(path);
-    if (!status)
+    if(!status)
         return status.error().notFound() ? Status() : Status(status.error());
-    if (!status->isDirectory || status->isSymlink)
+    if(!status->isDirectory || status->isSymlink)
         return fail("installation path must be a normal directory");
-    if (status->isReparse)
+    if(status->isReparse)
         return fail("installation path contains a reparse point");
     return std::nullopt;
 }
@@ -41,26 +41,29 @@ BuildSettings BuildSettings::builtIn()
                          std::string(build::development), std::string(build::folderName)};
 }
 
-void Engine::close() { Root.close(); }
+void Engine::close()
+{
+    Root.close();
+}
 
 Expected<std::string> managedRoot(const BuildSettings& settings)
 {
     std::string local = platform::localApplicationData();
-    if (local.empty() || local.front() != '/')
+    if(local.empty() || local.front() != '/')
         return fail("per-user application directory is unavailable");
     const std::string& name = settings.folderName;
-    if (name.empty() || name.find_first_of("/\\:") != std::string::npos)
+    if(name.empty() || name.find_first_of("/\\:") != std::string::npos)
         return fail("invalid managed installation name");
     return cleanPath(local + "/Programs/" + name);
 }
 
 Status prepareRoot(const std::string& path)
 {
-    for (std::string current = cleanPath(path);;) {
-        if (Status error = checkRootElement(current))
+    for(std::string current = cleanPath(path);;) {
+        if(Status error = checkRootElement(current))
             return error;
         std::string parent = parentPath(current);
-        if (parent == current)
+        if(parent == current)
             break;
         current = parent;
     }
@@ -71,12 +74,12 @@ Expected<Engine> newEngine(const std::string& root, const BuildSettings& setting
 {
     Engine engine;
     auto opened = platform::RootDir::open(root);
-    if (!opened)
+    if(!opened)
         return opened.error();
     engine.Root = std::move(*opened);
 
     auto key = hexDecode(settings.trustKey);
-    if (!key || key->size() != engine.Key.size())
+    if(!key || key->size() != engine.Key.size())
         return fail("launcher trust key is not configured");
     std::copy(key->begin(), key->end(), engine.Key.begin());
 
@@ -85,19 +88,19 @@ Expected<Engine> newEngine(const std::string& root, const BuildSettings& setting
     engine.Website = settings.website;
 
     auto configBytes = readLauncherConfig(engine.Root);
-    if (configBytes) {
+    if(configBytes) {
         Config config;
-        if (Status error = decode(*configBytes, config))
+        if(Status error = decode(*configBytes, config))
             return *error;
-        if (!settings.updateBase.empty() && config.updateBaseURL != settings.updateBase)
+        if(!settings.updateBase.empty() && config.updateBaseURL != settings.updateBase)
             return fail("launcher configuration endpoint differs from trusted build");
         engine.Base = config.updateBaseURL;
         engine.Website = config.websiteURL;
-    } else if (!configBytes.error().notFound()) {
+    } else if(!configBytes.error().notFound()) {
         return configBytes.error();
     }
 
-    while (!engine.Base.empty() && engine.Base.back() == '/')
+    while(!engine.Base.empty() && engine.Base.back() == '/')
         engine.Base.pop_back();
     engine.Context = CancelContext();
     engine.Client = HttpSettings{};
@@ -115,9 +118,9 @@ Expected<std::string> retryConfigRead(const std::function<Expected<std::string>(
 {
     using std::chrono::milliseconds;
     const milliseconds pauses[] = {milliseconds(80), milliseconds(160)};
-    for (size_t tried = 0;; ++tried) {
+    for(size_t tried = 0;; ++tried) {
         Expected<std::string> result = attempt();
-        if (result || result.error().condition != Condition::TooManyLinks || tried == 2)
+        if(result || result.error().condition != Condition::TooManyLinks || tried == 2)
             return result;
         pause(pauses[tried]);
     }
@@ -126,35 +129,33 @@ Expected<std::string> retryConfigRead(const std::function<Expected<std::string>(
 Expected<std::string> readConfigFile(const platform::RootDir& root)
 {
     auto status = root.statNoFollow(s_configName);
-    if (!status)
+    if(!status)
         return status.error();
-    if (!status->isRegular || status->isReparse)
+    if(!status->isRegular || status->isReparse)
         return fail("launcher configuration must be a regular file");
     auto file = root.openReadNoFollow(s_configName);
-    if (!file)
+    if(!file)
         return file.error();
     auto opened = file->status();
-    if (!opened)
+    if(!opened)
         return opened.error();
-    if (!opened->isRegular || opened->size > s_configLimit)
+    if(!opened->isRegular || opened->size > s_configLimit)
         return fail("launcher configuration exceeds limit or is not regular");
     auto bytes = file->readUpTo(s_configLimit + 1);
-    if (!bytes)
+    if(!bytes)
         return bytes.error();
-    if (static_cast<int64_t>(bytes->size()) > s_configLimit)
+    if(static_cast<int64_t>(bytes->size()) > s_configLimit)
         return fail("launcher configuration exceeds limit");
     return bytes;
 }
 
 Status requireNoGame()
 {
-    switch (platform::probeNamedMutex(clientLockName)) {
+    switch(platform::probeNamedMutex(clientLockName)) {
     case platform::MutexProbe::Held:
         return fail("close the running Zorvane game normally before installing, updating, repairing or playing");
-    case platform::MutexProbe::NotFound:
-        return std::nullopt;
-    case platform::MutexProbe::Unverified:
-        break;
+    case platform::MutexProbe::NotFound: return std::nullopt;
+    case platform::MutexProbe::Unverified: break;
     }
     return fail("game running-state could not be verified");
 }

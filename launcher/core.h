@@ -18,7 +18,8 @@
 namespace launcher {
 
 // The machine-readable outcome of an operation.
-struct Result {
+struct Result
+{
     bool updateAvailable = false;
     bool installNeeded = false;
     bool repairNeeded = false;
@@ -34,19 +35,22 @@ struct Result {
 };
 
 // "current.json" (and the server's "latest.json"): a manifest digest and a repair generation.
-struct Pointer {
+struct Pointer
+{
     std::string manifest;
     std::string generation;
 };
 
 // "launcher-config.json".
-struct Config {
+struct Config
+{
     std::string updateBaseURL;
     std::string websiteURL;
 };
 
 // "trusted-release.json": the last signed manifest accepted for installation.
-struct releaseReceipt {
+struct releaseReceipt
+{
     std::string bytes;
     std::string signature;
 };
@@ -61,7 +65,8 @@ std::string encodePointer(const Pointer& pointer);
 std::string encodeReceipt(const releaseReceipt& receipt);
 
 // Settings fixed at build time; tests pass their own.
-struct BuildSettings {
+struct BuildSettings
+{
     std::string trustKey;
     std::string website;
     std::string updateBase;
@@ -71,7 +76,8 @@ struct BuildSettings {
     static BuildSettings builtIn();
 };
 
-struct InstallState {
+struct InstallState
+{
     std::string digest;
     std::string folder;
     bool installed = false;
@@ -79,19 +85,22 @@ struct InstallState {
 };
 
 // The server's current release after authentication and the rollback rule.
-struct LatestRelease {
+struct LatestRelease
+{
     std::string digest;
     std::string bytes;
     std::string signature;
     Manifest manifest;
 };
 
-struct SpaceNeed {
+struct SpaceNeed
+{
     int64_t downloadBytes = 0;
     int64_t diskBytes = 0;
 };
 
-struct CurrentLocation {
+struct CurrentLocation
+{
     std::string digest;
     std::string folder;
     Manifest manifest;
@@ -99,7 +108,8 @@ struct CurrentLocation {
 };
 
 // The release engine: one per run, used by one operation at a time.
-struct Engine {
+struct Engine
+{
     CancelContext Context;
     std::string Website;
     int64_t downloadTotal = 0;

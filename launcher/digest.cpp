@@ -5,7 +5,8 @@
 
 namespace launcher {
 
-struct Sha256::State {
+struct Sha256::State
+{
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     ~State() { EVP_MD_CTX_free(context); }
 };

@@ -10,7 +10,8 @@ namespace launcher {
 std::string hash(std::string_view bytes);
 
 // SHA-256 over bytes given piece by piece.
-class Sha256 {
+class Sha256
+{
 public:
     Sha256();
     ~Sha256();

@@ -13,11 +13,13 @@
 namespace launcher {
 namespace {
 
-struct UrlDeleter {
+struct UrlDeleter
+{
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-struct CurlText {
+struct CurlText
+{
     char* text = nullptr;
     ~CurlText() { curl_free(text); }
 };
@@ -26,7 +28,7 @@ struct CurlText {
 bool part(CURLU* url, CURLUPart which, std::string& out)
 {
     CurlText value;
-    if (curl_url_get(url, which, &value.text, 0) != CURLUE_OK || !value.text)
+    if(curl_url_get(url, which, &value.text, 0) != CURLUE_OK || !value.text)
         return false;
     out = value.text;
     return true;
@@ -36,7 +38,7 @@ enum class Literal { NotAddress, Loopback, Local, Public };
 
 Literal classifyIPv4(const unsigned char* a)
 {
-    if (a[0] == 127)
+    if(a[0] == 127)
         return Literal::Loopback;
     bool unspecified = a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] == 0;
     bool isPrivate = a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168);
@@ -47,17 +49,17 @@ Literal classifyIPv4(const unsigned char* a)
 Literal classify(const std::string& host)
 {
     std::array<unsigned char, 16> bytes{};
-    if (::inet_pton(AF_INET, host.c_str(), bytes.data()) == 1)
+    if(::inet_pton(AF_INET, host.c_str(), bytes.data()) == 1)
         return classifyIPv4(bytes.data());
-    if (::inet_pton(AF_INET6, host.c_str(), bytes.data()) != 1)
+    if(::inet_pton(AF_INET6, host.c_str(), bytes.data()) != 1)
         return Literal::NotAddress;
     static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (std::equal(std::begin(mapped), std::end(mapped), bytes.begin()))
+    if(std::equal(std::begin(mapped), std::end(mapped), bytes.begin()))
         return classifyIPv4(bytes.data() + 12);
     bool zeroPrefix = std::all_of(bytes.begin(), bytes.begin() + 15, [](unsigned char b) { return b == 0; });
-    if (zeroPrefix && bytes[15] == 1)
+    if(zeroPrefix && bytes[15] == 1)
         return Literal::Loopback;
-    if (zeroPrefix && bytes[15] == 0)
+    if(zeroPrefix && bytes[15] == 0)
         return Literal::Local;
     bool uniqueLocal = (bytes[0] & 0xfe) == 0xfc;
     bool linkLocal = bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80;
@@ -70,38 +72,38 @@ Expected<Endpoint> checkedURL(std::string_view address, std::string_view develop
 {
     const Error invalid = fail("invalid update endpoint");
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url || address.find_first_of(std::string_view("\0 \t\r\n", 5)) != std::string_view::npos)
+    if(!url || address.find_first_of(std::string_view("\0 \t\r\n", 5)) != std::string_view::npos)
         return invalid;
     // libcurl's parser is lenient with slashes; an address names its host right after "//".
     size_t authority = address.find("://");
-    if (authority == std::string_view::npos || authority + 3 >= address.size() || address[authority + 3] == '/')
+    if(authority == std::string_view::npos || authority + 3 >= address.size() || address[authority + 3] == '/')
         return invalid;
     std::string text(address);
-    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if(curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return invalid;
     Endpoint endpoint;
     std::string unused;
-    if (!part(url.get(), CURLUPART_SCHEME, endpoint.scheme) || !part(url.get(), CURLUPART_HOST, endpoint.host) ||
-        endpoint.host.empty() || part(url.get(), CURLUPART_USER, unused) ||
-        part(url.get(), CURLUPART_PASSWORD, unused) || part(url.get(), CURLUPART_QUERY, unused) ||
-        part(url.get(), CURLUPART_FRAGMENT, unused) || address.find('#') != std::string_view::npos ||
-        address.find('?') != std::string_view::npos)
+    if(!part(url.get(), CURLUPART_SCHEME, endpoint.scheme) || !part(url.get(), CURLUPART_HOST, endpoint.host) ||
+       endpoint.host.empty() || part(url.get(), CURLUPART_USER, unused) ||
+       part(url.get(), CURLUPART_PASSWORD, unused) || part(url.get(), CURLUPART_QUERY, unused) ||
+       part(url.get(), CURLUPART_FRAGMENT, unused) || address.find('#') != std::string_view::npos ||
+       address.find('?') != std::string_view::npos)
         return invalid;
-    if (endpoint.host.size() > 2 && endpoint.host.front() == '[' && endpoint.host.back() == ']')
+    if(endpoint.host.size() > 2 && endpoint.host.front() == '[' && endpoint.host.back() == ']')
         endpoint.host = endpoint.host.substr(1, endpoint.host.size() - 2);
     endpoint.scheme = asciiLower(endpoint.scheme);
     endpoint.url = text;
 
     bool developing = development == "true";
     Literal literal = classify(endpoint.host);
-    if (endpoint.scheme == "https") {
-        bool local = asciiLower(endpoint.host) == "localhost" || literal == Literal::Loopback ||
-                     literal == Literal::Local;
-        if (local && !developing)
+    if(endpoint.scheme == "https") {
+        bool local =
+            asciiLower(endpoint.host) == "localhost" || literal == Literal::Loopback || literal == Literal::Local;
+        if(local && !developing)
             return fail("public update endpoint cannot be local");
         return endpoint;
     }
-    if (developing && endpoint.scheme == "http" && literal == Literal::Loopback)
+    if(developing && endpoint.scheme == "http" && literal == Literal::Loopback)
         return endpoint;
     return fail("update endpoint requires HTTPS; development HTTP accepts only a literal loopback address");
 }

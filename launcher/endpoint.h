@@ -8,7 +8,8 @@
 namespace launcher {
 
 // An update address that passed the endpoint policy.
-struct Endpoint {
+struct Endpoint
+{
     std::string url;
     std::string scheme;
     // Without port; an IPv6 literal without its brackets.

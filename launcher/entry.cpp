@@ -39,8 +39,8 @@ FlagSet launcherFlags()
 
 bool hasAction(const FlagSet& flags)
 {
-    for (const char* name : {"verify", "update", "play", "uninstall-cleanup", "install", "repair"})
-        if (flags.boolean(name))
+    for(const char* name : {"verify", "update", "play", "uninstall-cleanup", "install", "repair"})
+        if(flags.boolean(name))
             return true;
     return false;
 }
@@ -49,15 +49,15 @@ bool hasAction(const FlagSet& flags)
 Expected<std::string> chooseRoot(const std::string& given, const BuildSettings& settings)
 {
     std::string root = given;
-    if (root.empty()) {
+    if(root.empty()) {
         auto managed = managedRoot(settings);
-        if (!managed)
+        if(!managed)
             return managed.error();
         root = *managed;
     }
-    if (root.front() != '/') {
+    if(root.front() != '/') {
         auto here = platform::workingDirectory();
-        if (!here)
+        if(!here)
             return here.error();
         root = *here + "/" + root;
     }
@@ -68,10 +68,10 @@ Expected<std::string> chooseRoot(const std::string& given, const BuildSettings& 
 Status writePrivateFile(const std::string& path, const std::string& bytes)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if(fd < 0)
         return fail("open " + path + ": " + std::strerror(errno));
     platform::FileHandle file(fd, path);
-    if (Status error = file.write(bytes.data(), bytes.size()))
+    if(Status error = file.write(bytes.data(), bytes.size()))
         return error;
     return file.close();
 }
@@ -79,11 +79,11 @@ Status writePrivateFile(const std::string& path, const std::string& bytes)
 void writeStartupError(const std::string& root, const std::string& json)
 {
     auto dir = platform::RootDir::open(root);
-    if (!dir)
+    if(!dir)
         return;
     dir->remove(s_startupErrorName);
     auto file = dir->createExclusive(s_startupErrorName, 0600);
-    if (!file)
+    if(!file)
         return;
     file->write(json.data(), json.size());
     file->close();
@@ -91,21 +91,21 @@ void writeStartupError(const std::string& root, const std::string& json)
 
 Status runOperation(Engine& engine, const FlagSet& flags, Result& result)
 {
-    if (flags.boolean("uninstall-cleanup"))
+    if(flags.boolean("uninstall-cleanup"))
         return cleanupReleases(engine, result);
-    if (flags.boolean("update") || flags.boolean("install") || flags.boolean("repair"))
+    if(flags.boolean("update") || flags.boolean("install") || flags.boolean("repair"))
         return engine.updateWithIntegration(result);
-    if (flags.boolean("play"))
+    if(flags.boolean("play"))
         return engine.play(result);
     return engine.verify(result);
 }
 
-class Entry {
+class Entry
+{
 public:
     Entry(const BuildSettings& settings, std::ostream& out, std::ostream& err)
         : m_settings(settings), m_out(out), m_err(err), m_flags(launcherFlags())
-    {
-    }
+    {}
 
     int run(const std::vector<std::string>& arguments);
 
@@ -113,7 +113,7 @@ private:
     // A failure before the lock: the window shows it; a scripted run gets the failed result.
     int earlyFailure(const Error& error)
     {
-        if (!m_action) {
+        if(!m_action) {
             guiError(nullptr, error);
             return 0;
         }
@@ -126,7 +126,7 @@ private:
     {
         Result result;
         int code = output(result, error);
-        if (code != 2 && !m_action) {
+        if(code != 2 && !m_action) {
             writeStartupError(root, encodeResult(result));
             guiError(nullptr, error);
         }
@@ -144,14 +144,14 @@ private:
 
 int Entry::output(Result& result, const Status& error)
 {
-    if (error) {
+    if(error) {
         result.ok = false;
         result.error = error->text;
     }
     std::string json = encodeResult(result);
     std::string resultFile = m_flags.text("result");
-    if (!resultFile.empty()) {
-        if (Status writeError = writePrivateFile(resultFile, json)) {
+    if(!resultFile.empty()) {
+        if(Status writeError = writePrivateFile(resultFile, json)) {
             m_err << writeError->text << "\n";
             return 2;
         }
@@ -163,44 +163,39 @@ int Entry::output(Result& result, const Status& error)
 
 int Entry::run(const std::vector<std::string>& arguments)
 {
-    switch (m_flags.parse(arguments)) {
-    case FlagSet::Outcome::Help:
-        m_err << m_flags.usage(s_program);
-        return 0;
-    case FlagSet::Outcome::Rejected:
-        m_err << m_flags.error() << "\n" << m_flags.usage(s_program);
-        return 2;
-    case FlagSet::Outcome::Parsed:
-        break;
+    switch(m_flags.parse(arguments)) {
+    case FlagSet::Outcome::Help: m_err << m_flags.usage(s_program); return 0;
+    case FlagSet::Outcome::Rejected: m_err << m_flags.error() << "\n" << m_flags.usage(s_program); return 2;
+    case FlagSet::Outcome::Parsed: break;
     }
     m_action = hasAction(m_flags);
 
-    if (auto executable = platform::executablePath(); !executable)
+    if(auto executable = platform::executablePath(); !executable)
         return earlyFailure(executable.error());
     auto root = chooseRoot(m_flags.text("root"), m_settings);
-    if (!root)
+    if(!root)
         return earlyFailure(root.error());
-    if (Status error = prepareRoot(*root))
+    if(Status error = prepareRoot(*root))
         return earlyFailure(*error);
 
     Result result;
     auto lock = platform::lockRoot(*root);
-    if (!lock)
+    if(!lock)
         return startupFailure(*root, lock.error());
     auto engine = newEngine(*root, m_settings);
-    if (!engine) {
+    if(!engine) {
         platform::closeLock(*lock);
         return startupFailure(*root, engine.error());
     }
     engine->installationLock = *lock;
     auto managed = managedRoot(m_settings);
-    if (managed && asciiLower(cleanPath(*managed)) == asciiLower(*root)) {
+    if(managed && asciiLower(cleanPath(*managed)) == asciiLower(*root)) {
         Engine* self = &*engine;
         engine->AfterInstall = [self] { return installLauncherShortcuts(*self); };
     }
 
     int code = 0;
-    if (!m_action) {
+    if(!m_action) {
         guiError(&*engine, std::nullopt);
     } else {
         Status error = runOperation(*engine, m_flags, result);

@@ -11,7 +11,8 @@ namespace launcher {
 enum class Condition { None, NotFound, Exists, TooManyLinks, Network, Cancelled, Other };
 
 // A failure as a value: a fixed lower-case text, or a system error's text passed through.
-struct Error {
+struct Error
+{
     std::string text;
     Condition condition = Condition::None;
 
@@ -22,11 +23,15 @@ struct Error {
 // "Error or none".
 using Status = std::optional<Error>;
 
-inline Error fail(std::string text) { return Error{std::move(text), Condition::None}; }
+inline Error fail(std::string text)
+{
+    return Error{std::move(text), Condition::None};
+}
 
 // A value or the error that prevented it.
-template <typename T>
-class Expected {
+template<typename T>
+class Expected
+{
 public:
     Expected(T value) : m_value(std::move(value)) {}
     Expected(Error error) : m_error(std::move(error)) {}

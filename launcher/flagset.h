@@ -11,7 +11,8 @@ namespace launcher {
 
 // Command-line flags: one or two leading dashes; a value after "=" or as the next argument;
 // boolean flags take no value (or "=true" / "=false"). "--" ends the flags.
-class FlagSet {
+class FlagSet
+{
 public:
     enum class Kind { Integer, Text, Boolean };
 
@@ -30,7 +31,8 @@ public:
     std::string usage(const std::string& program) const;
 
 private:
-    struct Flag {
+    struct Flag
+    {
         std::string name;
         Kind kind;
         std::string defaultValue;

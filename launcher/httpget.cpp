@@ -35,7 +35,8 @@ bool isRedirect(long status)
 
 } // namespace
 
-struct HttpGet::Transfer {
+struct HttpGet::Transfer
+{
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* headers = nullptr;
@@ -50,11 +51,11 @@ struct HttpGet::Transfer {
 
     ~Transfer()
     {
-        if (multi && easy)
+        if(multi && easy)
             curl_multi_remove_handle(multi, easy);
-        if (easy)
+        if(easy)
             curl_easy_cleanup(easy);
-        if (multi)
+        if(multi)
             curl_multi_cleanup(multi);
         curl_slist_free_all(headers);
     }
@@ -66,11 +67,11 @@ struct HttpGet::Transfer {
         auto* transfer = static_cast<Transfer*>(self);
         size_t length = size * count;
         std::string_view line(data, length);
-        if (line == "\r\n" || line == "\n") {
+        if(line == "\r\n" || line == "\n") {
             // Informational responses and a proxy's CONNECT answer end in a blank line too.
             long code = 0;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
-            if (code >= 200)
+            if(code >= 200)
                 transfer->headersDone = true;
         }
         return length;
@@ -79,11 +80,11 @@ struct HttpGet::Transfer {
     static size_t onBody(char* data, size_t size, size_t count, void* self)
     {
         auto* transfer = static_cast<Transfer*>(self);
-        if (transfer->unread() >= s_bufferLimit) {
+        if(transfer->unread() >= s_bufferLimit) {
             transfer->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        if (transfer->offset == transfer->pending.size()) {
+        if(transfer->offset == transfer->pending.size()) {
             transfer->pending.clear();
             transfer->offset = 0;
         }
@@ -94,8 +95,7 @@ struct HttpGet::Transfer {
 
 HttpGet::HttpGet(std::string url, const HttpSettings& settings, const CancelContext& context)
     : m_url(std::move(url)), m_settings(settings), m_context(context), m_transfer(std::make_unique<Transfer>())
-{
-}
+{}
 
 HttpGet::~HttpGet() = default;
 
@@ -104,19 +104,19 @@ Expected<std::unique_ptr<HttpGet>> HttpGet::send(const std::string& url, const H
 {
     std::vector<std::string> via;
     std::string current = url;
-    for (;;) {
+    for(;;) {
         std::unique_ptr<HttpGet> get(new HttpGet(current, settings, context));
-        if (Status error = get->start())
+        if(Status error = get->start())
             return *error;
-        if (Status error = get->pump(true))
+        if(Status error = get->pump(true))
             return *error;
         char* location = nullptr;
         curl_easy_getinfo(get->m_transfer->easy, CURLINFO_REDIRECT_URL, &location);
-        if (!isRedirect(get->m_status) || !location)
+        if(!isRedirect(get->m_status) || !location)
             return get;
         std::string next = location;
         via.push_back(current);
-        if (Status refused = redirectPolicy(next, via))
+        if(Status refused = redirectPolicy(next, via))
             return *refused;
         current = std::move(next);
     }
@@ -128,7 +128,7 @@ Status HttpGet::start()
     Transfer& t = *m_transfer;
     t.easy = curl_easy_init();
     t.multi = curl_multi_init();
-    if (!t.easy || !t.multi)
+    if(!t.easy || !t.multi)
         return fail("HTTP client could not be created");
     t.headers = curl_slist_append(nullptr, "Accept-Encoding: identity");
     CURL* easy = t.easy;
@@ -148,17 +148,17 @@ Status HttpGet::start()
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, static_cast<long>(m_settings.keepAlive.count()));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, static_cast<long>(m_settings.keepAlive.count()));
     curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, static_cast<long>(m_settings.idleConnectionTimeout.count()));
-    if (!m_settings.proxyFromEnvironment)
+    if(!m_settings.proxyFromEnvironment)
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
+    if(const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
         curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    t.headerDeadline = Clock::now() + m_settings.connectTimeout + m_settings.tlsHandshakeTimeout +
-                       m_settings.responseHeaderTimeout;
-    if (curl_multi_add_handle(t.multi, easy) != CURLM_OK)
+    t.headerDeadline =
+        Clock::now() + m_settings.connectTimeout + m_settings.tlsHandshakeTimeout + m_settings.responseHeaderTimeout;
+    if(curl_multi_add_handle(t.multi, easy) != CURLM_OK)
         return fail("HTTP client could not be created");
     return std::nullopt;
 }
@@ -169,31 +169,31 @@ Status HttpGet::pump(bool forHeaders)
     auto networkError = [this](const std::string& reason) {
         return Error{"GET " + m_url + ": " + reason, Condition::Network};
     };
-    for (;;) {
-        if (m_context.cancelled())
+    for(;;) {
+        if(m_context.cancelled())
             return CancelContext::error();
         int running = 0;
-        if (curl_multi_perform(t.multi, &running) != CURLM_OK)
+        if(curl_multi_perform(t.multi, &running) != CURLM_OK)
             return networkError("transfer failed");
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(t.multi, &queued)) {
-            if (message->msg == CURLMSG_DONE) {
+        while(CURLMsg* message = curl_multi_info_read(t.multi, &queued)) {
+            if(message->msg == CURLMSG_DONE) {
                 t.done = true;
                 t.result = message->data.result;
             }
         }
-        if (t.headersDone && m_status == 0) {
+        if(t.headersDone && m_status == 0) {
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &m_status);
             curl_off_t length = -1;
             curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             m_contentLength = length;
         }
-        if (forHeaders ? t.headersDone : (t.unread() > 0 || t.done))
+        if(forHeaders ? t.headersDone : (t.unread() > 0 || t.done))
             return std::nullopt;
-        if (t.done)
+        if(t.done)
             return networkError(t.result != CURLE_OK ? (t.errorText[0] ? t.errorText : curl_easy_strerror(t.result))
-                                                      : "no response");
-        if (forHeaders && Clock::now() > t.headerDeadline)
+                                                     : "no response");
+        if(forHeaders && Clock::now() > t.headerDeadline)
             return networkError("timed out awaiting response headers");
         curl_multi_poll(t.multi, nullptr, 0, s_pollMilliseconds, nullptr);
     }
@@ -202,16 +202,16 @@ Status HttpGet::pump(bool forHeaders)
 Expected<size_t> HttpGet::read(char* data, size_t size)
 {
     Transfer& t = *m_transfer;
-    if (t.unread() == 0 && t.paused) {
+    if(t.unread() == 0 && t.paused) {
         t.paused = false;
         curl_easy_pause(t.easy, CURLPAUSE_CONT);
     }
-    if (t.unread() == 0 && !t.done) {
-        if (Status error = pump(false))
+    if(t.unread() == 0 && !t.done) {
+        if(Status error = pump(false))
             return *error;
     }
-    if (t.unread() == 0) {
-        if (t.result != CURLE_OK)
+    if(t.unread() == 0) {
+        if(t.result != CURLE_OK)
             return Error{"GET " + m_url + ": " + (t.errorText[0] ? t.errorText : curl_easy_strerror(t.result)),
                          Condition::Network};
         return size_t(0);

@@ -16,7 +16,8 @@ namespace launcher {
 // not by libcurl, so that redirectPolicy decides each hop. The proxy comes from the
 // environment; SSL_CERT_FILE, when set, names the certificate authorities to trust instead of
 // the system's.
-class HttpGet : public ByteSource {
+class HttpGet : public ByteSource
+{
 public:
     ~HttpGet() override;
     HttpGet(const HttpGet&) = delete;

@@ -3,7 +3,8 @@
 namespace launcher {
 namespace {
 
-struct Origin {
+struct Origin
+{
     std::string scheme;
     std::string host;
     bool operator==(const Origin&) const = default;
@@ -15,14 +16,14 @@ Origin originOf(std::string_view url)
 {
     Origin origin;
     size_t separator = url.find("://");
-    if (separator == std::string_view::npos)
+    if(separator == std::string_view::npos)
         return origin;
-    for (char c : url.substr(0, separator))
+    for(char c : url.substr(0, separator))
         origin.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     std::string_view authority = url.substr(separator + 3);
     authority = authority.substr(0, authority.find_first_of("/?#"));
     size_t at = authority.find_last_of('@');
-    if (at != std::string_view::npos)
+    if(at != std::string_view::npos)
         authority.remove_prefix(at + 1);
     origin.host = std::string(authority);
     return origin;
@@ -32,9 +33,9 @@ Origin originOf(std::string_view url)
 
 Status redirectPolicy(std::string_view next, const std::vector<std::string>& via)
 {
-    if (via.size() > static_cast<size_t>(HttpSettings{}.maxRedirects))
+    if(via.size() > static_cast<size_t>(HttpSettings{}.maxRedirects))
         return fail("too many redirects");
-    if (via.empty() || !(originOf(next) == originOf(via.front())))
+    if(via.empty() || !(originOf(next) == originOf(via.front())))
         return fail("cross-origin redirect rejected");
     return std::nullopt;
 }

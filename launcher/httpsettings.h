@@ -11,7 +11,8 @@ namespace launcher {
 
 // How the release server's HTTP client is configured; the transfer itself lives with the
 // server access code.
-struct HttpSettings {
+struct HttpSettings
+{
     bool proxyFromEnvironment = true;
     std::chrono::seconds connectTimeout{15};
     std::chrono::seconds keepAlive{30};

@@ -25,19 +25,24 @@ constexpr std::array<std::string_view, 3> s_folderNames = {"Mordun Zorvane", "Mo
                                                            "Mordun Zorvane Hardening Test"};
 constexpr std::array<std::string_view, 2> s_launcherNames = {"ZorvanexLauncher.exe", "MordunZorvaneLauncher.exe"};
 
-struct installedLauncherReceipt {
+struct installedLauncherReceipt
+{
     std::string sha256;
     std::string version;
 };
 
-struct plannedShortcut {
+struct plannedShortcut
+{
     std::string name;
     std::string backupName;
     std::string before;
     bool exists = false;
 };
 
-std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string baseName(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -45,7 +50,10 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool equalFold(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
+bool equalFold(std::string_view a, std::string_view b)
+{
+    return asciiLower(a) == asciiLower(b);
+}
 
 // UTC, e.g. 20250102T030405.123456789Z.
 std::string backupStamp()
@@ -63,12 +71,12 @@ std::string backupStamp()
 Expected<std::string> readShortcutBytes(const std::string& path)
 {
     auto file = platform::openPathNoFollow(path);
-    if (!file)
+    if(!file)
         return file.error();
     auto bytes = file->readUpTo(static_cast<size_t>(shortcutFileLimit) + 1);
-    if (!bytes)
+    if(!bytes)
         return bytes.error();
-    if (static_cast<int64_t>(bytes->size()) > shortcutFileLimit)
+    if(static_cast<int64_t>(bytes->size()) > shortcutFileLimit)
         return fail("shortcut file exceeds its limit");
     return bytes;
 }
@@ -77,12 +85,12 @@ Expected<std::string> readShortcutBytes(const std::string& path)
 bool ownedCopy(const Engine& engine, const std::string& installedDigest)
 {
     auto bytes = engine.readBounded(s_receiptName, s_receiptLimit);
-    if (!bytes)
+    if(!bytes)
         return false;
     installedLauncherReceipt receipt;
     Status error = json::decodeStrict(*bytes, [&](const json::Json& value) {
-        return json::decodeObject(value, {{"sha256", json::text(receipt.sha256)},
-                                          {"version", json::text(receipt.version)}});
+        return json::decodeObject(value,
+                                  {{"sha256", json::text(receipt.sha256)}, {"version", json::text(receipt.version)}});
     });
     return !error && matchesDigest(receipt.sha256) && receipt.sha256 == installedDigest;
 }
@@ -91,17 +99,17 @@ bool ownedCopy(const Engine& engine, const std::string& installedDigest)
 Expected<bool> copyNeeded(const Engine& engine, const std::string& digest)
 {
     auto status = engine.Root.statNoFollow(s_copyName);
-    if (!status)
+    if(!status)
         return status.error().notFound() ? Expected<bool>(true) : fail("installed launcher could not be checked");
-    if (!normalFile(*status))
+    if(!normalFile(*status))
         return fail("installed launcher must be a regular file");
     auto installed = engine.readBounded(s_copyName, s_launcherLimit);
-    if (!installed)
+    if(!installed)
         return fail("installed launcher could not be checked");
     std::string installedDigest = hash(*installed);
-    if (installedDigest == digest)
+    if(installedDigest == digest)
         return false;
-    if (!ownedCopy(engine, installedDigest))
+    if(!ownedCopy(engine, installedDigest))
         return fail("existing launcher is not identified as installation-owned");
     return true;
 }
@@ -110,23 +118,23 @@ Expected<bool> copyNeeded(const Engine& engine, const std::string& digest)
 Expected<std::optional<plannedShortcut>> planShortcut(const std::string& name, const std::string& backupName,
                                                       const shortcutInfo& desired, const std::string& root)
 {
-    if (Status error = safeShortcutPath(name))
+    if(Status error = safeShortcutPath(name))
         return *error;
     auto status = platform::statPath(name);
-    if (!status) {
-        if (!status.error().notFound())
+    if(!status) {
+        if(!status.error().notFound())
             return fail("existing shortcut could not be checked");
         return std::optional<plannedShortcut>(plannedShortcut{name, backupName, std::string(), false});
     }
-    if (!normalFile(*status))
+    if(!normalFile(*status))
         return fail("existing shortcut is not a regular file");
     auto existing = readShortcut(name);
-    if (!existing || !allowedZorvaneShortcutTarget(existing->Target, root))
+    if(!existing || !allowedZorvaneShortcutTarget(existing->Target, root))
         return fail("existing same-name shortcut belongs to another installation");
-    if (*existing == desired)
+    if(*existing == desired)
         return std::optional<plannedShortcut>();
     auto bytes = readShortcutBytes(name);
-    if (!bytes)
+    if(!bytes)
         return fail("existing shortcut could not be backed up");
     return std::optional<plannedShortcut>(plannedShortcut{name, backupName, std::move(*bytes), true});
 }
@@ -135,45 +143,45 @@ Status backUp(const Engine& engine, const std::vector<plannedShortcut>& plan, co
 {
     const std::string folder = std::string(s_backupsName) + "/" + stamp;
     bool prepared = false;
-    for (const plannedShortcut& shortcut : plan) {
-        if (!shortcut.exists)
+    for(const plannedShortcut& shortcut : plan) {
+        if(!shortcut.exists)
             continue;
-        if (!prepared) {
-            for (const std::string& name : {std::string(s_backupsName), folder}) {
+        if(!prepared) {
+            for(const std::string& name : {std::string(s_backupsName), folder}) {
                 Status error = engine.Root.makeDirectory(name, 0700);
-                if (error && error->condition != Condition::Exists)
+                if(error && error->condition != Condition::Exists)
                     return fail("shortcut backup directory could not be prepared");
             }
             prepared = true;
         }
         MemorySource source(shortcut.before);
-        if (engine.writeStream(folder + "/" + shortcut.backupName, source,
-                               static_cast<int64_t>(shortcut.before.size()), hash(shortcut.before)))
+        if(engine.writeStream(folder + "/" + shortcut.backupName, source, static_cast<int64_t>(shortcut.before.size()),
+                              hash(shortcut.before)))
             return fail("shortcut backup could not be verified");
     }
     return std::nullopt;
 }
 
 // The pending copy is removed however the copy ends; after the rename it is gone anyway.
-struct PendingCopy {
+struct PendingCopy
+{
     const platform::RootDir& root;
     std::string name;
     ~PendingCopy() { root.remove(name); }
 };
 
-Status installCopy(const Engine& engine, const std::string& bytes, const std::string& digest,
-                   const std::string& stamp)
+Status installCopy(const Engine& engine, const std::string& bytes, const std::string& digest, const std::string& stamp)
 {
     PendingCopy pending{engine.Root, std::string(s_copyName) + ".pending-" + stamp};
     MemorySource source(bytes);
-    if (engine.writeStream(pending.name, source, static_cast<int64_t>(bytes.size()), digest))
+    if(engine.writeStream(pending.name, source, static_cast<int64_t>(bytes.size()), digest))
         return fail("launcher copy could not be verified");
     // The shortcuts start the copy, so it must be executable like the launcher it copies.
     auto file = engine.Root.openReadNoFollow(pending.name);
-    if (!file || file->setMode(0755))
+    if(!file || file->setMode(0755))
         return fail("launcher copy could not be verified");
     file->close();
-    if (engine.Root.rename(pending.name, s_copyName))
+    if(engine.Root.rename(pending.name, s_copyName))
         return fail("managed launcher could not be replaced; close other launchers normally");
     return std::nullopt;
 }
@@ -181,14 +189,14 @@ Status installCopy(const Engine& engine, const std::string& bytes, const std::st
 Status writePlanned(const plannedShortcut& shortcut, const shortcutInfo& desired)
 {
     auto status = platform::statPath(shortcut.name);
-    if (shortcut.exists) {
+    if(shortcut.exists) {
         auto now = readShortcutBytes(shortcut.name);
-        if (!now || *now != shortcut.before)
+        if(!now || *now != shortcut.before)
             return fail("shortcut changed during installation");
-    } else if (status || !status.error().notFound()) {
+    } else if(status || !status.error().notFound()) {
         return fail("shortcut appeared during installation");
     }
-    if (platform::createDirectories(folderOf(shortcut.name), 0700))
+    if(platform::createDirectories(folderOf(shortcut.name), 0700))
         return fail("shortcut directory could not be created");
     return writeShortcut(shortcut.name, desired);
 }
@@ -207,34 +215,34 @@ bool sameWindowsPath(const std::string& a, const std::string& b)
 
 bool allowedZorvaneShortcutTarget(const std::string& target, const std::string& root)
 {
-    if (target.empty() || target.front() != '/')
+    if(target.empty() || target.front() != '/')
         return false;
     std::string clean = cleanPath(target);
     std::string name = baseName(clean);
     bool launcher = false;
-    for (std::string_view allowed : s_launcherNames)
+    for(std::string_view allowed : s_launcherNames)
         launcher = launcher || equalFold(name, allowed);
-    if (!launcher)
+    if(!launcher)
         return false;
     std::string folder = folderOf(clean);
-    if (sameWindowsPath(folder, root))
+    if(sameWindowsPath(folder, root))
         return true;
-    if (!sameWindowsPath(folderOf(folder), folderOf(cleanPath(root))))
+    if(!sameWindowsPath(folderOf(folder), folderOf(cleanPath(root))))
         return false;
-    for (std::string_view allowed : s_folderNames)
-        if (equalFold(baseName(folder), allowed))
+    for(std::string_view allowed : s_folderNames)
+        if(equalFold(baseName(folder), allowed))
             return true;
     return false;
 }
 
 std::string quoteArgument(const std::string& argument)
 {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos)
+    if(!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos)
         return argument;
     std::string out = "\"";
     size_t slashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
+    for(char c : argument) {
+        if(c == '\\') {
             ++slashes;
             continue;
         }
@@ -250,18 +258,18 @@ std::string quoteArgument(const std::string& argument)
 Expected<std::string> launcherBytes(const std::string& path)
 {
     auto status = platform::statPath(path);
-    if (!status || !normalFile(*status))
+    if(!status || !normalFile(*status))
         return fail("launcher source must be a regular file");
     auto file = platform::openPathNoFollow(path);
-    if (!file)
+    if(!file)
         return fail("launcher source could not be read");
     auto opened = file->status();
-    if (!opened || !normalFile(*opened) || opened->device != status->device || opened->inode != status->inode)
+    if(!opened || !normalFile(*opened) || opened->device != status->device || opened->inode != status->inode)
         return fail("launcher source identity changed");
-    if (opened->size <= 0 || opened->size > s_launcherLimit)
+    if(opened->size <= 0 || opened->size > s_launcherLimit)
         return fail("invalid launcher source size");
     auto bytes = file->readUpTo(static_cast<size_t>(s_launcherLimit) + 1);
-    if (!bytes || static_cast<int64_t>(bytes->size()) != opened->size)
+    if(!bytes || static_cast<int64_t>(bytes->size()) != opened->size)
         return fail("launcher source could not be read completely");
     return bytes;
 }
@@ -269,13 +277,13 @@ Expected<std::string> launcherBytes(const std::string& path)
 Status installLauncherShortcuts(const Engine& engine)
 {
     Result verified;
-    if (engine.verify(verified))
+    if(engine.verify(verified))
         return fail("shortcuts require a verified installed runtime");
     auto executable = platform::executablePath();
-    if (!executable)
+    if(!executable)
         return fail("running launcher path is unavailable");
     auto folders = shortcutDirectories();
-    if (!folders)
+    if(!folders)
         return folders.error();
     return installLauncherShortcutsAt(engine, *executable, folders->desktop, folders->programs);
 }
@@ -283,19 +291,19 @@ Status installLauncherShortcuts(const Engine& engine)
 Status installLauncherShortcutsAt(const Engine& engine, const std::string& executable, const std::string& desktop,
                                   const std::string& programs)
 {
-    if (!engine.Root.isOpen() || desktop.empty() || desktop.front() != '/' || programs.empty() ||
-        programs.front() != '/')
+    if(!engine.Root.isOpen() || desktop.empty() || desktop.front() != '/' || programs.empty() ||
+       programs.front() != '/')
         return fail("shortcut installation directories are unavailable");
-    if (engine.Root.path().empty() || engine.Root.path().front() != '/')
+    if(engine.Root.path().empty() || engine.Root.path().front() != '/')
         return fail("managed installation path is unavailable");
     const std::string root = cleanPath(engine.Root.path());
 
     auto bytes = launcherBytes(executable);
-    if (!bytes)
+    if(!bytes)
         return bytes.error();
     const std::string digest = hash(*bytes);
     auto needCopy = copyNeeded(engine, digest);
-    if (!needCopy)
+    if(!needCopy)
         return needCopy.error();
 
     const std::string installed = root + "/" + s_copyName;
@@ -305,26 +313,26 @@ Status installLauncherShortcutsAt(const Engine& engine, const std::string& execu
         {cleanPath(programs) + "/Zorvanex/" + s_linkName, "StartMenu.lnk"},
     };
     std::vector<plannedShortcut> plan;
-    for (const auto& [name, backupName] : shortcuts) {
+    for(const auto& [name, backupName] : shortcuts) {
         auto planned = planShortcut(name, backupName, desired, root);
-        if (!planned)
+        if(!planned)
             return planned.error();
-        if (*planned)
+        if(*planned)
             plan.push_back(std::move(**planned));
     }
     shortcutStage("planned");
 
     const std::string stamp = backupStamp();
-    if (Status error = backUp(engine, plan, stamp))
+    if(Status error = backUp(engine, plan, stamp))
         return error;
-    if (*needCopy)
-        if (Status error = installCopy(engine, *bytes, digest, stamp))
+    if(*needCopy)
+        if(Status error = installCopy(engine, *bytes, digest, stamp))
             return error;
     json::Json receipt = {{"sha256", digest}, {"version", std::string(build::launcherVersion)}};
-    if (engine.replaceMetadata(s_receiptName, json::encode(receipt, false)))
+    if(engine.replaceMetadata(s_receiptName, json::encode(receipt, false)))
         return fail("launcher installation receipt could not be saved");
-    for (const plannedShortcut& shortcut : plan)
-        if (Status error = writePlanned(shortcut, desired))
+    for(const plannedShortcut& shortcut : plan)
+        if(Status error = writePlanned(shortcut, desired))
             return error;
     return std::nullopt;
 }

@@ -18,11 +18,11 @@ constexpr std::string_view s_pendingPrefix = ".pending-";
 
 Expected<std::string> generation(std::string_view digest, std::string_view gen)
 {
-    if (!matchesDigest(digest))
+    if(!matchesDigest(digest))
         return fail("invalid current pointer");
-    if (gen.empty())
+    if(gen.empty())
         return std::string(digest);
-    if (!matchesRepairGeneration(gen, digest))
+    if(!matchesRepairGeneration(gen, digest))
         return fail("invalid generation pointer");
     return std::string(gen);
 }
@@ -36,29 +36,29 @@ CurrentLocation Engine::currentLocation() const
 {
     CurrentLocation location;
     auto bytes = readBounded(s_currentName, s_pointerLimit);
-    if (!bytes) {
+    if(!bytes) {
         location.error = bytes.error();
         return location;
     }
     Pointer pointer;
-    if (decode(*bytes, pointer)) {
+    if(decode(*bytes, pointer)) {
         location.error = fail("invalid current pointer");
         return location;
     }
     auto folderName = generation(pointer.manifest, pointer.generation);
-    if (!folderName) {
+    if(!folderName) {
         location.error = folderName.error();
         return location;
     }
     location.digest = pointer.manifest;
     location.folder = std::string(s_releasesName) + "/" + *folderName;
     auto manifest = readBounded(location.folder + "/manifest.json", s_manifestLimit);
-    if (!manifest) {
+    if(!manifest) {
         location.error = manifest.error();
         return location;
     }
     auto signature = readBounded(location.folder + "/manifest.sig", s_signatureLimit);
-    if (!signature) {
+    if(!signature) {
         location.error = signature.error();
         return location;
     }
@@ -71,14 +71,14 @@ CurrentLocation Engine::currentLocation() const
 Expected<ReleaseRef> Engine::receipt() const
 {
     auto bytes = readBounded(s_receiptName, s_receiptLimit);
-    if (!bytes)
+    if(!bytes)
         return bytes.error();
     releaseReceipt stored;
-    if (decode(*bytes, stored))
+    if(decode(*bytes, stored))
         return fail("invalid trusted release receipt");
     std::string digest = hash(stored.bytes);
     Authenticated authenticated = authenticate(stored.bytes, stored.signature, digest);
-    if (authenticated.error)
+    if(authenticated.error)
         return *authenticated.error;
     return ReleaseRef{digest, std::move(authenticated.manifest)};
 }
@@ -91,14 +91,14 @@ Status Engine::rememberRelease(std::string_view bytes, std::string_view signatur
 Expected<ReleaseRef> Engine::trustedFloor(const std::string& digest, const Manifest& manifest) const
 {
     auto trusted = receipt();
-    if (!trusted) {
-        if (trusted.error().notFound())
+    if(!trusted) {
+        if(trusted.error().notFound())
             return ReleaseRef{digest, manifest};
         return trusted.error();
     }
-    if (manifest.sequence < trusted->manifest.sequence)
+    if(manifest.sequence < trusted->manifest.sequence)
         return trusted;
-    if (manifest.sequence == trusted->manifest.sequence && digest != trusted->digest)
+    if(manifest.sequence == trusted->manifest.sequence && digest != trusted->digest)
         return fail("trusted release sequence collision");
     return ReleaseRef{digest, manifest};
 }
@@ -106,26 +106,26 @@ Expected<ReleaseRef> Engine::trustedFloor(const std::string& digest, const Manif
 Expected<InstallState> Engine::installState() const
 {
     CurrentLocation location = currentLocation();
-    if (!location.error)
+    if(!location.error)
         return InstallState{location.digest, location.folder, true, std::move(location.manifest)};
     auto current = Root.statNoFollow(s_currentName);
-    if (current || !current.error().notFound())
+    if(current || !current.error().notFound())
         return *location.error;
 
     auto trusted = receipt();
-    if (trusted)
+    if(trusted)
         return InstallState{trusted->digest, std::string(), false, std::move(trusted->manifest)};
-    if (!trusted.error().notFound())
+    if(!trusted.error().notFound())
         return trusted.error();
 
     auto releases = Root.statNoFollow(s_releasesName);
-    if (!releases)
+    if(!releases)
         return releases.error().notFound() ? Expected<InstallState>(InstallState{}) : releases.error();
     auto names = Root.list(s_releasesName);
-    if (!names)
+    if(!names)
         return names.error();
-    for (const std::string& name : *names)
-        if (name.compare(0, s_pendingPrefix.size(), s_pendingPrefix) != 0)
+    for(const std::string& name : *names)
+        if(name.compare(0, s_pendingPrefix.size(), s_pendingPrefix) != 0)
             return fail("installation metadata is missing; recovery requires its trusted receipt");
     return InstallState{};
 }

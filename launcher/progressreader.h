@@ -11,7 +11,8 @@ struct Engine;
 
 // Reports the progress of a download while its body is read, at most once per 80 ms and at
 // the end of the body, and stops at the next read once the engine's work is cancelled.
-class progressReader : public ByteSource {
+class progressReader : public ByteSource
+{
 public:
     progressReader(ByteSource& reader, const Engine& engine) : m_reader(reader), m_engine(engine) {}
 

@@ -14,46 +14,45 @@ Status decodeFields(std::string_view bytes, const std::vector<json::Field>& fiel
 
 Status decode(std::string_view bytes, Pointer& pointer)
 {
-    return decodeFields(bytes, {{"manifest", json::text(pointer.manifest)},
-                                {"generation", json::text(pointer.generation)}});
+    return decodeFields(bytes,
+                        {{"manifest", json::text(pointer.manifest)}, {"generation", json::text(pointer.generation)}});
 }
 
 Status decode(std::string_view bytes, Config& config)
 {
-    return decodeFields(bytes, {{"updateBaseURL", json::text(config.updateBaseURL)},
-                                {"websiteURL", json::text(config.websiteURL)}});
+    return decodeFields(
+        bytes, {{"updateBaseURL", json::text(config.updateBaseURL)}, {"websiteURL", json::text(config.websiteURL)}});
 }
 
 Status decode(std::string_view bytes, releaseReceipt& receipt)
 {
-    return decodeFields(bytes, {{"bytes", json::bytes(receipt.bytes)},
-                                {"signature", json::bytes(receipt.signature)}});
+    return decodeFields(bytes, {{"bytes", json::bytes(receipt.bytes)}, {"signature", json::bytes(receipt.signature)}});
 }
 
 std::string encodeResult(const Result& result)
 {
     json::Json value = json::Json::object();
-    if (result.updateAvailable)
+    if(result.updateAvailable)
         value["updateAvailable"] = true;
-    if (result.installNeeded)
+    if(result.installNeeded)
         value["installNeeded"] = true;
-    if (result.repairNeeded)
+    if(result.repairNeeded)
         value["repairNeeded"] = true;
-    if (result.downloadBytes != 0)
+    if(result.downloadBytes != 0)
         value["downloadBytes"] = result.downloadBytes;
-    if (result.diskBytes != 0)
+    if(result.diskBytes != 0)
         value["diskBytes"] = result.diskBytes;
     value["ok"] = result.ok;
-    if (!result.version.empty())
+    if(!result.version.empty())
         value["version"] = result.version;
-    if (!result.manifest.empty())
+    if(!result.manifest.empty())
         value["manifest"] = result.manifest;
-    if (!result.downloaded.empty())
+    if(!result.downloaded.empty())
         value["downloaded"] = result.downloaded;
     value["reused"] = result.reused;
-    if (!result.error.empty())
+    if(!result.error.empty())
         value["error"] = result.error;
-    if (!result.shortcutWarning.empty())
+    if(!result.shortcutWarning.empty())
         value["shortcutWarning"] = result.shortcutWarning;
     return json::encode(value, true);
 }
@@ -62,7 +61,7 @@ std::string encodePointer(const Pointer& pointer)
 {
     json::Json value = json::Json::object();
     value["manifest"] = pointer.manifest;
-    if (!pointer.generation.empty())
+    if(!pointer.generation.empty())
         value["generation"] = pointer.generation;
     return json::encode(value, false);
 }

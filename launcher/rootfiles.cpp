@@ -9,18 +9,18 @@ namespace launcher {
 Expected<std::string> Engine::readBounded(const std::string& name, int64_t limit) const
 {
     auto file = Root.openRead(name);
-    if (!file)
+    if(!file)
         return file.error();
     auto status = file->status();
-    if (!status)
+    if(!status)
         return status.error();
-    if (!status->isRegular || status->size > limit || limit < 0)
+    if(!status->isRegular || status->size > limit || limit < 0)
         return fail("invalid metadata size or type");
     // One byte more than allowed tells a file that grew after its status was read.
     auto bytes = file->readUpTo(static_cast<size_t>(limit) + 1);
-    if (!bytes)
+    if(!bytes)
         return bytes.error();
-    if (static_cast<int64_t>(bytes->size()) > limit)
+    if(static_cast<int64_t>(bytes->size()) > limit)
         return fail("metadata size exceeded");
     return bytes;
 }
@@ -28,7 +28,7 @@ Expected<std::string> Engine::readBounded(const std::string& name, int64_t limit
 Status Engine::writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest) const
 {
     auto file = Root.createExclusive(name, 0644);
-    if (!file)
+    if(!file)
         return file.error();
 
     // Copying one byte past the expected length is enough to tell a longer source.
@@ -37,29 +37,29 @@ Status Engine::writeStream(const std::string& name, ByteSource& source, int64_t 
     Sha256 sha;
     Status error;
     std::vector<char> buffer(65536);
-    while (copied < cap) {
+    while(copied < cap) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), cap - copied));
         auto count = source.read(buffer.data(), want);
-        if (!count) {
+        if(!count) {
             error = count.error();
             break;
         }
-        if (*count == 0)
+        if(*count == 0)
             break;
         size_t got = std::min(*count, want);
-        if ((error = file->write(buffer.data(), got)))
+        if((error = file->write(buffer.data(), got)))
             break;
         sha.update(buffer.data(), got);
         copied += got;
     }
-    if (!error && (length < 0 || copied != static_cast<uint64_t>(length) || sha.finish() != digest))
+    if(!error && (length < 0 || copied != static_cast<uint64_t>(length) || sha.finish() != digest))
         error = fail("download length or SHA-256 mismatch");
-    if (!error)
+    if(!error)
         error = file->sync();
     Status closeError = file->close();
-    if (!error)
+    if(!error)
         error = closeError;
-    if (error)
+    if(error)
         Root.remove(name);
     return error;
 }
@@ -69,7 +69,7 @@ Status Engine::replaceMetadata(const std::string& name, std::string_view bytes) 
     std::string temporary = name + ".pending-" + std::to_string(platform::unixTimeNanos());
     MemorySource source(bytes);
     Status error = writeStream(temporary, source, static_cast<int64_t>(bytes.size()), hash(bytes));
-    if (!error)
+    if(!error)
         error = Root.rename(temporary, name);
     // Gone already after a rename or a failed write; this covers a failed rename.
     Root.remove(temporary);

@@ -27,15 +27,15 @@ std::string megabytes(int64_t bytes)
 
 Expected<size_t> progressReader::read(char* data, size_t size)
 {
-    if (m_engine.Context.cancelled())
+    if(m_engine.Context.cancelled())
         return CancelContext::error();
     auto count = m_reader.read(data, size);
-    if (count)
+    if(count)
         m_read += static_cast<int64_t>(*count);
     bool atEnd = count && *count == 0;
     auto now = std::chrono::steady_clock::now();
-    if (now - m_last > s_reportInterval || atEnd) {
-        if (m_engine.downloadTotal > 0) {
+    if(now - m_last > s_reportInterval || atEnd) {
+        if(m_engine.downloadTotal > 0) {
             int64_t done = m_engine.downloadDone + m_read;
             m_engine.Progress("Downloading " + megabytes(done) + " / " + megabytes(m_engine.downloadTotal) + " MB",
                               static_cast<int>(done * 90 / m_engine.downloadTotal));
@@ -49,9 +49,9 @@ Status retryNetwork(const std::function<Status()>& attempt)
 {
     using std::chrono::milliseconds;
     const milliseconds pauses[] = {milliseconds(200), milliseconds(400)};
-    for (int tried = 0;; ++tried) {
+    for(int tried = 0;; ++tried) {
         Status error = attempt();
-        if (!error || !error->network() || tried == 2)
+        if(!error || !error->network() || tried == 2)
             return error;
         std::this_thread::sleep_for(pauses[tried]);
     }
@@ -60,26 +60,27 @@ Status retryNetwork(const std::function<Status()>& attempt)
 Expected<std::string> Engine::getOnce(const std::string& name, int64_t limit) const
 {
     auto base = checkedURL(Base, Development);
-    if (!base)
+    if(!base)
         return base.error();
     auto response = HttpGet::send(base->url + "/" + name, Client, Context);
-    if (!response)
+    if(!response)
         return response.error();
     HttpGet& body = **response;
-    if (body.status() != 200)
+    if(body.status() != 200)
         return fail("update server returned HTTP " + std::to_string(body.status()));
     std::string bytes;
     char buffer[16384];
-    while (static_cast<int64_t>(bytes.size()) <= limit) {
-        size_t want = static_cast<size_t>(std::min<int64_t>(sizeof buffer, limit + 1 - static_cast<int64_t>(bytes.size())));
+    while(static_cast<int64_t>(bytes.size()) <= limit) {
+        size_t want =
+            static_cast<size_t>(std::min<int64_t>(sizeof buffer, limit + 1 - static_cast<int64_t>(bytes.size())));
         auto count = body.read(buffer, want);
-        if (!count)
+        if(!count)
             return count.error();
-        if (*count == 0)
+        if(*count == 0)
             break;
         bytes.append(buffer, *count);
     }
-    if (static_cast<int64_t>(bytes.size()) > limit)
+    if(static_cast<int64_t>(bytes.size()) > limit)
         return fail("response exceeds size limit");
     return bytes;
 }
@@ -99,17 +100,17 @@ Status Engine::downloadOnce(const std::string& destination, const std::string& p
                             const std::string& sha256)
 {
     auto base = checkedURL(Base, Development);
-    if (!base)
+    if(!base)
         return base.error();
     HttpSettings objectClient = Client;
     objectClient.requestTimeout = s_objectTimeout;
     auto response = HttpGet::send(base->url + "/objects/" + sha256, objectClient, Context);
-    if (!response)
+    if(!response)
         return response.error();
     HttpGet& body = **response;
-    if (body.status() != 200)
+    if(body.status() != 200)
         return fail("payload HTTP " + std::to_string(body.status()));
-    if (body.contentLength() >= 0 && body.contentLength() != size)
+    if(body.contentLength() >= 0 && body.contentLength() != size)
         return fail("payload Content-Length mismatch");
     progressReader reader(body, *this);
     return writeStream(destination, reader, size, sha256);
@@ -118,26 +119,27 @@ Status Engine::downloadOnce(const std::string& destination, const std::string& p
 Expected<LatestRelease> Engine::latest(const std::string& floorDigest, const Manifest& floorManifest) const
 {
     auto pointerBytes = get("latest.json", s_latestLimit);
-    if (!pointerBytes)
+    if(!pointerBytes)
         return pointerBytes.error();
     Pointer pointer;
-    if (decode(*pointerBytes, pointer) || !matchesDigest(pointer.manifest))
+    if(decode(*pointerBytes, pointer) || !matchesDigest(pointer.manifest))
         return fail("invalid latest pointer");
     LatestRelease release;
     release.digest = pointer.manifest;
     auto bytes = get("manifests/" + release.digest + ".json", s_manifestLimit);
-    if (!bytes)
+    if(!bytes)
         return bytes.error();
     auto signature = get("manifests/" + release.digest + ".sig", s_signatureLimit);
-    if (!signature)
+    if(!signature)
         return signature.error();
     Authenticated authenticated = authenticate(*bytes, *signature, release.digest);
-    if (authenticated.error)
+    if(authenticated.error)
         return *authenticated.error;
     release.bytes = std::move(*bytes);
     release.signature = std::move(*signature);
     release.manifest = std::move(authenticated.manifest);
-    if (Status refused = checkRollback(ReleaseRef{floorDigest, floorManifest}, ReleaseRef{release.digest, release.manifest}))
+    if(Status refused =
+           checkRollback(ReleaseRef{floorDigest, floorManifest}, ReleaseRef{release.digest, release.manifest}))
         return *refused;
     return release;
 }

@@ -37,7 +37,8 @@ const Error& malformed()
     return error;
 }
 
-class Writer {
+class Writer
+{
 public:
     void u16(uint32_t value) { bytes(static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)); }
     void u32(uint32_t value)
@@ -54,7 +55,7 @@ public:
     void zeros(size_t count) { m_out.append(count, '\0'); }
     void units(std::u16string_view text)
     {
-        for (char16_t unit : text)
+        for(char16_t unit : text)
             u16(unit);
     }
     size_t size() const { return m_out.size(); }
@@ -64,13 +65,14 @@ private:
     std::string m_out;
 };
 
-class Reader {
+class Reader
+{
 public:
     explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
 
     bool u16(uint32_t& value)
     {
-        if (m_bytes.size() - m_at < 2)
+        if(m_bytes.size() - m_at < 2)
             return false;
         value = byte(m_at) | (byte(m_at + 1) << 8);
         m_at += 2;
@@ -79,14 +81,14 @@ public:
     bool u32(uint32_t& value)
     {
         uint32_t low = 0, high = 0;
-        if (m_bytes.size() - m_at < 4 || !u16(low) || !u16(high))
+        if(m_bytes.size() - m_at < 4 || !u16(low) || !u16(high))
             return false;
         value = low | (high << 16);
         return true;
     }
     bool skip(size_t count)
     {
-        if (m_bytes.size() - m_at < count)
+        if(m_bytes.size() - m_at < count)
             return false;
         m_at += count;
         return true;
@@ -94,7 +96,7 @@ public:
     // The next count bytes as a reader of their own.
     bool take(size_t count, std::string_view& part)
     {
-        if (m_bytes.size() - m_at < count)
+        if(m_bytes.size() - m_at < count)
             return false;
         part = m_bytes.substr(m_at, count);
         m_at += count;
@@ -113,7 +115,7 @@ private:
 std::u16string untilZero(std::u16string units)
 {
     size_t zero = units.find(u'\0');
-    if (zero != std::u16string::npos)
+    if(zero != std::u16string::npos)
         units.resize(zero);
     return units;
 }
@@ -122,7 +124,7 @@ std::u16string unitsOf(std::string_view data)
 {
     std::u16string units;
     units.reserve(data.size() / 2);
-    for (size_t i = 0; i + 1 < data.size(); i += 2)
+    for(size_t i = 0; i + 1 < data.size(); i += 2)
         units += static_cast<char16_t>(static_cast<uint8_t>(data[i]) | (static_cast<uint8_t>(data[i + 1]) << 8));
     return units;
 }
@@ -132,7 +134,7 @@ std::u16string unitsOfBytes(std::string_view data)
 {
     std::u16string units;
     units.reserve(data.size());
-    for (char c : data)
+    for(char c : data)
         units += static_cast<char16_t>(static_cast<uint8_t>(c));
     return units;
 }
@@ -140,7 +142,7 @@ std::u16string unitsOfBytes(std::string_view data)
 Expected<std::string> field(std::u16string units)
 {
     units = untilZero(std::move(units));
-    if (units.size() > shortcutFieldUnits)
+    if(units.size() > shortcutFieldUnits)
         return fail("shortcut field exceeds supported length");
     return utf16ToUtf8(units);
 }
@@ -148,18 +150,18 @@ Expected<std::string> field(std::u16string units)
 // A zero-terminated text at offset inside a structure; wide texts have zero units.
 bool terminated(std::string_view part, uint32_t offset, bool wide, std::u16string& text)
 {
-    if (offset >= part.size())
+    if(offset >= part.size())
         return false;
     std::string_view rest = part.substr(offset);
-    if (!wide) {
+    if(!wide) {
         size_t zero = rest.find('\0');
-        if (zero == std::string_view::npos)
+        if(zero == std::string_view::npos)
             return false;
         text = unitsOfBytes(rest.substr(0, zero));
         return true;
     }
-    for (size_t i = 0; i + 1 < rest.size(); i += 2)
-        if (rest[i] == '\0' && rest[i + 1] == '\0') {
+    for(size_t i = 0; i + 1 < rest.size(); i += 2)
+        if(rest[i] == '\0' && rest[i + 1] == '\0') {
             text = unitsOf(rest.substr(0, i));
             return true;
         }
@@ -171,31 +173,32 @@ Status readLinkInfo(std::string_view info, std::u16string& target)
 {
     Reader reader(info);
     uint32_t size = 0, headerSize = 0, flags = 0, volume = 0, base = 0, network = 0, suffix = 0;
-    if (!reader.u32(size) || !reader.u32(headerSize) || !reader.u32(flags) || !reader.u32(volume) ||
-        !reader.u32(base) || !reader.u32(network) || !reader.u32(suffix))
+    if(!reader.u32(size) || !reader.u32(headerSize) || !reader.u32(flags) || !reader.u32(volume) || !reader.u32(base) ||
+       !reader.u32(network) || !reader.u32(suffix))
         return malformed();
-    if (headerSize < 0x1C || headerSize >= info.size())
+    if(headerSize < 0x1C || headerSize >= info.size())
         return malformed();
     uint32_t baseWide = 0, suffixWide = 0;
-    if (headerSize >= s_linkInfoHeaderUnicode && (!reader.u32(baseWide) || !reader.u32(suffixWide)))
+    if(headerSize >= s_linkInfoHeaderUnicode && (!reader.u32(baseWide) || !reader.u32(suffixWide)))
         return malformed();
-    if (!(flags & s_volumeIDAndLocalBasePath))
+    if(!(flags & s_volumeIDAndLocalBasePath))
         return std::nullopt;
     std::u16string basePath, suffixPath;
     bool ok = baseWide != 0 ? terminated(info, baseWide, true, basePath) : terminated(info, base, false, basePath);
-    if (!ok)
+    if(!ok)
         return malformed();
-    if (suffixWide != 0)
+    if(suffixWide != 0)
         ok = terminated(info, suffixWide, true, suffixPath);
-    else if (suffix != 0)
+    else if(suffix != 0)
         ok = terminated(info, suffix, false, suffixPath);
-    if (!ok)
+    if(!ok)
         return malformed();
     target = untilZero(basePath) + untilZero(suffixPath);
     return std::nullopt;
 }
 
-struct ExtraData {
+struct ExtraData
+{
     std::u16string target;
     std::u16string icon;
     bool hasTarget = false;
@@ -205,18 +208,17 @@ struct ExtraData {
 Status readExtraData(Reader& reader, ExtraData& extra)
 {
     // A link that ends without its terminal block is still read.
-    while (reader.left() >= 4) {
+    while(reader.left() >= 4) {
         uint32_t size = 0, signature = 0;
         reader.u32(size);
-        if (size < 4)
+        if(size < 4)
             return std::nullopt;
         std::string_view block;
-        if (size < 8 || !reader.take(size - 4, block))
+        if(size < 8 || !reader.take(size - 4, block))
             return malformed();
         Reader body(block);
         body.u32(signature);
-        if ((signature == s_environmentBlock || signature == s_iconEnvironmentBlock) &&
-            size == s_environmentBlockSize) {
+        if((signature == s_environmentBlock || signature == s_iconEnvironmentBlock) && size == s_environmentBlockSize) {
             std::u16string wide = untilZero(unitsOf(block.substr(4 + 260, 520)));
             bool icon = signature == s_iconEnvironmentBlock;
             (icon ? extra.icon : extra.target) = std::move(wide);
@@ -242,7 +244,7 @@ void writeCounted(Writer& out, const std::u16string& text)
 std::string linkInfo(const std::u16string& target)
 {
     std::string ansi;
-    for (char16_t unit : target)
+    for(char16_t unit : target)
         ansi += unit < 0x80 ? static_cast<char>(unit) : '?';
     constexpr uint32_t volumeSize = 0x11;
     const uint32_t volume = s_linkInfoHeaderUnicode;
@@ -253,18 +255,18 @@ std::string linkInfo(const std::u16string& target)
     const uint32_t size = suffixWide + 2;
 
     Writer out;
-    for (uint32_t value : {size, s_linkInfoHeaderUnicode, s_volumeIDAndLocalBasePath, volume, base, 0u, suffix,
-                           baseWide, suffixWide})
+    for(uint32_t value :
+        {size, s_linkInfoHeaderUnicode, s_volumeIDAndLocalBasePath, volume, base, 0u, suffix, baseWide, suffixWide})
         out.u32(value);
     out.u32(volumeSize);
     out.u32(s_driveFixed);
-    out.u32(0);     // serial number
-    out.u32(0x10);  // label offset: the empty label that follows
+    out.u32(0);    // serial number
+    out.u32(0x10); // label offset: the empty label that follows
     out.zeros(1);
     out.raw(ansi);
-    out.zeros(2);   // end of the base path, empty suffix
+    out.zeros(2); // end of the base path, empty suffix
     out.units(target);
-    out.zeros(4);   // end of the wide base path, empty wide suffix
+    out.zeros(4); // end of the wide base path, empty wide suffix
     return std::move(out.out());
 }
 
@@ -277,37 +279,37 @@ std::string encodeShellLink(const ShellLink& link)
                          directory = checkedUnits(info.WorkingDirectory), icon = checkedUnits(info.Icon),
                          description = checkedUnits(info.Description);
     uint32_t flags = IsUnicode | HasLinkInfo;
-    if (!description.empty())
+    if(!description.empty())
         flags |= HasName;
-    if (!directory.empty())
+    if(!directory.empty())
         flags |= HasWorkingDir;
-    if (!arguments.empty())
+    if(!arguments.empty())
         flags |= HasArguments;
-    if (!icon.empty())
+    if(!icon.empty())
         flags |= HasIconLocation;
 
     Writer out;
     out.u32(s_headerSize);
-    for (uint8_t b : s_linkClsid)
+    for(uint8_t b : s_linkClsid)
         out.raw(std::string_view(reinterpret_cast<const char*>(&b), 1));
     out.u32(flags);
-    out.u32(0);   // file attributes
+    out.u32(0);    // file attributes
     out.zeros(24); // creation, access and write times
-    out.u32(0);   // target size
+    out.u32(0);    // target size
     out.u32(static_cast<uint32_t>(info.IconIndex));
     out.u32(link.showCommand);
-    out.u16(0);   // hot key
+    out.u16(0); // hot key
     out.zeros(10);
     out.raw(linkInfo(target));
-    if (flags & HasName)
+    if(flags & HasName)
         writeCounted(out, description);
-    if (flags & HasWorkingDir)
+    if(flags & HasWorkingDir)
         writeCounted(out, directory);
-    if (flags & HasArguments)
+    if(flags & HasArguments)
         writeCounted(out, arguments);
-    if (flags & HasIconLocation)
+    if(flags & HasIconLocation)
         writeCounted(out, icon);
-    out.u32(0);   // terminal block
+    out.u32(0); // terminal block
     return std::move(out.out());
 }
 
@@ -316,49 +318,49 @@ Expected<ShellLink> decodeShellLink(std::string_view bytes)
     Reader reader(bytes);
     uint32_t headerSize = 0;
     std::string_view clsid;
-    if (!reader.u32(headerSize) || headerSize != s_headerSize || !reader.take(16, clsid) ||
-        clsid != std::string_view(reinterpret_cast<const char*>(s_linkClsid.data()), s_linkClsid.size()))
+    if(!reader.u32(headerSize) || headerSize != s_headerSize || !reader.take(16, clsid) ||
+       clsid != std::string_view(reinterpret_cast<const char*>(s_linkClsid.data()), s_linkClsid.size()))
         return fail("shortcut file is not a shell link");
     uint32_t flags = 0, iconIndex = 0, show = 0;
-    if (!reader.u32(flags) || !reader.skip(4 + 24 + 4) || !reader.u32(iconIndex) || !reader.u32(show) ||
-        !reader.skip(2 + 10))
+    if(!reader.u32(flags) || !reader.skip(4 + 24 + 4) || !reader.u32(iconIndex) || !reader.u32(show) ||
+       !reader.skip(2 + 10))
         return malformed();
 
-    if (flags & HasLinkTargetIDList) {
+    if(flags & HasLinkTargetIDList) {
         uint32_t size = 0;
-        if (!reader.u16(size) || !reader.skip(size))
+        if(!reader.u16(size) || !reader.skip(size))
             return malformed();
     }
     std::u16string target;
-    if (flags & HasLinkInfo) {
+    if(flags & HasLinkInfo) {
         uint32_t size = 0;
         std::string_view info;
         Reader peek = reader;
-        if (!peek.u32(size) || size < 0x1C || !reader.take(size, info))
+        if(!peek.u32(size) || size < 0x1C || !reader.take(size, info))
             return malformed();
-        if (!(flags & ForceNoLinkInfo))
-            if (Status error = readLinkInfo(info, target))
+        if(!(flags & ForceNoLinkInfo))
+            if(Status error = readLinkInfo(info, target))
                 return *error;
     }
 
     // Counted texts in their fixed order; the relative path is read past.
     std::u16string texts[5];
     const uint32_t textFlags[5] = {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation};
-    for (size_t i = 0; i < 5; ++i) {
-        if (!(flags & textFlags[i]))
+    for(size_t i = 0; i < 5; ++i) {
+        if(!(flags & textFlags[i]))
             continue;
         uint32_t count = 0;
         std::string_view data;
-        if (!reader.u16(count) || !reader.take((flags & IsUnicode) ? 2 * size_t(count) : count, data))
+        if(!reader.u16(count) || !reader.take((flags & IsUnicode) ? 2 * size_t(count) : count, data))
             return malformed();
         texts[i] = (flags & IsUnicode) ? unitsOf(data) : unitsOfBytes(data);
     }
     ExtraData extra;
-    if (Status error = readExtraData(reader, extra))
+    if(Status error = readExtraData(reader, extra))
         return *error;
-    if ((flags & HasExpString) && extra.hasTarget)
+    if((flags & HasExpString) && extra.hasTarget)
         target = extra.target;
-    if ((flags & HasExpIcon) && extra.hasIcon)
+    if((flags & HasExpIcon) && extra.hasIcon)
         texts[4] = extra.icon;
 
     ShellLink link;
@@ -367,9 +369,9 @@ Expected<ShellLink> decodeShellLink(std::string_view bytes)
     std::string* const out[] = {&link.info.Target, &link.info.Description, &link.info.WorkingDirectory,
                                 &link.info.Arguments, &link.info.Icon};
     std::u16string* const in[] = {&target, &texts[0], &texts[2], &texts[3], &texts[4]};
-    for (size_t i = 0; i < 5; ++i) {
+    for(size_t i = 0; i < 5; ++i) {
         auto text = field(std::move(*in[i]));
-        if (!text)
+        if(!text)
             return text.error();
         *out[i] = std::move(*text);
     }

@@ -11,7 +11,8 @@
 namespace launcher {
 
 // The fields the launcher reads and writes, in this order; UTF-8 texts.
-struct shortcutInfo {
+struct shortcutInfo
+{
     std::string Target;
     std::string Arguments;
     std::string WorkingDirectory;
@@ -27,7 +28,8 @@ struct shortcutInfo {
     bool operator!=(const shortcutInfo& other) const { return !(*this == other); }
 };
 
-struct ShellLink {
+struct ShellLink
+{
     shortcutInfo info;
     // How the target's window opens: 1 normal, 3 maximised, 7 minimised.
     uint32_t showCommand = 1;

@@ -37,14 +37,18 @@ bool boundedRegular(const platform::FileStatus& status)
     return status.isRegular && !shortcutReparse(status) && status.size <= shortcutFileLimit;
 }
 
-Error unboundedShortcut() { return fail("shortcut must be a bounded regular file without reparse attributes"); }
+Error unboundedShortcut()
+{
+    return fail("shortcut must be a bounded regular file without reparse attributes");
+}
 
 // The staged link; removed however the write ends (gone anyway after its move).
-struct StagedFile {
+struct StagedFile
+{
     std::string path;
     ~StagedFile()
     {
-        if (!path.empty())
+        if(!path.empty())
             platform::removePath(path);
     }
 };
@@ -59,7 +63,7 @@ std::string stagedName(const std::string& folder)
 
 bool sameFile(const std::optional<platform::FileStatus>& a, const std::optional<platform::FileStatus>& b)
 {
-    if (!a || !b)
+    if(!a || !b)
         return !a && !b;
     return a->device == b->device && a->inode == b->inode;
 }
@@ -68,14 +72,17 @@ bool sameFile(const std::optional<platform::FileStatus>& a, const std::optional<
 
 Status shortcutHRESULT(std::string_view name, uint32_t hr)
 {
-    if (static_cast<int32_t>(hr) >= 0)
+    if(static_cast<int32_t>(hr) >= 0)
         return std::nullopt;
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hr));
     return fail("shortcut " + std::string(name) + " failed (HRESULT " + digits + ")");
 }
 
-bool shortcutReparse(const platform::FileStatus& status) { return status.isSymlink || status.isReparse; }
+bool shortcutReparse(const platform::FileStatus& status)
+{
+    return status.isSymlink || status.isReparse;
+}
 
 Status safeShortcutPath(const std::string& path)
 {
@@ -83,41 +90,41 @@ Status safeShortcutPath(const std::string& path)
     size_t dot = path.find_last_of('.');
     bool lnk = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
                asciiLower(path.substr(dot)) == ".lnk";
-    if (path.empty() || path.front() != '/' || !lnk || path.find('\0') != std::string::npos)
+    if(path.empty() || path.front() != '/' || !lnk || path.find('\0') != std::string::npos)
         return fail("shortcut path must be an absolute .lnk path");
 
     std::string clean = cleanPath(path);
-    for (std::string folder = folderOf(clean);; folder = folderOf(folder)) {
+    for(std::string folder = folderOf(clean);; folder = folderOf(folder)) {
         auto status = platform::statPath(folder);
-        if (!status && !status.error().notFound())
+        if(!status && !status.error().notFound())
             return status.error();
-        if (status && (!status->isDirectory || shortcutReparse(*status)))
+        if(status && (!status->isDirectory || shortcutReparse(*status)))
             return fail("shortcut directory must not be a reparse point");
-        if (folder == "/")
+        if(folder == "/")
             break;
     }
     auto status = platform::statPath(path);
-    if (!status)
+    if(!status)
         return status.error().notFound() ? Status() : Status(status.error());
-    if (!boundedRegular(*status))
+    if(!boundedRegular(*status))
         return unboundedShortcut();
     return std::nullopt;
 }
 
 Expected<std::optional<platform::FileStatus>> shortcutLocation(const std::string& path, bool create)
 {
-    if (Status error = safeShortcutPath(path))
+    if(Status error = safeShortcutPath(path))
         return *error;
-    if (create)
-        if (Status error = prepareRoot(folderOf(cleanPath(path))))
+    if(create)
+        if(Status error = prepareRoot(folderOf(cleanPath(path))))
             return *error;
     auto status = platform::statPath(path);
-    if (!status) {
-        if (create && status.error().notFound())
+    if(!status) {
+        if(create && status.error().notFound())
             return std::optional<platform::FileStatus>();
         return status.error();
     }
-    if (!boundedRegular(*status))
+    if(!boundedRegular(*status))
         return unboundedShortcut();
     return std::optional<platform::FileStatus>(*status);
 }
@@ -125,73 +132,73 @@ Expected<std::optional<platform::FileStatus>> shortcutLocation(const std::string
 Expected<shortcutInfo> readShortcut(const std::string& path)
 {
     auto location = shortcutLocation(path, false);
-    if (!location)
+    if(!location)
         return location.error();
     // Held open for the whole read, so the file read is the file checked.
     auto file = platform::openPathNoFollow(path);
-    if (!file)
+    if(!file)
         return file.error();
     auto status = file->status();
-    if (!status || status->isDirectory || shortcutReparse(*status) || !status->isRegular ||
-        status->size > shortcutFileLimit)
+    if(!status || status->isDirectory || shortcutReparse(*status) || !status->isRegular ||
+       status->size > shortcutFileLimit)
         return fail("shortcut file changed or became a reparse point");
-    if (Status error = shortcutHRESULT("load", forced("load")))
+    if(Status error = shortcutHRESULT("load", forced("load")))
         return *error;
     auto bytes = file->readUpTo(static_cast<size_t>(shortcutFileLimit) + 1);
-    if (!bytes)
+    if(!bytes)
         return *shortcutHRESULT("load", s_fail);
-    if (static_cast<int64_t>(bytes->size()) > shortcutFileLimit)
+    if(static_cast<int64_t>(bytes->size()) > shortcutFileLimit)
         return fail("shortcut file changed or became a reparse point");
     auto link = decodeShellLink(*bytes);
-    if (!link)
+    if(!link)
         return link.error();
     return link->info;
 }
 
 Status writeShortcut(const std::string& path, const shortcutInfo& info)
 {
-    if (info.Target.empty() || info.Target.front() != '/')
+    if(info.Target.empty() || info.Target.front() != '/')
         return fail("shortcut target must be absolute");
-    for (const std::string* text : {&info.Target, &info.Arguments, &info.WorkingDirectory, &info.Icon,
-                                    &info.Description}) {
+    for(const std::string* text :
+        {&info.Target, &info.Arguments, &info.WorkingDirectory, &info.Icon, &info.Description}) {
         auto units = utf8ToUtf16(*text);
-        if (!units || units->size() > shortcutFieldUnits || units->find(u'\0') != std::u16string::npos)
+        if(!units || units->size() > shortcutFieldUnits || units->find(u'\0') != std::u16string::npos)
             return fail("invalid shortcut field");
     }
     auto before = shortcutLocation(path, true);
-    if (!before)
+    if(!before)
         return before.error();
 
     StagedFile staged{stagedName(folderOf(cleanPath(path)))};
     auto created = platform::createPathExclusive(staged.path, 0600);
-    if (!created) {
+    if(!created) {
         staged.path.clear();
         return created.error();
     }
-    if (Status error = created->close())
+    if(Status error = created->close())
         return error;
     uint32_t saved = forced("save staged file");
-    if (saved == 0)
+    if(saved == 0)
         saved = platform::savePath(staged.path, encodeShellLink(ShellLink{info, 1}));
-    if (Status error = shortcutHRESULT("save staged file", saved))
+    if(Status error = shortcutHRESULT("save staged file", saved))
         return error;
     auto check = readShortcut(staged.path);
-    if (!check)
+    if(!check)
         return check.error();
-    if (*check != info)
+    if(*check != info)
         return fail("staged shortcut did not preserve its fields");
-    if (Status error = platform::flushPath(staged.path))
+    if(Status error = platform::flushPath(staged.path))
         return error;
 
     shortcutStage("staged");
     auto after = shortcutLocation(path, true);
-    if (!after)
+    if(!after)
         return after.error();
-    if (!sameFile(*before, *after))
+    if(!sameFile(*before, *after))
         return fail("shortcut changed before activation");
     Status moved =
         *before ? platform::replacePath(staged.path, path) : platform::movePathWriteThrough(staged.path, path);
-    if (moved)
+    if(moved)
         return fail("shortcut atomic activation failed: " + moved->text);
     return std::nullopt;
 }
@@ -200,14 +207,14 @@ Expected<ShortcutFolders> shortcutDirectories()
 {
     std::string paths[2];
     const platform::KnownFolder folders[2] = {platform::KnownFolder::Desktop, platform::KnownFolder::Programs};
-    for (size_t i = 0; i < 2; ++i) {
+    for(size_t i = 0; i < 2; ++i) {
         platform::KnownFolderPath found = platform::knownFolder(folders[i]);
         uint32_t hr = forced("known folder lookup");
-        if (Status error = shortcutHRESULT("known folder lookup", hr ? hr : found.hresult))
+        if(Status error = shortcutHRESULT("known folder lookup", hr ? hr : found.hresult))
             return *error;
-        if (found.path.empty())
+        if(found.path.empty())
             return fail("shortcut known folder is unavailable");
-        if (found.path.front() != '/')
+        if(found.path.front() != '/')
             return fail("shortcut known folder is not absolute");
         paths[i] = std::move(found.path);
     }
@@ -240,7 +247,7 @@ void shortcutStage(std::string_view stage)
         std::lock_guard lock(g_hooksMutex);
         hook = g_stageHook;
     }
-    if (hook)
+    if(hook)
         hook(stage);
 }
 

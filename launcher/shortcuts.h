@@ -31,7 +31,8 @@ Expected<shortcutInfo> readShortcut(const std::string& path);
 // Stages the link beside path, reads it back, then puts it in place in one rename.
 Status writeShortcut(const std::string& path, const shortcutInfo& info);
 
-struct ShortcutFolders {
+struct ShortcutFolders
+{
     std::string desktop;
     std::string programs;
 };

@@ -16,7 +16,8 @@ namespace launcher::json {
 using Json = nlohmann::ordered_json;
 
 // One key of a record; assign stores the value or tells why it cannot.
-struct Field {
+struct Field
+{
     std::string_view name;
     std::function<Status(const Json& value, std::string_view name)> assign;
 };

@@ -11,26 +11,26 @@ constexpr char s_base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
+    if(c >= '0' && c <= '9')
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    if(c >= 'a' && c <= 'f')
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    if(c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
 }
 
 int base64Value(char c)
 {
-    if (c >= 'A' && c <= 'Z')
+    if(c >= 'A' && c <= 'Z')
         return c - 'A';
-    if (c >= 'a' && c <= 'z')
+    if(c >= 'a' && c <= 'z')
         return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
+    if(c >= '0' && c <= '9')
         return c - '0' + 52;
-    if (c == '+')
+    if(c == '+')
         return 62;
-    if (c == '/')
+    if(c == '/')
         return 63;
     return -1;
 }
@@ -41,16 +41,16 @@ size_t utf8Sequence(std::string_view text, uint32_t& codePoint)
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char first = byte(0);
     size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
-    if (length == 0 || first > 0xF4 || text.size() < length)
+    if(length == 0 || first > 0xF4 || text.size() < length)
         return 0;
     codePoint = first & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
+    for(size_t i = 1; i < length; ++i) {
+        if((byte(i) & 0xC0) != 0x80)
             return 0;
         codePoint = (codePoint << 6) | (byte(i) & 0x3F);
     }
     static constexpr uint32_t s_smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < s_smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    if(codePoint < s_smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
     return length;
 }
@@ -68,7 +68,7 @@ std::string hexEncode(std::string_view bytes)
 {
     std::string text;
     text.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
+    for(unsigned char c : bytes) {
         text += s_hexDigits[c >> 4];
         text += s_hexDigits[c & 15];
     }
@@ -77,13 +77,13 @@ std::string hexEncode(std::string_view bytes)
 
 std::optional<std::string> hexDecode(std::string_view text)
 {
-    if (text.size() % 2 != 0)
+    if(text.size() % 2 != 0)
         return std::nullopt;
     std::string bytes;
     bytes.reserve(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
+    for(size_t i = 0; i < text.size(); i += 2) {
         int high = hexValue(text[i]), low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0)
+        if(high < 0 || low < 0)
             return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
     }
@@ -94,14 +94,14 @@ std::string base64Encode(std::string_view bytes)
 {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
+    for(size_t i = 0; i < bytes.size(); i += 3) {
         size_t count = bytes.size() - i < 3 ? bytes.size() - i : 3;
         uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (count > 1)
+        if(count > 1)
             group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (count > 2)
+        if(count > 2)
             group |= static_cast<unsigned char>(bytes[i + 2]);
-        for (size_t k = 0; k < 4; ++k)
+        for(size_t k = 0; k < 4; ++k)
             text += k <= count ? s_base64Alphabet[(group >> (18 - 6 * k)) & 63] : '=';
     }
     return text;
@@ -109,33 +109,33 @@ std::string base64Encode(std::string_view bytes)
 
 std::optional<std::string> base64Decode(std::string_view text)
 {
-    if (text.size() % 4 != 0)
+    if(text.size() % 4 != 0)
         return std::nullopt;
     std::string bytes;
     bytes.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
+    for(size_t i = 0; i < text.size(); i += 4) {
         bool last = i + 4 == text.size();
         size_t fill = 0;
         uint32_t group = 0;
-        for (size_t k = 0; k < 4; ++k) {
+        for(size_t k = 0; k < 4; ++k) {
             char c = text[i + k];
             int value = 0;
             // "=" may only fill the end of the last group, at most twice.
-            if (c == '=') {
-                if (!last || k < 2)
+            if(c == '=') {
+                if(!last || k < 2)
                     return std::nullopt;
                 ++fill;
             } else {
                 value = base64Value(c);
-                if (value < 0 || fill > 0)
+                if(value < 0 || fill > 0)
                     return std::nullopt;
             }
             group = (group << 6) | static_cast<uint32_t>(value);
         }
         bytes += static_cast<char>(group >> 16);
-        if (fill < 2)
+        if(fill < 2)
             bytes += static_cast<char>((group >> 8) & 0xFF);
-        if (fill < 1)
+        if(fill < 1)
             bytes += static_cast<char>(group & 0xFF);
     }
     return bytes;
@@ -144,8 +144,8 @@ std::optional<std::string> base64Decode(std::string_view text)
 std::string asciiLower(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
+    for(char& c : out)
+        if(c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
@@ -153,8 +153,8 @@ std::string asciiLower(std::string_view text)
 std::string asciiUpper(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
+    for(char& c : out)
+        if(c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
@@ -162,16 +162,16 @@ std::string asciiUpper(std::string_view text)
 std::string quoted(std::string_view text)
 {
     std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
+    for(size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
+        if(c >= 0x80) {
             uint32_t codePoint = 0;
             size_t length = utf8Sequence(text.substr(i), codePoint);
-            if (length == 0) {
+            if(length == 0) {
                 appendEscape(out, "\\x%02x", c);
                 ++i;
             } else {
-                if (codePoint < 0xA0)
+                if(codePoint < 0xA0)
                     appendEscape(out, "\\u%04x", codePoint);
                 else
                     out.append(text.substr(i, length));
@@ -179,7 +179,7 @@ std::string quoted(std::string_view text)
             }
             continue;
         }
-        switch (c) {
+        switch(c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\a': out += "\\a"; break;
@@ -190,7 +190,7 @@ std::string quoted(std::string_view text)
         case '\t': out += "\\t"; break;
         case '\v': out += "\\v"; break;
         default:
-            if (c < 0x20 || c == 0x7F)
+            if(c < 0x20 || c == 0x7F)
                 appendEscape(out, "\\x%02x", c);
             else
                 out += static_cast<char>(c);

@@ -21,8 +21,8 @@ constexpr int64_t s_protocol = 760;
 
 constexpr std::array<std::string_view, 2> s_clientExecutables = {"Zorvanex.exe", "MordunZorvane.exe"};
 constexpr std::array<std::string_view, 7> s_requiredFiles = {
-    "init.lua",   "libwinpthread-1.dll", "data/things/760/Mordun.dat", "data/things/760/Mordun.spr",
-    "version.json", "kolory.txt",        "lootlist.txt",
+    "init.lua",   "libwinpthread-1.dll", "data/things/760/Mordun.dat", "data/things/760/Mordun.spr", "version.json",
+    "kolory.txt", "lootlist.txt",
 };
 
 void addVersionFields(std::vector<json::Field>& fields, Version& version)
@@ -37,41 +37,44 @@ void addVersionFields(std::vector<json::Field>& fields, Version& version)
 
 Status readFiles(const json::Json& value, std::string_view name, std::vector<File>& files)
 {
-    if (value.is_null()) {
+    if(value.is_null()) {
         files.clear();
         return std::nullopt;
     }
-    if (!value.is_array())
+    if(!value.is_array())
         return json::typeError(value, "list", name);
     files.assign(value.size(), File{});
-    for (size_t i = 0; i < value.size(); ++i) {
+    for(size_t i = 0; i < value.size(); ++i) {
         File& file = files[i];
         std::vector<json::Field> fields = {
             {"path", json::text(file.path)},
             {"size", json::integer(file.size)},
             {"sha256", json::text(file.sha256)},
         };
-        if (Status error = json::decodeObject(value[i], fields))
+        if(Status error = json::decodeObject(value[i], fields))
             return error;
     }
     return std::nullopt;
 }
 
 // The leading number of one version part, counting 0 when it does not parse.
-int64_t versionNumber(std::string_view part) { return parseDecimal(part).value_or(0); }
+int64_t versionNumber(std::string_view part)
+{
+    return parseDecimal(part).value_or(0);
+}
 
 bool verifySignature(const TrustKey& key, std::string_view bytes, std::string_view signature)
 {
-    if (signature.size() != 64)
+    if(signature.size() != 64)
         return false;
     EVP_PKEY* publicKey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size());
-    if (!publicKey)
+    if(!publicKey)
         return false;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    bool verified = context && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, publicKey) == 1 &&
-                    EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()),
-                                     signature.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     bytes.size()) == 1;
+    bool verified =
+        context && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, publicKey) == 1 &&
+        EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1;
     EVP_MD_CTX_free(context);
     EVP_PKEY_free(publicKey);
     return verified;
@@ -80,17 +83,16 @@ bool verifySignature(const TrustKey& key, std::string_view bytes, std::string_vi
 Status checkMetadata(const Manifest& manifest)
 {
     auto minimum = parseDecimal(build::minimumSequence);
-    if (!minimum || manifest.sequence < *minimum)
+    if(!minimum || manifest.sequence < *minimum)
         return fail("release sequence below launcher minimum");
-    if (manifest.schema != 1 || manifest.protocol != s_protocol || manifest.sequence <= 0 ||
-        !matchesVersion(manifest.version) || !matchesVersion(manifest.minimumLauncherVersion) ||
-        manifest.build.empty())
+    if(manifest.schema != 1 || manifest.protocol != s_protocol || manifest.sequence <= 0 ||
+       !matchesVersion(manifest.version) || !matchesVersion(manifest.minimumLauncherVersion) || manifest.build.empty())
         return fail("unsupported manifest metadata");
-    if (!isCalendarDate(manifest.releaseDate))
+    if(!isCalendarDate(manifest.releaseDate))
         return fail("invalid release date");
-    if (compareVersions(build::launcherVersion, manifest.minimumLauncherVersion) < 0)
+    if(compareVersions(build::launcherVersion, manifest.minimumLauncherVersion) < 0)
         return fail("download a newer launcher from the official website");
-    if (manifest.files.empty() || manifest.files.size() > s_maxFiles)
+    if(manifest.files.empty() || manifest.files.size() > s_maxFiles)
         return fail("invalid manifest file count");
     return std::nullopt;
 }
@@ -98,39 +100,39 @@ Status checkMetadata(const Manifest& manifest)
 Status checkFiles(const Manifest& manifest, std::unordered_set<std::string>& lowerPaths)
 {
     int64_t total = 0;
-    for (const File& file : manifest.files) {
-        if (Status error = validPath(file.path))
+    for(const File& file : manifest.files) {
+        if(Status error = validPath(file.path))
             return error;
-        if (!lowerPaths.insert(asciiLower(file.path)).second)
+        if(!lowerPaths.insert(asciiLower(file.path)).second)
             return fail("duplicate/case-colliding path");
-        if (static_cast<uint64_t>(file.size) > s_maxFileBytes || !matchesDigest(file.sha256))
+        if(static_cast<uint64_t>(file.size) > s_maxFileBytes || !matchesDigest(file.sha256))
             return fail("invalid file size/hash");
         total += file.size;
     }
-    if (total > s_maxReleaseBytes)
+    if(total > s_maxReleaseBytes)
         return fail("release too large");
     return std::nullopt;
 }
 
 Status checkLayout(const Manifest& manifest, const std::unordered_set<std::string>& lowerPaths)
 {
-    for (const std::string& path : lowerPaths) {
+    for(const std::string& path : lowerPaths) {
         std::string_view folder = path;
-        for (size_t slash; (slash = folder.find_last_of('/')) != std::string_view::npos;) {
+        for(size_t slash; (slash = folder.find_last_of('/')) != std::string_view::npos;) {
             folder = folder.substr(0, slash);
-            if (lowerPaths.count(std::string(folder)))
+            if(lowerPaths.count(std::string(folder)))
                 return fail("file/directory collision");
         }
     }
     int executables = 0;
-    for (const File& file : manifest.files)
-        for (std::string_view name : s_clientExecutables)
-            if (file.path == name && ++executables > 1)
+    for(const File& file : manifest.files)
+        for(std::string_view name : s_clientExecutables)
+            if(file.path == name && ++executables > 1)
                 return fail("release must name exactly one client executable");
-    if (executables == 0)
+    if(executables == 0)
         return fail("required client executable missing");
-    for (std::string_view required : s_requiredFiles)
-        if (!lowerPaths.count(asciiLower(required)))
+    for(std::string_view required : s_requiredFiles)
+        if(!lowerPaths.count(asciiLower(required)))
             return fail("required runtime file missing: " + std::string(required));
     return std::nullopt;
 }
@@ -157,10 +159,10 @@ Status decode(std::string_view bytes, Manifest& manifest)
 
 Status validateManifest(const Manifest& manifest)
 {
-    if (Status error = checkMetadata(manifest))
+    if(Status error = checkMetadata(manifest))
         return error;
     std::unordered_set<std::string> lowerPaths;
-    if (Status error = checkFiles(manifest, lowerPaths))
+    if(Status error = checkFiles(manifest, lowerPaths))
         return error;
     return checkLayout(manifest, lowerPaths);
 }
@@ -170,18 +172,18 @@ int compareVersions(std::string_view a, std::string_view b)
     auto numbers = [](std::string_view version) {
         std::array<int64_t, 3> parts{};
         std::string_view rest = version.substr(0, version.find('-'));
-        for (size_t i = 0; i < parts.size(); ++i) {
+        for(size_t i = 0; i < parts.size(); ++i) {
             size_t dot = rest.find('.');
             parts[i] = versionNumber(rest.substr(0, dot));
-            if (dot == std::string_view::npos)
+            if(dot == std::string_view::npos)
                 break;
             rest.remove_prefix(dot + 1);
         }
         return parts;
     };
     std::array<int64_t, 3> left = numbers(a), right = numbers(b);
-    for (size_t i = 0; i < left.size(); ++i)
-        if (left[i] != right[i])
+    for(size_t i = 0; i < left.size(); ++i)
+        if(left[i] != right[i])
             return left[i] < right[i] ? -1 : 1;
     return 0;
 }
@@ -190,16 +192,16 @@ Authenticated authenticate(const TrustKey& key, std::string_view bytes, std::str
                            std::string_view digest)
 {
     Authenticated result;
-    if (!matchesDigest(digest) || hash(bytes) != digest) {
+    if(!matchesDigest(digest) || hash(bytes) != digest) {
         result.error = fail("manifest digest mismatch");
         return result;
     }
-    if (!verifySignature(key, bytes, signature)) {
+    if(!verifySignature(key, bytes, signature)) {
         result.error = fail("manifest signature rejected");
         return result;
     }
     result.error = decode(bytes, result.manifest);
-    if (!result.error)
+    if(!result.error)
         result.error = validateManifest(result.manifest);
     return result;
 }
@@ -207,9 +209,9 @@ Authenticated authenticate(const TrustKey& key, std::string_view bytes, std::str
 Status checkRollback(const ReleaseRef& floor, const ReleaseRef& candidate)
 {
     int64_t floorSequence = floor.manifest.sequence, sequence = candidate.manifest.sequence;
-    if (sequence < floorSequence || (sequence == floorSequence && candidate.digest != floor.digest))
+    if(sequence < floorSequence || (sequence == floorSequence && candidate.digest != floor.digest))
         return fail("rollback or release-sequence collision rejected");
-    if (sequence > floorSequence && compareVersions(candidate.manifest.version, floor.manifest.version) < 0)
+    if(sequence > floorSequence && compareVersions(candidate.manifest.version, floor.manifest.version) < 0)
         return fail("version downgrade rejected");
     return std::nullopt;
 }

@@ -11,7 +11,8 @@
 namespace launcher {
 
 // A release's version record; also the whole of its "version.json".
-struct Version {
+struct Version
+{
     std::string version;
     int64_t protocol = 0;
     std::string build;
@@ -20,14 +21,16 @@ struct Version {
     int64_t sequence = 0;
 };
 
-struct File {
+struct File
+{
     std::string path;
     int64_t size = 0;
     std::string sha256;
 };
 
 // The signed "manifest.json": the version keys sit at the top level beside "schema" and "files".
-struct Manifest : Version {
+struct Manifest : Version
+{
     int64_t schema = 0;
     std::vector<File> files;
 };
@@ -35,12 +38,14 @@ struct Manifest : Version {
 using TrustKey = std::array<unsigned char, 32>;
 
 // A release known by its manifest digest.
-struct ReleaseRef {
+struct ReleaseRef
+{
     std::string digest;
     Manifest manifest;
 };
 
-struct Authenticated {
+struct Authenticated
+{
     Manifest manifest;
     Status error;
 };

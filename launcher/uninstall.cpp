@@ -24,7 +24,7 @@ Status removeUnlessMissing(const platform::RootDir& root, const std::string& nam
 bool isReleaseFolder(const platform::RootDir& root, const std::string& name)
 {
     std::string base = name.substr(0, name.find("-repair-"));
-    if (!matchesDigest(base) || (name != base && !matchesRepairGeneration(name, base)))
+    if(!matchesDigest(base) || (name != base && !matchesRepairGeneration(name, base)))
         return false;
     auto status = root.statNoFollow(std::string(s_releasesName) + "/" + name);
     return status && status->isDirectory && !status->isSymlink && !status->isReparse;
@@ -35,30 +35,30 @@ Status cleanFolder(const Engine& engine, const std::string& name, Result& result
     const std::string folder = std::string(s_releasesName) + "/" + name;
     auto manifest = engine.readBounded(folder + "/manifest.json", s_manifestLimit);
     auto signature = engine.readBounded(folder + "/manifest.sig", s_signatureLimit);
-    if (!manifest || !signature)
+    if(!manifest || !signature)
         return std::nullopt;
     Authenticated authenticated = engine.authenticate(*manifest, *signature, name.substr(0, name.find("-repair-")));
-    if (authenticated.error)
+    if(authenticated.error)
         return std::nullopt;
 
     std::set<std::string> folders;
-    for (const File& file : authenticated.manifest.files) {
-        if (engine.verifyFile(folder, file.path, file.size, file.sha256)) {
-            if (Status error = removeUnlessMissing(engine.Root, folder + "/" + file.path))
+    for(const File& file : authenticated.manifest.files) {
+        if(engine.verifyFile(folder, file.path, file.size, file.sha256)) {
+            if(Status error = removeUnlessMissing(engine.Root, folder + "/" + file.path))
                 return error;
             ++result.reused;
         }
-        for (size_t slash = file.path.find('/'); slash != std::string::npos; slash = file.path.find('/', slash + 1))
+        for(size_t slash = file.path.find('/'); slash != std::string::npos; slash = file.path.find('/', slash + 1))
             folders.insert(file.path.substr(0, slash));
     }
-    for (const char* metadata : {"/manifest.json", "/manifest.sig"})
-        if (Status error = removeUnlessMissing(engine.Root, folder + metadata))
+    for(const char* metadata : {"/manifest.json", "/manifest.sig"})
+        if(Status error = removeUnlessMissing(engine.Root, folder + metadata))
             return error;
     std::vector<std::string> longestFirst(folders.begin(), folders.end());
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
                      [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     // A folder that still holds something stays.
-    for (const std::string& below : longestFirst)
+    for(const std::string& below : longestFirst)
         engine.Root.remove(folder + "/" + below);
     engine.Root.remove(folder);
     return std::nullopt;
@@ -69,13 +69,13 @@ bool pointsToRelease(std::string_view bytes)
 {
     std::string manifest;
     Status error = json::decodeStrict(bytes, [&](const json::Json& value) -> Status {
-        if (!value.is_object())
+        if(!value.is_object())
             return fail("not a pointer");
         const json::Json* found = nullptr;
-        for (const auto& [key, member] : value.items())
-            if (key == "manifest" || (!found && asciiLower(key) == "manifest"))
+        for(const auto& [key, member] : value.items())
+            if(key == "manifest" || (!found && asciiLower(key) == "manifest"))
                 found = &member;
-        if (found && found->is_string())
+        if(found && found->is_string())
             manifest = found->get<std::string>();
         return std::nullopt;
     });
@@ -88,16 +88,16 @@ Status cleanupReleases(const Engine& engine, Result& result)
 {
     result = Result{};
     auto names = engine.Root.list(s_releasesName);
-    if (!names)
+    if(!names)
         return names.error();
-    for (const std::string& name : *names) {
-        if (!isReleaseFolder(engine.Root, name))
+    for(const std::string& name : *names) {
+        if(!isReleaseFolder(engine.Root, name))
             continue;
-        if (Status error = cleanFolder(engine, name, result))
+        if(Status error = cleanFolder(engine, name, result))
             return error;
     }
-    if (auto pointer = engine.readBounded(s_currentName, s_pointerLimit); pointer && pointsToRelease(*pointer))
-        if (Status error = engine.Root.remove(s_currentName))
+    if(auto pointer = engine.readBounded(s_currentName, s_pointerLimit); pointer && pointsToRelease(*pointer))
+        if(Status error = engine.Root.remove(s_currentName))
             return error;
     engine.Root.remove(s_releasesName);
     result.ok = true;

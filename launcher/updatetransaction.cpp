@@ -7,7 +7,8 @@ namespace {
 constexpr unsigned s_folderMode = 0755;
 
 // A file of the installed release as the source of a local copy.
-class FileSource : public ByteSource {
+class FileSource : public ByteSource
+{
 public:
     explicit FileSource(platform::FileHandle& file) : m_file(file) {}
     Expected<size_t> read(char* data, size_t size) override { return m_file.read(data, size); }
@@ -18,12 +19,12 @@ private:
 
 Status makeFolders(const platform::RootDir& root, const std::string& path)
 {
-    for (size_t slash = path.find('/'); ; slash = path.find('/', slash + 1)) {
+    for(size_t slash = path.find('/');; slash = path.find('/', slash + 1)) {
         std::string prefix = path.substr(0, slash);
         Status error = root.makeDirectory(prefix, s_folderMode);
-        if (error && error->condition != Condition::Exists)
+        if(error && error->condition != Condition::Exists)
             return error;
-        if (slash == std::string::npos)
+        if(slash == std::string::npos)
             return std::nullopt;
     }
 }
@@ -32,11 +33,11 @@ Status makeFolders(const platform::RootDir& root, const std::string& path)
 void removeTree(const platform::RootDir& root, const std::string& name)
 {
     auto status = root.statNoFollow(name);
-    if (!status)
+    if(!status)
         return;
-    if (status->isDirectory && !status->isSymlink) {
-        if (auto names = root.list(name))
-            for (const std::string& entry : *names)
+    if(status->isDirectory && !status->isSymlink) {
+        if(auto names = root.list(name))
+            for(const std::string& entry : *names)
                 removeTree(root, name + "/" + entry);
     }
     root.remove(name);
@@ -49,12 +50,13 @@ std::string parentOf(const std::string& path)
 }
 
 // Removes the staging folder however the build ends; after the final rename it is gone anyway.
-struct StagingGuard {
+struct StagingGuard
+{
     const platform::RootDir& root;
     std::string name;
     ~StagingGuard()
     {
-        if (!name.empty())
+        if(!name.empty())
             removeTree(root, name);
     }
 };
@@ -64,16 +66,16 @@ struct StagingGuard {
 Status Engine::update(Result& result)
 {
     result = Result{};
-    if (Status error = requireNoGame())
+    if(Status error = requireNoGame())
         return error;
     auto state = installState();
-    if (!state)
+    if(!state)
         return state.error();
     auto floor = trustedFloor(state->digest, state->manifest);
-    if (!floor)
+    if(!floor)
         return floor.error();
     auto release = latest(floor->digest, floor->manifest);
-    if (!release)
+    if(!release)
         return release.error();
     const Manifest& manifest = release->manifest;
 
@@ -82,16 +84,16 @@ Status Engine::update(Result& result)
     std::string target = "releases/" + release->digest;
     std::string generationName;
 
-    if (state->installed && release->digest == state->digest && !verifyTree(state->folder, manifest)) {
+    if(state->installed && release->digest == state->digest && !verifyTree(state->folder, manifest)) {
         result.ok = true;
         return std::nullopt;
     }
 
     auto targetStatus = Root.statNoFollow(target);
-    if (!targetStatus && !targetStatus.error().notFound())
+    if(!targetStatus && !targetStatus.error().notFound())
         return targetStatus.error();
     bool build = !targetStatus;
-    if (targetStatus && verifyTree(target, manifest)) {
+    if(targetStatus && verifyTree(target, manifest)) {
         generationName = release->digest + "-repair-" + std::to_string(platform::unixTimeNanos());
         target = "releases/" + generationName;
         build = true;
@@ -101,41 +103,41 @@ Status Engine::update(Result& result)
     SpaceNeed need = requiredSpace(installed, manifest);
     result.downloadBytes = need.downloadBytes;
     result.diskBytes = need.diskBytes;
-    if (Status error = checkDisk(need.diskBytes))
+    if(Status error = checkDisk(need.diskBytes))
         return error;
 
-    if (Status error = rememberRelease(release->bytes, release->signature))
+    if(Status error = rememberRelease(release->bytes, release->signature))
         return error;
 
-    if (build) {
+    if(build) {
         std::string staging = "releases/.pending-" + release->digest + "-" + std::to_string(platform::unixTimeNanos());
-        if (Status error = makeFolders(Root, staging))
+        if(Status error = makeFolders(Root, staging))
             return error;
         StagingGuard guard{Root, staging};
-        if (Status error = buildRelease(staging, installed, manifest, result))
+        if(Status error = buildRelease(staging, installed, manifest, result))
             return error;
         MemorySource manifestBytes(release->bytes), signatureBytes(release->signature);
-        if (Status error = writeStream(staging + "/manifest.json", manifestBytes,
-                                       static_cast<int64_t>(release->bytes.size()), hash(release->bytes)))
+        if(Status error = writeStream(staging + "/manifest.json", manifestBytes,
+                                      static_cast<int64_t>(release->bytes.size()), hash(release->bytes)))
             return error;
-        if (Status error = writeStream(staging + "/manifest.sig", signatureBytes,
-                                       static_cast<int64_t>(release->signature.size()), hash(release->signature)))
+        if(Status error = writeStream(staging + "/manifest.sig", signatureBytes,
+                                      static_cast<int64_t>(release->signature.size()), hash(release->signature)))
             return error;
-        if (Status error = verifyTree(staging, manifest))
+        if(Status error = verifyTree(staging, manifest))
             return error;
-        if (Status error = Root.rename(staging, target))
+        if(Status error = Root.rename(staging, target))
             return error;
         guard.name.clear();
     }
 
-    if (Status error = verifyTree(target, manifest))
+    if(Status error = verifyTree(target, manifest))
         return error;
-    if (Context.cancelled())
+    if(Context.cancelled())
         return CancelContext::error();
     std::string pointer = encodePointer(Pointer{release->digest, generationName});
-    if (Status error = requireNoGame())
+    if(Status error = requireNoGame())
         return error;
-    if (Status error = replaceMetadata("current.json", pointer))
+    if(Status error = replaceMetadata("current.json", pointer))
         return error;
     result.ok = true;
     Progress("Installation verified. Ready to play.", 100);
@@ -148,28 +150,28 @@ Status Engine::buildRelease(const std::string& staging, const std::string& insta
     downloadTotal = result.downloadBytes;
     downloadDone = 0;
     const size_t count = manifest.files.size();
-    for (size_t i = 0; i < count; ++i) {
+    for(size_t i = 0; i < count; ++i) {
         const File& file = manifest.files[i];
-        if (Context.cancelled())
+        if(Context.cancelled())
             return CancelContext::error();
         Progress("Checking " + std::to_string(i + 1) + " / " + std::to_string(count) + " files",
                  static_cast<int>(i * 100 / count));
         std::string destination = staging + "/" + file.path;
-        if (std::string parent = parentOf(file.path); !parent.empty())
-            if (Status error = makeFolders(Root, staging + "/" + parent))
+        if(std::string parent = parentOf(file.path); !parent.empty())
+            if(Status error = makeFolders(Root, staging + "/" + parent))
                 return error;
-        if (!installed.empty() && verifyFile(installed, file.path, file.size, file.sha256)) {
+        if(!installed.empty() && verifyFile(installed, file.path, file.size, file.sha256)) {
             auto source = Root.openRead(installed + "/" + file.path);
-            if (!source)
+            if(!source)
                 return source.error();
             FileSource reader(*source);
-            if (Status error = writeStream(destination, reader, file.size, file.sha256))
+            if(Status error = writeStream(destination, reader, file.size, file.sha256))
                 return error;
             ++result.reused;
             continue;
         }
         auto downloadAttempt = [&] { return downloadOnce(destination, file.path, file.size, file.sha256); };
-        if (Status error = retryNetwork(downloadAttempt))
+        if(Status error = retryNetwork(downloadAttempt))
             return error;
         downloadDone += file.size;
         result.downloaded.push_back(file.path);
@@ -180,8 +182,8 @@ Status Engine::buildRelease(const std::string& staging, const std::string& insta
 Status Engine::updateWithIntegration(Result& result)
 {
     Status error = update(result);
-    if (!error && AfterInstall) {
-        if (Status warning = AfterInstall())
+    if(!error && AfterInstall) {
+        if(Status warning = AfterInstall())
             result.shortcutWarning = warning->text;
     }
     return error;

@@ -22,19 +22,19 @@ Status walkReleaseDirectory(const platform::RootDir& root, const std::string& fo
 {
     std::string here = relative.empty() ? folder : folder + "/" + relative;
     auto names = root.list(here);
-    if (!names)
+    if(!names)
         return names.error();
-    for (const std::string& name : *names) {
+    for(const std::string& name : *names) {
         std::string path = relative.empty() ? name : relative + "/" + name;
         auto status = root.statNoFollow(folder + "/" + path);
-        if (!status)
+        if(!status)
             return status.error();
-        if (status->isSymlink || status->isReparse)
+        if(status->isSymlink || status->isReparse)
             return fail("linked runtime entry rejected");
-        if (status->isDirectory) {
-            if (Status error = walkReleaseDirectory(root, folder, path, expected))
+        if(status->isDirectory) {
+            if(Status error = walkReleaseDirectory(root, folder, path, expected))
                 return error;
-        } else if (expected.count(path) == 0) {
+        } else if(expected.count(path) == 0) {
             return fail("unexpected runtime file: " + path);
         }
     }
@@ -47,19 +47,19 @@ bool Engine::verifyFile(const std::string& folder, const std::string& path, int6
                         const std::string& sha256) const
 {
     auto file = Root.openRead(folder + "/" + path);
-    if (!file)
+    if(!file)
         return false;
     auto status = file->status();
-    if (!status || !status->isRegular || status->size != size)
+    if(!status || !status->isRegular || status->size != size)
         return false;
     Sha256 digest;
     std::vector<char> buffer(1 << 16);
     int64_t total = 0;
-    for (;;) {
+    for(;;) {
         auto count = file->read(buffer.data(), buffer.size());
-        if (!count)
+        if(!count)
             return false;
-        if (*count == 0)
+        if(*count == 0)
             break;
         digest.update(buffer.data(), *count);
         total += static_cast<int64_t>(*count);
@@ -70,16 +70,16 @@ bool Engine::verifyFile(const std::string& folder, const std::string& path, int6
 Status Engine::verifyTree(const std::string& folder, const Manifest& manifest) const
 {
     std::set<std::string> expected{"manifest.json", "manifest.sig"};
-    for (const File& file : manifest.files) {
+    for(const File& file : manifest.files) {
         expected.insert(file.path);
-        if (!verifyFile(folder, file.path, file.size, file.sha256))
+        if(!verifyFile(folder, file.path, file.size, file.sha256))
             return fail("file verification failed: " + file.path);
     }
-    if (Status error = walkReleaseDirectory(Root, folder, std::string(), expected))
+    if(Status error = walkReleaseDirectory(Root, folder, std::string(), expected))
         return error;
     auto bytes = readBounded(folder + "/version.json", s_versionLimit);
     Version version;
-    if (!bytes || decode(*bytes, version) || !sameVersion(version, manifest))
+    if(!bytes || decode(*bytes, version) || !sameVersion(version, manifest))
         return fail("version metadata differs from signed manifest");
     return std::nullopt;
 }
@@ -88,11 +88,11 @@ Status Engine::verify(Result& result) const
 {
     result = Result{};
     CurrentLocation location = currentLocation();
-    if (location.error)
+    if(location.error)
         return location.error;
     result.version = location.manifest.version;
     result.manifest = location.digest;
-    if (Status error = verifyTree(location.folder, location.manifest))
+    if(Status error = verifyTree(location.folder, location.manifest))
         return error;
     result.ok = true;
     return std::nullopt;
@@ -102,21 +102,21 @@ Status Engine::check(Result& result) const
 {
     result = Result{};
     auto state = installState();
-    if (!state)
+    if(!state)
         return state.error();
     result.version = state->manifest.version;
     result.manifest = state->digest;
     result.installNeeded = !state->installed;
-    if (state->installed) {
+    if(state->installed) {
         bool intact = !verifyTree(state->folder, state->manifest);
         result.repairNeeded = !intact;
         result.ok = intact;
     }
     auto floor = trustedFloor(state->digest, state->manifest);
-    if (!floor)
+    if(!floor)
         return floor.error();
     auto release = latest(floor->digest, floor->manifest);
-    if (!release)
+    if(!release)
         return release.error();
     result.updateAvailable = release->digest != state->digest || !state->installed;
     result.version = release->manifest.version;
@@ -129,9 +129,9 @@ Status Engine::check(Result& result) const
 SpaceNeed Engine::requiredSpace(const std::string& folder, const Manifest& manifest) const
 {
     SpaceNeed need;
-    for (const File& file : manifest.files) {
+    for(const File& file : manifest.files) {
         need.diskBytes += file.size;
-        if (folder.empty() || !verifyFile(folder, file.path, file.size, file.sha256))
+        if(folder.empty() || !verifyFile(folder, file.path, file.size, file.sha256))
             need.downloadBytes += file.size;
     }
     need.diskBytes += s_diskReserve;
@@ -141,11 +141,11 @@ SpaceNeed Engine::requiredSpace(const std::string& folder, const Manifest& manif
 Status Engine::checkDisk(int64_t need) const
 {
     auto available = platform::diskFreeSpace(Root.path());
-    if (!available)
+    if(!available)
         return available.error();
-    if (need < 0)
+    if(need < 0)
         return fail("invalid disk requirement");
-    if (*available < need)
+    if(*available < need)
         return fail("insufficient disk space for a complete safe installation");
     return std::nullopt;
 }

@@ -12,7 +12,8 @@ namespace {
 constexpr int32_t kTile = 8192;
 
 /// A 60 x 50 floor with 458 wall cells: the border (216) and 242 pillars inside.
-struct WalledFloor {
+struct WalledFloor
+{
     static constexpr int kWidth = 60;
     static constexpr int kHeight = 50;
     std::vector<uint8_t> cells = std::vector<uint8_t>(kWidth * kHeight, 0);

@@ -35,9 +35,18 @@ void readAll(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
 }
 
-void BM_FileStreamMemoryGetU8(benchmark::State& state) { readAll<uint8, &FileStream::getU8>(state); }
-void BM_FileStreamMemoryGetU16(benchmark::State& state) { readAll<uint16, &FileStream::getU16>(state); }
-void BM_FileStreamMemoryGetU32(benchmark::State& state) { readAll<uint32, &FileStream::getU32>(state); }
+void BM_FileStreamMemoryGetU8(benchmark::State& state)
+{
+    readAll<uint8, &FileStream::getU8>(state);
+}
+void BM_FileStreamMemoryGetU16(benchmark::State& state)
+{
+    readAll<uint16, &FileStream::getU16>(state);
+}
+void BM_FileStreamMemoryGetU32(benchmark::State& state)
+{
+    readAll<uint32, &FileStream::getU32>(state);
+}
 
 BENCHMARK(BM_FileStreamMemoryGetU8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileStreamMemoryGetU16)->Unit(benchmark::kMillisecond);

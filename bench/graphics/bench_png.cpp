@@ -31,8 +31,8 @@ Bytes artwork(uint32_t width, uint32_t height, unsigned seed)
     for(uint32_t y = 0; y < height; ++y)
         for(uint32_t x = 0; x < width; ++x) {
             const unsigned grain = gen() % 8;
-            rgba.insert(rgba.end(), { uint8_t((x + seed * 16) / 4 + grain), uint8_t((y * 3) / 8 + grain),
-                                      uint8_t((x ^ y) & 0xf0), uint8_t(x % 64 < 48 ? 255 : (y * 2) & 0xff) });
+            rgba.insert(rgba.end(), {uint8_t((x + seed * 16) / 4 + grain), uint8_t((y * 3) / 8 + grain),
+                                     uint8_t((x ^ y) & 0xf0), uint8_t(x % 64 < 48 ? 255 : (y * 2) & 0xff)});
         }
     return rgba;
 }
@@ -47,10 +47,11 @@ Bytes encodeWithCodec(uint32_t width, uint32_t height, const Bytes& rgba)
 
 Raster rasterOf(uint32_t width, uint32_t height, const Bytes& rgba)
 {
-    return Raster{ width, height, 6, 8, std::vector<uint16_t>(rgba.begin(), rgba.end()) };
+    return Raster{width, height, 6, 8, std::vector<uint16_t>(rgba.begin(), rgba.end())};
 }
 
-struct Animation {
+struct Animation
+{
     Bytes file;
     std::vector<Bytes> frames; // each frame as a file of its own
 };
@@ -147,20 +148,23 @@ void compareDecoders(benchmark::State& state, const std::function<void()>& codec
         theirs += clock::now() - t1;
     }
     state.counters["vs_libpng"] = double(ours.count()) / double(std::max<clock::rep>(1, theirs.count()));
-    state.counters["libpng_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["libpng_ms"] =
+        std::chrono::duration<double, std::milli>(theirs).count() / double(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_DecodeRgba1024(benchmark::State& state)
 {
     const Bytes& file = picture1024();
-    compareDecoders(state, [&] { decodeWithCodec(file); }, [&] { decodeWithLibpng(file); });
+    compareDecoders(
+        state, [&] { decodeWithCodec(file); }, [&] { decodeWithLibpng(file); });
 }
 BENCHMARK(BM_DecodeRgba1024)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeSpriteSheet1024(benchmark::State& state)
 {
     const Bytes& file = sheet1024();
-    compareDecoders(state, [&] { decodeWithCodec(file); }, [&] { decodeWithLibpng(file); });
+    compareDecoders(
+        state, [&] { decodeWithCodec(file); }, [&] { decodeWithLibpng(file); });
 }
 BENCHMARK(BM_DecodeSpriteSheet1024)->Unit(benchmark::kMillisecond);
 

@@ -18,7 +18,8 @@ constexpr int s_files = 2000;
 constexpr int64_t s_totalBytes = 300LL * 1024 * 1024;
 
 // A release folder of 2,000 files and 300 MB in a fresh temporary folder, with its manifest.
-struct Release {
+struct Release
+{
     fs::path root;
     std::string folder = "releases/bench";
     launcher::Manifest manifest;
@@ -33,14 +34,17 @@ struct Release {
         manifest.releaseDate = "2026-03-01";
         manifest.minimumLauncherVersion = "1.2.0";
         manifest.sequence = 20;
-        nlohmann::json version = {{"version", "1.3.0"},       {"protocol", 760},
-                                  {"build", "bench"},         {"releaseDate", "2026-03-01"},
-                                  {"minimumLauncherVersion", "1.2.0"}, {"sequence", 20}};
+        nlohmann::json version = {{"version", "1.3.0"},
+                                  {"protocol", 760},
+                                  {"build", "bench"},
+                                  {"releaseDate", "2026-03-01"},
+                                  {"minimumLauncherVersion", "1.2.0"},
+                                  {"sequence", 20}};
         add("version.json", version.dump());
         const size_t size = static_cast<size_t>(s_totalBytes / (s_files - 1));
         std::string bytes(size, '\0');
-        for (int i = 1; i < s_files; ++i) {
-            for (size_t at = 0; at < bytes.size(); at += 4096)
+        for(int i = 1; i < s_files; ++i) {
+            for(size_t at = 0; at < bytes.size(); at += 4096)
                 bytes[at] = static_cast<char>(i * 31 + at);
             add("data/part" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".dat", bytes);
         }
@@ -67,7 +71,7 @@ struct Release {
         fs::path list = root / "files.txt";
         {
             std::ofstream out(list);
-            for (const launcher::File& file : manifest.files)
+            for(const launcher::File& file : manifest.files)
                 out << (root / folder / file.path).string() << "\n";
         }
         std::string command = "xargs -d '\\n' -a '" + list.string() + "' sha256sum >/dev/null";
@@ -84,18 +88,18 @@ void verifyTreeAgainstSha256sum(benchmark::State& state)
     Release release;
     launcher::Engine engine;
     auto root = launcher::platform::RootDir::open(release.root.string());
-    if (!root || release.sha256sumSeconds() < 0) {
+    if(!root || release.sha256sumSeconds() < 0) {
         state.SkipWithError("benchmark release could not be prepared");
         return;
     }
     engine.Root = std::move(*root);
     double verifySeconds = 0, toolSeconds = 0;
-    for (auto _ : state) {
+    for(auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         launcher::Status error = engine.verifyTree(release.folder, release.manifest);
         verifySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(verifySeconds);
-        if (error) {
+        if(error) {
             state.SkipWithError(error->text.c_str());
             return;
         }

@@ -26,8 +26,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 // Global, so that its Lua name is the plain class name.
 class BenchWidget : public LuaObject
@@ -68,8 +74,9 @@ int handAdd(lua_State* L)
 
 int handMove(lua_State* L)
 {
-    lua_pushinteger(L, widgetAt(L, 1)->move(static_cast<int>(lua_tointeger(L, 2)), static_cast<int>(lua_tointeger(L, 3)),
-                                            static_cast<int>(lua_tointeger(L, 4))));
+    lua_pushinteger(L,
+                    widgetAt(L, 1)->move(static_cast<int>(lua_tointeger(L, 2)), static_cast<int>(lua_tointeger(L, 3)),
+                                         static_cast<int>(lua_tointeger(L, 4))));
     return 1;
 }
 
@@ -86,7 +93,8 @@ public:
         g_lua.bindClassMemberFunction<BenchWidget>("setX", &BenchWidget::setX);
         g_lua.bindClassMemberFunction<BenchWidget>("move", &BenchWidget::move);
         lua_State* L = g_lua.getLuaState();
-        const std::pair<const char*, lua_CFunction> handWritten[] = {{"handGetX", handGetX}, {"handSetX", handSetX}, {"handMove", handMove}};
+        const std::pair<const char*, lua_CFunction> handWritten[] = {
+            {"handGetX", handGetX}, {"handSetX", handSetX}, {"handMove", handMove}};
         for(const auto& [name, function] : handWritten) {
             g_lua.getGlobal("BenchWidget");
             lua_pushcfunction(L, function);
@@ -108,7 +116,8 @@ public:
     /// A function running the call kCallsPerLoop times after the setup; left in the registry.
     int compileLoop(const std::string& call, const std::string& setup = "")
     {
-        g_lua.loadBuffer("return function() " + setup + " for i = 1, " + std::to_string(kCallsPerLoop) + " do " + call + " end end",
+        g_lua.loadBuffer("return function() " + setup + " for i = 1, " + std::to_string(kCallsPerLoop) + " do " + call +
+                             " end end",
                          "=bench");
         g_lua.safeCall(0, 1);
         return g_lua.ref();
@@ -134,20 +143,39 @@ void runCalls(benchmark::State& state, const std::string& call)
         ++iterations;
     }
     state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
-    state.counters["allocs/call"] =
-        static_cast<double>(s_allocations - allocationsBefore) / static_cast<double>(std::max(1L, iterations) * kCallsPerLoop);
+    state.counters["allocs/call"] = static_cast<double>(s_allocations - allocationsBefore) /
+                                    static_cast<double>(std::max(1L, iterations) * kCallsPerLoop);
 }
 
-void BM_BoundMember0(benchmark::State& state) { runCalls(state, "w:getX()"); }
-void BM_HandWritten0(benchmark::State& state) { runCalls(state, "w:handGetX()"); }
-void BM_BoundMember1(benchmark::State& state) { runCalls(state, "w:setX(i)"); }
-void BM_HandWritten1(benchmark::State& state) { runCalls(state, "w:handSetX(i)"); }
-void BM_BoundMember3(benchmark::State& state) { runCalls(state, "w:move(1, 2, i)"); }
-void BM_HandWritten3(benchmark::State& state) { runCalls(state, "w:handMove(1, 2, i)"); }
+void BM_BoundMember0(benchmark::State& state)
+{
+    runCalls(state, "w:getX()");
+}
+void BM_HandWritten0(benchmark::State& state)
+{
+    runCalls(state, "w:handGetX()");
+}
+void BM_BoundMember1(benchmark::State& state)
+{
+    runCalls(state, "w:setX(i)");
+}
+void BM_HandWritten1(benchmark::State& state)
+{
+    runCalls(state, "w:handSetX(i)");
+}
+void BM_BoundMember3(benchmark::State& state)
+{
+    runCalls(state, "w:move(1, 2, i)");
+}
+void BM_HandWritten3(benchmark::State& state)
+{
+    runCalls(state, "w:handMove(1, 2, i)");
+}
 
 // A bound call and the hand-written one doing the same work, taking turns in the same run;
 // "ratio" is the bound call's time over the hand-written one's.
-void compareCalls(benchmark::State& state, const std::string& setup, const std::string& boundCall, const std::string& handCall)
+void compareCalls(benchmark::State& state, const std::string& setup, const std::string& boundCall,
+                  const std::string& handCall)
 {
     LuaBench bench;
     const int bound = bench.compileLoop(boundCall, setup);
@@ -162,32 +190,40 @@ void compareCalls(benchmark::State& state, const std::string& setup, const std::
         boundTime += t1 - t0;
         handTime += clock::now() - t1;
     }
-    state.counters["ratio"] = static_cast<double>(boundTime.count()) / static_cast<double>(std::max<clock::rep>(1, handTime.count()));
+    state.counters["ratio"] =
+        static_cast<double>(boundTime.count()) / static_cast<double>(std::max<clock::rep>(1, handTime.count()));
 }
 
 // The whole member call, the method looked up through the object's class on every call.
 void BM_MemberCallRatio(benchmark::State& state)
 {
     const auto args = state.range(0);
-    compareCalls(state, "", args == 0 ? "w:getX()" : args == 1 ? "w:setX(i)" : "w:move(1, 2, i)",
-                 args == 0 ? "w:handGetX()" : args == 1 ? "w:handSetX(i)" : "w:handMove(1, 2, i)");
+    compareCalls(state, "",
+                 args == 0   ? "w:getX()"
+                 : args == 1 ? "w:setX(i)"
+                             : "w:move(1, 2, i)",
+                 args == 0   ? "w:handGetX()"
+                 : args == 1 ? "w:handSetX(i)"
+                             : "w:handMove(1, 2, i)");
 }
 
 // The binder's own cost: the method fetched once, then only called.
 void BM_FetchedMethodRatio(benchmark::State& state)
 {
     const bool three = state.range(0) == 3;
-    compareCalls(state, three ? "local f, h = w.move, w.handMove" : "local f, h = w.getX, w.handGetX", three ? "f(w, 1, 2, i)" : "f(w)",
-                 three ? "h(w, 1, 2, i)" : "h(w)");
+    compareCalls(state, three ? "local f, h = w.move, w.handMove" : "local f, h = w.getX, w.handGetX",
+                 three ? "f(w, 1, 2, i)" : "f(w)", three ? "h(w, 1, 2, i)" : "h(w)");
 }
 
-void BM_GlobalFunctionRatio(benchmark::State& state) { compareCalls(state, "local f, h = add, handAdd", "f(i, 2)", "h(i, 2)"); }
+void BM_GlobalFunctionRatio(benchmark::State& state)
+{
+    compareCalls(state, "local f, h = add, handAdd", "f(i, 2)", "h(i, 2)");
+}
 
 void BM_CallLuaField(benchmark::State& state)
 {
     LuaBench bench;
-    if(state.range(0) != 0)
-    {
+    if(state.range(0) != 0) {
         g_lua.loadBuffer("w.onClick = function(self, x) return x end", "=bench");
         g_lua.safeCall(0, 0);
     }

@@ -67,7 +67,8 @@ void BM_XteaDecryptVsScalar(benchmark::State& state)
         wide += t1 - t0;
         scalar += clock::now() - t1;
     }
-    state.counters["vs_scalar"] = static_cast<double>(scalar.count()) / static_cast<double>(std::max<clock::rep>(1, wide.count()));
+    state.counters["vs_scalar"] =
+        static_cast<double>(scalar.count()) / static_cast<double>(std::max<clock::rep>(1, wide.count()));
 }
 BENCHMARK(BM_XteaDecryptVsScalar)->Unit(benchmark::kMillisecond);
 

@@ -17,20 +17,28 @@ std::string makeStyleSheet()
     for(int style = 0; line < 20000; ++style) {
         const std::string n = std::to_string(style);
         const std::string lines[] = {
-            "// style number " + n + " with its hover, pressed and disabled states and its label child, as the sheet generator writes it for the parser benchmark; every style has the same shape and differs only in its number, so the tree it gives is large but regular",
+            "// style number " + n +
+                " with its hover, pressed and disabled states and its label child, as the sheet generator writes it "
+                "for the parser benchmark; every style has the same shape and differs only in its number, so the tree "
+                "it gives is large but regular",
             "ButtonStyleWithAFairlyLongName" + n + " < UIButtonBaseStyleWithAnotherLongName",
             "  font: verdana-11px-antialised-with-a-longer-font-name-and-a-style-suffix-" + n,
             "  color: #dfdfdfff",
             "  size: 106 23",
             "  text-offset: 0 0",
-            "  image-source: /images/ui/buttons/standard/button_standard_with_a_rather_long_path_and_name_for_the_theme_" + n + "_normal.png",
+            "  image-source: "
+            "/images/ui/buttons/standard/button_standard_with_a_rather_long_path_and_name_for_the_theme_" +
+                n + "_normal.png",
             "  image-clip: 0 0 22 23",
             "  image-border: 3",
             "  padding: [5, 10, \"5\", 10, \"a, quoted item\", last]",
             "  tooltip: |",
-            "    A button that does something useful when it is clicked by the player with the left mouse button on the game screen,",
-            "    and shows this text of three lines when the mouse pointer hovers over it for a little while without moving,",
-            "    then hides it again as soon as the pointer leaves the button or the button is pressed down by the player.",
+            "    A button that does something useful when it is clicked by the player with the left mouse button on "
+            "the game screen,",
+            "    and shows this text of three lines when the mouse pointer hovers over it for a little while without "
+            "moving,",
+            "    then hides it again as soon as the pointer leaves the button or the button is pressed down by the "
+            "player.",
             "  $hover !disabled:",
             "    image-clip: 0 23 22 23",
             "    color: #ffffffff",
@@ -43,7 +51,8 @@ std::string makeStyleSheet()
             "  Label",
             "    id: label" + n,
             "    anchors.centerIn: parent",
-            "    text: \"Click here to open the window of this button, number " + n + ", and to see the details of what it does there\"",
+            "    text: \"Click here to open the window of this button, number " + n +
+                ", and to see the details of what it does there\"",
             "",
         };
         for(const std::string& l : lines) {

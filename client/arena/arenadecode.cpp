@@ -7,7 +7,10 @@ namespace ArenaNet {
 
 namespace {
 
-bool isSlot(uint32_t slot) { return slot == 1 || slot == 2; }
+bool isSlot(uint32_t slot)
+{
+    return slot == 1 || slot == 2;
+}
 
 bool isServerType(uint8_t type)
 {
@@ -100,10 +103,19 @@ Pickup readPickup(Reader& r)
 }
 
 /// A uint64 b that lies from a to a + span, without wrapping.
-bool within(uint64_t a, uint64_t b, uint64_t span) { return b >= a && b - a <= span; }
+bool within(uint64_t a, uint64_t b, uint64_t span)
+{
+    return b >= a && b - a <= span;
+}
 
-bool isNameByteOfMap(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
-bool isDigestByte(char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9'); }
+bool isNameByteOfMap(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool isDigestByte(char c)
+{
+    return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9');
+}
 
 } // namespace
 
@@ -130,7 +142,10 @@ Message decodePayload(const uint8_t* data, size_t size)
     return message;
 }
 
-Message decodePayload(const Bytes& payload) { return decodePayload(payload.data(), payload.size()); }
+Message decodePayload(const Bytes& payload)
+{
+    return decodePayload(payload.data(), payload.size());
+}
 
 StreamReset decodeStreamReset(const Message& message)
 {
@@ -325,7 +340,8 @@ ShieldBlock decodeShieldBlock(const Message& message)
 void MapRef::validate() const
 {
     require(matchId != 0);
-    require(!mapId.empty() && mapId.size() <= kMaxNameLength && std::all_of(mapId.begin(), mapId.end(), isNameByteOfMap));
+    require(!mapId.empty() && mapId.size() <= kMaxNameLength &&
+            std::all_of(mapId.begin(), mapId.end(), isNameByteOfMap));
     require(digest.size() == kDigestLength && std::all_of(digest.begin(), digest.end(), isDigestByte));
 }
 

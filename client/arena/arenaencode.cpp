@@ -70,14 +70,20 @@ Message makeFireMessage(uint64_t revision, uint64_t sequence, double x, double y
     return Writer(FrameType::Fire).u64(revision).u64(sequence).f64(x).f64(y).take();
 }
 
-Message makeHelloMessage() { return Writer(FrameType::Hello).u8(1).u8(0).take(); }
+Message makeHelloMessage()
+{
+    return Writer(FrameType::Hello).u8(1).u8(0).take();
+}
 
 Message makeReadyResponseMessage(uint64_t offerId, bool accept)
 {
     return Writer(FrameType::ReadyResponse).u64(offerId).u8(accept ? 1 : 0).take();
 }
 
-Message makeLeaveMessage(uint64_t matchId) { return Writer(FrameType::Leave).u64(matchId).take(); }
+Message makeLeaveMessage(uint64_t matchId)
+{
+    return Writer(FrameType::Leave).u64(matchId).take();
+}
 
 OutputMessagePtr buildEnvelope(const Bytes& payload)
 {

@@ -15,11 +15,14 @@ int axisSign(uint8_t directions, uint8_t positive, uint8_t negative)
     return pos == neg ? 0 : (pos ? 1 : -1);
 }
 
-bool inBounds(int64_t v) { return v >= ArenaMotion::kMinCoordinate && v <= ArenaMotion::kMaxCoordinate; }
+bool inBounds(int64_t v)
+{
+    return v >= ArenaMotion::kMinCoordinate && v <= ArenaMotion::kMaxCoordinate;
+}
 
 /// One axis of one tick: returns the moved coordinate, or the old one when the move is refused.
-void moveAxis(int32_t& coordinate, int32_t& remainder, int sign, int64_t speed, int64_t factor,
-              int64_t otherCoordinate, bool xAxis, const ArenaWallGrid& grid)
+void moveAxis(int32_t& coordinate, int32_t& remainder, int sign, int64_t speed, int64_t factor, int64_t otherCoordinate,
+              bool xAxis, const ArenaWallGrid& grid)
 {
     if(sign == 0) {
         remainder = 0;
@@ -32,7 +35,8 @@ void moveAxis(int32_t& coordinate, int32_t& remainder, int sign, int64_t speed, 
     if(d == 0)
         return;
     const int64_t moved = coordinate + d;
-    const bool ok = xAxis ? ArenaMotion::fits(moved, otherCoordinate, grid) : ArenaMotion::fits(otherCoordinate, moved, grid);
+    const bool ok =
+        xAxis ? ArenaMotion::fits(moved, otherCoordinate, grid) : ArenaMotion::fits(otherCoordinate, moved, grid);
     if(ok) {
         coordinate = static_cast<int32_t>(moved);
     } else {
@@ -53,7 +57,8 @@ bool ArenaMotion::fits(int64_t x, int64_t y, const ArenaWallGrid& grid)
     return true;
 }
 
-void ArenaMotion::integrate(ArenaMotion& motion, uint8_t directions, int32_t speed, int32_t ticks, const ArenaWallGrid& grid)
+void ArenaMotion::integrate(ArenaMotion& motion, uint8_t directions, int32_t speed, int32_t ticks,
+                            const ArenaWallGrid& grid)
 {
     const int h = axisSign(directions, ArenaDirection::East, ArenaDirection::West);
     const int v = axisSign(directions, ArenaDirection::South, ArenaDirection::North);

@@ -14,7 +14,8 @@ constexpr uint8_t West = 8;
 
 /// One actor's fixed-point movement state; the server runs the same rules, so identical inputs
 /// give identical positions.
-struct ArenaMotion {
+struct ArenaMotion
+{
     /// Remainders count 1/32768000 of a world unit: speed per 1000 ticks times the 32768 scale.
     static constexpr int64_t kRemainderScale = 32768000;
     static constexpr int32_t kMinCoordinate = kArenaActorHalfSize;
@@ -37,7 +38,8 @@ struct ArenaMotion {
 
     /// Moves the actor by the held directions for the given ticks, one axis after the other so
     /// that it slides along walls.
-    static void integrate(ArenaMotion& motion, uint8_t directions, int32_t speed, int32_t ticks, const ArenaWallGrid& grid);
+    static void integrate(ArenaMotion& motion, uint8_t directions, int32_t speed, int32_t ticks,
+                          const ArenaWallGrid& grid);
     /// The component of (vx, vy) along the direction the actor would actually move.
     static double projectedSpeed(const ArenaWallGrid& grid, double vx, double vy, const ArenaMotion& motion,
                                  uint8_t directions, int32_t speed);

@@ -54,7 +54,10 @@ enum class FrameType : uint8_t {
     MapSelection = 44,
 };
 
-constexpr uint8_t typeByte(FrameType type) { return static_cast<uint8_t>(type); }
+constexpr uint8_t typeByte(FrameType type)
+{
+    return static_cast<uint8_t>(type);
+}
 
 /// The one exception of the arena protocol; its text never varies.
 class ProtocolError : public std::runtime_error
@@ -71,17 +74,20 @@ public:
 };
 
 /// One frame in memory.
-struct Message {
+struct Message
+{
     uint8_t type = 0;
     Bytes body;
 };
 
-struct StreamReset {
+struct StreamReset
+{
     uint32_t slot = 0;
     uint64_t streamId = 0;
 };
 
-struct SnapshotPlayer {
+struct SnapshotPlayer
+{
     uint32_t slot = 0;
     uint64_t streamId = 0;
     uint64_t revision = 0;
@@ -94,17 +100,20 @@ struct SnapshotPlayer {
     bool frozen = false;
 };
 
-struct Snapshot {
+struct Snapshot
+{
     uint64_t seq = 0;
     uint64_t serverTimeMs = 0;
     std::vector<SnapshotPlayer> players;
 };
 
-struct StatusCode {
+struct StatusCode
+{
     uint16_t code = 0;
 };
 
-struct TrackOpen {
+struct TrackOpen
+{
     uint64_t key = 0;
     uint32_t slot = 0;
     uint64_t streamId = 0;
@@ -113,7 +122,8 @@ struct TrackOpen {
     uint8_t count = 0;
 };
 
-struct TrackSample {
+struct TrackSample
+{
     uint64_t key = 0;
     uint64_t streamId = 0;
     uint64_t revision = 0;
@@ -130,22 +140,26 @@ struct TrackSample {
     uint32_t sequence = 0;
 };
 
-struct TrackPoint {
+struct TrackPoint
+{
     uint64_t key = 0;
     double x = 0, y = 0;
 };
 
-struct TrackList {
+struct TrackList
+{
     uint64_t timeMs = 0;
     std::vector<TrackPoint> points;
 };
 
-struct Passive {
+struct Passive
+{
     uint8_t kind = 0;
     uint32_t value = 0;
 };
 
-struct MatchPlayer {
+struct MatchPlayer
+{
     uint32_t slot = 0;
     uint64_t streamId = 0;
     uint64_t revision = 0;
@@ -160,7 +174,8 @@ struct MatchPlayer {
     std::vector<Passive> passives;
 };
 
-struct Pickup {
+struct Pickup
+{
     uint32_t id = 0;
     uint8_t kind = 0;
     double x = 0, y = 0;
@@ -168,20 +183,23 @@ struct Pickup {
     uint32_t respawnMs = 0;
 };
 
-struct MatchState {
+struct MatchState
+{
     uint64_t snapshotSeq = 0;
     uint64_t serverTimeMs = 0;
     std::vector<MatchPlayer> players;
     std::vector<Pickup> pickups;
 };
 
-struct QueueStatus {
+struct QueueStatus
+{
     bool queued = false;
     uint16_t position = 0;
     std::string text;
 };
 
-struct Offer {
+struct Offer
+{
     uint64_t offerId = 0;
     uint64_t serverNowMs = 0;
     uint64_t serverDeadlineMs = 0;
@@ -189,7 +207,8 @@ struct Offer {
     std::string opponentName;
 };
 
-struct MatchPhase {
+struct MatchPhase
+{
     uint64_t matchId = 0;
     uint64_t serverNowMs = 0;
     uint64_t countdownEndMs = 0;
@@ -202,14 +221,16 @@ struct MatchPhase {
     std::string name2;
 };
 
-struct ShieldBlock {
+struct ShieldBlock
+{
     uint64_t matchId = 0;
     uint64_t reserved = 0;
     uint8_t slot = 0;
     uint64_t eventId = 0;
 };
 
-struct MapRef {
+struct MapRef
+{
     uint64_t matchId = 0;
     std::string mapId;
     std::string digest;
@@ -219,8 +240,8 @@ struct MapRef {
 };
 
 /// Any decoded server frame.
-using ServerFrame = std::variant<StreamReset, Snapshot, StatusCode, TrackOpen, TrackSample, TrackList,
-                                 MatchState, QueueStatus, Offer, MatchPhase, ShieldBlock, MapRef>;
+using ServerFrame = std::variant<StreamReset, Snapshot, StatusCode, TrackOpen, TrackSample, TrackList, MatchState,
+                                 QueueStatus, Offer, MatchPhase, ShieldBlock, MapRef>;
 
 // Reading: every function throws ProtocolError on a violation and lets no partial record out.
 void expectType(uint8_t actual, uint8_t expected);

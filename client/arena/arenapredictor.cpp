@@ -181,7 +181,8 @@ void ArenaPredictor::oneStep(ArenaMotion& motion, Boost& boost, uint64_t walkSte
     if(walkStepLength != 0) {
         if(dx != 0 || dy != 0) {
             motion.facing = dx != 0 ? (dx > 0 ? 1 : 3) : (dy > 0 ? 2 : 0);
-            motion.walkDistance = (motion.walkContinues ? motion.walkDistance : 0) + uint64_t(std::max(motion.speed, 0));
+            motion.walkDistance =
+                (motion.walkContinues ? motion.walkDistance : 0) + uint64_t(std::max(motion.speed, 0));
             motion.walkPhase = static_cast<uint8_t>(((motion.walkDistance - 1) / walkStepLength) % 8 + 1);
             motion.walkContinues = motion.moving;
         } else {

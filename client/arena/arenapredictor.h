@@ -9,7 +9,8 @@
 #include <client/arena/arenanet.h>
 
 /// One Move or Fire the local player sent.
-struct ArenaInputRecord {
+struct ArenaInputRecord
+{
     uint64_t sequence = 0;
     uint64_t timeMs = 0;
     uint8_t directions = 0;
@@ -17,7 +18,8 @@ struct ArenaInputRecord {
     bool changed = false;
 };
 
-struct ArenaPredictedPose {
+struct ArenaPredictedPose
+{
     double x = 0;
     double y = 0;
     uint8_t facing = 2;
@@ -47,7 +49,8 @@ public:
 
     /// The match state's boost end (server ms, 0 for none), the speed pick-ups (map units) and
     /// which of them lie on the floor.
-    void setMatchInputs(uint64_t serverBoostEnd, std::vector<std::pair<double, double>> pickups, uint32_t serverPickupMask);
+    void setMatchInputs(uint64_t serverBoostEnd, std::vector<std::pair<double, double>> pickups,
+                        uint32_t serverPickupMask);
     /// Entering the fight phase unfreezes; leaving it stops following the authoritative state.
     void setFightActive(bool active);
 
@@ -68,7 +71,8 @@ public:
     static uint64_t walkStepLengthFor(int32_t baseSpeed);
 
 private:
-    struct Boost {
+    struct Boost
+    {
         uint64_t untilTick = 0;
         uint32_t pickupMask = 0;
     };
@@ -85,10 +89,11 @@ private:
     void reconcile(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, uint64_t nowMs);
 
     /// What one reconciled snapshot found.
-    struct Marks {
-        bool delayed = false;  // more than 100 ms after the previous snapshot
-        bool close = false;    // 0 to 40 ms after it
-        uint64_t mid = 0;      // server time halfway between the two
+    struct Marks
+    {
+        bool delayed = false; // more than 100 ms after the previous snapshot
+        bool close = false;   // 0 to 40 ms after it
+        uint64_t mid = 0;     // server time halfway between the two
         int32_t stateSpeed = 0;
         int32_t maxSpeed = 0;
         bool newChange = false;         // a direction change was newly acknowledged
@@ -98,7 +103,8 @@ private:
     bool explainedByLate(uint64_t timeMs) const;
     void takeClockSamples(const ArenaNet::SnapshotPlayer& state, Marks& marks);
     void chooseStartTick(uint64_t acknowledged, uint64_t serverTimeMs, uint64_t nowMs, Marks& marks);
-    ArenaMotion replayFrom(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, const Marks& marks, Boost& boost);
+    ArenaMotion replayFrom(const ArenaNet::SnapshotPlayer& state, uint64_t serverTimeMs, const Marks& marks,
+                           Boost& boost);
     void correct(const ArenaMotion& replay, const Marks& marks);
     void addClockSample(int64_t sample);
     uint64_t boostTickFor(uint64_t serverTimeMs, uint64_t localTick, int32_t speed) const;

@@ -161,7 +161,7 @@ void ArenaPredictor::takeClockSamples(const ArenaNet::SnapshotPlayer& state, Mar
 
 void ArenaPredictor::chooseStartTick(uint64_t acknowledged, uint64_t serverTimeMs, uint64_t nowMs, Marks& marks)
 {
-    int64_t start = m_usedValid ? shifted(serverTimeMs, m_usedOffset)
+    int64_t start = m_usedValid     ? shifted(serverTimeMs, m_usedOffset)
                     : m_offsetKnown ? shifted(serverTimeMs, m_offsetMedian)
                                     : int64_t(std::min<uint64_t>(nowMs, INT64_MAX));
     if(m_pendingChange)
@@ -235,8 +235,8 @@ void ArenaPredictor::correct(const ArenaMotion& replay, const Marks& marks)
     const uint64_t lag = replay.tick - marks.startTick;
     bool towards = true;
     if(newError > marks.stateSpeed * 60.0 / 2000.0)
-        towards = ArenaMotion::projectedSpeed(m_grid, -newErrorX / newError, -newErrorY / newError, replay, replay.directions,
-                                              marks.stateSpeed) >= 0.25;
+        towards = ArenaMotion::projectedSpeed(m_grid, -newErrorX / newError, -newErrorY / newError, replay,
+                                              replay.directions, marks.stateSpeed) >= 0.25;
     bool speedBased = m_smoothingFollowsInput || marks.delayed || marks.movedBeforeChange;
     if((m_stallTicks > 1050 || (m_stalled && !towards)) && !marks.delayed)
         speedBased = false;

@@ -5,9 +5,15 @@
 
 namespace ArenaNet {
 
-void expectType(uint8_t actual, uint8_t expected) { require(actual == expected); }
+void expectType(uint8_t actual, uint8_t expected)
+{
+    require(actual == expected);
+}
 
-void expectEnd(const Bytes& body, size_t position) { require(position == body.size()); }
+void expectEnd(const Bytes& body, size_t position)
+{
+    require(position == body.size());
+}
 
 uint64_t Reader::readLittleEndian(size_t bytes)
 {
@@ -19,10 +25,22 @@ uint64_t Reader::readLittleEndian(size_t bytes)
     return value;
 }
 
-uint8_t Reader::readU8() { return static_cast<uint8_t>(readLittleEndian(1)); }
-uint16_t Reader::readU16() { return static_cast<uint16_t>(readLittleEndian(2)); }
-uint32_t Reader::readU32() { return static_cast<uint32_t>(readLittleEndian(4)); }
-uint64_t Reader::readU64() { return readLittleEndian(8); }
+uint8_t Reader::readU8()
+{
+    return static_cast<uint8_t>(readLittleEndian(1));
+}
+uint16_t Reader::readU16()
+{
+    return static_cast<uint16_t>(readLittleEndian(2));
+}
+uint32_t Reader::readU32()
+{
+    return static_cast<uint32_t>(readLittleEndian(4));
+}
+uint64_t Reader::readU64()
+{
+    return readLittleEndian(8);
+}
 
 double Reader::readFloat64()
 {

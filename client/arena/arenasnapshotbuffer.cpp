@@ -11,7 +11,10 @@ bool sameStretch(const ArenaNet::SnapshotPlayer& a, const ArenaNet::SnapshotPlay
     return a.streamId == b.streamId && a.revision == b.revision && a.alive == b.alive && a.z == b.z;
 }
 
-double tileCentre(uint32_t v) { return double((v / kArenaTileUnits) * kArenaTileUnits + kArenaTileUnits / 2); }
+double tileCentre(uint32_t v)
+{
+    return double((v / kArenaTileUnits) * kArenaTileUnits + kArenaTileUnits / 2);
+}
 
 } // namespace
 
@@ -33,7 +36,8 @@ bool ArenaSnapshotBuffer::acceptable(const ArenaNet::Snapshot& snapshot, uint64_
 {
     if(m_streamSlot == 0 || snapshot.players.size() > 2 || snapshot.seq == 0)
         return false;
-    if(m_hasData && !(snapshot.seq > m_lastSeq && snapshot.serverTimeMs >= m_lastServerTimeMs && arrivalMs >= m_lastArrivalMs))
+    if(m_hasData &&
+       !(snapshot.seq > m_lastSeq && snapshot.serverTimeMs >= m_lastServerTimeMs && arrivalMs >= m_lastArrivalMs))
         return false;
     uint32_t seen = 0;
     for(const ArenaNet::SnapshotPlayer& p : snapshot.players) {
@@ -134,7 +138,8 @@ void ArenaSnapshotBuffer::updateDelay(bool restart)
             needed = std::min(jitter + 2, kMaxDelayMs);
     }
     const uint64_t newest = m_arrivals.empty() ? 0 : m_arrivals.back().serverTimeMs;
-    const uint64_t reviewAt = newest > std::numeric_limits<uint64_t>::max() - 8000 ? std::numeric_limits<uint64_t>::max() : newest + 8000;
+    const uint64_t reviewAt =
+        newest > std::numeric_limits<uint64_t>::max() - 8000 ? std::numeric_limits<uint64_t>::max() : newest + 8000;
 
     if(restart) {
         m_offsetSteering = false;

@@ -9,13 +9,15 @@
 #include <client/arena/arenawallgrid.h>
 
 /// One history element: a player's state and the server time of the snapshot that carried it.
-struct ArenaSnapshotEntry {
+struct ArenaSnapshotEntry
+{
     ArenaNet::SnapshotPlayer state;
     uint64_t serverTimeMs = 0;
 };
 
 /// Where a player is drawn at one render time.
-struct ArenaActorSample {
+struct ArenaActorSample
+{
     ArenaNet::SnapshotPlayer state;
     double x = 0;
     double y = 0;
@@ -25,7 +27,8 @@ struct ArenaActorSample {
     bool blocked = false;
 };
 
-struct ArenaLatestState {
+struct ArenaLatestState
+{
     ArenaNet::SnapshotPlayer state;
     bool valid = false;
 };
@@ -65,7 +68,8 @@ public:
     bool hasData() const { return m_hasData; }
 
 private:
-    struct Arrival {
+    struct Arrival
+    {
         uint64_t serverTimeMs;
         uint64_t arrivalMs;
     };

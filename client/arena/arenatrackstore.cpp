@@ -10,7 +10,10 @@ void require(bool condition)
         throw ArenaNet::ProtocolError();
 }
 
-double sampleTimeMs(const ArenaNet::TrackSample& sample) { return double(sample.timeUs) / 1000.0; }
+double sampleTimeMs(const ArenaNet::TrackSample& sample)
+{
+    return double(sample.timeUs) / 1000.0;
+}
 
 } // namespace
 
@@ -38,8 +41,8 @@ void ArenaTrackStore::onSample(const ArenaNet::TrackSample& sample)
         if(sample.event == 0 || track.finished)
             return;
         const ArenaNet::TrackSample& opening = track.opening;
-        require(sample.streamId == opening.streamId && sample.revision == opening.revision && sample.slot == opening.slot &&
-                sample.endMs == opening.endMs);
+        require(sample.streamId == opening.streamId && sample.revision == opening.revision &&
+                sample.slot == opening.slot && sample.endMs == opening.endMs);
         if(sample.event == 5) {
             continueTrack(track, sample);
         } else {
@@ -113,7 +116,8 @@ const std::deque<ArenaNet::TrackOpen>& ArenaTrackStore::poses(uint32_t slot) con
     return slot < m_poses.size() ? m_poses[slot] : none;
 }
 
-const ArenaNet::TrackOpen* ArenaTrackStore::poseAt(uint32_t slot, uint64_t streamId, uint64_t revision, uint64_t renderTick) const
+const ArenaNet::TrackOpen* ArenaTrackStore::poseAt(uint32_t slot, uint64_t streamId, uint64_t revision,
+                                                   uint64_t renderTick) const
 {
     const std::deque<ArenaNet::TrackOpen>& queue = poses(slot);
     for(auto it = queue.rbegin(); it != queue.rend(); ++it)

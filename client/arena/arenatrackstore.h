@@ -9,12 +9,14 @@
 #include <client/arena/arenanet.h>
 
 /// One accepted sample of a track with its time in server milliseconds.
-struct ArenaTrackSegment {
+struct ArenaTrackSegment
+{
     double timeMs = 0;
     ArenaNet::TrackSample sample;
 };
 
-struct ArenaTrack {
+struct ArenaTrack
+{
     ArenaNet::TrackSample opening;
     std::vector<ArenaTrackSegment> segments;
     bool finished = false;

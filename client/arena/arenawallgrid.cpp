@@ -13,7 +13,8 @@ constexpr int kDefaultHeight = 27;
 
 using DefaultCells = std::array<uint8_t, kDefaultWidth * kDefaultHeight>;
 
-struct WallRows {
+struct WallRows
+{
     std::initializer_list<int> rows;
     std::initializer_list<std::pair<int, int>> columns; // inclusive ranges
 };
@@ -41,7 +42,10 @@ DefaultCells buildDefaultCells()
     return cells;
 }
 
-bool isFiniteValue(double v) { return std::isfinite(v); }
+bool isFiniteValue(double v)
+{
+    return std::isfinite(v);
+}
 
 } // namespace
 

@@ -7,7 +7,8 @@ constexpr int32_t kArenaTileUnits = 8192;
 constexpr int32_t kArenaActorHalfSize = 1536;
 
 /// The wall grid of one arena layout. The cells belong to the layout table; copies share them.
-struct ArenaWallGrid {
+struct ArenaWallGrid
+{
     int32_t originX = 0;
     int32_t originY = 0;
     int32_t width = 0;

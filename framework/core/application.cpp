@@ -45,7 +45,7 @@ namespace {
 
 void setSignalHandler(int signal, void (*handler)(int))
 {
-    struct sigaction action{};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -108,7 +108,8 @@ void Application::installServiceHooks()
 {
     g_resources.setCompactNameProvider([this] { return getCompactName(); });
     g_crypt.setMachineFactsProvider([this] {
-        return MachineFacts{getCompactName(), g_platform.getCPUName(), g_platform.getOSName(), g_resources.getUserDir()};
+        return MachineFacts{getCompactName(), g_platform.getCPUName(), g_platform.getOSName(),
+                            g_resources.getUserDir()};
     });
 }
 

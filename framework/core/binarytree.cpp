@@ -87,10 +87,22 @@ T BinaryTree::readValue(const char* failure)
     return value;
 }
 
-uint8 BinaryTree::getU8() { return readValue<uint8>("BinaryTree: getU8 failed"); }
-uint16 BinaryTree::getU16() { return readValue<uint16>("BinaryTree: getU16 failed"); }
-uint32 BinaryTree::getU32() { return readValue<uint32>("BinaryTree: getU32 failed"); }
-uint64 BinaryTree::getU64() { return readValue<uint64>("BinaryTree: getU64 failed"); }
+uint8 BinaryTree::getU8()
+{
+    return readValue<uint8>("BinaryTree: getU8 failed");
+}
+uint16 BinaryTree::getU16()
+{
+    return readValue<uint16>("BinaryTree: getU16 failed");
+}
+uint32 BinaryTree::getU32()
+{
+    return readValue<uint32>("BinaryTree: getU32 failed");
+}
+uint64 BinaryTree::getU64()
+{
+    return readValue<uint64>("BinaryTree: getU64 failed");
+}
 
 std::string BinaryTree::getString(uint32 count)
 {

@@ -53,8 +53,8 @@ bool Config::keepUnreadableFile()
             if(!g_resources.writeFileContents(backup, g_resources.readFileContents(m_fileName)))
                 return false;
             const std::string where = g_resources.getWriteDir() + (backup.front() == '/' ? "" : "/") + backup;
-            g_logger.warning(stdext::format("Configuration file '%s' could not be loaded; it was kept as '%s'",
-                                            m_fileName, where));
+            g_logger.warning(
+                stdext::format("Configuration file '%s' could not be loaded; it was kept as '%s'", m_fileName, where));
         }
     } catch(const stdext::exception& e) {
         g_logger.error(stdext::format("Unable to keep configuration file '%s': %s", m_fileName, e.what()));

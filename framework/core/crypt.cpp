@@ -140,7 +140,8 @@ std::string Crypt::base64Encode(const std::string& bytes)
     text.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for(; i + 3 <= bytes.size(); i += 3) {
-        const uint32 group = static_cast<uint8>(bytes[i]) << 16 | static_cast<uint8>(bytes[i + 1]) << 8 | static_cast<uint8>(bytes[i + 2]);
+        const uint32 group = static_cast<uint8>(bytes[i]) << 16 | static_cast<uint8>(bytes[i + 1]) << 8 |
+                             static_cast<uint8>(bytes[i + 2]);
         for(int shift = 18; shift >= 0; shift -= 6)
             text += s_base64Alphabet[(group >> shift) & 0x3F];
     }
@@ -193,7 +194,8 @@ std::array<uint8, 8> Crypt::machineKey(bool useMachineUUID)
     else
         facts.userDir = g_resources.getUserDir();
     const CryptUuid ns = useMachineUUID ? m_machineUUID : CryptUuid();
-    const uint64 hash = CryptUuid::nameBased(ns, facts.compactName + facts.cpuName + facts.osName + facts.userDir).hash();
+    const uint64 hash =
+        CryptUuid::nameBased(ns, facts.compactName + facts.cpuName + facts.osName + facts.userDir).hash();
     std::array<uint8, 8> key;
     for(std::size_t i = 0; i < key.size(); ++i)
         key[i] = static_cast<uint8>(hash >> (8 * i));

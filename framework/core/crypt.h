@@ -63,7 +63,10 @@ public:
     void rsaGenerateKey(int bits, int exponent) {}
     /// Decimal texts; throw std::runtime_error and keep the old key on bad input.
     void rsaSetPublicKey(const std::string& n, const std::string& e) { m_rsa.setPublicKey(n, e); }
-    void rsaSetPrivateKey(const std::string& p, const std::string& q, const std::string& d) { m_rsa.setPrivateKey(p, q, d); }
+    void rsaSetPrivateKey(const std::string& p, const std::string& q, const std::string& d)
+    {
+        m_rsa.setPrivateKey(p, q, d);
+    }
     bool rsaCheckKey();
     /// The modulus size in bytes; 0 before any key is set.
     int rsaGetSize() const { return m_rsa.size(); }

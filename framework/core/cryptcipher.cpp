@@ -13,8 +13,14 @@ CipherContext newContext()
     return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
 }
 
-unsigned char* bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
-const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+unsigned char* bytes(std::string& text)
+{
+    return reinterpret_cast<unsigned char*>(text.data());
+}
+const unsigned char* bytes(const std::string& text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 } // namespace
 
@@ -30,12 +36,13 @@ std::string CryptCipher::seal(const CryptKeyStore::Key& key, const std::string& 
         return std::string();
     CipherContext context = newContext();
     int length = 0, finalLength = 0;
-    const bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-                    EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(associated), static_cast<int>(associated.size())) == 1 &&
-                    EVP_EncryptUpdate(context.get(), body, &length, bytes(plain), static_cast<int>(plain.size())) == 1 &&
-                    EVP_EncryptFinal_ex(context.get(), body + length, &finalLength) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(s_tagSize),
-                                        body + plain.size()) == 1;
+    const bool ok =
+        context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+        EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(associated), static_cast<int>(associated.size())) ==
+            1 &&
+        EVP_EncryptUpdate(context.get(), body, &length, bytes(plain), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(context.get(), body + length, &finalLength) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(s_tagSize), body + plain.size()) == 1;
     return ok ? sealed : std::string();
 }
 
@@ -52,11 +59,13 @@ bool CryptCipher::open(const CryptKeyStore::Key& key, const std::string& associa
     std::string result(bodySize, '\0');
     CipherContext context = newContext();
     int length = 0, finalLength = 0;
-    const bool ok = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-                    EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(associated), static_cast<int>(associated.size())) == 1 &&
-                    EVP_DecryptUpdate(context.get(), bytes(result), &length, body, static_cast<int>(bodySize)) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(s_tagSize), tag.data()) == 1 &&
-                    EVP_DecryptFinal_ex(context.get(), bytes(result) + length, &finalLength) == 1;
+    const bool ok =
+        context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+        EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(associated), static_cast<int>(associated.size())) ==
+            1 &&
+        EVP_DecryptUpdate(context.get(), bytes(result), &length, body, static_cast<int>(bodySize)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(s_tagSize), tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(context.get(), bytes(result) + length, &finalLength) == 1;
     if(!ok)
         return false;
     plain = std::move(result);

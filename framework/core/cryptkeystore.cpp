@@ -44,10 +44,8 @@ bool CryptKeyStore::loadOrCreate(const std::string& directory, Key& key, std::st
     // A second round covers another process creating the file between our read and create.
     for(int attempt = 0; attempt < 2; ++attempt) {
         switch(read(path, key, error)) {
-        case ReadResult::Read:
-            return true;
-        case ReadResult::Failed:
-            return false;
+        case ReadResult::Read: return true;
+        case ReadResult::Failed: return false;
         case ReadResult::Missing:
             if(!create(path, error))
                 return false;

@@ -65,14 +65,10 @@ DisplaySync::Mode DisplaySync::mode() const
 std::string DisplaySync::modeName(Mode mode)
 {
     switch(mode) {
-    case Mode::Display:
-        return "display";
-    case Mode::DisplayTimed:
-        return "display-timed";
-    case Mode::Limit:
-        return "limit";
-    case Mode::Unlimited:
-        break;
+    case Mode::Display: return "display";
+    case Mode::DisplayTimed: return "display-timed";
+    case Mode::Limit: return "limit";
+    case Mode::Unlimited: break;
     }
     return "unlimited";
 }

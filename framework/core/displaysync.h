@@ -32,7 +32,8 @@ public:
     static constexpr int64 kTimedRetryInterval = 10000000;
 
     DisplaySync(DisplaySurface& surface, FrameCounter& backgroundCounter)
-        : m_surface(&surface), m_background(&backgroundCounter) {}
+        : m_surface(&surface), m_background(&backgroundCounter)
+    {}
 
     void setEnabled(bool on);
     // The frame's end time after the presentation step that follows a buffer swap.

@@ -18,21 +18,32 @@ namespace {
 constexpr uint32 kInitialCapacity = 64;
 
 // Reads of one byte have no little-endian helper in the virtual file system.
-int readByte(PHYSFS_File* file, uint8* value) { return PHYSFS_readBytes(file, value, 1) == 1; }
-int readSignedByte(PHYSFS_File* file, int8* value) { return PHYSFS_readBytes(file, value, 1) == 1; }
-int writeByte(PHYSFS_File* file, uint8 value) { return PHYSFS_writeBytes(file, &value, 1) == 1; }
-int writeSignedByte(PHYSFS_File* file, int8 value) { return PHYSFS_writeBytes(file, &value, 1) == 1; }
+int readByte(PHYSFS_File* file, uint8* value)
+{
+    return PHYSFS_readBytes(file, value, 1) == 1;
+}
+int readSignedByte(PHYSFS_File* file, int8* value)
+{
+    return PHYSFS_readBytes(file, value, 1) == 1;
+}
+int writeByte(PHYSFS_File* file, uint8 value)
+{
+    return PHYSFS_writeBytes(file, &value, 1) == 1;
+}
+int writeSignedByte(PHYSFS_File* file, int8 value)
+{
+    return PHYSFS_writeBytes(file, &value, 1) == 1;
+}
 
 } // namespace
 
-FileStream::FileStream(std::string name, PHYSFS_File* fileHandle, bool writeable) :
-    m_name(std::move(name)), m_fileHandle(fileHandle), m_writeable(writeable)
+FileStream::FileStream(std::string name, PHYSFS_File* fileHandle, bool writeable)
+    : m_name(std::move(name)), m_fileHandle(fileHandle), m_writeable(writeable)
 {
     m_buffer.reserve(kInitialCapacity);
 }
 
-FileStream::FileStream(std::string name, const std::string& bytes) :
-    m_name(std::move(name)), m_memoryMode(true)
+FileStream::FileStream(std::string name, const std::string& bytes) : m_name(std::move(name)), m_memoryMode(true)
 {
     m_buffer.reserve(std::max<std::size_t>(kInitialCapacity, bytes.size()));
     m_buffer.assign(bytes.begin(), bytes.end());
@@ -268,23 +279,71 @@ void FileStream::writeValue(T value, FileWrite fileWrite)
         throwError("write failed", Vfs::WithText);
 }
 
-uint8 FileStream::getU8() { return readValue<uint8>(readByte); }
-uint16 FileStream::getU16() { return readValue<uint16>(PHYSFS_readULE16); }
-uint32 FileStream::getU32() { return readValue<uint32>(PHYSFS_readULE32); }
-uint64 FileStream::getU64() { return readValue<uint64>(PHYSFS_readULE64); }
-int8 FileStream::get8() { return readValue<int8>(readSignedByte); }
-int16 FileStream::get16() { return readValue<int16>(PHYSFS_readSLE16); }
-int32 FileStream::get32() { return readValue<int32>(PHYSFS_readSLE32); }
-int64 FileStream::get64() { return readValue<int64>(PHYSFS_readSLE64); }
+uint8 FileStream::getU8()
+{
+    return readValue<uint8>(readByte);
+}
+uint16 FileStream::getU16()
+{
+    return readValue<uint16>(PHYSFS_readULE16);
+}
+uint32 FileStream::getU32()
+{
+    return readValue<uint32>(PHYSFS_readULE32);
+}
+uint64 FileStream::getU64()
+{
+    return readValue<uint64>(PHYSFS_readULE64);
+}
+int8 FileStream::get8()
+{
+    return readValue<int8>(readSignedByte);
+}
+int16 FileStream::get16()
+{
+    return readValue<int16>(PHYSFS_readSLE16);
+}
+int32 FileStream::get32()
+{
+    return readValue<int32>(PHYSFS_readSLE32);
+}
+int64 FileStream::get64()
+{
+    return readValue<int64>(PHYSFS_readSLE64);
+}
 
-void FileStream::addU8(uint8 value) { writeValue(value, writeByte); }
-void FileStream::addU16(uint16 value) { writeValue(value, PHYSFS_writeULE16); }
-void FileStream::addU32(uint32 value) { writeValue(value, PHYSFS_writeULE32); }
-void FileStream::addU64(uint64 value) { writeValue(value, PHYSFS_writeULE64); }
-void FileStream::add8(int8 value) { writeValue(value, writeSignedByte); }
-void FileStream::add16(int16 value) { writeValue(value, PHYSFS_writeSLE16); }
-void FileStream::add32(int32 value) { writeValue(value, PHYSFS_writeSLE32); }
-void FileStream::add64(int64 value) { writeValue(value, PHYSFS_writeSLE64); }
+void FileStream::addU8(uint8 value)
+{
+    writeValue(value, writeByte);
+}
+void FileStream::addU16(uint16 value)
+{
+    writeValue(value, PHYSFS_writeULE16);
+}
+void FileStream::addU32(uint32 value)
+{
+    writeValue(value, PHYSFS_writeULE32);
+}
+void FileStream::addU64(uint64 value)
+{
+    writeValue(value, PHYSFS_writeULE64);
+}
+void FileStream::add8(int8 value)
+{
+    writeValue(value, writeSignedByte);
+}
+void FileStream::add16(int16 value)
+{
+    writeValue(value, PHYSFS_writeSLE16);
+}
+void FileStream::add32(int32 value)
+{
+    writeValue(value, PHYSFS_writeSLE32);
+}
+void FileStream::add64(int64 value)
+{
+    writeValue(value, PHYSFS_writeSLE64);
+}
 
 std::string FileStream::getString()
 {
@@ -307,7 +366,8 @@ BinaryTreePtr FileStream::getBinaryTree()
 {
     const uint8 byte = getU8();
     if(byte != BinaryTree::kNodeStart)
-        stdext::throw_exception(stdext::format("failed to read node start (getBinaryTree): %d", static_cast<int>(byte)));
+        stdext::throw_exception(
+            stdext::format("failed to read node start (getBinaryTree): %d", static_cast<int>(byte)));
     return BinaryTreePtr(new BinaryTree(static_self_cast<FileStream>()));
 }
 

@@ -21,9 +21,7 @@
 GraphicalApplication g_app ZX_SINGLETON_ORDER(App);
 static SingletonMark s_appMark ZX_SINGLETON_ORDER(App)("g_app");
 
-GraphicalApplication::GraphicalApplication() : m_window(&g_window)
-{
-}
+GraphicalApplication::GraphicalApplication() : m_window(&g_window) {}
 
 void GraphicalApplication::init(std::vector<std::string>& args)
 {

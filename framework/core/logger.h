@@ -16,7 +16,7 @@ enum LogLevel : int { LogDebug = 0, LogInfo, LogWarning, LogError, LogFatal };
 struct LogEntry
 {
     Fw::LogLevel level;
-    std::string message; // prefix and text
+    std::string message;  // prefix and text
     stdext::ticks_t when; // seconds since the Unix epoch
 };
 

@@ -56,14 +56,14 @@ int main(int argc, char** argv)
     case InstanceLock::Result::Failed:
         MessageBox::show(kBoxTitle,
                          "Unable to enforce the single-client limit.\nWindows error: " +
-                             std::to_string(static_cast<unsigned>(instanceLock.error())) + ".\nThe client will now exit.",
+                             std::to_string(static_cast<unsigned>(instanceLock.error())) +
+                             ".\nThe client will now exit.",
                          MessageBox::Icon::Error);
         return 1;
     case InstanceLock::Result::AlreadyExists:
         MessageBox::show(kBoxTitle, "Zorvanex client is already running.", MessageBox::Icon::Information);
         return 0;
-    case InstanceLock::Result::Created:
-        break;
+    case InstanceLock::Result::Created: break;
     }
 
     std::vector<std::string> args(argv, argv + argc);

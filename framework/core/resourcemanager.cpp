@@ -325,8 +325,9 @@ bool ResourceManager::writeFileBytes(const std::string& fileName, const uint8* d
     std::string reason;
     const PHYSFS_sint64 written = PHYSFS_writeBytes(file, data, size);
     if(written != static_cast<PHYSFS_sint64>(size))
-        reason = written < 0 ? getLastError()
-                             : stdext::format("%lld of %llu bytes written", written, static_cast<unsigned long long>(size));
+        reason = written < 0
+                     ? getLastError()
+                     : stdext::format("%lld of %llu bytes written", written, static_cast<unsigned long long>(size));
     // Closing flushes: a failure here means the bytes did not all reach the file.
     if(!PHYSFS_close(file) && reason.empty())
         reason = getLastError();
@@ -401,7 +402,8 @@ std::vector<std::string> ResourceManager::listDirectoryFiles(const std::string& 
     return files;
 }
 
-std::vector<std::string> ResourceManager::getDirectoryFiles(const std::string& path, bool filenameOnly, bool recursive) const
+std::vector<std::string> ResourceManager::getDirectoryFiles(const std::string& path, bool filenameOnly,
+                                                            bool recursive) const
 {
     std::vector<std::string> files;
     boost::system::error_code ec;

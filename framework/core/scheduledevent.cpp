@@ -4,8 +4,7 @@
 
 ScheduledEvent::ScheduledEvent(Callback callback, int32_t delay, int32_t maxCycles)
     : Event(std::move(callback)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
-{
-}
+{}
 
 bool ScheduledEvent::hasCyclesLeft() const
 {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace pngrows;
 
-constexpr uint8_t kSignature[8] = { 137, 80, 78, 71, 13, 10, 26, 10 };
+constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // Limits that keep a hostile file from asking for unbounded memory.
 constexpr uint32_t kMaxSide = 16384;
@@ -21,7 +21,8 @@ constexpr uint32_t kMaxFrames = 65535;
 enum DisposeOp : uint8_t { DisposeNone = 0, DisposeBackground = 1, DisposePrevious = 2 };
 enum BlendOp : uint8_t { BlendSource = 0, BlendOver = 1 };
 
-struct FrameControl {
+struct FrameControl
+{
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t x = 0;
@@ -31,21 +32,37 @@ struct FrameControl {
 };
 
 // One interlace pass: where its pixels start in the frame and how far apart they lie.
-struct Pass {
+struct Pass
+{
     uint32_t x, y, dx, dy;
 };
-constexpr Pass kAdam7[7] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-                             { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
-constexpr Pass kProgressive[1] = { { 0, 0, 1, 1 } };
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr Pass kProgressive[1] = {{0, 0, 1, 1}};
 
-uint32_t passLength(uint32_t size, uint32_t start, uint32_t step) { return size > start ? (size - start + step - 1) / step : 0; }
+uint32_t passLength(uint32_t size, uint32_t start, uint32_t step)
+{
+    return size > start ? (size - start + step - 1) / step : 0;
+}
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint16_t be16(const uint8_t* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
-bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-uint8_t* callocBytes(uint64_t n) { return static_cast<uint8_t*>(std::calloc(size_t(std::max<uint64_t>(n, 1)), 1)); }
+uint8_t* callocBytes(uint64_t n)
+{
+    return static_cast<uint8_t*>(std::calloc(size_t(std::max<uint64_t>(n, 1)), 1));
+}
 
 void blendOver(uint8_t* dst, const uint8_t* src)
 {
@@ -202,9 +219,18 @@ bool ApngDecoder::readHeader()
     switch(m_format.colourType) {
     case Rgb:
     case GreyAlpha:
-    case Rgba: if(!eightOr16) return false; break;
-    case Palette: if(!upTo8) return false; break;
-    case Grey: if(!upTo8 && depth != 16) return false; break;
+    case Rgba:
+        if(!eightOr16)
+            return false;
+        break;
+    case Palette:
+        if(!upTo8)
+            return false;
+        break;
+    case Grey:
+        if(!upTo8 && depth != 16)
+            return false;
+        break;
     default: return false; // no such colour type: nothing could be drawn
     }
 

@@ -9,7 +9,8 @@
 
 // Frees memory that came from calloc; the canvases are allocated that way so that a large canvas
 // costs nothing until it is written.
-struct CallocDeleter {
+struct CallocDeleter
+{
     void operator()(uint8_t* p) const noexcept { std::free(p); }
 };
 using CallocBuffer = std::unique_ptr<uint8_t[], CallocDeleter>;
@@ -17,7 +18,8 @@ using CallocBuffer = std::unique_ptr<uint8_t[], CallocDeleter>;
 // The result of load_apng: one full RGBA canvas per slot, rows top to bottom. A file without acTL
 // has one slot; with acTL there are numFrames + 1, animation frame k in slot k and slot 0 the
 // default image when it is not part of the animation (else transparent black).
-struct DecodedPng {
+struct DecodedPng
+{
     CallocBuffer pixels;
     uint32_t width = 0;
     uint32_t height = 0;

@@ -37,7 +37,10 @@ CoordsBuffer& drawBuffer()
     return buffer;
 }
 
-uint8 glyphAt(const std::string& text, size_t i) { return static_cast<uint8>(text[i]); }
+uint8 glyphAt(const std::string& text, size_t i)
+{
+    return static_cast<uint8>(text[i]);
+}
 
 } // namespace
 
@@ -189,7 +192,8 @@ Size BitmapFont::calculateTextRectSize(const std::string& text) const
     return size;
 }
 
-void BitmapFont::fillTextCoords(CoordsBuffer& coords, const std::string& text, const Rect& screenCoords, Fw::AlignmentFlag align)
+void BitmapFont::fillTextCoords(CoordsBuffer& coords, const std::string& text, const Rect& screenCoords,
+                                Fw::AlignmentFlag align)
 {
     if(!screenCoords.isValid() || !m_texture)
         return;

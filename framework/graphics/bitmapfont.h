@@ -33,11 +33,13 @@ public:
     // The text with its top-left corner at the point, clipped to the painter's resolution.
     void drawTextAt(const std::string& text, const Point& startPos);
     // Appends one quad per visible glyph of the text laid out in the rectangle.
-    void fillTextCoords(CoordsBuffer& coords, const std::string& text, const Rect& screenCoords, Fw::AlignmentFlag align);
+    void fillTextCoords(CoordsBuffer& coords, const std::string& text, const Rect& screenCoords,
+                        Fw::AlignmentFlag align);
 
     // One position per byte, relative to the text box. The list is shared by every font and
     // overwritten by the next call.
-    const std::vector<Point>& calculateGlyphsPositions(const std::string& text, Fw::AlignmentFlag align = Fw::AlignTopLeft,
+    const std::vector<Point>& calculateGlyphsPositions(const std::string& text,
+                                                       Fw::AlignmentFlag align = Fw::AlignTopLeft,
                                                        Size* textBoxSize = nullptr) const;
     Size calculateTextRectSize(const std::string& text) const;
     // Breaks the text at spaces, and words that are too wide with a hyphen, so that every line

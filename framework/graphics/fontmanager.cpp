@@ -16,7 +16,10 @@ static SingletonMark s_fontsMark ZX_SINGLETON_ORDER(Fonts)("g_fonts");
 
 namespace {
 
-BitmapFontPtr makeEmptyFont() { return BitmapFontPtr(new BitmapFont("emptyfont")); }
+BitmapFontPtr makeEmptyFont()
+{
+    return BitmapFontPtr(new BitmapFont("emptyfont"));
+}
 
 } // namespace
 
@@ -53,8 +56,8 @@ bool FontManager::importFont(const std::string& file)
 
         if(!m_defaultFont) {
             m_defaultFont = font;
-        } else if(QZMLNodePtr isDefault = fontNode->get("default"); isDefault && !isDefault->isNull() &&
-                                                                     isDefault->value<bool>()) {
+        } else if(QZMLNodePtr isDefault = fontNode->get("default");
+                  isDefault && !isDefault->isNull() && isDefault->value<bool>()) {
             m_defaultFont = font;
         }
         return true;
@@ -66,7 +69,8 @@ bool FontManager::importFont(const std::string& file)
 
 bool FontManager::fontExists(const std::string& fontName) const
 {
-    return std::any_of(m_fonts.begin(), m_fonts.end(), [&](const BitmapFontPtr& font) { return font->getName() == fontName; });
+    return std::any_of(m_fonts.begin(), m_fonts.end(),
+                       [&](const BitmapFontPtr& font) { return font->getName() == fontName; });
 }
 
 BitmapFontPtr FontManager::getFont(const std::string& fontName) const

@@ -44,7 +44,8 @@ void Graphics::initEntryPoints()
     // then, so only that case counts as success.
     const bool headless = result == GLEW_ERROR_NO_GLX_DISPLAY && !glXGetCurrentDisplay() && GLEW_VERSION_1_1;
     if(result != GLEW_OK && !headless)
-        g_logger.fatal(stdext::format("Unable to init GLEW: %s", reinterpret_cast<const char*>(glewGetErrorString(result))));
+        g_logger.fatal(
+            stdext::format("Unable to init GLEW: %s", reinterpret_cast<const char*>(glewGetErrorString(result))));
 }
 
 void Graphics::useFramebufferExtensionEntryPoints()
@@ -169,35 +170,74 @@ bool Graphics::isPainterEngineAvailable(PainterEngine engine) const
            (engine == PainterEngineOpenGL2 && g_painterOGL2 != nullptr);
 }
 
-std::string Graphics::getVendor() const { return glString(GL_VENDOR); }
-std::string Graphics::getRenderer() const { return glString(GL_RENDERER); }
-std::string Graphics::getVersion() const { return glString(GL_VERSION); }
+std::string Graphics::getVendor() const
+{
+    return glString(GL_VENDOR);
+}
+std::string Graphics::getRenderer() const
+{
+    return glString(GL_RENDERER);
+}
+std::string Graphics::getVersion() const
+{
+    return glString(GL_VERSION);
+}
 
-bool Graphics::canUseDrawArrays() const { return m_features.useDrawArrays && GLEW_VERSION_1_1; }
+bool Graphics::canUseDrawArrays() const
+{
+    return m_features.useDrawArrays && GLEW_VERSION_1_1;
+}
 
 bool Graphics::canUseShaders() const
 {
     return GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
 }
 
-bool Graphics::canUseFBO() const { return m_features.useFBO && hasFramebufferObjects(); }
-bool Graphics::canUseSmooth() const { return m_features.useSmooth; }
-bool Graphics::canUseHardwareBuffers() const { return m_features.useHardwareBuffers && GLEW_ARB_vertex_buffer_object; }
+bool Graphics::canUseFBO() const
+{
+    return m_features.useFBO && hasFramebufferObjects();
+}
+bool Graphics::canUseSmooth() const
+{
+    return m_features.useSmooth;
+}
+bool Graphics::canUseHardwareBuffers() const
+{
+    return m_features.useHardwareBuffers && GLEW_ARB_vertex_buffer_object;
+}
 
 bool Graphics::canUseNonPowerOfTwoTextures() const
 {
     return m_features.useNonPowerOfTwoTextures && GLEW_ARB_texture_non_power_of_two;
 }
 
-bool Graphics::canUseMipmaps() const { return m_features.useMipmaps; }
-bool Graphics::canUseHardwareMipmaps() const { return m_features.useHardwareMipmaps && hasFramebufferObjects(); }
-bool Graphics::canUseClampToEdge() const { return m_features.useClampToEdge && GLEW_VERSION_1_2; }
-bool Graphics::canUseBlendFuncSeparate() const { return GLEW_VERSION_1_4; }
-bool Graphics::canUseBlendEquation() const { return GLEW_VERSION_1_4; }
+bool Graphics::canUseMipmaps() const
+{
+    return m_features.useMipmaps;
+}
+bool Graphics::canUseHardwareMipmaps() const
+{
+    return m_features.useHardwareMipmaps && hasFramebufferObjects();
+}
+bool Graphics::canUseClampToEdge() const
+{
+    return m_features.useClampToEdge && GLEW_VERSION_1_2;
+}
+bool Graphics::canUseBlendFuncSeparate() const
+{
+    return GLEW_VERSION_1_4;
+}
+bool Graphics::canUseBlendEquation() const
+{
+    return GLEW_VERSION_1_4;
+}
 
 bool Graphics::canCacheBackbuffer() const
 {
     return m_alphaBits != 0 && GLEW_VERSION_1_4 && m_features.cacheBackbuffer;
 }
 
-bool Graphics::needsScissorRefresh() const { return !GLEW_VERSION_1_2; }
+bool Graphics::needsScissorRefresh() const
+{
+    return !GLEW_VERSION_1_2;
+}

@@ -17,7 +17,10 @@ namespace {
 
 constexpr int kRgba = 4;
 
-std::array<uint8, 4> colorBytes(const Color& color) { return { color.r(), color.g(), color.b(), color.a() }; }
+std::array<uint8, 4> colorBytes(const Color& color)
+{
+    return {color.r(), color.g(), color.b(), color.a()};
+}
 
 size_t byteCount(const Size& size, int bpp)
 {

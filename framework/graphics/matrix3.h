@@ -9,7 +9,8 @@ class Matrix3
 public:
     constexpr Matrix3() = default;
     constexpr Matrix3(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8)
-        : m_values{m0, m1, m2, m3, m4, m5, m6, m7, m8} {}
+        : m_values{m0, m1, m2, m3, m4, m5, m6, m7, m8}
+    {}
 
     constexpr float operator()(int row, int column) const { return m_values[row * 3 + column]; }
     constexpr float operator[](int index) const { return m_values[index]; }
@@ -29,7 +30,8 @@ public:
     // The transformed point: x' = x m00 + y m10 + m20, y' = x m01 + y m11 + m21.
     constexpr std::array<float, 2> map(float x, float y) const
     {
-        return {x * (*this)(0, 0) + y * (*this)(1, 0) + (*this)(2, 0), x * (*this)(0, 1) + y * (*this)(1, 1) + (*this)(2, 1)};
+        return {x * (*this)(0, 0) + y * (*this)(1, 0) + (*this)(2, 0),
+                x * (*this)(0, 1) + y * (*this)(1, 1) + (*this)(2, 1)};
     }
 
 private:

@@ -213,24 +213,12 @@ void PainterOGL::updateGlCompositionMode()
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         break;
-    case CompositionMultiply:
-        glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case CompositionAdd:
-        glBlendFunc(GL_ONE, GL_ONE);
-        break;
-    case CompositionReplace:
-        glBlendFunc(GL_ONE, GL_ZERO);
-        break;
-    case CompositionDestBlending:
-        glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
-        break;
-    case CompositionLight:
-        glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-        break;
-    case CompositionEraseAlpha:
-        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-        break;
+    case CompositionMultiply: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+    case CompositionAdd: glBlendFunc(GL_ONE, GL_ONE); break;
+    case CompositionReplace: glBlendFunc(GL_ONE, GL_ZERO); break;
+    case CompositionDestBlending: glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA); break;
+    case CompositionLight: glBlendFunc(GL_ZERO, GL_SRC_COLOR); break;
+    case CompositionEraseAlpha: glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA); break;
     }
 }
 
@@ -253,7 +241,8 @@ void PainterOGL::updateGlClipRect()
     }
     // The painter's origin is the top-left corner, OpenGL's the bottom-left one.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(m_clipRect.left(), m_resolution.height() - m_clipRect.bottom() - 1, m_clipRect.width(), m_clipRect.height());
+    glScissor(m_clipRect.left(), m_resolution.height() - m_clipRect.bottom() - 1, m_clipRect.width(),
+              m_clipRect.height());
 }
 
 void PainterOGL::updateGlTexture()

@@ -83,7 +83,8 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
             coordsBuffer.getHardwareTextureCoordArray()->bind();
             glVertexAttribPointer(PainterShaderProgram::TEXCOORD_ATTR, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         } else {
-            glVertexAttribPointer(PainterShaderProgram::TEXCOORD_ATTR, 2, GL_FLOAT, GL_FALSE, 0, coordsBuffer.getTextureCoordData());
+            glVertexAttribPointer(PainterShaderProgram::TEXCOORD_ATTR, 2, GL_FLOAT, GL_FALSE, 0,
+                                  coordsBuffer.getTextureCoordData());
         }
     } else {
         glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
@@ -94,7 +95,8 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
         glVertexAttribPointer(PainterShaderProgram::VERTEX_ATTR, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         HardwareBuffer::unbind(GL_ARRAY_BUFFER);
     } else {
-        glVertexAttribPointer(PainterShaderProgram::VERTEX_ATTR, 2, GL_FLOAT, GL_FALSE, 0, coordsBuffer.getVertexData());
+        glVertexAttribPointer(PainterShaderProgram::VERTEX_ATTR, 2, GL_FLOAT, GL_FALSE, 0,
+                              coordsBuffer.getVertexData());
     }
 
     if(drawMode == Triangles)

@@ -5,13 +5,13 @@
 #include <framework/graphics/texture.h>
 
 Particle::Particle(const Point& position, const Size& startSize, const Size& finalSize, const PointF& velocity,
-                   const PointF& acceleration, float duration, float ignorePhysicsAfter, const std::vector<Color>& colors,
-                   const std::vector<float>& colorsStops, Painter::CompositionMode compositionMode, const TexturePtr& texture)
+                   const PointF& acceleration, float duration, float ignorePhysicsAfter,
+                   const std::vector<Color>& colors, const std::vector<float>& colorsStops,
+                   Painter::CompositionMode compositionMode, const TexturePtr& texture)
     : m_colors(colors), m_colorsStops(colorsStops), m_texture(texture), m_position(PointF(position)),
       m_velocity(velocity), m_acceleration(acceleration), m_startSize(startSize), m_finalSize(finalSize),
       m_compositionMode(compositionMode), m_duration(duration), m_ignorePhysicsAfter(ignorePhysicsAfter)
-{
-}
+{}
 
 void Particle::update(float elapsedTime)
 {

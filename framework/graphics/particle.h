@@ -19,7 +19,8 @@ class Particle : public stdext::shared_object
 public:
     Particle(const Point& position, const Size& startSize, const Size& finalSize, const PointF& velocity,
              const PointF& acceleration, float duration, float ignorePhysicsAfter, const std::vector<Color>& colors,
-             const std::vector<float>& colorsStops, Painter::CompositionMode compositionMode = Painter::CompositionNormal,
+             const std::vector<float>& colorsStops,
+             Painter::CompositionMode compositionMode = Painter::CompositionNormal,
              const TexturePtr& texture = nullptr);
 
     // Advances the particle by one step of elapsedTime seconds.

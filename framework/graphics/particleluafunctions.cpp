@@ -11,7 +11,8 @@ void registerParticleLuaFunctions()
     g_lua.bindSingletonFunction("g_particles", "getEffectsTypes", &ParticleManager::getEffectsTypes, &g_particles);
 
     g_lua.registerClass<ParticleEffectType>();
-    g_lua.bindClassStaticFunction<ParticleEffectType>("create", [] { return ParticleEffectTypePtr(new ParticleEffectType); });
+    g_lua.bindClassStaticFunction<ParticleEffectType>("create",
+                                                      [] { return ParticleEffectTypePtr(new ParticleEffectType); });
     g_lua.bindClassMemberFunction<ParticleEffectType>("getName", &ParticleEffectType::getName);
     g_lua.bindClassMemberFunction<ParticleEffectType>("getDescription", &ParticleEffectType::getDescription);
 }

@@ -88,7 +88,8 @@ bool ParticleType::loadLimits(const QZMLNodePtr& child)
         const bool max = tag == std::string("max-") + limit.key;
         if(!both && !min && !max)
             continue;
-        const float value = static_cast<float>(child->value<float>() * (limit.angle ? particles::kRadiansPerDegree : 1.0));
+        const float value =
+            static_cast<float>(child->value<float>() * (limit.angle ? particles::kRadiansPerDegree : 1.0));
         if(both || min)
             this->*limit.min = value;
         if(both || max)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t kSignature[8] = { 137, 80, 78, 71, 13, 10, 26, 10 };
+constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr size_t kPixelBytes = 4;
 constexpr size_t kMaxIdatBytes = 32768;
 constexpr int kFilterCount = 5;
@@ -108,11 +108,15 @@ private:
 };
 
 // A byte's weight when choosing filters: its distance from zero as a signed byte.
-unsigned weight(uint8_t b) { return b <= 127 ? b : 256u - b; }
+unsigned weight(uint8_t b)
+{
+    return b <= 127 ? b : 256u - b;
+}
 
 // Filters the row with filter type f into out (without the type byte) and returns the row's
 // weight, stopping once it reaches limit since the filter can no longer win.
-unsigned long filterRow(int f, const uint8_t* cur, const uint8_t* prev, size_t length, uint8_t* out, unsigned long limit)
+unsigned long filterRow(int f, const uint8_t* cur, const uint8_t* prev, size_t length, uint8_t* out,
+                        unsigned long limit)
 {
     unsigned long sum = 0;
     for(size_t i = 0; i < length && sum < limit; ++i) {
@@ -159,9 +163,9 @@ void save_png(std::ostream& out, uint32_t width, uint32_t height, int channels, 
     if(bound > SIZE_MAX / 2)
         return;
 
-    std::unique_ptr<uint8_t[]> rows(new(std::nothrow) uint8_t[kFilterCount * (rowLength + 1)]);
-    std::unique_ptr<uint8_t[]> outA(new(std::nothrow) uint8_t[size_t(bound)]);
-    std::unique_ptr<uint8_t[]> outB(new(std::nothrow) uint8_t[size_t(bound)]);
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[kFilterCount * (rowLength + 1)]);
+    std::unique_ptr<uint8_t[]> outA(new (std::nothrow) uint8_t[size_t(bound)]);
+    std::unique_ptr<uint8_t[]> outB(new (std::nothrow) uint8_t[size_t(bound)]);
     if(!rows || !outA || !outB)
         return;
     Deflater plain(Z_DEFAULT_STRATEGY, outA.get(), size_t(bound));

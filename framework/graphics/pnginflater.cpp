@@ -78,8 +78,8 @@ bool PngInflater::inflateWhole(const std::vector<uint8_t>& in, uint64_t frameByt
         return false;
     uint8_t* whole = wholeBuffer(size_t(frameBytes));
     size_t inBytes = 0, outBytes = 0;
-    const libdeflate_result result =
-        libdeflate_zlib_decompress_ex(m_decompressor, in.data(), in.size(), whole, size_t(frameBytes), &inBytes, &outBytes);
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(m_decompressor, in.data(), in.size(), whole,
+                                                                   size_t(frameBytes), &inBytes, &outBytes);
     if(result != LIBDEFLATE_SUCCESS || outBytes != frameBytes)
         return false;
     m_wholeBuffer = whole;

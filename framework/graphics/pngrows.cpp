@@ -25,7 +25,10 @@ size_t rowBytes(uint64_t width, int bitsPerPixel)
 
 namespace {
 
-uint16_t sample16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t sample16(const uint8_t* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 // Sample i of a row packed at bitDepth < 8, most significant bits first.
 unsigned packedSample(const uint8_t* src, size_t i, unsigned bitDepth)

@@ -34,7 +34,8 @@ void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t l
 void unfilterRowScalar(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
 
 // The colour tables and transparency that turn samples into RGBA.
-struct SampleFormat {
+struct SampleFormat
+{
     uint8_t colourType = Grey;
     uint8_t bitDepth = 8;
     uint8_t palette[256][3] = {};

@@ -57,10 +57,16 @@ void storePixel(uint8_t* p, __m128i x)
     std::memcpy(p, &v, U);
 }
 
-__m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+__m128i abs16(__m128i x)
+{
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
 
 // (mask & yes) | (~mask & no)
-__m128i select(__m128i mask, __m128i yes, __m128i no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+__m128i select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
 
 // Before the first pixel the left and upper-left neighbours are zero, which makes both
 // predictors give the first-pixel rule (half the byte above, the byte above) without a case.

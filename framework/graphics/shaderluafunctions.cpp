@@ -18,7 +18,8 @@ void registerShaderManagerLuaFunctions()
     g_lua.registerSingletonClass("g_shaders");
     g_lua.bindSingletonFunction("g_shaders", "createShader", &S::createShader, &g_shaders);
     g_lua.bindSingletonFunction("g_shaders", "createFragmentShader", &S::createFragmentShader, &g_shaders);
-    g_lua.bindSingletonFunction("g_shaders", "createFragmentShaderFromCode", &S::createFragmentShaderFromCode, &g_shaders);
+    g_lua.bindSingletonFunction("g_shaders", "createFragmentShaderFromCode", &S::createFragmentShaderFromCode,
+                                &g_shaders);
     g_lua.bindSingletonFunction("g_shaders", "createItemShader", &S::createItemShader, &g_shaders);
     g_lua.bindSingletonFunction("g_shaders", "createMapShader", &S::createMapShader, &g_shaders);
     g_lua.bindSingletonFunction("g_shaders", "getDefaultItemShader", &S::getDefaultItemShader, &g_shaders);

@@ -13,12 +13,7 @@ class ShaderManager
 public:
     // The extra uniforms that item drawing and the map view set by index. Index 10 is also
     // the painter's transform, which these programs therefore no longer receive.
-    enum {
-        ITEM_ID_UNIFORM = 10,
-        MAP_CENTER_COORD = 10,
-        MAP_GLOBAL_COORD = 11,
-        MAP_ZOOM = 12
-    };
+    enum { ITEM_ID_UNIFORM = 10, MAP_CENTER_COORD = 10, MAP_GLOBAL_COORD = 11, MAP_ZOOM = 12 };
 
     // Creates the default "Item" and "Map" programs where the driver supports shaders.
     void init();

@@ -70,9 +70,10 @@ bool Texture::setupSize(const Size& size, bool forcePowerOfTwo)
 
     const int maxSize = g_graphics.getMaxTextureSize();
     if(std::max(glSize.width(), glSize.height()) > maxSize) {
-        g_logger.error(stdext::format("loading texture with size %dx%d failed, the maximum size allowed by the graphics card "
-                                      "is %dx%d,to prevent crashes the texture will be displayed as a blank texture",
-                                      size.width(), size.height(), maxSize, maxSize));
+        g_logger.error(
+            stdext::format("loading texture with size %dx%d failed, the maximum size allowed by the graphics card "
+                           "is %dx%d,to prevent crashes the texture will be displayed as a blank texture",
+                           size.width(), size.height(), maxSize, maxSize));
         return false;
     }
     m_size = size;
@@ -127,7 +128,8 @@ void Texture::bind()
 void Texture::copyFromScreen(const Rect& screenRect)
 {
     bind();
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, screenRect.left(), screenRect.top(), screenRect.width(), screenRect.height());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, screenRect.left(), screenRect.top(), screenRect.width(),
+                        screenRect.height());
 }
 
 bool Texture::buildHardwareMipmaps()

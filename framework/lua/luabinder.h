@@ -28,8 +28,7 @@ using plain_t = std::remove_cv_t<std::remove_reference_t<T>>;
 // Signature of a function object's call operator.
 template<typename F>
 struct callable_traits : callable_traits<decltype(&F::operator())>
-{
-};
+{};
 template<typename C, typename R, typename... Args>
 struct callable_traits<R (C::*)(Args...) const>
 {
@@ -56,8 +55,8 @@ struct callable_traits<std::function<R(Args...)>>
 };
 
 template<typename F>
-constexpr bool is_lua_cpp_function = std::is_same_v<typename callable_traits<F>::args, std::tuple<LuaInterface*>> &&
-                                     std::is_same_v<typename callable_traits<F>::result, int>;
+constexpr bool is_lua_cpp_function = std::is_same_v<typename callable_traits<F>::args, std::tuple<LuaInterface*>>&&
+    std::is_same_v<typename callable_traits<F>::result, int>;
 
 // Typed native functions: one lua_CFunction per bound signature, reading the stack in place.
 // The callable lives in the closure's upvalue, a userdata of a destroy function and the callable.
@@ -144,7 +143,8 @@ struct BoundCall
         constexpr int N = static_cast<int>(sizeof...(Args));
         lua_settop(L, N);
         Tuple args{};
-        ((std::get<N - 1 - I>(args) = readArgument<std::tuple_element_t<N - 1 - I, Tuple>>(L, static_cast<int>(N - I))), ...);
+        ((std::get<N - 1 - I>(args) = readArgument<std::tuple_element_t<N - 1 - I, Tuple>>(L, static_cast<int>(N - I))),
+         ...);
         if constexpr(N > 0)
             lua_settop(L, 0);
         F& f = boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -177,9 +177,10 @@ void pushBoundFunction(const F& f)
         static_assert(alignof(Fn) <= kBoundHeaderSize, "the callable must fit the userdata's alignment");
         using traits = callable_traits<Fn>;
         void* data = g_lua.newBoundFunctionData(static_cast<int>(sizeof(Fn)));
-        new(static_cast<char*>(data) + kBoundHeaderSize) Fn(f);
+        new (static_cast<char*>(data) + kBoundHeaderSize) Fn(f);
         *static_cast<void (**)(void*)>(data) = [](void* p) { boundCallable<Fn>(p).~Fn(); };
-        lua_pushcclosure(g_lua.getLuaState(), boundRun<Fn, typename traits::result>(static_cast<typename traits::args*>(nullptr)), 1);
+        lua_pushcclosure(g_lua.getLuaState(),
+                         boundRun<Fn, typename traits::result>(static_cast<typename traits::args*>(nullptr)), 1);
     }
 }
 
@@ -193,7 +194,8 @@ T* objectCast(Object* object)
 {
     if(!object)
         return nullptr;
-    struct Known {
+    struct Known
+    {
         const std::type_info* type = nullptr;
         bool isT = false;
     };

@@ -216,9 +216,15 @@ void LuaInterface::setGlobal(const std::string& key)
 
 // Stack
 
-int LuaInterface::stackSize() { return lua_gettop(m_luaState); }
+int LuaInterface::stackSize()
+{
+    return lua_gettop(m_luaState);
+}
 
-void LuaInterface::fitStack(int n) { lua_settop(m_luaState, n); }
+void LuaInterface::fitStack(int n)
+{
+    lua_settop(m_luaState, n);
+}
 
 void LuaInterface::pop(int n)
 {
@@ -226,33 +232,105 @@ void LuaInterface::pop(int n)
         lua_pop(m_luaState, n);
 }
 
-void LuaInterface::insert(int index) { lua_insert(m_luaState, index); }
-void LuaInterface::remove(int index) { lua_remove(m_luaState, index); }
-void LuaInterface::pushValue(int index) { lua_pushvalue(m_luaState, index); }
-bool LuaInterface::next(int index) { return lua_next(m_luaState, index) != 0; }
+void LuaInterface::insert(int index)
+{
+    lua_insert(m_luaState, index);
+}
+void LuaInterface::remove(int index)
+{
+    lua_remove(m_luaState, index);
+}
+void LuaInterface::pushValue(int index)
+{
+    lua_pushvalue(m_luaState, index);
+}
+bool LuaInterface::next(int index)
+{
+    return lua_next(m_luaState, index) != 0;
+}
 
-void LuaInterface::pushNil() { lua_pushnil(m_luaState); }
-void LuaInterface::pushInteger(long v) { lua_pushinteger(m_luaState, v); }
-void LuaInterface::pushNumber(double v) { lua_pushnumber(m_luaState, v); }
-void LuaInterface::pushBoolean(bool v) { lua_pushboolean(m_luaState, v); }
-void LuaInterface::pushCString(const char* v) { lua_pushstring(m_luaState, v); }
-void LuaInterface::pushString(const std::string& v) { lua_pushlstring(m_luaState, v.data(), v.length()); }
-void LuaInterface::pushLightUserdata(void* pointer) { lua_pushlightuserdata(m_luaState, pointer); }
-void LuaInterface::pushThread() { lua_pushthread(m_luaState); }
+void LuaInterface::pushNil()
+{
+    lua_pushnil(m_luaState);
+}
+void LuaInterface::pushInteger(long v)
+{
+    lua_pushinteger(m_luaState, v);
+}
+void LuaInterface::pushNumber(double v)
+{
+    lua_pushnumber(m_luaState, v);
+}
+void LuaInterface::pushBoolean(bool v)
+{
+    lua_pushboolean(m_luaState, v);
+}
+void LuaInterface::pushCString(const char* v)
+{
+    lua_pushstring(m_luaState, v);
+}
+void LuaInterface::pushString(const std::string& v)
+{
+    lua_pushlstring(m_luaState, v.data(), v.length());
+}
+void LuaInterface::pushLightUserdata(void* pointer)
+{
+    lua_pushlightuserdata(m_luaState, pointer);
+}
+void LuaInterface::pushThread()
+{
+    lua_pushthread(m_luaState);
+}
 
-bool LuaInterface::isNil(int index) { return lua_isnil(m_luaState, index); }
-bool LuaInterface::isBoolean(int index) { return lua_isboolean(m_luaState, index); }
-bool LuaInterface::isNumber(int index) { return lua_isnumber(m_luaState, index); }
-bool LuaInterface::isString(int index) { return lua_isstring(m_luaState, index); }
-bool LuaInterface::isTable(int index) { return lua_istable(m_luaState, index); }
-bool LuaInterface::isFunction(int index) { return lua_isfunction(m_luaState, index); }
-bool LuaInterface::isCFunction(int index) { return lua_iscfunction(m_luaState, index); }
-bool LuaInterface::isUserdata(int index) { return lua_isuserdata(m_luaState, index); }
+bool LuaInterface::isNil(int index)
+{
+    return lua_isnil(m_luaState, index);
+}
+bool LuaInterface::isBoolean(int index)
+{
+    return lua_isboolean(m_luaState, index);
+}
+bool LuaInterface::isNumber(int index)
+{
+    return lua_isnumber(m_luaState, index);
+}
+bool LuaInterface::isString(int index)
+{
+    return lua_isstring(m_luaState, index);
+}
+bool LuaInterface::isTable(int index)
+{
+    return lua_istable(m_luaState, index);
+}
+bool LuaInterface::isFunction(int index)
+{
+    return lua_isfunction(m_luaState, index);
+}
+bool LuaInterface::isCFunction(int index)
+{
+    return lua_iscfunction(m_luaState, index);
+}
+bool LuaInterface::isUserdata(int index)
+{
+    return lua_isuserdata(m_luaState, index);
+}
 
-bool LuaInterface::toBoolean(int index) { return lua_toboolean(m_luaState, index) != 0; }
-int LuaInterface::toInteger(int index) { return static_cast<int>(lua_tointeger(m_luaState, index)); }
-double LuaInterface::toNumber(int index) { return lua_tonumber(m_luaState, index); }
-void* LuaInterface::toUserdata(int index) { return lua_touserdata(m_luaState, index); }
+bool LuaInterface::toBoolean(int index)
+{
+    return lua_toboolean(m_luaState, index) != 0;
+}
+int LuaInterface::toInteger(int index)
+{
+    return static_cast<int>(lua_tointeger(m_luaState, index));
+}
+double LuaInterface::toNumber(int index)
+{
+    return lua_tonumber(m_luaState, index);
+}
+void* LuaInterface::toUserdata(int index)
+{
+    return lua_touserdata(m_luaState, index);
+}
 
 std::string LuaInterface::toString(int index)
 {
@@ -285,18 +363,63 @@ std::string LuaInterface::popString()
     return v;
 }
 
-void LuaInterface::getField(const char* key, int index) { lua_getfield(m_luaState, index, key); }
-void LuaInterface::setField(const char* key, int index) { lua_setfield(m_luaState, index, key); }
-void LuaInterface::getTable(int index) { lua_gettable(m_luaState, index); }
-void LuaInterface::setTable(int index) { lua_settable(m_luaState, index); }
-void LuaInterface::rawGet(int index) { lua_rawget(m_luaState, index); }
-void LuaInterface::rawGeti(int n, int index) { lua_rawgeti(m_luaState, index, n); }
-void LuaInterface::rawSet(int index) { lua_rawset(m_luaState, index); }
-void LuaInterface::rawSeti(int n, int index) { lua_rawseti(m_luaState, index, n); }
-void LuaInterface::newTable() { lua_createtable(m_luaState, 0, 0); }
-void LuaInterface::createTable(int narr, int nrec) { lua_createtable(m_luaState, narr, nrec); }
-void* LuaInterface::newUserdata(int size) { return lua_newuserdata(m_luaState, static_cast<size_t>(size)); }
-bool LuaInterface::getMetatable(int index) { return lua_getmetatable(m_luaState, index) != 0; }
-void LuaInterface::setMetatable(int index) { lua_setmetatable(m_luaState, index); }
-void LuaInterface::getEnv(int index) { lua_getfenv(m_luaState, index); }
-void LuaInterface::setEnv(int index) { lua_setfenv(m_luaState, index); }
+void LuaInterface::getField(const char* key, int index)
+{
+    lua_getfield(m_luaState, index, key);
+}
+void LuaInterface::setField(const char* key, int index)
+{
+    lua_setfield(m_luaState, index, key);
+}
+void LuaInterface::getTable(int index)
+{
+    lua_gettable(m_luaState, index);
+}
+void LuaInterface::setTable(int index)
+{
+    lua_settable(m_luaState, index);
+}
+void LuaInterface::rawGet(int index)
+{
+    lua_rawget(m_luaState, index);
+}
+void LuaInterface::rawGeti(int n, int index)
+{
+    lua_rawgeti(m_luaState, index, n);
+}
+void LuaInterface::rawSet(int index)
+{
+    lua_rawset(m_luaState, index);
+}
+void LuaInterface::rawSeti(int n, int index)
+{
+    lua_rawseti(m_luaState, index, n);
+}
+void LuaInterface::newTable()
+{
+    lua_createtable(m_luaState, 0, 0);
+}
+void LuaInterface::createTable(int narr, int nrec)
+{
+    lua_createtable(m_luaState, narr, nrec);
+}
+void* LuaInterface::newUserdata(int size)
+{
+    return lua_newuserdata(m_luaState, static_cast<size_t>(size));
+}
+bool LuaInterface::getMetatable(int index)
+{
+    return lua_getmetatable(m_luaState, index) != 0;
+}
+void LuaInterface::setMetatable(int index)
+{
+    lua_setmetatable(m_luaState, index);
+}
+void LuaInterface::getEnv(int index)
+{
+    lua_getfenv(m_luaState, index);
+}
+void LuaInterface::setEnv(int index)
+{
+    lua_setfenv(m_luaState, index);
+}

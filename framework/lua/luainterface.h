@@ -26,8 +26,10 @@ public:
     // Registration (Lua tables of classes, singletons and globals).
     void registerSingletonClass(const std::string& className);
     void registerClass(const std::string& className, const std::string& baseClass = "LuaObject");
-    void registerClassStaticFunction(const std::string& className, const std::string& functionName, const LuaCppFunction& function);
-    void registerClassMemberFunction(const std::string& className, const std::string& functionName, const LuaCppFunction& function);
+    void registerClassStaticFunction(const std::string& className, const std::string& functionName,
+                                     const LuaCppFunction& function);
+    void registerClassMemberFunction(const std::string& className, const std::string& functionName,
+                                     const LuaCppFunction& function);
     void registerClassMemberField(const std::string& className, const std::string& field,
                                   const LuaCppFunction& getFunction, const LuaCppFunction& setFunction);
     void registerGlobalFunction(const std::string& functionName, const LuaCppFunction& function);

@@ -280,12 +280,14 @@ void LuaInterface::registerGlobalFunction(const std::string& functionName, const
     setGlobal(functionName);
 }
 
-void LuaInterface::registerClassStaticFunction(const std::string& className, const std::string& functionName, const LuaCppFunction& function)
+void LuaInterface::registerClassStaticFunction(const std::string& className, const std::string& functionName,
+                                               const LuaCppFunction& function)
 {
     registerClassMemberFunction(className, functionName, function);
 }
 
-void LuaInterface::registerClassMemberFunction(const std::string& className, const std::string& functionName, const LuaCppFunction& function)
+void LuaInterface::registerClassMemberFunction(const std::string& className, const std::string& functionName,
+                                               const LuaCppFunction& function)
 {
     getGlobal(className);
     pushCppFunction(function);

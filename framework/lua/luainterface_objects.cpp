@@ -80,7 +80,8 @@ void LuaInterface::pushObject(const LuaObjectPtr& object)
 
     object->pushClassMetatable();
     if(isNil()) {
-        g_logger.fatal(stdext::format("metatable for class '%s' not found, did you bind the C++ class?", object->getClassName()));
+        g_logger.fatal(
+            stdext::format("metatable for class '%s' not found, did you bind the C++ class?", object->getClassName()));
         pop();
         return;
     }

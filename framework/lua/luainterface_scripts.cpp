@@ -14,8 +14,7 @@ namespace {
 
 // A script run by loadFiles raised a Lua error; its error value is on top of the stack.
 struct ScriptRunFailure
-{
-};
+{};
 
 // Runs the files of a directory; a Lua error stops the walk as ScriptRunFailure.
 void runFiles(LuaInterface& lua, const std::string& directory, bool recursive, const std::string& contains)

@@ -154,7 +154,8 @@ void HeldLuaFunction<Args...>::operator()(const Args&... args) const
 {
     if(!g_lua.getLuaState())
         return;
-    constexpr bool isOnLog = std::is_same_v<std::tuple<Args...>, std::tuple<Fw::LogLevel, std::string, stdext::ticks_t>>;
+    constexpr bool isOnLog =
+        std::is_same_v<std::tuple<Args...>, std::tuple<Fw::LogLevel, std::string, stdext::ticks_t>>;
     if constexpr(isOnLog) {
         // The report of this callback's own failure is not delivered to it again.
         const std::string& line = std::get<1>(std::tie(args...));
@@ -164,7 +165,9 @@ void HeldLuaFunction<Args...>::operator()(const Args&... args) const
     try {
         g_lua.getWeakRef(m_weakRefId);
         if(!g_lua.isFunction())
-            throw LuaException("attempt to call an expired lua function from C++,did you forget to hold a reference for that function?", 0);
+            throw LuaException("attempt to call an expired lua function from C++,did you forget to hold a reference "
+                               "for that function?",
+                               0);
         const int numArgs = g_lua.polymorphicPush(args...);
         const int rets = g_lua.safeCall(numArgs, -1);
         g_lua.pop(rets);
@@ -217,7 +220,8 @@ void LuaInterface::bindClassMemberFunction(const std::string& functionName, int 
 }
 
 template<typename M, class C>
-void LuaInterface::bindSingletonFunction(const std::string& globalName, const std::string& functionName, M member, C* instance)
+void LuaInterface::bindSingletonFunction(const std::string& globalName, const std::string& functionName, M member,
+                                         C* instance)
 {
     luabinder::pushBoundFunction(luabinder::make_mem_func_singleton(member, instance));
     setClassField(globalName, functionName);

@@ -156,14 +156,16 @@ int push_luavalue(const Size& size)
 bool luavalue_cast(int index, Color& color)
 {
     return castValueType(index, color, [index] {
-        return Color(integerField(index, "r"), integerField(index, "g"), integerField(index, "b"), integerField(index, "a"));
+        return Color(integerField(index, "r"), integerField(index, "g"), integerField(index, "b"),
+                     integerField(index, "a"));
     });
 }
 
 bool luavalue_cast(int index, Rect& rect)
 {
     return castValueType(index, rect, [index] {
-        return Rect(integerField(index, "x"), integerField(index, "y"), integerField(index, "width"), integerField(index, "height"));
+        return Rect(integerField(index, "x"), integerField(index, "y"), integerField(index, "width"),
+                    integerField(index, "height"));
     });
 }
 
@@ -174,7 +176,8 @@ bool luavalue_cast(int index, Point& point)
 
 bool luavalue_cast(int index, Size& size)
 {
-    return castValueType(index, size, [index] { return Size(integerField(index, "width"), integerField(index, "height")); });
+    return castValueType(index, size,
+                         [index] { return Size(integerField(index, "width"), integerField(index, "height")); });
 }
 
 // Objects

@@ -62,7 +62,8 @@ using plain = std::remove_cv_t<std::remove_reference_t<T>>;
 // rule; unsigned 32-bit and 64-bit integers by the number rule.
 template<typename T>
 constexpr bool byIntegerRule = (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 4 &&
-                                !(std::is_unsigned_v<T> && sizeof(T) == 4)) || std::is_enum_v<T>;
+                                !(std::is_unsigned_v<T> && sizeof(T) == 4)) ||
+                               std::is_enum_v<T>;
 
 template<typename T>
 constexpr bool byNumberRule = std::is_integral_v<T> && !std::is_same_v<T, bool> && !byIntegerRule<T>;

@@ -47,7 +47,8 @@ Connection::Io::Io()
     context.set_options(asio::ssl::context::no_compression);
 }
 
-Connection::Connection(bool secure) : m_io(std::make_unique<Io>()), m_secure(secure), m_activityTime(stdext::micros()) {}
+Connection::Connection(bool secure) : m_io(std::make_unique<Io>()), m_secure(secure), m_activityTime(stdext::micros())
+{}
 
 Connection::~Connection()
 {
@@ -99,7 +100,8 @@ void Connection::connect(const std::string& host, uint16 port, const ConnectCall
                                      self->onResolve(error);
                                      if(!error && self->m_connecting && !results.empty()) {
                                          self->m_io->socket().async_connect(
-                                             results.begin()->endpoint(), [self](const error_code& e) { self->onConnect(e); });
+                                             results.begin()->endpoint(),
+                                             [self](const error_code& e) { self->onConnect(e); });
                                          self->armReadTimer();
                                      }
                                  });
@@ -144,7 +146,8 @@ void Connection::onConnect(const error_code& error)
         return;
     }
     ConnectionPtr self(this);
-    m_io->stream.async_handshake(asio::ssl::stream_base::client, [self](const error_code& e) { self->onSecureConnect(e); });
+    m_io->stream.async_handshake(asio::ssl::stream_base::client,
+                                 [self](const error_code& e) { self->onSecureConnect(e); });
 }
 
 void Connection::onSecureConnect(const error_code& error)

@@ -64,10 +64,22 @@ T InputMessage::readLittleEndian()
     return value;
 }
 
-uint8 InputMessage::getU8() { return readLittleEndian<uint8>(); }
-uint16 InputMessage::getU16() { return readLittleEndian<uint16>(); }
-uint32 InputMessage::getU32() { return readLittleEndian<uint32>(); }
-uint64 InputMessage::getU64() { return readLittleEndian<uint64>(); }
+uint8 InputMessage::getU8()
+{
+    return readLittleEndian<uint8>();
+}
+uint16 InputMessage::getU16()
+{
+    return readLittleEndian<uint16>();
+}
+uint32 InputMessage::getU32()
+{
+    return readLittleEndian<uint32>();
+}
+uint64 InputMessage::getU64()
+{
+    return readLittleEndian<uint64>();
+}
 
 std::string InputMessage::getString()
 {

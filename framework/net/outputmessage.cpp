@@ -30,10 +30,22 @@ void OutputMessage::writeLittleEndian(T value)
     m_messageSize += sizeof(T);
 }
 
-void OutputMessage::addU8(uint8 value) { writeLittleEndian(value); }
-void OutputMessage::addU16(uint16 value) { writeLittleEndian(value); }
-void OutputMessage::addU32(uint32 value) { writeLittleEndian(value); }
-void OutputMessage::addU64(uint64 value) { writeLittleEndian(value); }
+void OutputMessage::addU8(uint8 value)
+{
+    writeLittleEndian(value);
+}
+void OutputMessage::addU16(uint16 value)
+{
+    writeLittleEndian(value);
+}
+void OutputMessage::addU32(uint32 value)
+{
+    writeLittleEndian(value);
+}
+void OutputMessage::addU64(uint64 value)
+{
+    writeLittleEndian(value);
+}
 
 void OutputMessage::addString(const std::string& text)
 {

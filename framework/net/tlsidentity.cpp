@@ -35,7 +35,8 @@ void Connection::setupTlsIdentity(ssl_ctx_st* context, ssl_st* ssl, const std::s
     // The file is the only trust: neither the system store nor OpenSSL's default paths.
     ERR_clear_error();
     if(SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr) != 1) {
-        const boost::system::error_code error(static_cast<int>(ERR_get_error()), boost::asio::error::get_ssl_category());
+        const boost::system::error_code error(static_cast<int>(ERR_get_error()),
+                                              boost::asio::error::get_ssl_category());
         throw boost::system::system_error(error, "load_verify_file");
     }
 

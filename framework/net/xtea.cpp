@@ -28,7 +28,8 @@ void storeWord(uint8* p, uint32 v)
 #if ZX_XTEA_WIDE
 
 // SSE2 is part of every x86-64 processor: four lanes.
-struct Sse2 {
+struct Sse2
+{
     using V = __m128i;
     static constexpr std::size_t kLanes = 4;
 
@@ -36,7 +37,10 @@ struct Sse2 {
     static V add(V a, V b) { return _mm_add_epi32(a, b); }
     static V sub(V a, V b) { return _mm_sub_epi32(a, b); }
     /// (((v << 4) ^ (v >> 5)) + v) ^ k
-    static V mix(V v, V k) { return _mm_xor_si128(_mm_add_epi32(_mm_xor_si128(_mm_slli_epi32(v, 4), _mm_srli_epi32(v, 5)), v), k); }
+    static V mix(V v, V k)
+    {
+        return _mm_xor_si128(_mm_add_epi32(_mm_xor_si128(_mm_slli_epi32(v, 4), _mm_srli_epi32(v, 5)), v), k);
+    }
     // Four blocks as the first words in one vector and the second words in the other.
     static void load(const uint8_t* p, V& v0, V& v1)
     {
@@ -91,8 +95,14 @@ std::size_t decryptWide(uint8* data, std::size_t size, const xtea::Key& key)
 
 #else
 
-std::size_t encryptWide(uint8*, std::size_t, const xtea::Key&) { return 0; }
-std::size_t decryptWide(uint8*, std::size_t, const xtea::Key&) { return 0; }
+std::size_t encryptWide(uint8*, std::size_t, const xtea::Key&)
+{
+    return 0;
+}
+std::size_t decryptWide(uint8*, std::size_t, const xtea::Key&)
+{
+    return 0;
+}
 
 #endif
 

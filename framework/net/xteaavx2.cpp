@@ -7,7 +7,8 @@
 
 namespace {
 
-struct Avx2 {
+struct Avx2
+{
     using V = __m256i;
     static constexpr std::size_t kLanes = 8;
 
@@ -17,7 +18,8 @@ struct Avx2 {
     /// (((v << 4) ^ (v >> 5)) + v) ^ k
     static V mix(V v, V k)
     {
-        return _mm256_xor_si256(_mm256_add_epi32(_mm256_xor_si256(_mm256_slli_epi32(v, 4), _mm256_srli_epi32(v, 5)), v), k);
+        return _mm256_xor_si256(_mm256_add_epi32(_mm256_xor_si256(_mm256_slli_epi32(v, 4), _mm256_srli_epi32(v, 5)), v),
+                                k);
     }
     // Eight blocks as the first words in one vector and the second words in the other (the
     // order of the lanes does not matter, store undoes load).

@@ -11,7 +11,8 @@ namespace xtea_detail {
 
 // Per cycle, the two words that the rounds add to the shifted halves: sum + key[...]; the
 // same for every block, so they are computed once per call.
-struct RoundKeys {
+struct RoundKeys
+{
     uint32_t first[32];
     uint32_t second[32];
 };

@@ -77,7 +77,10 @@ void UIWidget::setFont(const std::string& fontName)
 
 // Style sheets of the manager: none is loaded yet.
 
-void UIManager::clearStyles() { m_styles.clear(); }
+void UIManager::clearStyles()
+{
+    m_styles.clear();
+}
 
 bool UIManager::importStyle(const std::string& file)
 {
@@ -91,7 +94,10 @@ QZMLNodePtr UIManager::getStyle(const std::string& styleName)
     return it == m_styles.end() ? nullptr : it->second;
 }
 
-std::string UIManager::getStyleClass(const std::string& styleName) { return std::string(); }
+std::string UIManager::getStyleClass(const std::string& styleName)
+{
+    return std::string();
+}
 
 UIWidgetPtr UIManager::loadUI(const std::string& file, const UIWidgetPtr& parent)
 {
@@ -99,8 +105,17 @@ UIWidgetPtr UIManager::loadUI(const std::string& file, const UIWidgetPtr& parent
     return nullptr;
 }
 
-UIWidgetPtr UIManager::displayUI(const std::string& file) { return loadUI(file, m_rootWidget); }
+UIWidgetPtr UIManager::displayUI(const std::string& file)
+{
+    return loadUI(file, m_rootWidget);
+}
 
-UIWidgetPtr UIManager::createWidget(const std::string& styleName, const UIWidgetPtr& parent) { return nullptr; }
+UIWidgetPtr UIManager::createWidget(const std::string& styleName, const UIWidgetPtr& parent)
+{
+    return nullptr;
+}
 
-UIWidgetPtr UIManager::createWidgetFromQZML(const QZMLNodePtr& widgetNode, const UIWidgetPtr& parent) { return nullptr; }
+UIWidgetPtr UIManager::createWidgetFromQZML(const QZMLNodePtr& widgetNode, const UIWidgetPtr& parent)
+{
+    return nullptr;
+}

@@ -74,7 +74,7 @@ void refreshUtcOffset()
 // Ends the process by the signal's default action, as if no handler had been there.
 void dieOf(int signal)
 {
-    struct sigaction action{};
+    struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
@@ -195,7 +195,7 @@ void showBox()
 
 void logReport(size_t length, bool saved)
 {
-    struct sigaction timeout{};
+    struct sigaction timeout = {};
     timeout.sa_handler = onLogTimeout;
     sigemptyset(&timeout.sa_mask);
     sigaction(SIGALRM, &timeout, nullptr);
@@ -257,7 +257,7 @@ void installCrashHandler()
     backtrace(warmUp, 1);
     setUpAlternateStack();
 
-    struct sigaction action{};
+    struct sigaction action = {};
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -60,8 +60,7 @@ constexpr uint32 kStackOverflow = 0xC00000FD;
 // A fault this close to the stack pointer is a push or a local beyond the end of the stack.
 constexpr uintptr_t kStackFaultReach = 64 * 1024;
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Appends printf-style text to a fixed buffer; output beyond its end is dropped.
 class Writer

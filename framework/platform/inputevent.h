@@ -20,18 +20,9 @@ enum InputEventType : int32 {
     MouseWheel = 8
 };
 
-enum MouseButton : int32 {
-    MouseNoButton = 0,
-    MouseLeftButton = 1,
-    MouseRightButton = 2,
-    MouseMidButton = 3
-};
+enum MouseButton : int32 { MouseNoButton = 0, MouseLeftButton = 1, MouseRightButton = 2, MouseMidButton = 3 };
 
-enum MouseWheelDirection : int32 {
-    MouseNoWheel = 0,
-    MouseWheelUp = 1,
-    MouseWheelDown = 2
-};
+enum MouseWheelDirection : int32 { MouseNoWheel = 0, MouseWheelUp = 1, MouseWheelDown = 2 };
 
 enum KeyboardModifier : int32 {
     KeyboardNoModifier = 0,
@@ -73,19 +64,70 @@ enum Key : uint8 {
     KeyMinus = 45,
     KeyPeriod = 46,
     KeySlash = 47,
-    Key0 = 48, Key1, Key2, Key3, Key4, Key5, Key6, Key7, Key8, Key9,
+    Key0 = 48,
+    Key1,
+    Key2,
+    Key3,
+    Key4,
+    Key5,
+    Key6,
+    Key7,
+    Key8,
+    Key9,
     KeySemicolon = 59,
     KeyEqual = 61,
-    KeyA = 65, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyL, KeyM,
-    KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ,
+    KeyA = 65,
+    KeyB,
+    KeyC,
+    KeyD,
+    KeyE,
+    KeyF,
+    KeyG,
+    KeyH,
+    KeyI,
+    KeyJ,
+    KeyK,
+    KeyL,
+    KeyM,
+    KeyN,
+    KeyO,
+    KeyP,
+    KeyQ,
+    KeyR,
+    KeyS,
+    KeyT,
+    KeyU,
+    KeyV,
+    KeyW,
+    KeyX,
+    KeyY,
+    KeyZ,
     KeyLeftBracket = 91,
     KeyBackslash = 92,
     KeyRightBracket = 93,
     KeyGrave = 96,
-    KeyF1 = 128, KeyF2, KeyF3, KeyF4, KeyF5,
-    KeyF6 = 134, KeyF7, KeyF8, KeyF9, KeyF10, KeyF11, KeyF12,
-    KeyNumpad0 = 141, KeyNumpad1, KeyNumpad2, KeyNumpad3, KeyNumpad4,
-    KeyNumpad5, KeyNumpad6, KeyNumpad7, KeyNumpad8, KeyNumpad9
+    KeyF1 = 128,
+    KeyF2,
+    KeyF3,
+    KeyF4,
+    KeyF5,
+    KeyF6 = 134,
+    KeyF7,
+    KeyF8,
+    KeyF9,
+    KeyF10,
+    KeyF11,
+    KeyF12,
+    KeyNumpad0 = 141,
+    KeyNumpad1,
+    KeyNumpad2,
+    KeyNumpad3,
+    KeyNumpad4,
+    KeyNumpad5,
+    KeyNumpad6,
+    KeyNumpad7,
+    KeyNumpad8,
+    KeyNumpad9
 };
 
 } // namespace Fw

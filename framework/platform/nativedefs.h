@@ -210,11 +210,18 @@ struct NativeMessage
     LParam lParam = 0;
 };
 
-constexpr std::uint16_t loWord(std::uint64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-constexpr std::uint16_t hiWord(std::uint64_t value) { return static_cast<std::uint16_t>((value >> 16) & 0xFFFF); }
+constexpr std::uint16_t loWord(std::uint64_t value)
+{
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+constexpr std::uint16_t hiWord(std::uint64_t value)
+{
+    return static_cast<std::uint16_t>((value >> 16) & 0xFFFF);
+}
 constexpr LParam makeLParam(int low, int high)
 {
-    return static_cast<LParam>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) | static_cast<std::uint32_t>(low & 0xFFFF));
+    return static_cast<LParam>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
+                               static_cast<std::uint32_t>(low & 0xFFFF));
 }
 
 } // namespace native

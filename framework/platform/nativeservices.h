@@ -44,8 +44,8 @@ public:
     // Outer rectangle in screen coordinates.
     virtual bool getWindowRect(native::Handle window, native::NativeRect& rect) = 0;
     virtual bool moveWindow(native::Handle window, int x, int y, int width, int height, bool repaint) = 0;
-    virtual bool setWindowPos(native::Handle window, native::Handle insertAfter, int x, int y, int width,
-                              int height, uint32 flags) = 0;
+    virtual bool setWindowPos(native::Handle window, native::Handle insertAfter, int x, int y, int width, int height,
+                              uint32 flags) = 0;
     virtual bool getWindowPlacement(native::Handle window, native::WindowPlacement& placement) = 0;
     virtual bool setWindowPlacement(native::Handle window, const native::WindowPlacement& placement) = 0;
     virtual void setWindowText(native::Handle window, const std::string& utf8Text) = 0;

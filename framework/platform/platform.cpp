@@ -43,7 +43,7 @@ std::string Platform::getCPUName()
 
 double Platform::getTotalSystemMemory()
 {
-    struct sysinfo info{};
+    struct sysinfo info = {};
     if(sysinfo(&info) != 0)
         return 0;
     return static_cast<double>(info.totalram) * static_cast<double>(info.mem_unit);

@@ -11,7 +11,7 @@
 
 bool Platform::fileExists(std::string file)
 {
-    struct stat info{};
+    struct stat info = {};
     return stat(file.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
@@ -28,7 +28,7 @@ bool Platform::copyFile(std::string from, std::string to)
 
 int64 Platform::getFileModificationTime(std::string file)
 {
-    struct stat info{};
+    struct stat info = {};
     if(stat(file.c_str(), &info) != 0)
         return 0;
     return platformrules::fileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);

@@ -24,8 +24,7 @@ void reapWhenDone(pid_t pid)
     try {
         std::thread([pid] {
             int status = 0;
-            while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch(const std::system_error&) {
         // No thread to spare: the ended program stays a zombie until the client exits.

@@ -100,8 +100,9 @@ void WIN32Window::createNativeWindow()
     const Rect windowRect = adjustWindowRect(Rect(m_position, m_size));
     rememberUnmaximizedGeometry();
 
-    m_window = m_native->createWindow(m_className, kCreationExStyle, kCreationStyle,
-                                      {windowRect.left(), windowRect.top(), windowRect.right() + 1, windowRect.bottom() + 1});
+    m_window =
+        m_native->createWindow(m_className, kCreationExStyle, kCreationStyle,
+                               {windowRect.left(), windowRect.top(), windowRect.right() + 1, windowRect.bottom() + 1});
     if(!m_window) {
         g_logger.fatal("Unable to create window");
         return;

@@ -86,7 +86,8 @@ private:
 
     native::LResult handleSize(native::WParam kind, native::LParam lParam);
     native::LResult handleActivate(native::WParam wParam);
-    native::LResult handleSetCursor(native::Handle window, uint32 message, native::WParam wParam, native::LParam lParam);
+    native::LResult handleSetCursor(native::Handle window, uint32 message, native::WParam wParam,
+                                    native::LParam lParam);
     native::LResult handleGetMinMaxInfo(native::LParam lParam);
     native::LResult handleKey(uint32 message, native::WParam wParam, native::LParam lParam);
     native::LResult handleMouseMove(native::LParam lParam);

@@ -28,7 +28,8 @@ Rect WIN32Window::adjustWindowRect(const Rect& clientRect)
     const uint32 exStyle = m_window ? m_native->getWindowLong(m_window, GWL_EXSTYLE) : kCreationExStyle;
     NativeRect rect = toNative(clientRect);
     if(!m_native->adjustWindowRect(rect, style, exStyle)) {
-        g_logger.logWithCaller(Fw::LogError, "AdjustWindowRectEx failed", "Rect WIN32Window::adjustWindowRect(const Rect&)");
+        g_logger.logWithCaller(Fw::LogError, "AdjustWindowRectEx failed",
+                               "Rect WIN32Window::adjustWindowRect(const Rect&)");
         return Rect(Point(0, 0), m_minimumSize);
     }
     return fromNative(rect);
@@ -107,7 +108,8 @@ void WIN32Window::enterFullscreen()
     const Handle monitor = m_native->monitorFromWindow(m_window);
     MonitorInfo info;
     m_savedPlacement = WindowPlacement();
-    if(!monitor || !m_native->getMonitorInfo(monitor, info) || !m_native->getWindowPlacement(m_window, m_savedPlacement)) {
+    if(!monitor || !m_native->getMonitorInfo(monitor, info) ||
+       !m_native->getWindowPlacement(m_window, m_savedPlacement)) {
         g_logger.error("unable to save window placement for fullscreen");
         return;
     }
@@ -134,7 +136,8 @@ void WIN32Window::enterFullscreen()
 void WIN32Window::leaveFullscreen()
 {
     // The placement's normal rectangle is in work-area coordinates of the monitor it was saved on.
-    const Rect restored = fitRectToWorkArea(fromNative(m_savedPlacement.normalPosition).translated(m_savedWorkAreaOffset));
+    const Rect restored =
+        fitRectToWorkArea(fromNative(m_savedPlacement.normalPosition).translated(m_savedWorkAreaOffset));
 
     const Handle monitor = m_native->monitorFromRect(toNative(restored));
     MonitorInfo info;

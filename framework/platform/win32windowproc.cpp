@@ -33,17 +33,17 @@ Fw::Key WIN32Window::translateVirtualKey(WParam virtualKey, LParam lParam)
     if(!(lParam & KF_EXTENDED)) {
         Fw::Key keypad = Fw::KeyUnknown;
         switch(static_cast<int>(virtualKey)) {
-            case VK_INSERT: keypad = Fw::KeyNumpad0; break;
-            case VK_END: keypad = Fw::KeyNumpad1; break;
-            case VK_DOWN: keypad = Fw::KeyNumpad2; break;
-            case VK_NEXT: keypad = Fw::KeyNumpad3; break;
-            case VK_LEFT: keypad = Fw::KeyNumpad4; break;
-            case VK_CLEAR: keypad = Fw::KeyNumpad5; break;
-            case VK_RIGHT: keypad = Fw::KeyNumpad6; break;
-            case VK_HOME: keypad = Fw::KeyNumpad7; break;
-            case VK_UP: keypad = Fw::KeyNumpad8; break;
-            case VK_PRIOR: keypad = Fw::KeyNumpad9; break;
-            default: break;
+        case VK_INSERT: keypad = Fw::KeyNumpad0; break;
+        case VK_END: keypad = Fw::KeyNumpad1; break;
+        case VK_DOWN: keypad = Fw::KeyNumpad2; break;
+        case VK_NEXT: keypad = Fw::KeyNumpad3; break;
+        case VK_LEFT: keypad = Fw::KeyNumpad4; break;
+        case VK_CLEAR: keypad = Fw::KeyNumpad5; break;
+        case VK_RIGHT: keypad = Fw::KeyNumpad6; break;
+        case VK_HOME: keypad = Fw::KeyNumpad7; break;
+        case VK_UP: keypad = Fw::KeyNumpad8; break;
+        case VK_PRIOR: keypad = Fw::KeyNumpad9; break;
+        default: break;
         }
         if(keypad != Fw::KeyUnknown)
             return m_native->getKeyState(VK_NUMLOCK) == 0 ? keypad : Fw::KeyUnknown;
@@ -63,75 +63,65 @@ LResult WIN32Window::windowProcedure(Handle window, uint32 message, WParam wPara
     updateKeyboardModifiers();
 
     switch(message) {
-        case WM_MOVE:
-            m_position = Point(static_cast<int16>(loWord(static_cast<uint64>(lParam))),
-                               static_cast<int16>(hiWord(static_cast<uint64>(lParam))));
+    case WM_MOVE:
+        m_position = Point(static_cast<int16>(loWord(static_cast<uint64>(lParam))),
+                           static_cast<int16>(hiWord(static_cast<uint64>(lParam))));
+        return 0;
+    case WM_SIZE: return handleSize(wParam, lParam);
+    case WM_ACTIVATE: return handleActivate(wParam);
+    case WM_SETFOCUS:
+        releaseKeys();
+        if(m_native->getForegroundWindow() == m_window)
+            refreshCursor();
+        return 0;
+    case WM_KILLFOCUS:
+        releaseKeys();
+        releaseMouseCapture();
+        return 0;
+    case WM_CLOSE:
+        if(m_onClose)
+            m_onClose();
+        return 0;
+    case WM_CANCELMODE: releaseMouseCapture(); return m_native->defWindowProc(window, message, wParam, lParam);
+    case WM_SETCURSOR: return handleSetCursor(window, message, wParam, lParam);
+    case WM_GETMINMAXINFO: return handleGetMinMaxInfo(lParam);
+    case WM_SYSKEYDOWN:
+        if(static_cast<int>(wParam) == VK_F4 && (m_inputEvent.keyboardModifiers & Fw::KeyboardAltModifier)) {
+            m_native->defWindowProc(window, message, wParam, lParam);
             return 0;
-        case WM_SIZE:
-            return handleSize(wParam, lParam);
-        case WM_ACTIVATE:
-            return handleActivate(wParam);
-        case WM_SETFOCUS:
-            releaseKeys();
-            if(m_native->getForegroundWindow() == m_window)
-                refreshCursor();
-            return 0;
-        case WM_KILLFOCUS:
-            releaseKeys();
-            releaseMouseCapture();
-            return 0;
-        case WM_CLOSE:
-            if(m_onClose)
-                m_onClose();
-            return 0;
-        case WM_CANCELMODE:
-            releaseMouseCapture();
-            return m_native->defWindowProc(window, message, wParam, lParam);
-        case WM_SETCURSOR:
-            return handleSetCursor(window, message, wParam, lParam);
-        case WM_GETMINMAXINFO:
-            return handleGetMinMaxInfo(lParam);
-        case WM_SYSKEYDOWN:
-            if(static_cast<int>(wParam) == VK_F4 && (m_inputEvent.keyboardModifiers & Fw::KeyboardAltModifier)) {
-                m_native->defWindowProc(window, message, wParam, lParam);
-                return 0;
-            }
-            return handleKey(WM_KEYDOWN, wParam, lParam);
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-            return handleKey(message, wParam, lParam);
-        case WM_CHAR:
-            if(wParam >= 32 && wParam <= 255) {
-                m_inputEvent.reset(Fw::KeyText);
-                m_inputEvent.keyText = std::string(1, static_cast<char>(wParam));
-                fireInputEvent();
-            }
-            return 0;
-        case WM_MOUSEMOVE:
-            return handleMouseMove(lParam);
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONUP: {
-            const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-            Fw::MouseButton button = Fw::MouseMidButton;
-            if(message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
-                button = Fw::MouseLeftButton;
-            else if(message == WM_RBUTTONDOWN || message == WM_RBUTTONUP)
-                button = Fw::MouseRightButton;
-            return handleMouseButton(button, pressed);
         }
-        case WM_MOUSEWHEEL:
-            return handleMouseWheel(wParam);
-        case WM_CAPTURECHANGED:
-            if(static_cast<Handle>(lParam) != m_window)
-                m_mouseButtonStates.fill(false);
-            return 0;
-        default:
-            return m_native->defWindowProc(window, message, wParam, lParam);
+        return handleKey(WM_KEYDOWN, wParam, lParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return handleKey(message, wParam, lParam);
+    case WM_CHAR:
+        if(wParam >= 32 && wParam <= 255) {
+            m_inputEvent.reset(Fw::KeyText);
+            m_inputEvent.keyText = std::string(1, static_cast<char>(wParam));
+            fireInputEvent();
+        }
+        return 0;
+    case WM_MOUSEMOVE: return handleMouseMove(lParam);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+        Fw::MouseButton button = Fw::MouseMidButton;
+        if(message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+            button = Fw::MouseLeftButton;
+        else if(message == WM_RBUTTONDOWN || message == WM_RBUTTONUP)
+            button = Fw::MouseRightButton;
+        return handleMouseButton(button, pressed);
+    }
+    case WM_MOUSEWHEEL: return handleMouseWheel(wParam);
+    case WM_CAPTURECHANGED:
+        if(static_cast<Handle>(lParam) != m_window)
+            m_mouseButtonStates.fill(false);
+        return 0;
+    default: return m_native->defWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -139,20 +129,18 @@ LResult WIN32Window::handleSize(WParam kind, LParam lParam)
 {
     bool forced = false;
     switch(static_cast<int>(kind)) {
-        case SIZE_MINIMIZED:
-            m_visible = false;
-            break;
-        case SIZE_MAXIMIZED:
-        case SIZE_RESTORED:
-            if(!m_fullscreen)
-                m_maximized = kind == SIZE_MAXIMIZED;
-            m_visible = true;
-            forced = true;
-            break;
-        default:
-            if(!m_visible)
-                return 0;
-            break;
+    case SIZE_MINIMIZED: m_visible = false; break;
+    case SIZE_MAXIMIZED:
+    case SIZE_RESTORED:
+        if(!m_fullscreen)
+            m_maximized = kind == SIZE_MAXIMIZED;
+        m_visible = true;
+        forced = true;
+        break;
+    default:
+        if(!m_visible)
+            return 0;
+        break;
     }
 
     if(m_deviceContext)

@@ -17,5 +17,6 @@ public:
     /// An error about a document: the parser's errors. A line of -1 means there is none.
     QZMLException(const QZMLDocument* document, const std::string& error, int line);
     QZMLException(const QZMLDocumentPtr& document, const std::string& error, int line)
-        : QZMLException(document.get(), error, line) {}
+        : QZMLException(document.get(), error, line)
+    {}
 };

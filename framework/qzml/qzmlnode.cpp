@@ -99,7 +99,8 @@ void QZMLNode::addChild(const QZMLNodePtr& child)
         newChild->copy(combined);
     }
     replaceChild(oldChild, newChild);
-    std::erase_if(m_children, [&](const QZMLNodePtr& sibling) { return sibling != newChild && sibling->tag() == newChild->tag(); });
+    std::erase_if(m_children,
+                  [&](const QZMLNodePtr& sibling) { return sibling != newChild && sibling->tag() == newChild->tag(); });
 }
 
 bool QZMLNode::removeChild(const QZMLNodePtr& oldChild)

@@ -73,7 +73,10 @@ public:
     template<typename T>
     T value() const;
     template<typename T>
-    T valueAt(const std::string& tag) const { return at(tag)->value<T>(); }
+    T valueAt(const std::string& tag) const
+    {
+        return at(tag)->value<T>();
+    }
     template<typename T>
     T valueAt(const std::string& tag, const T& defaultValue) const
     {

@@ -19,8 +19,7 @@ bool isBlockMarker(const std::string& text)
 
 QZMLParser::QZMLParser(const QZMLDocumentPtr& document, std::istream& in)
     : m_document(document), m_currentParent(document), m_in(in)
-{
-}
+{}
 
 void QZMLParser::parse()
 {

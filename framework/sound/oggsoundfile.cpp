@@ -47,8 +47,7 @@ int closeStream(void* source)
 {
     try {
         static_cast<FileStream*>(source)->close();
-    } catch(const std::exception&) {
-    }
+    } catch(const std::exception&) {}
     return 0;
 }
 

@@ -9,7 +9,8 @@
 namespace {
 
 // The C library's generator, so that srand makes an order repeatable.
-struct CRandom {
+struct CRandom
+{
     using result_type = unsigned;
     static constexpr result_type min() { return 0; }
     static constexpr result_type max() { return RAND_MAX; }

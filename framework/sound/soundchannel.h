@@ -11,7 +11,8 @@
 class SoundChannel : public LuaObject
 {
 public:
-    struct QueueEntry {
+    struct QueueEntry
+    {
         std::string filename;
         float fadeTime;
         float gain;

@@ -20,7 +20,11 @@ public:
     static SoundFilePtr loadSoundFile(const std::string& filename);
 
     // Decodes up to bufferSize bytes; returns the bytes produced (0 at the end).
-    virtual int read(void* buffer, int bufferSize) { (void)buffer, (void)bufferSize; return -1; }
+    virtual int read(void* buffer, int bufferSize)
+    {
+        (void)buffer, (void)bufferSize;
+        return -1;
+    }
     // Back to the first sample.
     virtual void reset() {}
 

@@ -147,12 +147,14 @@ bool StreamSoundSource::fillBufferAndQueue(ALuint buffer)
     alBufferData(buffer, format, data, filled, m_soundFile->getRate());
     ALenum error = alGetError();
     if(error != AL_NO_ERROR)
-        g_logger.error(stdext::format("unable to refill audio buffer for '%s': %s", m_soundFile->getName(), alGetString(error)));
+        g_logger.error(
+            stdext::format("unable to refill audio buffer for '%s': %s", m_soundFile->getName(), alGetString(error)));
 
     alSourceQueueBuffers(m_sourceId, 1, &buffer);
     error = alGetError();
     if(error != AL_NO_ERROR)
-        g_logger.error(stdext::format("unable to queue audio buffer for '%s': %s", m_soundFile->getName(), alGetString(error)));
+        g_logger.error(
+            stdext::format("unable to queue audio buffer for '%s': %s", m_soundFile->getName(), alGetString(error)));
 
     return filled >= kFragmentSize && !m_eof;
 }

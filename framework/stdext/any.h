@@ -32,8 +32,7 @@ public:
 
     any() = default;
     template<typename T>
-        requires(!std::is_same_v<std::decay_t<T>, any>)
-    any(const T& value) : m_content(new holder<T>(value)) {}
+    requires(!std::is_same_v<std::decay_t<T>, any>) any(const T& value) : m_content(new holder<T>(value)) {}
     any(const any& other) : m_content(other.m_content ? other.m_content->clone() : nullptr) {}
     any(any&& other) noexcept : m_content(std::exchange(other.m_content, nullptr)) {}
     ~any() { delete m_content; }
@@ -49,8 +48,7 @@ public:
         return *this;
     }
     template<typename T>
-        requires(!std::is_same_v<std::decay_t<T>, any>)
-    any& operator=(const T& value)
+    requires(!std::is_same_v<std::decay_t<T>, any>) any& operator=(const T& value)
     {
         any(value).swap(*this);
         return *this;

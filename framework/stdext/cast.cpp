@@ -7,7 +7,10 @@ namespace stdext {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Digits with an optional leading minus sign (and, for floats, one inner point).
 bool has_number_characters(const std::string& text, bool allowPoint)

@@ -14,12 +14,15 @@ struct NamedColor
 
 // In lookup order.
 const NamedColor s_namedColors[] = {
-    {"alpha", Color::alpha},       {"black", Color::black},         {"white", Color::white},
-    {"red", Color::red},           {"darkRed", Color::darkRed},     {"green", Color::green},
-    {"darkGreen", Color::darkGreen}, {"blue", Color::blue},         {"darkBlue", Color::darkBlue},
-    {"pink", Color::pink},         {"darkPink", Color::darkPink},   {"yellow", Color::yellow},
-    {"darkYellow", Color::darkYellow}, {"teal", Color::teal},       {"darkTeal", Color::darkTeal},
-    {"gray", Color::gray},         {"darkGray", Color::darkGray},   {"lightGray", Color::lightGray},
+    {"alpha", Color::alpha},           {"black", Color::black},
+    {"white", Color::white},           {"red", Color::red},
+    {"darkRed", Color::darkRed},       {"green", Color::green},
+    {"darkGreen", Color::darkGreen},   {"blue", Color::blue},
+    {"darkBlue", Color::darkBlue},     {"pink", Color::pink},
+    {"darkPink", Color::darkPink},     {"yellow", Color::yellow},
+    {"darkYellow", Color::darkYellow}, {"teal", Color::teal},
+    {"darkTeal", Color::darkTeal},     {"gray", Color::gray},
+    {"darkGray", Color::darkGray},     {"lightGray", Color::lightGray},
     {"orange", Color::orange},
 };
 

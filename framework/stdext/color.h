@@ -13,7 +13,8 @@ public:
     constexpr Color() = default;
     /// From channel bytes 0..255.
     constexpr Color(int r, int g, int b, int a = 255)
-        : m_red(byteToFloat(r)), m_green(byteToFloat(g)), m_blue(byteToFloat(b)), m_alpha(byteToFloat(a)) {}
+        : m_red(byteToFloat(r)), m_green(byteToFloat(g)), m_blue(byteToFloat(b)), m_alpha(byteToFloat(a))
+    {}
     constexpr Color(float r, float g, float b, float a = 1.0f) : m_red(r), m_green(g), m_blue(b), m_alpha(a) {}
     /// Parses a colour text ("#rrggbb", "#rrggbbaa" or a colour name); white when it is none.
     explicit Color(const std::string& text);
@@ -45,8 +46,8 @@ public:
     }
     constexpr bool operator==(const Color& other) const = default;
 
-    static const Color alpha, black, white, red, darkRed, green, darkGreen, blue, darkBlue, pink, darkPink,
-        yellow, darkYellow, teal, darkTeal, gray, darkGray, lightGray, orange;
+    static const Color alpha, black, white, red, darkRed, green, darkGreen, blue, darkBlue, pink, darkPink, yellow,
+        darkYellow, teal, darkTeal, gray, darkGray, lightGray, orange;
 
 private:
     static constexpr float byteToFloat(int byte) { return static_cast<float>(byte & 0xFF) / 255.0f; }

@@ -11,8 +11,14 @@ namespace detail {
 
 // printf arguments: texts travel as their zero-terminated characters, driver strings of
 // unsigned characters as plain characters; everything else must be a printf scalar.
-inline const char* format_arg(const std::string& value) { return value.c_str(); }
-inline const char* format_arg(const unsigned char* value) { return reinterpret_cast<const char*>(value); }
+inline const char* format_arg(const std::string& value)
+{
+    return value.c_str();
+}
+inline const char* format_arg(const unsigned char* value)
+{
+    return reinterpret_cast<const char*>(value);
+}
 
 template<typename T>
 T format_arg(const T& value)

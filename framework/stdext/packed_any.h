@@ -92,7 +92,8 @@ public:
                 return static_cast<const holder<T>*>(content)->held;
         }
         cast_exception e;
-        e.setCast(m_scalar ? "integer" : demangle_type_name(holder_ptr() ? holder_ptr()->type().name() : typeid(void).name()),
+        e.setCast(m_scalar ? "integer"
+                           : demangle_type_name(holder_ptr() ? holder_ptr()->type().name() : typeid(void).name()),
                   class_name<T>());
         throw e;
     }

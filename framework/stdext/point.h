@@ -10,7 +10,8 @@ public:
     constexpr TPoint() = default;
     constexpr TPoint(T x, T y) : x(x), y(y) {}
     template<typename U>
-    constexpr explicit TPoint(const TPoint<U>& other) : x(static_cast<T>(other.x)), y(static_cast<T>(other.y)) {}
+    constexpr explicit TPoint(const TPoint<U>& other) : x(static_cast<T>(other.x)), y(static_cast<T>(other.y))
+    {}
 
     /// (0, 0) is the null point.
     constexpr bool isNull() const { return x == 0 && y == 0; }
@@ -22,10 +23,30 @@ public:
     constexpr TPoint operator/(const TPoint& other) const { return TPoint(x / other.x, y / other.y); }
     constexpr TPoint operator*(T factor) const { return TPoint(x * factor, y * factor); }
     constexpr TPoint operator/(T divisor) const { return TPoint(x / divisor, y / divisor); }
-    TPoint& operator+=(const TPoint& other) { x += other.x; y += other.y; return *this; }
-    TPoint& operator-=(const TPoint& other) { x -= other.x; y -= other.y; return *this; }
-    TPoint& operator*=(T factor) { x *= factor; y *= factor; return *this; }
-    TPoint& operator/=(T divisor) { x /= divisor; y /= divisor; return *this; }
+    TPoint& operator+=(const TPoint& other)
+    {
+        x += other.x;
+        y += other.y;
+        return *this;
+    }
+    TPoint& operator-=(const TPoint& other)
+    {
+        x -= other.x;
+        y -= other.y;
+        return *this;
+    }
+    TPoint& operator*=(T factor)
+    {
+        x *= factor;
+        y *= factor;
+        return *this;
+    }
+    TPoint& operator/=(T divisor)
+    {
+        x /= divisor;
+        y /= divisor;
+        return *this;
+    }
 
     constexpr bool operator==(const TPoint& other) const = default;
 

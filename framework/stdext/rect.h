@@ -16,14 +16,19 @@ class TRect
 {
 public:
     constexpr TRect() = default;
-    constexpr TRect(T x, T y, T width, T height) : m_left(x), m_top(y), m_right(x + width - 1), m_bottom(y + height - 1) {}
+    constexpr TRect(T x, T y, T width, T height) : m_left(x), m_top(y), m_right(x + width - 1), m_bottom(y + height - 1)
+    {}
     constexpr TRect(const TPoint<T>& topLeft, const TPoint<T>& bottomRight)
-        : m_left(topLeft.x), m_top(topLeft.y), m_right(bottomRight.x), m_bottom(bottomRight.y) {}
-    constexpr TRect(const TPoint<T>& topLeft, const TSize<T>& size) : TRect(topLeft.x, topLeft.y, size.width(), size.height()) {}
+        : m_left(topLeft.x), m_top(topLeft.y), m_right(bottomRight.x), m_bottom(bottomRight.y)
+    {}
+    constexpr TRect(const TPoint<T>& topLeft, const TSize<T>& size)
+        : TRect(topLeft.x, topLeft.y, size.width(), size.height())
+    {}
     template<typename U>
     constexpr explicit TRect(const TRect<U>& other)
         : m_left(static_cast<T>(other.left())), m_top(static_cast<T>(other.top())),
-          m_right(static_cast<T>(other.right())), m_bottom(static_cast<T>(other.bottom())) {}
+          m_right(static_cast<T>(other.right())), m_bottom(static_cast<T>(other.bottom()))
+    {}
 
     constexpr T left() const { return m_left; }
     constexpr T top() const { return m_top; }
@@ -46,9 +51,19 @@ public:
     void setBottom(T bottom) { m_bottom = bottom; }
     void setWidth(T width) { m_right = m_left + width - 1; }
     void setHeight(T height) { m_bottom = m_top + height - 1; }
-    void setSize(const TSize<T>& size) { setWidth(size.width()); setHeight(size.height()); }
+    void setSize(const TSize<T>& size)
+    {
+        setWidth(size.width());
+        setHeight(size.height());
+    }
     void setRect(T x, T y, T width, T height) { *this = TRect(x, y, width, height); }
-    void setCoords(T left, T top, T right, T bottom) { m_left = left; m_top = top; m_right = right; m_bottom = bottom; }
+    void setCoords(T left, T top, T right, T bottom)
+    {
+        m_left = left;
+        m_top = top;
+        m_right = right;
+        m_bottom = bottom;
+    }
 
     /// Moves the rectangle so that its top-left corner is at the point; the size is kept.
     void moveTo(const TPoint<T>& point)
@@ -58,10 +73,17 @@ public:
         m_left = point.x;
         m_top = point.y;
     }
-    void translate(const TPoint<T>& offset) { m_left += offset.x; m_right += offset.x; m_top += offset.y; m_bottom += offset.y; }
+    void translate(const TPoint<T>& offset)
+    {
+        m_left += offset.x;
+        m_right += offset.x;
+        m_top += offset.y;
+        m_bottom += offset.y;
+    }
     constexpr TRect translated(const TPoint<T>& offset) const
     {
-        return TRect(TPoint<T>(m_left + offset.x, m_top + offset.y), TPoint<T>(m_right + offset.x, m_bottom + offset.y));
+        return TRect(TPoint<T>(m_left + offset.x, m_top + offset.y),
+                     TPoint<T>(m_right + offset.x, m_bottom + offset.y));
     }
     /// Grows every side outward by the margin (shrinks for a negative one).
     constexpr TRect expanded(T margin) const
@@ -79,7 +101,10 @@ public:
         return std::min(m_left, m_right) <= point.x && point.x <= std::max(m_left, m_right) &&
                std::min(m_top, m_bottom) <= point.y && point.y <= std::max(m_top, m_bottom);
     }
-    constexpr bool contains(const TRect& other) const { return contains(other.topLeft()) && contains(other.bottomRight()); }
+    constexpr bool contains(const TRect& other) const
+    {
+        return contains(other.topLeft()) && contains(other.bottomRight());
+    }
 
     /// True when both are non-empty and share at least one pixel.
     constexpr bool intersects(const TRect& other) const

@@ -32,10 +32,16 @@ public:
 
     /// A counted pointer to this object as one of its classes (the caller knows the class).
     template<typename T>
-    shared_object_ptr<T> static_self_cast() { return shared_object_ptr<T>(static_cast<T*>(this)); }
+    shared_object_ptr<T> static_self_cast()
+    {
+        return shared_object_ptr<T>(static_cast<T*>(this));
+    }
     /// A counted pointer to this object as T, or null when it is not a T.
     template<typename T>
-    shared_object_ptr<T> dynamic_self_cast() { return shared_object_ptr<T>(dynamic_cast<T*>(this)); }
+    shared_object_ptr<T> dynamic_self_cast()
+    {
+        return shared_object_ptr<T>(dynamic_cast<T*>(this));
+    }
 
 private:
     int32 m_refCount = 0;
@@ -54,18 +60,38 @@ public:
     shared_object_ptr(const shared_object_ptr& other) : m_object(other.m_object) { add_ref(); }
     shared_object_ptr(shared_object_ptr&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
     template<typename U>
-    shared_object_ptr(const shared_object_ptr<U>& other) : m_object(other.get()) { add_ref(); }
+    shared_object_ptr(const shared_object_ptr<U>& other) : m_object(other.get())
+    {
+        add_ref();
+    }
     template<typename U>
-    shared_object_ptr(shared_object_ptr<U>&& other) noexcept : m_object(other.detach()) {}
+    shared_object_ptr(shared_object_ptr<U>&& other) noexcept : m_object(other.detach())
+    {}
     ~shared_object_ptr() { drop_ref(m_object); }
 
     // Retain the new object first, then store it, then release the old one, so that
     // assigning an object to the pointer that already holds it never deletes it.
-    shared_object_ptr& operator=(const shared_object_ptr& other) { assign(other.m_object); return *this; }
-    shared_object_ptr& operator=(T* object) { assign(object); return *this; }
-    shared_object_ptr& operator=(std::nullptr_t) { reset(); return *this; }
+    shared_object_ptr& operator=(const shared_object_ptr& other)
+    {
+        assign(other.m_object);
+        return *this;
+    }
+    shared_object_ptr& operator=(T* object)
+    {
+        assign(object);
+        return *this;
+    }
+    shared_object_ptr& operator=(std::nullptr_t)
+    {
+        reset();
+        return *this;
+    }
     template<typename U>
-    shared_object_ptr& operator=(const shared_object_ptr<U>& other) { assign(other.get()); return *this; }
+    shared_object_ptr& operator=(const shared_object_ptr<U>& other)
+    {
+        assign(other.get());
+        return *this;
+    }
     shared_object_ptr& operator=(shared_object_ptr&& other) noexcept
     {
         if(this != &other) {
@@ -127,23 +153,44 @@ private:
 };
 
 template<typename T, typename U>
-bool operator==(const shared_object_ptr<T>& a, const shared_object_ptr<U>& b) { return a.get() == b.get(); }
+bool operator==(const shared_object_ptr<T>& a, const shared_object_ptr<U>& b)
+{
+    return a.get() == b.get();
+}
 template<typename T, typename U>
-bool operator==(const shared_object_ptr<T>& a, const U* b) { return a.get() == b; }
+bool operator==(const shared_object_ptr<T>& a, const U* b)
+{
+    return a.get() == b;
+}
 template<typename T>
-bool operator==(const shared_object_ptr<T>& a, std::nullptr_t) { return a.get() == nullptr; }
+bool operator==(const shared_object_ptr<T>& a, std::nullptr_t)
+{
+    return a.get() == nullptr;
+}
 template<typename T, typename U>
-bool operator<(const shared_object_ptr<T>& a, const shared_object_ptr<U>& b) { return std::less<const void*>()(a.get(), b.get()); }
+bool operator<(const shared_object_ptr<T>& a, const shared_object_ptr<U>& b)
+{
+    return std::less<const void*>()(a.get(), b.get());
+}
 
 /// A pointer of another class of the same hierarchy; the caller knows the class.
 template<typename T, typename U>
-shared_object_ptr<T> static_pointer_cast(const shared_object_ptr<U>& p) { return shared_object_ptr<T>(static_cast<T*>(p.get())); }
+shared_object_ptr<T> static_pointer_cast(const shared_object_ptr<U>& p)
+{
+    return shared_object_ptr<T>(static_cast<T*>(p.get()));
+}
 /// A pointer of another class of the same hierarchy, or null when the object is not a T.
 template<typename T, typename U>
-shared_object_ptr<T> dynamic_pointer_cast(const shared_object_ptr<U>& p) { return shared_object_ptr<T>(dynamic_cast<T*>(p.get())); }
+shared_object_ptr<T> dynamic_pointer_cast(const shared_object_ptr<U>& p)
+{
+    return shared_object_ptr<T>(dynamic_cast<T*>(p.get()));
+}
 
 template<typename T, typename... Args>
-shared_object_ptr<T> make_shared_object(Args&&... args) { return shared_object_ptr<T>(new T(std::forward<Args>(args)...)); }
+shared_object_ptr<T> make_shared_object(Args&&... args)
+{
+    return shared_object_ptr<T>(new T(std::forward<Args>(args)...));
+}
 
 } // namespace stdext
 

@@ -48,7 +48,10 @@ void toupper(std::string& str)
 
 namespace {
 // The classic locale's space characters.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 }
 
 void trim(std::string& str)

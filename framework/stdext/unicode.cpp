@@ -9,7 +9,10 @@ namespace {
 constexpr std::size_t s_conversionRoom = 4096;
 constexpr char32_t s_replacement = 0xFFFD;
 
-bool in_range(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+bool in_range(unsigned char byte, unsigned char low, unsigned char high)
+{
+    return byte >= low && byte <= high;
+}
 
 // The length of the rest of a UTF-8 sequence and the allowed range of its second byte;
 // false for a byte that cannot start a sequence of several bytes.
@@ -79,8 +82,14 @@ void encode_utf8(char32_t code, std::string& out)
     }
 }
 
-bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_high_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 } // namespace
 
@@ -99,7 +108,8 @@ bool is_valid_utf8(const std::string& src)
         if(!utf8_sequence(lead, following, low, high))
             return false;
         for(int k = 0; k < following; ++k, ++i) {
-            if(i >= src.size() || !in_range(static_cast<unsigned char>(src[i]), k == 0 ? low : 0x80, k == 0 ? high : 0xBF))
+            if(i >= src.size() ||
+               !in_range(static_cast<unsigned char>(src[i]), k == 0 ? low : 0x80, k == 0 ? high : 0xBF))
                 return false;
         }
     }

@@ -24,12 +24,12 @@ int UIAnchor::getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr&
         offset = parentWidget->getVirtualOffset();
     }
     switch(m_hookedEdge) {
-        case Fw::AnchorTop: return rect.top() - offset.y;
-        case Fw::AnchorBottom: return rect.bottom() - offset.y;
-        case Fw::AnchorLeft: return rect.left() - offset.x;
-        case Fw::AnchorRight: return rect.right() - offset.x;
-        case Fw::AnchorVerticalCenter: return rect.top() + (rect.bottom() - rect.top()) / 2 - offset.y;
-        case Fw::AnchorHorizontalCenter: return rect.left() + (rect.right() - rect.left()) / 2 - offset.x;
-        default: return 0;
+    case Fw::AnchorTop: return rect.top() - offset.y;
+    case Fw::AnchorBottom: return rect.bottom() - offset.y;
+    case Fw::AnchorLeft: return rect.left() - offset.x;
+    case Fw::AnchorRight: return rect.right() - offset.x;
+    case Fw::AnchorVerticalCenter: return rect.top() + (rect.bottom() - rect.top()) / 2 - offset.y;
+    case Fw::AnchorHorizontalCenter: return rect.left() + (rect.right() - rect.left()) / 2 - offset.x;
+    default: return 0;
     }
 }

@@ -18,39 +18,41 @@ void moveHorizontally(Rect& rect, int left)
 
 // Applies one hooked point to the anchored edge: the first anchor on an axis moves the
 // rectangle, a second one on the same axis sets only its edge. Centres always move.
-void applyAnchor(Rect& rect, Fw::AnchorEdge edge, int point, const UIWidgetPtr& widget, bool& verticalSet, bool& horizontalSet)
+void applyAnchor(Rect& rect, Fw::AnchorEdge edge, int point, const UIWidgetPtr& widget, bool& verticalSet,
+                 bool& horizontalSet)
 {
     switch(edge) {
-        case Fw::AnchorTop:
-            point += widget->getMarginTop();
-            verticalSet ? rect.setTop(point) : moveVertically(rect, point);
-            verticalSet = true;
-            break;
-        case Fw::AnchorBottom:
-            point -= widget->getMarginBottom();
-            verticalSet ? rect.setBottom(point) : moveVertically(rect, point - (rect.bottom() - rect.top()));
-            verticalSet = true;
-            break;
-        case Fw::AnchorLeft:
-            point += widget->getMarginLeft();
-            horizontalSet ? rect.setLeft(point) : moveHorizontally(rect, point);
-            horizontalSet = true;
-            break;
-        case Fw::AnchorRight:
-            point -= widget->getMarginRight();
-            horizontalSet ? rect.setRight(point) : moveHorizontally(rect, point - (rect.right() - rect.left()));
-            horizontalSet = true;
-            break;
-        case Fw::AnchorVerticalCenter:
-            moveVertically(rect, point + widget->getMarginTop() - widget->getMarginBottom() - (rect.bottom() - rect.top()) / 2);
-            verticalSet = true;
-            break;
-        case Fw::AnchorHorizontalCenter:
-            moveHorizontally(rect, point + widget->getMarginLeft() - widget->getMarginRight() - (rect.right() - rect.left()) / 2);
-            horizontalSet = true;
-            break;
-        default:
-            break;
+    case Fw::AnchorTop:
+        point += widget->getMarginTop();
+        verticalSet ? rect.setTop(point) : moveVertically(rect, point);
+        verticalSet = true;
+        break;
+    case Fw::AnchorBottom:
+        point -= widget->getMarginBottom();
+        verticalSet ? rect.setBottom(point) : moveVertically(rect, point - (rect.bottom() - rect.top()));
+        verticalSet = true;
+        break;
+    case Fw::AnchorLeft:
+        point += widget->getMarginLeft();
+        horizontalSet ? rect.setLeft(point) : moveHorizontally(rect, point);
+        horizontalSet = true;
+        break;
+    case Fw::AnchorRight:
+        point -= widget->getMarginRight();
+        horizontalSet ? rect.setRight(point) : moveHorizontally(rect, point - (rect.right() - rect.left()));
+        horizontalSet = true;
+        break;
+    case Fw::AnchorVerticalCenter:
+        moveVertically(rect,
+                       point + widget->getMarginTop() - widget->getMarginBottom() - (rect.bottom() - rect.top()) / 2);
+        verticalSet = true;
+        break;
+    case Fw::AnchorHorizontalCenter:
+        moveHorizontally(rect,
+                         point + widget->getMarginLeft() - widget->getMarginRight() - (rect.right() - rect.left()) / 2);
+        horizontalSet = true;
+        break;
+    default: break;
     }
 }
 
@@ -118,8 +120,9 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
         return false;
     // A group still being placed was reached again: a cycle, at whatever depth it closes.
     if(first == widget || anchorGroup->isUpdating()) {
-        g_logger.error(stdext::format("child '%s' of parent widget '%s' is recursively anchored to itself, please fix this",
-                                      widget->getId(), parent->getId()));
+        g_logger.error(
+            stdext::format("child '%s' of parent widget '%s' is recursively anchored to itself, please fix this",
+                           widget->getId(), parent->getId()));
         return false;
     }
     if(!first)
@@ -140,7 +143,8 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             if(it != m_anchorsGroups.end() && !it->second->isUpdated())
                 updateWidget(hooked, it->second, first);
         }
-        applyAnchor(rect, anchor->getAnchoredEdge(), anchor->getHookedPoint(hooked, parent), widget, verticalSet, horizontalSet);
+        applyAnchor(rect, anchor->getAnchoredEdge(), anchor->getHookedPoint(hooked, parent), widget, verticalSet,
+                    horizontalSet);
     }
     anchorGroup->setUpdating(false);
     const bool changed = widget->setRect(rect);

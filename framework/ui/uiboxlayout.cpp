@@ -34,7 +34,8 @@ AxisMargins marginsAlong(const UIWidgetPtr& child, bool vertical)
 }
 
 // Where the child goes across the axis: {start, length}.
-std::pair<int, int> crossExtent(const UIWidgetPtr& child, const AxisRect& area, const AxisMargins& margins, bool vertical)
+std::pair<int, int> crossExtent(const UIWidgetPtr& child, const AxisRect& area, const AxisMargins& margins,
+                                bool vertical)
 {
     const int align = child->getTextAlign();
     if(!child->isFixedSize()) {

@@ -30,15 +30,51 @@ void UIGridLayout::applyStyle(const QZMLNodePtr& styleNode)
     }
 }
 
-void UIGridLayout::setCellSize(const Size& size) { m_cellSize = size; update(); }
-void UIGridLayout::setCellWidth(int width) { m_cellSize.setWidth(width); update(); }
-void UIGridLayout::setCellHeight(int height) { m_cellSize.setHeight(height); update(); }
-void UIGridLayout::setCellSpacing(int spacing) { m_cellSpacing = spacing; update(); }
-void UIGridLayout::setNumColumns(int columns) { m_numColumns = columns; update(); }
-void UIGridLayout::setNumLines(int lines) { m_numLines = lines; update(); }
-void UIGridLayout::setAutoSpacing(bool autoSpacing) { m_autoSpacing = autoSpacing; update(); }
-void UIGridLayout::setFitChildren(bool fitChildren) { m_fitChildren = fitChildren; update(); }
-void UIGridLayout::setFlow(bool flow) { m_flow = flow; update(); }
+void UIGridLayout::setCellSize(const Size& size)
+{
+    m_cellSize = size;
+    update();
+}
+void UIGridLayout::setCellWidth(int width)
+{
+    m_cellSize.setWidth(width);
+    update();
+}
+void UIGridLayout::setCellHeight(int height)
+{
+    m_cellSize.setHeight(height);
+    update();
+}
+void UIGridLayout::setCellSpacing(int spacing)
+{
+    m_cellSpacing = spacing;
+    update();
+}
+void UIGridLayout::setNumColumns(int columns)
+{
+    m_numColumns = columns;
+    update();
+}
+void UIGridLayout::setNumLines(int lines)
+{
+    m_numLines = lines;
+    update();
+}
+void UIGridLayout::setAutoSpacing(bool autoSpacing)
+{
+    m_autoSpacing = autoSpacing;
+    update();
+}
+void UIGridLayout::setFitChildren(bool fitChildren)
+{
+    m_fitChildren = fitChildren;
+    update();
+}
+void UIGridLayout::setFlow(bool flow)
+{
+    m_flow = flow;
+    update();
+}
 
 int UIGridLayout::columnsForPass(int paddingWidth, int spacing, int childCount, bool& computed)
 {

@@ -16,7 +16,8 @@ namespace {
 template<class L>
 void bindCreate()
 {
-    g_lua.bindClassStaticFunction<L>("create", [](const UIWidgetPtr& parent) { return stdext::make_shared_object<L>(parent); });
+    g_lua.bindClassStaticFunction<L>("create",
+                                     [](const UIWidgetPtr& parent) { return stdext::make_shared_object<L>(parent); });
 }
 
 } // namespace

@@ -29,17 +29,17 @@ void UIManager::inputEvent(const InputEvent& event)
     if(!m_keyboardReceiver || !m_mouseReceiver)
         return;
     switch(event.type) {
-        case Fw::KeyText: m_keyboardReceiver->propagateOnKeyText(event.keyText); break;
-        case Fw::KeyDown: m_keyboardReceiver->propagateOnKeyDown(event.keyCode, event.keyboardModifiers); break;
-        case Fw::KeyPress:
-            m_keyboardReceiver->propagateOnKeyPress(event.keyCode, event.keyboardModifiers, event.autoRepeatTicks);
-            break;
-        case Fw::KeyUp: m_keyboardReceiver->propagateOnKeyUp(event.keyCode, event.keyboardModifiers); break;
-        case Fw::MousePress: onMousePress(event); break;
-        case Fw::MouseRelease: onMouseRelease(event); break;
-        case Fw::MouseMove: onMouseMove(event); break;
-        case Fw::MouseWheel: onMouseWheel(event); break;
-        default: break;
+    case Fw::KeyText: m_keyboardReceiver->propagateOnKeyText(event.keyText); break;
+    case Fw::KeyDown: m_keyboardReceiver->propagateOnKeyDown(event.keyCode, event.keyboardModifiers); break;
+    case Fw::KeyPress:
+        m_keyboardReceiver->propagateOnKeyPress(event.keyCode, event.keyboardModifiers, event.autoRepeatTicks);
+        break;
+    case Fw::KeyUp: m_keyboardReceiver->propagateOnKeyUp(event.keyCode, event.keyboardModifiers); break;
+    case Fw::MousePress: onMousePress(event); break;
+    case Fw::MouseRelease: onMouseRelease(event); break;
+    case Fw::MouseMove: onMouseMove(event); break;
+    case Fw::MouseWheel: onMouseWheel(event); break;
+    default: break;
     }
 }
 
@@ -97,12 +97,14 @@ void UIManager::onMouseMove(const InputEvent& event)
 
     updateHoveredWidget(true);
 
-    if(const UIWidgetPtr dragging = m_draggingWidget; dragging && dragging->onDragMove(event.mousePos, event.mouseMoved))
+    if(const UIWidgetPtr dragging = m_draggingWidget;
+       dragging && dragging->onDragMove(event.mousePos, event.mouseMoved))
         return;
 
     UIWidgetList widgetList;
     m_mouseReceiver->propagateOnMouseMove(event.mousePos, event.mouseMoved, widgetList);
-    offerAlong(widgetList, [&event](const UIWidgetPtr& widget) { return widget->onMouseMove(event.mousePos, event.mouseMoved); });
+    offerAlong(widgetList,
+               [&event](const UIWidgetPtr& widget) { return widget->onMouseMove(event.mousePos, event.mouseMoved); });
 }
 
 void UIManager::onMouseWheel(const InputEvent& event)
@@ -110,5 +112,7 @@ void UIManager::onMouseWheel(const InputEvent& event)
     // The root, not the mouse receiver: a grab does not capture the wheel.
     UIWidgetList widgetList;
     m_rootWidget->propagateOnMouseEvent(event.mousePos, widgetList);
-    offerAlong(widgetList, [&event](const UIWidgetPtr& widget) { return widget->onMouseWheel(event.mousePos, event.wheelDirection); });
+    offerAlong(widgetList, [&event](const UIWidgetPtr& widget) {
+        return widget->onMouseWheel(event.mousePos, event.wheelDirection);
+    });
 }

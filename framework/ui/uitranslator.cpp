@@ -54,9 +54,18 @@ namespace Fw {
 WidgetState translateWidgetState(std::string state)
 {
     static constexpr std::array<std::pair<const char*, WidgetState>, 13> words{{
-        {"active", ActiveState},     {"focus", FocusState},   {"hover", HoverState},     {"pressed", PressedState},
-        {"disabled", DisabledState}, {"checked", CheckedState}, {"on", OnState},         {"first", FirstState},
-        {"middle", MiddleState},     {"last", LastState},     {"alternate", AlternateState}, {"dragging", DraggingState},
+        {"active", ActiveState},
+        {"focus", FocusState},
+        {"hover", HoverState},
+        {"pressed", PressedState},
+        {"disabled", DisabledState},
+        {"checked", CheckedState},
+        {"on", OnState},
+        {"first", FirstState},
+        {"middle", MiddleState},
+        {"last", LastState},
+        {"alternate", AlternateState},
+        {"dragging", DraggingState},
         {"hidden", HiddenState},
     }};
     return lookUp(words, lowerTrimmed(std::move(state)), InvalidState);
@@ -74,9 +83,15 @@ AutoFocusPolicy translateAutoFocusPolicy(std::string policy)
 AlignmentFlag translateAlignment(std::string align)
 {
     static constexpr std::array<std::pair<const char*, AlignmentFlag>, 9> words{{
-        {"left", AlignLeftCenter},       {"right", AlignRightCenter},     {"top", AlignTopCenter},
-        {"bottom", AlignBottomCenter},   {"center", AlignCenter},         {"topleft", AlignTopLeft},
-        {"topright", AlignTopRight},     {"bottomleft", AlignBottomLeft}, {"bottomright", AlignBottomRight},
+        {"left", AlignLeftCenter},
+        {"right", AlignRightCenter},
+        {"top", AlignTopCenter},
+        {"bottom", AlignBottomCenter},
+        {"center", AlignCenter},
+        {"topleft", AlignTopLeft},
+        {"topright", AlignTopRight},
+        {"bottomleft", AlignBottomLeft},
+        {"bottomright", AlignBottomRight},
     }};
     return lookUp(words, lowerWithoutBlanks(std::move(align)), AlignNone);
 }

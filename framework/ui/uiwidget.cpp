@@ -193,7 +193,8 @@ void UIWidget::onFocusChange(bool focused, Fw::FocusReason reason)
     callLuaField("onFocusChange", focused, reason);
 }
 
-void UIWidget::onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild, Fw::FocusReason reason)
+void UIWidget::onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild,
+                                  Fw::FocusReason reason)
 {
     callLuaField("onChildFocusChange", focusedChild, unfocusedChild, reason);
 }

@@ -141,7 +141,8 @@ public:
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();
     virtual void onFocusChange(bool focused, Fw::FocusReason reason);
-    virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild, Fw::FocusReason reason);
+    virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild,
+                                    Fw::FocusReason reason);
     virtual void onHoverChange(bool hovered);
     virtual void onVisibilityChange(bool visible);
     virtual bool onDragEnter(const Point& mousePos);
@@ -317,17 +318,61 @@ public:
 
     // Image.
     void setImageSource(const std::string& source);
-    void setImageClip(const Rect& clipRect) { m_imageClipRect = clipRect; imageChanged(); }
-    void setImageOffsetX(int x) { m_imageRect.setLeft(x); imageChanged(); }
-    void setImageOffsetY(int y) { m_imageRect.setTop(y); imageChanged(); }
-    void setImageOffset(const Point& pos) { m_imageRect.moveTo(pos); imageChanged(); }
-    void setImageWidth(int width) { m_imageRect.setWidth(width); imageChanged(); }
-    void setImageHeight(int height) { m_imageRect.setHeight(height); imageChanged(); }
-    void setImageSize(const Size& size) { m_imageRect.setSize(size); imageChanged(); }
-    void setImageRect(const Rect& rect) { m_imageRect = rect; imageChanged(); }
-    void setImageColor(const Color& color) { m_imageColor = color; imageChanged(); }
-    void setImageFixedRatio(bool fixedRatio) { m_imageFixedRatio = fixedRatio; imageChanged(); }
-    void setImageRepeated(bool repeated) { m_imageRepeated = repeated; imageChanged(); }
+    void setImageClip(const Rect& clipRect)
+    {
+        m_imageClipRect = clipRect;
+        imageChanged();
+    }
+    void setImageOffsetX(int x)
+    {
+        m_imageRect.setLeft(x);
+        imageChanged();
+    }
+    void setImageOffsetY(int y)
+    {
+        m_imageRect.setTop(y);
+        imageChanged();
+    }
+    void setImageOffset(const Point& pos)
+    {
+        m_imageRect.moveTo(pos);
+        imageChanged();
+    }
+    void setImageWidth(int width)
+    {
+        m_imageRect.setWidth(width);
+        imageChanged();
+    }
+    void setImageHeight(int height)
+    {
+        m_imageRect.setHeight(height);
+        imageChanged();
+    }
+    void setImageSize(const Size& size)
+    {
+        m_imageRect.setSize(size);
+        imageChanged();
+    }
+    void setImageRect(const Rect& rect)
+    {
+        m_imageRect = rect;
+        imageChanged();
+    }
+    void setImageColor(const Color& color)
+    {
+        m_imageColor = color;
+        imageChanged();
+    }
+    void setImageFixedRatio(bool fixedRatio)
+    {
+        m_imageFixedRatio = fixedRatio;
+        imageChanged();
+    }
+    void setImageRepeated(bool repeated)
+    {
+        m_imageRepeated = repeated;
+        imageChanged();
+    }
     void setImageSmooth(bool smooth) { m_imageSmooth = smooth; }
     void setImageAutoResize(bool autoResize) { m_imageAutoResize = autoResize; }
     void setImageBorderTop(int border) { setImageBorderSides({Top}, border); }
@@ -360,18 +405,42 @@ public:
     void resizeToText() { setSize(getTextSize()); }
     void clearText() { setText(""); }
     void setText(std::string text, bool dontFireLuaCall = false);
-    void setTextAlign(Fw::AlignmentFlag align) { m_textAlign = align; updateText(); }
-    void setTextOffset(const Point& offset) { m_textOffset = offset; updateText(); }
-    void setTextWrap(bool textWrap) { m_textWrap = textWrap; updateText(); }
+    void setTextAlign(Fw::AlignmentFlag align)
+    {
+        m_textAlign = align;
+        updateText();
+    }
+    void setTextOffset(const Point& offset)
+    {
+        m_textOffset = offset;
+        updateText();
+    }
+    void setTextWrap(bool textWrap)
+    {
+        m_textWrap = textWrap;
+        updateText();
+    }
     void setTextAutoResize(bool textAutoResize)
     {
         m_textHorizontalAutoResize = textAutoResize;
         m_textVerticalAutoResize = textAutoResize;
         updateText();
     }
-    void setTextHorizontalAutoResize(bool textAutoResize) { m_textHorizontalAutoResize = textAutoResize; updateText(); }
-    void setTextVerticalAutoResize(bool textAutoResize) { m_textVerticalAutoResize = textAutoResize; updateText(); }
-    void setTextOnlyUpperCase(bool textOnlyUpperCase) { m_textOnlyUpperCase = textOnlyUpperCase; setText(m_text); }
+    void setTextHorizontalAutoResize(bool textAutoResize)
+    {
+        m_textHorizontalAutoResize = textAutoResize;
+        updateText();
+    }
+    void setTextVerticalAutoResize(bool textAutoResize)
+    {
+        m_textVerticalAutoResize = textAutoResize;
+        updateText();
+    }
+    void setTextOnlyUpperCase(bool textOnlyUpperCase)
+    {
+        m_textOnlyUpperCase = textOnlyUpperCase;
+        setText(m_text);
+    }
     void setTextScale(float scale);
     void setFont(const std::string& fontName);
 

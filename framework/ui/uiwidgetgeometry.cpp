@@ -98,8 +98,9 @@ Rect UIWidget::getChildrenRect()
             united = marginRect;
             continue;
         }
-        united = Rect(Point(std::min(united.left(), marginRect.left()), std::min(united.top(), marginRect.top())),
-                      Point(std::max(united.right(), marginRect.right()), std::max(united.bottom(), marginRect.bottom())));
+        united =
+            Rect(Point(std::min(united.left(), marginRect.left()), std::min(united.top(), marginRect.top())),
+                 Point(std::max(united.right(), marginRect.right()), std::max(united.bottom(), marginRect.bottom())));
     }
     if(!united.isValid())
         return paddingRect;

@@ -31,45 +31,37 @@ bool UIWidget::setState(Fw::WidgetState state, bool on)
 bool UIWidget::computeState(Fw::WidgetState state)
 {
     switch(state) {
-        case Fw::ActiveState: {
-            for(UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
-                if(!widget->m_enabled)
-                    return false;
-                if(widget->m_parent && widget->m_parent->m_focusedChild.get() != widget)
-                    return false;
-            }
-            return true;
+    case Fw::ActiveState: {
+        for(UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
+            if(!widget->m_enabled)
+                return false;
+            if(widget->m_parent && widget->m_parent->m_focusedChild.get() != widget)
+                return false;
         }
-        case Fw::FocusState:
-            return m_parent && m_parent->m_focusedChild.get() == this;
-        case Fw::HoverState:
-            return g_ui.getHoveredWidget().get() == this && !(m_states & Fw::DisabledState);
-        case Fw::PressedState:
-            return g_ui.getPressedWidget().get() == this;
-        case Fw::DraggingState:
-            return g_ui.getDraggingWidget().get() == this;
-        case Fw::DisabledState:
-            for(UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
-                if(!widget->m_enabled)
-                    return true;
-            }
-            return false;
-        case Fw::HiddenState:
-            for(UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
-                if(!widget->m_visible)
-                    return true;
-            }
-            return false;
-        case Fw::FirstState:
-            return m_parent && m_parent->getFirstChild().get() == this;
-        case Fw::LastState:
-            return m_parent && m_parent->getLastChild().get() == this;
-        case Fw::MiddleState:
-            return m_parent && m_parent->getFirstChild().get() != this && m_parent->getLastChild().get() != this;
-        case Fw::AlternateState:
-            return m_parent && m_parent->getChildIndex(self()) % 2 == 1;
-        default:
-            return false;
+        return true;
+    }
+    case Fw::FocusState: return m_parent && m_parent->m_focusedChild.get() == this;
+    case Fw::HoverState: return g_ui.getHoveredWidget().get() == this && !(m_states & Fw::DisabledState);
+    case Fw::PressedState: return g_ui.getPressedWidget().get() == this;
+    case Fw::DraggingState: return g_ui.getDraggingWidget().get() == this;
+    case Fw::DisabledState:
+        for(UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
+            if(!widget->m_enabled)
+                return true;
+        }
+        return false;
+    case Fw::HiddenState:
+        for(UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
+            if(!widget->m_visible)
+                return true;
+        }
+        return false;
+    case Fw::FirstState: return m_parent && m_parent->getFirstChild().get() == this;
+    case Fw::LastState: return m_parent && m_parent->getLastChild().get() == this;
+    case Fw::MiddleState:
+        return m_parent && m_parent->getFirstChild().get() != this && m_parent->getLastChild().get() != this;
+    case Fw::AlternateState: return m_parent && m_parent->getChildIndex(self()) % 2 == 1;
+    default: return false;
     }
 }
 
@@ -78,20 +70,18 @@ void UIWidget::updateState(Fw::WidgetState state)
     if(m_destroyed)
         return;
     switch(state) {
-        case Fw::ActiveState:
-        case Fw::FocusState:
-        case Fw::HoverState:
-        case Fw::PressedState:
-        case Fw::DisabledState:
-        case Fw::FirstState:
-        case Fw::MiddleState:
-        case Fw::LastState:
-        case Fw::AlternateState:
-        case Fw::DraggingState:
-        case Fw::HiddenState:
-            break;
-        default:
-            return; // checked, on and anything else are set only by their setters
+    case Fw::ActiveState:
+    case Fw::FocusState:
+    case Fw::HoverState:
+    case Fw::PressedState:
+    case Fw::DisabledState:
+    case Fw::FirstState:
+    case Fw::MiddleState:
+    case Fw::LastState:
+    case Fw::AlternateState:
+    case Fw::DraggingState:
+    case Fw::HiddenState: break;
+    default: return; // checked, on and anything else are set only by their setters
     }
 
     const bool newValue = computeState(state);
@@ -224,7 +214,8 @@ bool UIWidget::isFocusCandidate(const UIWidgetPtr& child) const
 // Focuses the first candidate of the order, which lists the children in search order.
 void UIWidget::focusAlong(const UIWidgetList& order, Fw::FocusReason reason)
 {
-    const auto target = std::find_if(order.begin(), order.end(), [this](const UIWidgetPtr& child) { return isFocusCandidate(child); });
+    const auto target =
+        std::find_if(order.begin(), order.end(), [this](const UIWidgetPtr& child) { return isFocusCandidate(child); });
     if(target != order.end() && *target != m_focusedChild)
         focusChild(*target, reason);
 }

@@ -119,8 +119,9 @@ bool UIWidget::moveChildTo(const UIWidgetPtr& child, bool front)
 {
     const auto it = std::find(m_children.begin(), m_children.end(), child);
     if(it == m_children.end()) {
-        g_logger.logWithCaller(Fw::LogError, "cannot find child", front ? "void UIWidget::lowerChild(UIWidgetPtr)"
-                                                                          : "void UIWidget::raiseChild(UIWidgetPtr)");
+        g_logger.logWithCaller(Fw::LogError, "cannot find child",
+                               front ? "void UIWidget::lowerChild(UIWidgetPtr)"
+                                     : "void UIWidget::raiseChild(UIWidgetPtr)");
         return false;
     }
     m_children.erase(it);
@@ -298,7 +299,8 @@ UIWidgetList UIWidget::collectByPos(const Point& point, bool byMargin)
         return children;
     for(auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
-        if(!child->isExplicitlyVisible() || !(byMargin ? child->containsMarginPoint(point) : child->containsPoint(point)))
+        if(!child->isExplicitlyVisible() ||
+           !(byMargin ? child->containsMarginPoint(point) : child->containsPoint(point)))
             continue;
         appendAll(children, child->collectByPos(point, byMargin));
         children.push_back(child);

@@ -8,7 +8,8 @@
 
 namespace launcher::platform {
 
-struct FileStatus {
+struct FileStatus
+{
     bool isDirectory = false;
     bool isRegular = false;
     bool isSymlink = false;
@@ -21,7 +22,8 @@ struct FileStatus {
 };
 
 // An open file; closed when it goes out of scope unless close() was called.
-class FileHandle {
+class FileHandle
+{
 public:
     FileHandle() = default;
     explicit FileHandle(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}

@@ -8,11 +8,13 @@
 // Starting and watching the game client, and the free space of the installation's disk.
 namespace launcher::platform {
 
-struct Process {
+struct Process
+{
     int pid = -1;
 };
 
-struct ClientCommand {
+struct ClientCommand
+{
     // Absolute paths.
     std::string executable;
     std::string directory;

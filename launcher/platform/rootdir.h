@@ -10,7 +10,8 @@ namespace launcher::platform {
 
 // A directory handle on the installation root. Every relative name is resolved beneath it:
 // ".." and links that would leave the root fail.
-class RootDir {
+class RootDir
+{
 public:
     RootDir() = default;
     RootDir(RootDir&& other) noexcept;

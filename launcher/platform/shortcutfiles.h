@@ -29,7 +29,8 @@ uint32_t hresultFromErrno(int code);
 
 enum class KnownFolder { Desktop, Programs };
 
-struct KnownFolderPath {
+struct KnownFolderPath
+{
     // Empty when the user has no such folder.
     std::string path;
     // A failed lookup; 0 when it succeeded.

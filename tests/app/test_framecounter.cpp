@@ -99,7 +99,7 @@ TEST(FrameCounter, PartialRateAndFrameTimePercent)
 {
     ManualClock clock;
     FrameCounter counter;
-    counter.setMaxFps(50); // interval 20000
+    counter.setMaxFps(50);                                // interval 20000
     EXPECT_FLOAT_EQ(counter.getFrameTimePercent(), 0.0f); // no average yet: 0 against 20000
     for(int i = 1; i <= 3; ++i) {
         clock.setMicros(i * 15000);

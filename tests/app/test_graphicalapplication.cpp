@@ -44,7 +44,10 @@ Calls pollWithArena()
 
 using Pixel = std::array<uint8, 4>;
 
-Pixel rgba(const Color& color) { return {color.r(), color.g(), color.b(), color.a()}; }
+Pixel rgba(const Color& color)
+{
+    return {color.r(), color.g(), color.b(), color.a()};
+}
 
 // What a widget of the interface draws: the background pane paints the top half blue over
 // the root's black, the foreground pane a red square on the blue and a green one on the black.
@@ -98,16 +101,15 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     PlaceholderLog::setRecording(true);
 
     std::vector<std::string> args{"test_app"};
-    struct sigaction before{};
+    struct sigaction before = {};
     sigaction(SIGSEGV, nullptr, &before);
     g_app.init(args);
     // The crash handler is the platform's own: it took over the fatal signals.
-    struct sigaction after{};
+    struct sigaction after = {};
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
     EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
-    EXPECT_EQ(PlaceholderLog::take(),
-              (Calls{"window.init", "window.hide"}));
+    EXPECT_EQ(PlaceholderLog::take(), (Calls{"window.init", "window.hide"}));
     // The manager sizes the root to g_window, which this test does not use.
     g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
     g_lua.registerClass<PaneWidget, UIWidget>();
@@ -138,7 +140,8 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         function g_app.onExit() note("onExit") return true end
         function g_app.onTerminate() note("onTerminate") end
         g_window.onFocusChange = function(focused) note("onFocusChange " .. tostring(focused)) end
-    )", "@trace");
+    )",
+                     "@trace");
     g_lua.safeCall(0, 0);
 
     PlaceholderArena::start();
@@ -185,14 +188,23 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_FALSE(g_app.isStopping());
 
     const Calls expected = concat({
-        pollWithArena(), {"window.show"}, pollWithArena(), {"lua onRun"},
-        pollWithArena(), {"widget.draw 1", "widget.draw 2"}, kPresent,
-        pollWithArena(), {"widget.draw 2"}, kPresent,
-        pollWithArena(), {"widget.draw 3"}, kPresent,
-        pollWithArena(), kPresent,
-        {"window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent",
-         "arena.onWindowClose", "lua onClose true", "lua onExit",
-         "arena.poll"},
+        pollWithArena(),
+        {"window.show"},
+        pollWithArena(),
+        {"lua onRun"},
+        pollWithArena(),
+        {"widget.draw 1", "widget.draw 2"},
+        kPresent,
+        pollWithArena(),
+        {"widget.draw 2"},
+        kPresent,
+        pollWithArena(),
+        {"widget.draw 3"},
+        kPresent,
+        pollWithArena(),
+        kPresent,
+        {"window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent", "arena.onWindowClose",
+         "lua onClose true", "lua onExit", "arena.poll"},
         kPresent,
     });
     EXPECT_EQ(PlaceholderLog::take(), expected);
@@ -204,7 +216,8 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         for(size_t probe = 0; probe < panes.size(); ++probe) {
             // The screen's alpha is whatever the drawing left; only the colour counts.
             const Pixel got = frames[frame][probe];
-            EXPECT_EQ(Pixel({got[0], got[1], got[2], 255}), panes[probe]) << "frame " << frame + 1 << " probe " << probe;
+            EXPECT_EQ(Pixel({got[0], got[1], got[2], 255}), panes[probe])
+                << "frame " << frame + 1 << " probe " << probe;
         }
     }
 
@@ -217,7 +230,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_TRUE(g_particles.getEffectsTypes().empty());
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
-    EXPECT_EQ(PlaceholderLog::take(), concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll,
-                                              {"window.terminate"}}));
+    EXPECT_EQ(PlaceholderLog::take(),
+              concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
     PlaceholderLog::setRecording(false);
 }

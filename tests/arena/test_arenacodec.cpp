@@ -16,16 +16,23 @@ namespace {
 
 const std::string kDigest = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
-struct CodecCase {
+struct CodecCase
+{
     const char* name;
     tw::Bytes payload;
     bool oneFrame; // the payload holds exactly one frame of version 1
     bool valid;    // and that frame is a server frame that keeps every rule
 };
 
-tw::Bytes status(const tw::Bytes& body) { return tw::frame(18, body); }
+tw::Bytes status(const tw::Bytes& body)
+{
+    return tw::frame(18, body);
+}
 
-tw::Bytes snapshotWith(const std::vector<tw::Player>& players) { return tw::frame(17, tw::snapshotBody(1, 1000, players)); }
+tw::Bytes snapshotWith(const std::vector<tw::Player>& players)
+{
+    return tw::frame(17, tw::snapshotBody(1, 1000, players));
+}
 
 tw::Bytes matchWith(const std::vector<tw::Fighter>& fighters, const std::vector<tw::Item>& items = {})
 {
@@ -83,7 +90,10 @@ tw::Bytes cat(tw::Bytes a, const tw::Bytes& b)
     return a;
 }
 
-std::string repeat(size_t n) { return std::string(n, 'x'); }
+std::string repeat(size_t n)
+{
+    return std::string(n, 'x');
+}
 
 std::vector<CodecCase> codecCases()
 {
@@ -159,9 +169,11 @@ std::vector<CodecCase> codecCases()
         {"digest upper case", tw::frame(44, tw::mapBody(1, "storm", "A" + kDigest.substr(1))), true, false},
         {"map of match 0", tw::frame(44, tw::mapBody(0, "storm", kDigest)), true, false},
         {"player count beyond the body", tw::frame(17, tw::Out().u64(1).u64(1000).u8(1).bytes()), true, false},
-        {"list count beyond the body", tw::frame(21, tw::Out().u64(10).u16(2).u64(1).f64(1.0).f64(2.0).bytes()), true, false},
+        {"list count beyond the body", tw::frame(21, tw::Out().u64(10).u16(2).u64(1).f64(1.0).f64(2.0).bytes()), true,
+         false},
         {"list of one point", tw::frame(21, tw::listBody(10, {{1, {1.0, 2.0}}})), true, true},
-        {"list of 33", tw::frame(21, tw::listBody(10, std::vector<std::pair<uint64_t, std::pair<double, double>>>(33))), true, false},
+        {"list of 33", tw::frame(21, tw::listBody(10, std::vector<std::pair<uint64_t, std::pair<double, double>>>(33))),
+         true, false},
         {"snapshot at the last world unit", snapshotWith({edge}), true, true},
         {"snapshot beyond the last world unit", snapshotWith({beyond}), true, false},
         {"speed 256001", snapshotWith({fast}), true, false},
@@ -192,7 +204,8 @@ bool clientHoldsOneFrame(const tw::Bytes& payload)
     ArenaNet::Bytes buffer = payload;
     ArenaNet::Message message;
     try {
-        return payload.size() <= ArenaNet::kMaxPayloadLength && ArenaNet::extractFrame(buffer, message) && buffer.empty();
+        return payload.size() <= ArenaNet::kMaxPayloadLength && ArenaNet::extractFrame(buffer, message) &&
+               buffer.empty();
     } catch(const ArenaNet::ProtocolError&) {
         return false;
     }
@@ -268,7 +281,8 @@ TEST(ArenaCodec, DecodedRecordsCarryTheTwinsValues)
     EXPECT_EQ(d.speed, 256000u);
     EXPECT_TRUE(d.frozen);
 
-    const auto q = ArenaNet::decodeQueueStatus(ArenaNet::decodePayload(tw::frame(40, tw::queueBody(1, 4, "caf\xC3\xA9"))));
+    const auto q =
+        ArenaNet::decodeQueueStatus(ArenaNet::decodePayload(tw::frame(40, tw::queueBody(1, 4, "caf\xC3\xA9"))));
     EXPECT_EQ(q.text, "caf\xC3\xA9");
     EXPECT_EQ(q.position, 4);
 
@@ -280,7 +294,8 @@ TEST(ArenaCodec, DecodedRecordsCarryTheTwinsValues)
     item.y = 3000000.0;
     item.available = 0;
     item.respawnMs = 300000;
-    const auto m = ArenaNet::decodeMatchState(ArenaNet::decodePayload(tw::frame(22, tw::matchStateBody(3, 4, {f}, {item}))));
+    const auto m =
+        ArenaNet::decodeMatchState(ArenaNet::decodePayload(tw::frame(22, tw::matchStateBody(3, 4, {f}, {item}))));
     ASSERT_EQ(m.players.size(), 1u);
     ASSERT_EQ(m.players[0].passives.size(), 2u);
     EXPECT_EQ(m.players[0].passives[1].kind, 6);
@@ -353,7 +368,8 @@ TEST(ArenaCodec, TwinReadsEveryClientFrame)
 
 TEST(ArenaCodec, EnvelopeCarriesPayloadsOf4To2052Bytes)
 {
-    struct Row {
+    struct Row
+    {
         size_t size;
         bool sent;
     };

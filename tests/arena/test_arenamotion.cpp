@@ -12,7 +12,8 @@ namespace {
 constexpr int32_t kTile = 8192;
 
 /// A 12 x 12 open floor from tile (100, 100) with a wall at (106, 105).
-struct OpenFloor {
+struct OpenFloor
+{
     std::vector<uint8_t> cells = std::vector<uint8_t>(144, 0);
     ArenaWallGrid grid;
     OpenFloor()
@@ -37,7 +38,8 @@ TEST(ArenaMotion, IntegrateTable)
     OpenFloor floor;
     const int32_t cx = 101 * kTile + 4096;
     const int32_t cy = 101 * kTile + 4096;
-    struct Row {
+    struct Row
+    {
         const char* name;
         uint8_t directions;
         int32_t speed;
@@ -101,13 +103,16 @@ TEST(ArenaMotion, ProjectedSpeedFollowsTheActualMove)
     OpenFloor floor;
     const ArenaMotion free = at(101 * kTile + 4096, 101 * kTile + 4096);
     EXPECT_DOUBLE_EQ(ArenaMotion::projectedSpeed(floor.grid, 1, 0, free, ArenaDirection::East, 32768), 1.0);
-    EXPECT_DOUBLE_EQ(ArenaMotion::projectedSpeed(floor.grid, 1, 0, free, ArenaDirection::East | ArenaDirection::West, 32768), 0.0);
-    EXPECT_NEAR(ArenaMotion::projectedSpeed(floor.grid, 1, 0, free, ArenaDirection::East | ArenaDirection::South, 32768),
-                std::sqrt(0.5), 1e-3);
+    EXPECT_DOUBLE_EQ(
+        ArenaMotion::projectedSpeed(floor.grid, 1, 0, free, ArenaDirection::East | ArenaDirection::West, 32768), 0.0);
+    EXPECT_NEAR(
+        ArenaMotion::projectedSpeed(floor.grid, 1, 0, free, ArenaDirection::East | ArenaDirection::South, 32768),
+        std::sqrt(0.5), 1e-3);
     // Against the wall only the sliding axis counts.
     const ArenaMotion blocked = at(106 * kTile - 1536, 105 * kTile + 4096);
-    EXPECT_NEAR(ArenaMotion::projectedSpeed(floor.grid, 1, 0, blocked, ArenaDirection::East | ArenaDirection::South, 32768),
-                0.0, 1e-9);
+    EXPECT_NEAR(
+        ArenaMotion::projectedSpeed(floor.grid, 1, 0, blocked, ArenaDirection::East | ArenaDirection::South, 32768),
+        0.0, 1e-9);
 }
 
 TEST(ArenaMotion, MatchesTheServerPortOnRandomRuns)

@@ -31,7 +31,8 @@ ArenaNet::SnapshotPlayer state(uint32_t x = kStartX, uint32_t y = kStartY, uint3
 }
 
 /// A predictor in the fight phase on the default grid, seeded at local time `now`.
-struct Fight {
+struct Fight
+{
     ArenaPredictor predictor;
     explicit Fight(uint64_t now = 1000, uint32_t speed = 32768)
     {
@@ -68,11 +69,13 @@ TEST(ArenaPredictor, RecordInputKeepsSequencesAndTimesInOrder)
 {
     Fight f;
     f.predictor.recordInput(5, 1000, true, 2);
-    struct Row {
+    struct Row
+    {
         const char* name;
         uint64_t sequence, timeMs;
     };
-    for(const Row r : {Row{"repeated sequence", 5, 1010}, Row{"older sequence", 4, 1010}, Row{"earlier time", 6, 999}}) {
+    for(const Row r :
+        {Row{"repeated sequence", 5, 1010}, Row{"older sequence", 4, 1010}, Row{"earlier time", 6, 999}}) {
         SCOPED_TRACE(r.name);
         f.predictor.recordInput(r.sequence, r.timeMs, true, 4);
         ASSERT_EQ(f.predictor.inputs().size(), 1u);
@@ -93,7 +96,8 @@ TEST(ArenaPredictor, RecordInputKeepsSequencesAndTimesInOrder)
 
 TEST(ArenaPredictor, TickRules)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         uint64_t seedMs;
         uint64_t inputMs; // East pressed once
@@ -183,7 +187,8 @@ TEST(ArenaPredictor, ReseedsAtTheAuthoritativePosition)
 
 TEST(ArenaPredictor, WalkStepLengthUses64Bits)
 {
-    struct Row {
+    struct Row
+    {
         int32_t speed;
         uint64_t length;
     };
@@ -230,7 +235,8 @@ public:
     size_t snapshotsApplied() const { return m_applied; }
 
 private:
-    struct InFlight {
+    struct InFlight
+    {
         uint64_t at;
         arenatwin::Bytes payload;
     };
@@ -283,7 +289,8 @@ private:
     void deliverSnapshots(uint64_t t)
     {
         while(!m_downlink.empty() && m_downlink.front().at <= t) {
-            const ArenaNet::Snapshot snapshot = ArenaNet::decodeSnapshot(ArenaNet::decodePayload(m_downlink.front().payload));
+            const ArenaNet::Snapshot snapshot =
+                ArenaNet::decodeSnapshot(ArenaNet::decodePayload(m_downlink.front().payload));
             m_downlink.pop_front();
             if(!m_buffer.push(snapshot, t))
                 continue;

@@ -26,7 +26,8 @@ ArenaNet::Snapshot snapshot(uint64_t seq, uint64_t serverTimeMs, std::vector<Are
 }
 
 /// A buffer following the stream of slot 1.
-struct Stream {
+struct Stream
+{
     ArenaSnapshotBuffer buffer;
     Stream() { buffer.reset(1, 41); }
 };
@@ -47,7 +48,8 @@ TEST(ArenaSnapshotBuffer, AcceptanceRules)
     otherStream.streamId = 99;
     ArenaNet::SnapshotPlayer olderRevision = player(1, kX, kY);
     olderRevision.revision = 0;
-    struct Row {
+    struct Row
+    {
         const char* name;
         ArenaNet::Snapshot snapshot;
         uint64_t arrival;
@@ -73,7 +75,8 @@ TEST(ArenaSnapshotBuffer, AcceptanceRules)
     ASSERT_TRUE(s.buffer.push(snapshot(6, 1100, {player(1, kX, kY), newer}), 20));
     ArenaNet::SnapshotPlayer stale = newer;
     stale.revision = 4;
-    EXPECT_FALSE(s.buffer.push(snapshot(7, 1200, {player(1, kX, kY), stale}), 30)) << "a smaller revision of the same stream";
+    EXPECT_FALSE(s.buffer.push(snapshot(7, 1200, {player(1, kX, kY), stale}), 30))
+        << "a smaller revision of the same stream";
 }
 
 TEST(ArenaSnapshotBuffer, HistoriesFollowTheSnapshots)
@@ -109,12 +112,13 @@ TEST(ArenaSnapshotBuffer, HistoriesFollowTheSnapshots)
 
 TEST(ArenaSnapshotBuffer, DelayFollowsTheWorstLateness)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         uint64_t lateness;
         double delay;
     };
-        // Snapshots 50 ms apart: the delay is 2 + spacing + the worst lateness, capped at 100.
+    // Snapshots 50 ms apart: the delay is 2 + spacing + the worst lateness, capped at 100.
     const Row rows[] = {{"on time", 0, 52.0}, {"20 ms late once", 20, 72.0}, {"80 ms late once", 80, 100.0}};
     for(const Row& row : rows) {
         SCOPED_TRACE(row.name);

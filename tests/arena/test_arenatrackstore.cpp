@@ -82,7 +82,8 @@ TEST(ArenaTrackStore, SegmentsAndTheirChecks)
     store.onSample(open);
     store.onSample(continuation(open, 1, 1100));
     EXPECT_THROW(store.onSample(continuation(open, 3, 1200)), ArenaNet::ProtocolError) << "sequence skips";
-    EXPECT_THROW(store.onSample(continuation(open, 2, 1099)), ArenaNet::ProtocolError) << "older than the newest segment";
+    EXPECT_THROW(store.onSample(continuation(open, 2, 1099)), ArenaNet::ProtocolError)
+        << "older than the newest segment";
     ArenaNet::TrackSample foreign = continuation(open, 2, 1200);
     foreign.revision = 4;
     EXPECT_THROW(store.onSample(foreign), ArenaNet::ProtocolError);
@@ -107,17 +108,16 @@ TEST(ArenaTrackStore, ListsProveTheExtrapolatedPositions)
     const ArenaNet::TrackSample open = opening(1);
     store.onSample(open);
     store.onSample(continuation(open, 1, 2000));
-    struct Row {
+    struct Row
+    {
         const char* name;
         uint64_t timeMs;
         double x, y;
         bool ok;
     };
     const Row rows[] = {
-        {"on the first segment", 1500, 115.0, 195.0, true},
-        {"on the continuation", 3000, 470.0, 0.0, true},
-        {"1e-5 away", 1500, 115.00001, 195.0, false},
-        {"before the track", 999, 100.0, 200.0, false},
+        {"on the first segment", 1500, 115.0, 195.0, true}, {"on the continuation", 3000, 470.0, 0.0, true},
+        {"1e-5 away", 1500, 115.00001, 195.0, false},       {"before the track", 999, 100.0, 200.0, false},
         {"after its end", 6001, 470.0, 0.0, false},
     };
     for(const Row& r : rows) {

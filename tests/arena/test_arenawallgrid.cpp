@@ -9,7 +9,10 @@
 
 namespace {
 
-double centre(int tile) { return tile * 8192.0 + 4096.0; }
+double centre(int tile)
+{
+    return tile * 8192.0 + 4096.0;
+}
 
 } // namespace
 
@@ -40,7 +43,8 @@ TEST(ArenaWallGrid, SegmentsOnTheDefaultGrid)
     const double y = centre(1609);
     // The wall at column 6 of rows 12-14 (tile 1611) grown by 1536: x from 1611*8192-1536.
     const double wallLeft = 1611 * 8192.0 - 1536;
-    struct Row {
+    struct Row
+    {
         const char* name;
         double x0, y0, x1, y1;
         bool clear;
@@ -83,20 +87,17 @@ TEST(ArenaWallGrid, MarginIsInclusiveOnAnOpenGrid)
 
 TEST(ArenaWallGrid, ClipSegmentTreatsTheBoxAsOpen)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         double x0, y0, dx, dy;
         bool clips;
     };
     const Row rows[] = {
-        {"through the middle", -1, 5, 12, 0, true},
-        {"along the top edge", -1, 0, 12, 0, false},
-        {"grazing a corner", -1, 1, 2, -2, false},
-        {"ending on the edge", -5, 5, 5, 0, false},
-        {"ending one unit inside", -5, 5, 6, 0, true},
-        {"a point inside", 5, 5, 0, 0, true},
-        {"a point on the edge", 0, 5, 0, 0, false},
-        {"diagonal across", -1, -1, 12, 12, true},
+        {"through the middle", -1, 5, 12, 0, true},    {"along the top edge", -1, 0, 12, 0, false},
+        {"grazing a corner", -1, 1, 2, -2, false},     {"ending on the edge", -5, 5, 5, 0, false},
+        {"ending one unit inside", -5, 5, 6, 0, true}, {"a point inside", 5, 5, 0, 0, true},
+        {"a point on the edge", 0, 5, 0, 0, false},    {"diagonal across", -1, -1, 12, 12, true},
     };
     for(const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -89,8 +89,9 @@ TEST(BinaryTreeTest, ReadsTheExampleFromAFile)
 TEST(BinaryTreeTest, ChildrenAreListedWithoutLoadingTheParent)
 {
     // Data before, between and after the children; the walk leaves the parent's reads alone.
-    BinaryTreePtr root = memoryStream(bytes({0xFE, 0x00, 0x11, 0xFE, 0x01, 0xFF, 0x22, 0xFE, 0x02, 0xFE, 0x03, 0xFF, 0xFF, 0x33, 0xFF}))
-                             ->getBinaryTree();
+    BinaryTreePtr root =
+        memoryStream(bytes({0xFE, 0x00, 0x11, 0xFE, 0x01, 0xFF, 0x22, 0xFE, 0x02, 0xFE, 0x03, 0xFF, 0xFF, 0x33, 0xFF}))
+            ->getBinaryTree();
     EXPECT_EQ(root->getU8(), 0x00);
     BinaryTreeVec children = root->getChildren();
     ASSERT_EQ(children.size(), 2u);
@@ -103,8 +104,8 @@ TEST(BinaryTreeTest, ChildrenAreListedWithoutLoadingTheParent)
 
 TEST(BinaryTreeTest, TypedReadsAndSeeks)
 {
-    BinaryTreePtr node = nodeWithData(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
-                                             0x0D, 0x0E, 0x0F}));
+    BinaryTreePtr node =
+        nodeWithData(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}));
     EXPECT_EQ(node->getU16(), 0x0201);
     EXPECT_EQ(node->getU32(), 0x06050403u);
     EXPECT_EQ(node->getU64(), 0x0E0D0C0B0A090807ULL);
@@ -212,13 +213,13 @@ TEST(OutputBinaryTreeTest, WritesEveryValueEscaped)
     out.tree().write(raw, 2);
     out.tree().endNode();
     out.tree().endNode();
-    EXPECT_EQ(out.bytes(), bytes({0xFE, 0x00,                                  // root
-                                  0xFD, 0xFF, 0x01, 0x02, 0x00, 0x07,          // addPos
-                                  0xFD, 0xFD, 0xFD, 0xFE,                      // addU16
-                                  0x01, 0x02, 0xFD, 0xFF, 0x04,                // addU32
-                                  0xFD, 0xFE, 0x03,                            // addPoint: low bytes
-                                  0x02, 0x00, 'a', 0xFD, 0xFF,                 // addString
-                                  0xFE, 0xFD, 0xFF, 0x10, 0xFD, 0xFE, 0xFF,    // child of type 0xFF
+    EXPECT_EQ(out.bytes(), bytes({0xFE, 0x00,                               // root
+                                  0xFD, 0xFF, 0x01, 0x02, 0x00, 0x07,       // addPos
+                                  0xFD, 0xFD, 0xFD, 0xFE,                   // addU16
+                                  0x01, 0x02, 0xFD, 0xFF, 0x04,             // addU32
+                                  0xFD, 0xFE, 0x03,                         // addPoint: low bytes
+                                  0x02, 0x00, 'a',  0xFD, 0xFF,             // addString
+                                  0xFE, 0xFD, 0xFF, 0x10, 0xFD, 0xFE, 0xFF, // child of type 0xFF
                                   0xFF}));
 }
 

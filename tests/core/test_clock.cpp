@@ -18,7 +18,12 @@ TEST(Clock, IsZeroUntilTheFirstUpdate)
 
 TEST(Clock, UpdateDerivesAllThreeValuesFromOneReading)
 {
-    struct Case { stdext::ticks_t micros; stdext::ticks_t millis; float seconds; };
+    struct Case
+    {
+        stdext::ticks_t micros;
+        stdext::ticks_t millis;
+        float seconds;
+    };
     const Case cases[] = {
         {0, 0, 0.0f},
         {1999, 1, 0.001999f},
@@ -89,13 +94,16 @@ TEST(StdextTime, ManualModeReplacesTheClockUntilCleared)
 
 namespace {
 volatile std::sig_atomic_t s_alarms = 0;
-void onAlarm(int) { s_alarms = s_alarms + 1; }
+void onAlarm(int)
+{
+    s_alarms = s_alarms + 1;
+}
 } // namespace
 
 TEST(StdextTime, SleepsResumeAfterASignal)
 {
-    struct sigaction action{};
-    struct sigaction previous{};
+    struct sigaction action = {};
+    struct sigaction previous = {};
     action.sa_handler = onAlarm;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: the sleep is interrupted

@@ -68,8 +68,9 @@ TEST_F(ConfigManagerTest, BrokenSettingsStartEmptyAndAreKeptAsBackupAtTerminate)
     m_configs.terminate();
     EXPECT_EQ(m_dir.read("settings.qzml"), "fresh: yes\n");
     EXPECT_EQ(m_dir.read("settings.qzml.bak"), broken);
-    EXPECT_THAT(log.text(), HasSubstr("WARNING: Configuration file '/settings.qzml' could not be loaded; it was kept as '" +
-                                      m_dir.dir() + "/settings.qzml.bak'"));
+    EXPECT_THAT(log.text(),
+                HasSubstr("WARNING: Configuration file '/settings.qzml' could not be loaded; it was kept as '" +
+                          m_dir.dir() + "/settings.qzml.bak'"));
 
     // Only the file that failed is kept: later saves leave the backup alone.
     m_configs.init();
@@ -200,7 +201,8 @@ TEST_F(ConfigManagerTest, ScriptsKeepSettingsAndNodesAsTables)
         sameObject = g_configs.get('/window.qzml') == window
         width = window:getNode('window').width
         missing = window:getNode('nothing')
-    )", "=test");
+    )",
+                     "=test");
     g_lua.safeCall(0, 0);
 
     EXPECT_EQ(eval("settings"), "nil");

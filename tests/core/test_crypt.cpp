@@ -44,16 +44,25 @@ TEST(CryptDigest, KnownAnswersForAbc)
     EXPECT_EQ(crypt.md5Encode("abc", true), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(crypt.sha1Encode("abc", false), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(crypt.sha256Encode("abc", false), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(crypt.sha512Encode("abc", true),
-              "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
-              "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F");
+    EXPECT_EQ(crypt.sha512Encode("abc", true), "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
+                                               "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F");
 }
 
 TEST(CryptBase64, Rfc4648Vectors)
 {
     Crypt crypt;
-    const struct { const char* bytes; const char* text; } vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    const struct
+    {
+        const char* bytes;
+        const char* text;
+    } vectors[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for(const auto& v : vectors) {
         EXPECT_EQ(crypt.base64Encode(v.bytes), v.text);
@@ -80,17 +89,25 @@ TEST(CryptUuid, NameBasedKnownVector)
 {
     const CryptUuid::Bytes dnsNamespace = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
                                            0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
-    EXPECT_EQ(CryptUuid::nameBased(CryptUuid(dnsNamespace), "python.org").toString(), "886313e1-3b8a-5372-9b90-0c9aee199e5d");
+    EXPECT_EQ(CryptUuid::nameBased(CryptUuid(dnsNamespace), "python.org").toString(),
+              "886313e1-3b8a-5372-9b90-0c9aee199e5d");
     EXPECT_EQ(CryptUuid::nameBased(CryptUuid(), "abc").toString(), "b01d8779-68c6-576d-bef4-26488c9c9223");
 }
 
 TEST(CryptUuid, HashOfFourLittleEndianWords)
 {
-    const struct { CryptUuid::Bytes bytes; uint64 hash; } cases[] = {
+    const struct
+    {
+        CryptUuid::Bytes bytes;
+        uint64 hash;
+    } cases[] = {
         {{}, 0x0ull},
-        {{0x88, 0x63, 0x13, 0xe1, 0x3b, 0x8a, 0x53, 0x72, 0x9b, 0x90, 0x0c, 0x9a, 0xee, 0x19, 0x9e, 0x5d}, 0x4587a897924af680ull},
-        {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 0x6d07cd774375fec1ull},
-        {{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}, 0xf981b96b3eb6c32bull},
+        {{0x88, 0x63, 0x13, 0xe1, 0x3b, 0x8a, 0x53, 0x72, 0x9b, 0x90, 0x0c, 0x9a, 0xee, 0x19, 0x9e, 0x5d},
+         0x4587a897924af680ull},
+        {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+         0x6d07cd774375fec1ull},
+        {{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff},
+         0xf981b96b3eb6c32bull},
     };
     for(const auto& c : cases)
         EXPECT_EQ(CryptUuid(c.bytes).hash(), c.hash) << CryptUuid(c.bytes).toString();
@@ -128,14 +145,15 @@ TEST_F(CryptTest, EncryptRoundTripAndKeyFile)
     for(const std::string& text : {std::string(), std::string("secret password"), binary, std::string(5000, 'x')}) {
         const std::string sealed = t.crypt.encrypt(text);
         ASSERT_FALSE(sealed.empty());
-        EXPECT_EQ(sealed.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="), std::string::npos);
+        EXPECT_EQ(sealed.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos);
         EXPECT_EQ(t.crypt.decrypt(sealed), text);
         EXPECT_NE(t.crypt.encrypt(text), sealed); // a fresh nonce per text
     }
     const auto keyFile = m_dir.path() / CryptKeyStore::s_fileName;
     ASSERT_TRUE(std::filesystem::exists(keyFile));
     EXPECT_EQ(std::filesystem::file_size(keyFile), CryptKeyStore::s_keySize);
-    struct stat info{};
+    struct stat info = {};
     ASSERT_EQ(::stat(keyFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

@@ -147,7 +147,11 @@ TEST_F(EventDispatcherTest, CancelledEventLeavesTheHeapAtItsDueTimeWithoutRunnin
 
 TEST_F(EventDispatcherTest, CycleEventKeepsItsCadenceAndCatchesUpWithinTheEntryCount)
 {
-    struct Case { int otherScheduled; int runsInFirstPoll; };
+    struct Case
+    {
+        int otherScheduled;
+        int runsInFirstPoll;
+    };
     // Three periods are missed; one poll makes up at most as many runs as the heap held at entry.
     for(const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 3}, Case{5, 3}}) {
         EventDispatcher local;
@@ -181,10 +185,12 @@ TEST_F(EventDispatcherTest, CallbackThatCancelsItsOwnCycleEvent)
 {
     int runs = 0;
     ScheduledEventPtr event;
-    event = dispatcher.cycleEvent([&] {
-        if(++runs == 2)
-            event->cancel();
-    }, 10);
+    event = dispatcher.cycleEvent(
+        [&] {
+            if(++runs == 2)
+                event->cancel();
+        },
+        10);
     advanceAndPump(clock, 100, 10, dispatcher);
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(event->isCanceled());
@@ -279,15 +285,15 @@ TEST_F(EventDispatcherTest, OverflowIsReportedAtMostEvery100Millis)
 {
     SelfReAdder adder{dispatcher};
     adder.add();
-    struct Step { stdext::ticks_t advance; bool reported; };
+    struct Step
+    {
+        stdext::ticks_t advance;
+        bool reported;
+    };
     const Step steps[] = {
         {0, false},   // the first overflow only starts the timer
         {100, false}, // not more than 100 ms yet
-        {1, true},
-        {50, false},
-        {50, false},
-        {1, true},
-        {500, true},
+        {1, true},    {50, false}, {50, false}, {1, true}, {500, true},
     };
     for(const Step& step : steps) {
         clock.advance(step.advance);

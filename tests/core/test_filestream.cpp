@@ -35,7 +35,7 @@ const std::string kTypedBytes = bytes({
     0xFD, 0xFF,                                     // add16(-3)
     0xFC, 0xFF, 0xFF, 0xFF,                         // add32(-4)
     0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // add64(-5)
-    0x02, 0x00, 'a', 'b',                           // addString("ab")
+    0x02, 0x00, 'a',  'b',                          // addString("ab")
     0xFE, 0xFE, 0xFF,                               // startNode(0xFE), endNode: never escaped
     0x00, 0x10,                                     // write
 });
@@ -235,7 +235,8 @@ TEST_F(FileStreamTest, MemoryWritesCanBePatchedBeforeFlush)
     out->seek(out->size());
     out->flush();
     out->close();
-    EXPECT_EQ(m_dir.read("patch.bin"), "AB\x2B\x2A" "EFGH");
+    EXPECT_EQ(m_dir.read("patch.bin"), "AB\x2B\x2A"
+                                       "EFGH");
 }
 
 TEST_F(FileStreamTest, MemoryWritesGrowPastTheInitialCapacity)

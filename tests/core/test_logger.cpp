@@ -72,7 +72,12 @@ private:
 
 TEST(Logger, WritesEachLevelWithItsPrefix)
 {
-    struct Case { int level; std::string output; Fw::LogLevel kept; };
+    struct Case
+    {
+        int level;
+        std::string output;
+        Fw::LogLevel kept;
+    };
     const Case cases[] = {
         {Fw::LogDebug, "", Fw::LogDebug},
         {Fw::LogInfo, "text\n", Fw::LogInfo},
@@ -118,7 +123,12 @@ TEST(Logger, HistoryKeepsTheLast1000Messages)
 TEST(Logger, WatcherIsCalledAtTheNextPollWithTheCallbackOfThatMoment)
 {
     enum Change { Keep, Replace, Remove, SetAfterLogging };
-    struct Case { Change change; size_t first; size_t second; };
+    struct Case
+    {
+        Change change;
+        size_t first;
+        size_t second;
+    };
     const Case cases[] = {
         {Keep, 1, 0},
         {Replace, 0, 1},
@@ -189,7 +199,11 @@ TEST(Logger, FireOldMessagesReplaysTheHistoryAsItWas)
 
 TEST(Logger, LogWithCallerAppendsTheFunctionName)
 {
-    struct Case { std::string signature; std::string name; };
+    struct Case
+    {
+        std::string signature;
+        std::string name;
+    };
     const Case cases[] = {
         {"void UIWidget::setStyle(const std::string&)", "UIWidget::setStyle"},
         {"virtual bool ShaderProgram::link()", "ShaderProgram::link"},

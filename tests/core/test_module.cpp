@@ -135,14 +135,15 @@ TEST_F(ModuleLoadTest, ScriptsRunInOrderThenTheLoadCode)
     m_tree.addFile("seq/one.lua", note("one") + "\ndofile('two')");
     m_tree.addFile("seq/two.lua", note("two"));
     m_tree.addFile("seq/sub/three.lua", note("three"));
-    const ModulePtr module = discover({.name = "seq", .scripts = {"one", "sub/three.lua"}, .onLoad = note("onLoad")}, "seq");
+    const ModulePtr module =
+        discover({.name = "seq", .scripts = {"one", "sub/three.lua"}, .onLoad = note("onLoad")}, "seq");
     ASSERT_TRUE(module);
 
     test::StdoutCapture log;
     EXPECT_TRUE(module->load());
     EXPECT_TRUE(module->isLoaded());
     EXPECT_EQ(trace(), "one two three onLoad");
-    EXPECT_EQ(log.text(), ""); // the debug line is dropped
+    EXPECT_EQ(log.text(), "");   // the debug line is dropped
     EXPECT_TRUE(module->load()); // already loaded: nothing runs again
     EXPECT_EQ(trace(), "one two three onLoad");
 }
@@ -245,7 +246,8 @@ TEST_F(ModuleLoadTest, SandboxKeepsTheModulesGlobals)
 TEST_F(ModuleLoadTest, ASandboxedModuleThatLoadsAnotherKeepsItsLaterScriptsInside)
 {
     m_tree.addFile("inner/main.lua", "innerValue = 3");
-    Module* inner = discover({.name = "inner", .keys = {{"sandboxed", "true"}}, .scripts = {"main.lua"}}, "inner").get();
+    Module* inner =
+        discover({.name = "inner", .keys = {{"sandboxed", "true"}}, .scripts = {"main.lua"}}, "inner").get();
     g_lua.bindGlobalFunction("loadInner", std::function<bool()>([inner] { return inner->load(); }));
     m_tree.addFile("outer/one.lua", "first = 1\nloadInner()");
     m_tree.addFile("outer/two.lua", "second = 2\ndofile('three')");
@@ -256,7 +258,8 @@ TEST_F(ModuleLoadTest, ASandboxedModuleThatLoadsAnotherKeepsItsLaterScriptsInsid
 
     ASSERT_TRUE(outer->load());
     ASSERT_TRUE(inner->isLoaded());
-    EXPECT_EQ(eval("rawget(_G, 'first') or rawget(_G, 'second') or rawget(_G, 'third') or rawget(_G, 'fourth')"), "nil");
+    EXPECT_EQ(eval("rawget(_G, 'first') or rawget(_G, 'second') or rawget(_G, 'third') or rawget(_G, 'fourth')"),
+              "nil");
     EXPECT_EQ(eval("rawget(_G, 'innerValue')"), "nil");
     EXPECT_EQ(eval("package.loaded.outer.second + package.loaded.outer.third + package.loaded.outer.fourth"), "9");
     EXPECT_EQ(eval("package.loaded.inner.innerValue"), "3");

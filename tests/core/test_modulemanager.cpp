@@ -18,12 +18,11 @@ protected:
     std::string addTraced(const std::string& name, std::vector<std::pair<std::string, std::string>> keys = {},
                           std::vector<std::string> dependencies = {}, const std::string& folder = std::string())
     {
-        return m_tree.addModule(folder.empty() ? name : folder,
-                                {.name = name,
-                                 .keys = std::move(keys),
-                                 .dependencies = std::move(dependencies),
-                                 .onLoad = note("load " + name),
-                                 .onUnload = note("unload " + name)});
+        return m_tree.addModule(folder.empty() ? name : folder, {.name = name,
+                                                                 .keys = std::move(keys),
+                                                                 .dependencies = std::move(dependencies),
+                                                                 .onLoad = note("load " + name),
+                                                                 .onUnload = note("unload " + name)});
     }
 
     ModulePtr traced(const std::string& name, std::vector<std::string> dependencies = {})

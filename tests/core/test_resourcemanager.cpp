@@ -249,11 +249,8 @@ TEST(ResourceManagerPathTest, FileTypes)
         std::string guessed;
     };
     const Case cases[] = {
-        {"a.png", true, "a.png"},
-        {"a.PNG", false, "a.PNG.png"},
-        {"a", false, "a.png"},
-        {"png", false, "png.png"},
-        {"dir.png/a", false, "dir.png/a.png"},
+        {"a.png", true, "a.png"},  {"a.PNG", false, "a.PNG.png"},         {"a", false, "a.png"},
+        {"png", false, "png.png"}, {"dir.png/a", false, "dir.png/a.png"},
     };
     ResourceManager resources;
     for(const Case& c : cases) {
@@ -599,8 +596,9 @@ TEST_F(ResourceManagerTest, DirectoryFilesAreListedWithoutMounting)
     EXPECT_FALSE(m_resources.fileExists("/a.txt"));
 
     EXPECT_THAT(m_resources.getDirectoryFiles(m_dir.file("missing"), true, true), IsEmpty());
-    EXPECT_THAT([&] { m_resources.getDirectoryFiles(m_dir.file("list/a.txt"), true, false); },
-                ThrowsMessage<stdext::exception>(StartsWith("unable to list directory '" + m_dir.file("list/a.txt") + "': ")));
+    EXPECT_THAT(
+        [&] { m_resources.getDirectoryFiles(m_dir.file("list/a.txt"), true, false); },
+        ThrowsMessage<stdext::exception>(StartsWith("unable to list directory '" + m_dir.file("list/a.txt") + "': ")));
 }
 
 } // namespace

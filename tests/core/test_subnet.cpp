@@ -4,7 +4,10 @@
 #include <framework/stdext/net.h>
 
 namespace {
-uint32 ip(uint32 a, uint32 b, uint32 c, uint32 d) { return a | b << 8 | c << 16 | d << 24; }
+uint32 ip(uint32 a, uint32 b, uint32 c, uint32 d)
+{
+    return a | b << 8 | c << 16 | d << 24;
+}
 }
 
 TEST(Subnet, Slash24LeavesOutLastParts0And255)
@@ -18,7 +21,8 @@ TEST(Subnet, Slash24LeavesOutLastParts0And255)
 TEST(Subnet, Slash30KeepsTheSubnetsOwnEnds)
 {
     const auto list = stdext::listSubnetAddresses(ip(192, 168, 1, 77), 30);
-    EXPECT_EQ(list, (std::vector<uint32>{ip(192, 168, 1, 76), ip(192, 168, 1, 77), ip(192, 168, 1, 78), ip(192, 168, 1, 79)}));
+    EXPECT_EQ(list, (std::vector<uint32>{ip(192, 168, 1, 76), ip(192, 168, 1, 77), ip(192, 168, 1, 78),
+                                         ip(192, 168, 1, 79)}));
     // Only last parts 0 and 255 go, so a /30 at the top of a /24 keeps three.
     EXPECT_EQ(stdext::listSubnetAddresses(ip(10, 0, 0, 254), 30).size(), 3u);
 }
@@ -26,7 +30,8 @@ TEST(Subnet, Slash30KeepsTheSubnetsOwnEnds)
 TEST(Subnet, Slash32IsTheAddressAlone)
 {
     for(uint32 address : {ip(192, 168, 1, 77), ip(192, 168, 1, 0), ip(192, 168, 1, 255)})
-        EXPECT_EQ(stdext::listSubnetAddresses(address, 32), std::vector<uint32>{address}) << stdext::ip_to_string(address);
+        EXPECT_EQ(stdext::listSubnetAddresses(address, 32), std::vector<uint32>{address})
+            << stdext::ip_to_string(address);
     EXPECT_EQ(stdext::listSubnetAddresses(ip(1, 2, 3, 4), 40), std::vector<uint32>{ip(1, 2, 3, 4)});
 }
 

@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ArenaNet::Message message = ArenaNet::decodePayload(data, size);
         const ArenaNet::ServerFrame frame = ArenaNet::decodeServerFrame(message);
         (void)frame;
-    } catch(const ArenaNet::ProtocolError&) {
-    }
+    } catch(const ArenaNet::ProtocolError&) {}
     // The same bytes as a receive stream: frames are taken off the front until one is short.
     ArenaNet::Bytes buffer(data, data + size);
     ArenaNet::Message message;
@@ -20,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while(ArenaNet::extractFrame(buffer, message))
             if(message.body.size() > ArenaNet::kMaxBodyLength)
                 __builtin_trap();
-    } catch(const ArenaNet::ProtocolError&) {
-    }
+    } catch(const ArenaNet::ProtocolError&) {}
     return 0;
 }

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Arena {
+struct Arena
+{
     ArenaSnapshotBuffer snapshots;
     ArenaPredictor predictor;
     ArenaTrackStore tracks;
@@ -96,11 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 4 + length;
         arena.now += step;
         switch(op & 3) {
-        case 0:
-            try {
-                arena.apply(ArenaNet::decodeServerFrame(ArenaNet::decodePayload(body, length)));
-            } catch(const ArenaNet::ProtocolError&) {
-            }
+        case 0: try { arena.apply(ArenaNet::decodeServerFrame(ArenaNet::decodePayload(body, length)));
+            } catch(const ArenaNet::ProtocolError&) {}
             break;
         case 1: arena.draw(length > 0 ? body[0] : 0); break;
         case 2:

@@ -19,20 +19,27 @@ void readNode(const BinaryTreePtr& node, std::vector<BinaryTreePtr>& pending)
         const uint8 kind = node->getU8();
         switch(kind % 5) {
         case 0: node->getString(); break;
-        case 1: node->getU16(); node->getU32(); break;
-        case 2: node->getPoint(); node->getU64(); break;
-        case 3: node->skip(kind); node->getString(3); break;
+        case 1:
+            node->getU16();
+            node->getU32();
+            break;
+        case 2:
+            node->getPoint();
+            node->getU64();
+            break;
+        case 3:
+            node->skip(kind);
+            node->getString(3);
+            break;
         default: node->seek(0); break;
         }
         while(true)
             node->getU8();
-    } catch(const stdext::exception&) {
-    }
+    } catch(const stdext::exception&) {}
     try {
         for(const BinaryTreePtr& child : node->getChildren())
             pending.push_back(child);
-    } catch(const stdext::exception&) {
-    }
+    } catch(const stdext::exception&) {}
 }
 
 } // namespace

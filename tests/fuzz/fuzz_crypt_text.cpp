@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int blockSize = s_crypt.rsaGetSize();
         if(blockSize > 0 && blockSize <= static_cast<int>(sizeof(block)))
             (void)s_crypt.rsaEncrypt(block, blockSize);
-    } catch(const std::runtime_error&) {
-    }
+    } catch(const std::runtime_error&) {}
     return 0;
 }

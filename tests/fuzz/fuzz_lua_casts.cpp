@@ -12,8 +12,7 @@
 #include <framework/qzml/qzmlnode.h>
 
 class FuzzObject : public LuaObject
-{
-};
+{};
 
 namespace {
 
@@ -76,11 +75,13 @@ void registerTargets()
     g_lua.setGlobal("object");
     g_lua.bindGlobalFunction("f0", [](int, uint8, uint32, uint64, float, double, bool, const std::string&) {});
     g_lua.bindGlobalFunction("f1", [](const Color&, const Rect&, const Point&, const Size&) {});
-    g_lua.bindGlobalFunction("f2", [](const std::vector<std::string>&, const std::vector<int>&, const std::function<void()>& f) {
-        if(f)
-            f();
-    });
-    g_lua.bindGlobalFunction("f3", [](const stdext::shared_object_ptr<FuzzObject>& o, const LuaObjectPtr&) { return o; });
+    g_lua.bindGlobalFunction(
+        "f2", [](const std::vector<std::string>&, const std::vector<int>&, const std::function<void()>& f) {
+            if(f)
+                f();
+        });
+    g_lua.bindGlobalFunction("f3",
+                             [](const stdext::shared_object_ptr<FuzzObject>& o, const LuaObjectPtr&) { return o; });
     // A markup tree from the table and back.
     g_lua.bindGlobalFunction("f4", [](const QZMLNodePtr& node) { return node; });
 }

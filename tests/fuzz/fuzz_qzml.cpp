@@ -16,8 +16,7 @@ void readAs(const QZMLNodePtr& node)
 {
     try {
         (void)node->value<T>();
-    } catch(const QZMLException&) {
-    }
+    } catch(const QZMLException&) {}
 }
 
 // Typed reads of the first nodes only: every failed read throws, and exceptions are what
@@ -60,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Emitted text may hold forms that read back differently (or not at all: an item that
         // looks like a list with a bad escape), but it must never crash the parser.
         parse(doc->emit());
-    } catch(const QZMLException&) {
-    }
+    } catch(const QZMLException&) {}
     return 0;
 }

@@ -19,7 +19,7 @@ const std::string& shortcutFile()
     static const std::string path = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "zx-fuzz-shortcut-XXXXXX.lnk").string();
         int fd = ::mkstemps(pattern.data(), 4);
-        if (fd < 0)
+        if(fd < 0)
             std::abort();
         ::close(fd);
         std::atexit([] { ::unlink(shortcutFile().c_str()); });
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     auto info = launcher::readShortcut(shortcutFile());
-    if (!info)
+    if(!info)
         return 0;
     auto back = launcher::decodeShellLink(launcher::encodeShellLink(launcher::ShellLink{*info, 1}));
-    if (!back || back->info != *info)
+    if(!back || back->info != *info)
         __builtin_trap();
     return 0;
 }

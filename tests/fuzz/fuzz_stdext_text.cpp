@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)stdext::try_string_cast(text, us);
     try {
         (void)stdext::split_cast<Color>(text);
-    } catch(const stdext::cast_exception&) {
-    }
+    } catch(const stdext::cast_exception&) {}
     (void)Color(text);
 
     (void)stdext::is_valid_utf8(text);
@@ -49,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stdext::replace_all(copy, "//", "/");
     try {
         (void)stdext::resolve_path(text, text);
-    } catch(const stdext::exception&) {
-    }
+    } catch(const stdext::exception&) {}
     return 0;
 }

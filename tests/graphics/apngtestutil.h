@@ -35,7 +35,7 @@ inline bool allZero(const std::vector<uint8_t>& bytes)
 
 // Pixel-by-pixel comparison that names the first differing pixel.
 inline ::testing::AssertionResult sameCanvas(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
-                                              uint32_t width)
+                                             uint32_t width)
 {
     if(actual.size() != expected.size())
         return ::testing::AssertionFailure() << "sizes differ: " << actual.size() << " vs " << expected.size();

@@ -11,14 +11,16 @@
 
 namespace libpngreference {
 
-struct Picture {
+struct Picture
+{
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> rgba;
 };
 
 namespace detail {
-struct Source {
+struct Source
+{
     const uint8_t* data;
     size_t size;
     size_t at;
@@ -38,7 +40,7 @@ inline bool decode(const std::vector<uint8_t>& file, Picture& picture)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    detail::Source src{ file.data(), file.size(), 0 };
+    detail::Source src{file.data(), file.size(), 0};
     std::vector<png_bytep> rows;
     if(setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);

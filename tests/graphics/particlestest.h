@@ -46,8 +46,8 @@ protected:
     // children, and creates the effect.
     ParticleEffectPtr createEffect(const std::string& particleKeys, const std::string& systemChildren)
     {
-        const bool imported = import("test", "Particle\n  name: p\n" + particleKeys + "Effect\n  name: e\n  System\n" +
-                                                 systemChildren);
+        const bool imported =
+            import("test", "Particle\n  name: p\n" + particleKeys + "Effect\n  name: e\n  System\n" + systemChildren);
         EXPECT_TRUE(imported);
         return g_particles.createEffect("e");
     }

@@ -27,7 +27,8 @@ inline int channelsFor(uint8_t colourType)
 }
 
 // A picture as raw samples: channelsFor(colourType) samples per pixel, each below 2^bitDepth.
-struct Raster {
+struct Raster
+{
     uint32_t width = 0;
     uint32_t height = 0;
     uint8_t colourType = 6;
@@ -43,7 +44,7 @@ struct Raster {
 inline Raster randomRaster(uint32_t width, uint32_t height, uint8_t colourType, uint8_t bitDepth, unsigned seed,
                            unsigned maxSample = 0)
 {
-    Raster r{ width, height, colourType, bitDepth, {} };
+    Raster r{width, height, colourType, bitDepth, {}};
     std::mt19937 gen(seed);
     const unsigned limit = maxSample ? maxSample : (1u << bitDepth) - 1;
     r.samples.resize(size_t(width) * height * r.channels());
@@ -55,7 +56,7 @@ inline Raster randomRaster(uint32_t width, uint32_t height, uint8_t colourType, 
 // One solid RGBA-8 raster.
 inline Raster solidRgba(uint32_t width, uint32_t height, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
 {
-    Raster r{ width, height, 6, 8, std::vector<uint16_t>(size_t(width) * height * 4) };
+    Raster r{width, height, 6, 8, std::vector<uint16_t>(size_t(width) * height * 4)};
     for(size_t i = 0; i < r.samples.size(); i += 4) {
         r.samples[i] = red;
         r.samples[i + 1] = green;
@@ -130,8 +131,8 @@ inline Bytes scanlines(const Raster& r, bool interlaced, int firstFilter = 0)
 {
     const int unit = (r.channels() * r.bitDepth + 7) / 8;
     Bytes out;
-    static const uint32_t passes[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-                                           { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    static const uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     const int passCount = interlaced ? 7 : 1;
     for(int p = 0; p < passCount; ++p) {
         const uint32_t x0 = interlaced ? passes[p][0] : 0, y0 = interlaced ? passes[p][1] : 0;
@@ -173,7 +174,7 @@ enum Blend : uint8_t { BlendSource = 0, BlendOver = 1 };
 class PngWriter
 {
 public:
-    PngWriter() : m_bytes{ 137, 80, 78, 71, 13, 10, 26, 10 } {}
+    PngWriter() : m_bytes{137, 80, 78, 71, 13, 10, 26, 10} {}
 
     PngWriter& chunk(const std::string& type, const Bytes& data, bool badCrc = false)
     {
@@ -190,7 +191,7 @@ public:
         Bytes d;
         put32(d, width);
         put32(d, height);
-        d.insert(d.end(), { bitDepth, colourType, 0, 0, uint8_t(interlaced ? 1 : 0) });
+        d.insert(d.end(), {bitDepth, colourType, 0, 0, uint8_t(interlaced ? 1 : 0)});
         return chunk("IHDR", d);
     }
     PngWriter& ihdr(const Raster& r, bool interlaced = false)

@@ -17,7 +17,8 @@ using apngtest::slotPixels;
 
 namespace {
 
-struct FrameSpec {
+struct FrameSpec
+{
     Raster raster;
     uint32_t x = 0;
     uint32_t y = 0;
@@ -25,7 +26,8 @@ struct FrameSpec {
     uint8_t blend = BlendSource;
 };
 
-struct Animation {
+struct Animation
+{
     std::string name;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -91,7 +93,7 @@ std::vector<Bytes> expectedSlots(const Animation& a)
     Bytes canvas(bytes, 0);
     if(a.defaultImage)
         canvas = libpngPixels(a, *a.defaultImage);
-    std::vector<Bytes> slots{ canvas };
+    std::vector<Bytes> slots{canvas};
     if(!a.defaultImage)
         slots[0].assign(bytes, 0);
     for(size_t i = 0; i < a.frames.size(); ++i) {
@@ -144,58 +146,62 @@ std::vector<Animation> animations()
     std::vector<Animation> list;
     {
         Animation a = animation("frame_before_image_data", 8, 6);
-        a.frames = { { rgbaFrame(8, 6, 1), 0, 0, DisposeNone, BlendSource },
-                     { rgbaFrame(4, 3, 2), 2, 1, DisposeBackground, BlendOver },
-                     { rgbaFrame(3, 3, 3), 5, 3, DisposePrevious, BlendOver } };
+        a.frames = {{rgbaFrame(8, 6, 1), 0, 0, DisposeNone, BlendSource},
+                    {rgbaFrame(4, 3, 2), 2, 1, DisposeBackground, BlendOver},
+                    {rgbaFrame(3, 3, 3), 5, 3, DisposePrevious, BlendOver}};
         list.push_back(a);
     }
     {
         Animation a = animation("image_data_before_frames", 6, 5);
         a.defaultImage = solidRgba(6, 5, 200, 0, 0, 255);
-        a.frames = { { rgbaFrame(6, 5, 4), 0, 0, DisposePrevious, BlendOver },
-                     { rgbaFrame(2, 4, 5), 4, 1, DisposeNone, BlendOver } };
+        a.frames = {{rgbaFrame(6, 5, 4), 0, 0, DisposePrevious, BlendOver},
+                    {rgbaFrame(2, 4, 5), 4, 1, DisposeNone, BlendOver}};
         list.push_back(a);
     }
     {
         Animation a = animation("dispose_chain", 7, 7);
-        a.frames = { { rgbaFrame(7, 7, 6), 0, 0, DisposeNone, BlendSource },
-                     { rgbaFrame(3, 2, 7), 1, 1, DisposePrevious, BlendOver },
-                     { rgbaFrame(4, 4, 8), 3, 3, DisposeNone, BlendOver },
-                     { rgbaFrame(5, 1, 9), 0, 6, DisposeBackground, BlendSource },
-                     { rgbaFrame(2, 2, 10), 5, 5, DisposePrevious, BlendOver },
-                     { rgbaFrame(7, 7, 11), 0, 0, DisposeNone, BlendOver } };
+        a.frames = {{rgbaFrame(7, 7, 6), 0, 0, DisposeNone, BlendSource},
+                    {rgbaFrame(3, 2, 7), 1, 1, DisposePrevious, BlendOver},
+                    {rgbaFrame(4, 4, 8), 3, 3, DisposeNone, BlendOver},
+                    {rgbaFrame(5, 1, 9), 0, 6, DisposeBackground, BlendSource},
+                    {rgbaFrame(2, 2, 10), 5, 5, DisposePrevious, BlendOver},
+                    {rgbaFrame(7, 7, 11), 0, 0, DisposeNone, BlendOver}};
         list.push_back(a);
     }
     {
         Animation a = animation("interlaced_16_bit", 11, 9);
         a.interlaced = true;
-        a.frames = { { rgbaFrame(11, 9, 12, 16), 0, 0, DisposeBackground, BlendSource },
-                     { rgbaFrame(9, 5, 13, 16), 1, 3, DisposeNone, BlendOver } };
+        a.frames = {{rgbaFrame(11, 9, 12, 16), 0, 0, DisposeBackground, BlendSource},
+                    {rgbaFrame(9, 5, 13, 16), 1, 3, DisposeNone, BlendOver}};
         list.push_back(a);
     }
     {
         Animation a = animation("palette_with_transparency", 9, 4);
         for(int i = 0; i < 16; ++i)
-            a.plte.insert(a.plte.end(), { uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * 5) });
-        a.trns = { 0, 60, 128, 200 };
-        a.frames = { { randomRaster(9, 4, 3, 4, 14), 0, 0, DisposeNone, BlendSource },
-                     { randomRaster(5, 3, 3, 4, 15), 3, 1, DisposeNone, BlendOver } };
+            a.plte.insert(a.plte.end(), {uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * 5)});
+        a.trns = {0, 60, 128, 200};
+        a.frames = {{randomRaster(9, 4, 3, 4, 14), 0, 0, DisposeNone, BlendSource},
+                    {randomRaster(5, 3, 3, 4, 15), 3, 1, DisposeNone, BlendOver}};
         list.push_back(a);
     }
     {
         // Without alpha or tRNS every frame replaces what it covers, whatever its blend says.
         Animation a = animation("rgb_without_alpha", 5, 5);
         a.defaultImage = randomRaster(5, 5, 2, 8, 16);
-        a.frames = { { randomRaster(5, 5, 2, 8, 17), 0, 0, DisposeNone, BlendOver },
-                     { randomRaster(3, 3, 2, 8, 18), 1, 1, DisposeNone, BlendOver } };
+        a.frames = {{randomRaster(5, 5, 2, 8, 17), 0, 0, DisposeNone, BlendOver},
+                    {randomRaster(3, 3, 2, 8, 18), 1, 1, DisposeNone, BlendOver}};
         list.push_back(a);
     }
     return list;
 }
 
-void PrintTo(const Animation& a, std::ostream* os) { *os << a.name; }
+void PrintTo(const Animation& a, std::ostream* os)
+{
+    *os << a.name;
+}
 
-class AnimationCase : public ::testing::TestWithParam<Animation> {};
+class AnimationCase : public ::testing::TestWithParam<Animation>
+{};
 
 TEST_P(AnimationCase, ComposesEveryFrameIntoItsSlot)
 {
@@ -248,10 +254,10 @@ TEST(ApngAnimation, FirstFrameIsDrawnAsSourceAndNeverRestored)
                            .bytes();
     DecodedPng png;
     ASSERT_EQ(decode(file, png), 0);
-    EXPECT_EQ(pixel(png, 0, 1, 0), (Bytes{ 255, 0, 0, 255 }));
-    EXPECT_EQ(pixel(png, 1, 0, 0), (Bytes{ 0, 0, 255, 128 }));
-    EXPECT_EQ(pixel(png, 2, 0, 0), (Bytes{ 0, 255, 0, 255 }));
-    EXPECT_EQ(pixel(png, 2, 1, 0), (Bytes{ 0, 0, 0, 0 }));
+    EXPECT_EQ(pixel(png, 0, 1, 0), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(png, 1, 0, 0), (Bytes{0, 0, 255, 128}));
+    EXPECT_EQ(pixel(png, 2, 0, 0), (Bytes{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(png, 2, 1, 0), (Bytes{0, 0, 0, 0}));
 }
 
 TEST(ApngAnimation, OverBlendsHalfTransparentPixels)
@@ -269,15 +275,16 @@ TEST(ApngAnimation, OverBlendsHalfTransparentPixels)
                            .bytes();
     DecodedPng png;
     ASSERT_EQ(decode(file, png), 0);
-    EXPECT_EQ(pixel(png, 2, 0, 0), (Bytes{ 123, 67, 41, 159 }));
+    EXPECT_EQ(pixel(png, 2, 0, 0), (Bytes{123, 67, 41, 159}));
 }
 
 TEST(ApngAnimation, FrameDelaysInMilliseconds)
 {
-    struct Delay {
+    struct Delay
+    {
         uint16_t num, den, ms;
     };
-    const Delay delays[] = { { 1, 0, 10 }, { 3, 100, 30 }, { 100, 1, 34464 }, { 0, 5, 0 }, { 7, 3, 2333 } };
+    const Delay delays[] = {{1, 0, 10}, {3, 100, 30}, {100, 1, 34464}, {0, 5, 0}, {7, 3, 2333}};
     const Raster r = solidRgba(1, 1, 1, 2, 3, 255);
     const Bytes data = zlibCompress(scanlines(r, false));
     PngWriter w;
@@ -307,12 +314,12 @@ TEST(ApngAnimation, AnimationCutShortKeepsTheFramesDrawn)
     w.ihdr(a).actl(3).fctl(2, 2, 0, 0).image(a).fctl(1, 1, 1, 1).fdat(zlibCompress(scanlines(b, false)));
     const size_t head = w.bytes().size();
     const Bytes whole = w.fctl(2, 2, 0, 0).fdat(zlibCompress(scanlines(a, false))).bytes();
-    for(const size_t cut : { head + 20, whole.size() - 8 }) {
+    for(const size_t cut : {head + 20, whole.size() - 8}) {
         DecodedPng png;
         ASSERT_EQ(decode(Bytes(whole.begin(), whole.begin() + cut), png), 0);
         ASSERT_EQ(png.slotCount, 4u);
-        EXPECT_EQ(pixel(png, 1, 1, 1), (Bytes{ 9, 9, 9, 255 })) << cut;
-        EXPECT_EQ(pixel(png, 2, 1, 1), (Bytes{ 50, 60, 70, 255 })) << cut;
+        EXPECT_EQ(pixel(png, 1, 1, 1), (Bytes{9, 9, 9, 255})) << cut;
+        EXPECT_EQ(pixel(png, 2, 1, 1), (Bytes{50, 60, 70, 255})) << cut;
         EXPECT_EQ(slotPixels(png, 3), slotPixels(png, 2)) << cut;
     }
 }

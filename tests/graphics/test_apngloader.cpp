@@ -15,7 +15,8 @@ using apngtest::slotPixels;
 
 namespace {
 
-struct FormatCase {
+struct FormatCase
+{
     uint8_t colourType;
     uint8_t bitDepth;
     bool transparency;
@@ -24,13 +25,19 @@ struct FormatCase {
 
 std::string describe(const FormatCase& c)
 {
-    return "type" + std::to_string(c.colourType) + "_depth" + std::to_string(c.bitDepth) + (c.transparency ? "_trns" : "") +
-           (c.interlaced ? "_interlaced" : "");
+    return "type" + std::to_string(c.colourType) + "_depth" + std::to_string(c.bitDepth) +
+           (c.transparency ? "_trns" : "") + (c.interlaced ? "_interlaced" : "");
 }
 
-std::string formatName(const ::testing::TestParamInfo<FormatCase>& info) { return describe(info.param); }
+std::string formatName(const ::testing::TestParamInfo<FormatCase>& info)
+{
+    return describe(info.param);
+}
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << describe(c); }
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << describe(c);
+}
 
 // A picture in the case's format with its PLTE and tRNS; pixels are random, and with
 // transparency every third pixel takes the transparent colour so that the tRNS rule is hit.
@@ -63,20 +70,20 @@ Bytes makePicture(const FormatCase& c, uint32_t width, uint32_t height)
 std::vector<FormatCase> allFormats()
 {
     const std::vector<std::pair<uint8_t, std::vector<uint8_t>>> depths = {
-        { 0, { 1, 2, 4, 8, 16 } }, { 2, { 8, 16 } }, { 3, { 1, 2, 4, 8 } }, { 4, { 8, 16 } }, { 6, { 8, 16 } }
-    };
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
     std::vector<FormatCase> cases;
     for(const auto& [type, list] : depths)
         for(uint8_t depth : list)
-            for(bool interlaced : { false, true }) {
-                cases.push_back({ type, depth, false, interlaced });
+            for(bool interlaced : {false, true}) {
+                cases.push_back({type, depth, false, interlaced});
                 if(type == 0 || type == 2 || type == 3)
-                    cases.push_back({ type, depth, true, interlaced });
+                    cases.push_back({type, depth, true, interlaced});
             }
     return cases;
 }
 
-class StillPicture : public ::testing::TestWithParam<FormatCase> {};
+class StillPicture : public ::testing::TestWithParam<FormatCase>
+{};
 
 TEST_P(StillPicture, DecodesLikeLibpng)
 {
@@ -104,22 +111,22 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, StillPicture, ::testing::ValuesIn(allForma
 TEST(ApngLoader, TransparencyTablesGiveTheDocumentedAlphas)
 {
     // Palette with tRNS (0, 128): index 0 clear, 1 half, the rest opaque.
-    Raster pal{ 3, 1, 3, 8, { 0, 1, 2 } };
+    Raster pal{3, 1, 3, 8, {0, 1, 2}};
     DecodedPng png;
-    ASSERT_EQ(decode(standalonePng(pal, Bytes(9, 50), { 0, 128 }), png), 0);
-    EXPECT_EQ(slotPixels(png, 0), (Bytes{ 50, 50, 50, 0, 50, 50, 50, 128, 50, 50, 50, 255 }));
+    ASSERT_EQ(decode(standalonePng(pal, Bytes(9, 50), {0, 128}), png), 0);
+    EXPECT_EQ(slotPixels(png, 0), (Bytes{50, 50, 50, 0, 50, 50, 50, 128, 50, 50, 50, 255}));
 
     // Grey at depth 2 with tRNS grey 3: sample 3 is clear, sample 2 is (170, 170, 170, 255).
-    Raster grey{ 2, 1, 0, 2, { 3, 2 } };
-    ASSERT_EQ(decode(standalonePng(grey, {}, { 0, 3 }), png), 0);
-    EXPECT_EQ(slotPixels(png, 0), (Bytes{ 255, 255, 255, 0, 170, 170, 170, 255 }));
+    Raster grey{2, 1, 0, 2, {3, 2}};
+    ASSERT_EQ(decode(standalonePng(grey, {}, {0, 3}), png), 0);
+    EXPECT_EQ(slotPixels(png, 0), (Bytes{255, 255, 255, 0, 170, 170, 170, 255}));
 
     // 16-bit samples are compared whole: 0x1234 is not the transparent 0x1299.
-    Raster rgb{ 2, 1, 2, 16, { 0x1234, 0x5678, 0x9abc, 0x1299, 0x5678, 0x9abc } };
+    Raster rgb{2, 1, 2, 16, {0x1234, 0x5678, 0x9abc, 0x1299, 0x5678, 0x9abc}};
     Bytes key;
     put16(key, 0x1299), put16(key, 0x5678), put16(key, 0x9abc);
     ASSERT_EQ(decode(standalonePng(rgb, {}, key), png), 0);
-    EXPECT_EQ(slotPixels(png, 0), (Bytes{ 0x12, 0x56, 0x9a, 255, 0x12, 0x56, 0x9a, 0 }));
+    EXPECT_EQ(slotPixels(png, 0), (Bytes{0x12, 0x56, 0x9a, 255, 0x12, 0x56, 0x9a, 0}));
 }
 
 TEST(ApngLoader, SkipsUnknownLetterChunksAndStopsAtOtherTypes)
@@ -128,9 +135,10 @@ TEST(ApngLoader, SkipsUnknownLetterChunksAndStopsAtOtherTypes)
     const Bytes data = zlibCompress(scanlines(r, false));
 
     DecodedPng png;
-    const Bytes skipped = PngWriter().ihdr(r).chunk("zzTx", { 1, 2, 3 }).idat(data).chunk("vpAg", Bytes(9, 7)).iend().bytes();
+    const Bytes skipped =
+        PngWriter().ihdr(r).chunk("zzTx", {1, 2, 3}).idat(data).chunk("vpAg", Bytes(9, 7)).iend().bytes();
     ASSERT_EQ(decode(skipped, png), 0);
-    EXPECT_EQ(slotPixels(png, 0), (Bytes{ 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255 }));
+    EXPECT_EQ(slotPixels(png, 0), (Bytes{10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255}));
 
     // A type holding a digit ends decoding: the image data is never drawn.
     const Bytes stopped = PngWriter().ihdr(r).idat(data).chunk("ab1d", {}).iend().bytes();
@@ -184,7 +192,8 @@ TEST(ApngLoader, DamagedImageDataKeepsWhatWasDecoded)
     EXPECT_TRUE(allZero(slotPixels(png, 0)));
 }
 
-struct MalformedCase {
+struct MalformedCase
+{
     const char* name;
     Bytes file;
 };
@@ -205,37 +214,39 @@ std::vector<MalformedCase> malformedFiles()
     Bytes shortIhdr = PngWriter().chunk("IHDR", Bytes(12, 1)).bytes();
 
     return {
-        { "empty", {} },
-        { "short_signature", Bytes(good.begin(), good.begin() + 5) },
-        { "signature_only", Bytes(good.begin(), good.begin() + 8) },
-        { "bad_signature", badSignature },
-        { "first_chunk_not_ihdr", PngWriter().chunk("PLTE", Bytes(13, 0)).idat(data).iend().bytes() },
-        { "ihdr_length_12", shortIhdr },
-        { "truncated_ihdr", Bytes(good.begin(), good.begin() + 20) },
-        { "zero_width", PngWriter().ihdr(0, 4, 8, 6).idat(data).iend().bytes() },
-        { "huge_ihdr", PngWriter().ihdr(0x7fffffff, 0x7fffffff, 8, 6).idat(data).iend().bytes() },
-        { "canvas_over_limit", PngWriter().ihdr(16384, 16384, 8, 6).idat(data).iend().bytes() },
-        { "rgb_depth_4", PngWriter().ihdr(4, 4, 4, 2).idat(data).iend().bytes() },
-        { "palette_depth_16", PngWriter().ihdr(4, 4, 16, 3).idat(data).iend().bytes() },
-        { "grey_depth_3", PngWriter().ihdr(4, 4, 3, 0).idat(data).iend().bytes() },
-        { "colour_type_1", PngWriter().ihdr(4, 4, 8, 1).idat(data).iend().bytes() },
-        { "colour_type_5", PngWriter().ihdr(4, 4, 8, 5).idat(data).iend().bytes() },
-        { "colour_type_7", PngWriter().ihdr(4, 4, 8, 7).idat(data).iend().bytes() },
-        { "colour_type_255", PngWriter().ihdr(4, 4, 16, 255).idat(data).iend().bytes() },
-        { "no_image_data", header().iend().bytes() },
-        { "fctl_without_actl", header().fctl(4, 4, 0, 0).idat(data).iend().bytes() },
-        { "frame_outside_canvas", animated(1).fctl(4, 4, 1, 0).idat(data).iend().bytes() },
-        { "frame_offset_wraps", animated(1).fctl(4, 4, 0xfffffffe, 0).idat(data).iend().bytes() },
-        { "frame_of_zero_width", animated(1).fctl(0, 4, 0, 0).idat(data).iend().bytes() },
-        { "more_frames_than_announced", animated(1).fctl(4, 4, 0, 0).idat(data).fctl(4, 4, 0, 0).fdat(data).iend().bytes() },
-        { "frame_without_data", animated(2).fctl(4, 4, 0, 0).idat(data).fctl(4, 4, 0, 0).fctl(4, 4, 0, 0).fdat(data).iend().bytes() },
-        { "last_frame_without_data", animated(2).idat(data).fctl(4, 4, 0, 0).fdat(data).fctl(4, 4, 0, 0).iend().bytes() },
-        { "second_actl", animated(1).actl(1).fctl(4, 4, 0, 0).idat(data).iend().bytes() },
-        { "frame_count_huge", animated(0xffffffff).idat(data).iend().bytes() },
-        { "frames_over_canvas_limit", PngWriter().ihdr(4096, 4096, 8, 6).actl(4).idat(data).iend().bytes() },
-        { "short_fctl", animated(1).chunk("fcTL", Bytes(20, 0)).idat(data).iend().bytes() },
-        { "short_fdat", animated(2).idat(data).fctl(4, 4, 0, 0).chunk("fdAT", { 0, 0 }).iend().bytes() },
-        { "data_over_limit", header().idat(Bytes(200, 0)).iend().bytes() },
+        {"empty", {}},
+        {"short_signature", Bytes(good.begin(), good.begin() + 5)},
+        {"signature_only", Bytes(good.begin(), good.begin() + 8)},
+        {"bad_signature", badSignature},
+        {"first_chunk_not_ihdr", PngWriter().chunk("PLTE", Bytes(13, 0)).idat(data).iend().bytes()},
+        {"ihdr_length_12", shortIhdr},
+        {"truncated_ihdr", Bytes(good.begin(), good.begin() + 20)},
+        {"zero_width", PngWriter().ihdr(0, 4, 8, 6).idat(data).iend().bytes()},
+        {"huge_ihdr", PngWriter().ihdr(0x7fffffff, 0x7fffffff, 8, 6).idat(data).iend().bytes()},
+        {"canvas_over_limit", PngWriter().ihdr(16384, 16384, 8, 6).idat(data).iend().bytes()},
+        {"rgb_depth_4", PngWriter().ihdr(4, 4, 4, 2).idat(data).iend().bytes()},
+        {"palette_depth_16", PngWriter().ihdr(4, 4, 16, 3).idat(data).iend().bytes()},
+        {"grey_depth_3", PngWriter().ihdr(4, 4, 3, 0).idat(data).iend().bytes()},
+        {"colour_type_1", PngWriter().ihdr(4, 4, 8, 1).idat(data).iend().bytes()},
+        {"colour_type_5", PngWriter().ihdr(4, 4, 8, 5).idat(data).iend().bytes()},
+        {"colour_type_7", PngWriter().ihdr(4, 4, 8, 7).idat(data).iend().bytes()},
+        {"colour_type_255", PngWriter().ihdr(4, 4, 16, 255).idat(data).iend().bytes()},
+        {"no_image_data", header().iend().bytes()},
+        {"fctl_without_actl", header().fctl(4, 4, 0, 0).idat(data).iend().bytes()},
+        {"frame_outside_canvas", animated(1).fctl(4, 4, 1, 0).idat(data).iend().bytes()},
+        {"frame_offset_wraps", animated(1).fctl(4, 4, 0xfffffffe, 0).idat(data).iend().bytes()},
+        {"frame_of_zero_width", animated(1).fctl(0, 4, 0, 0).idat(data).iend().bytes()},
+        {"more_frames_than_announced",
+         animated(1).fctl(4, 4, 0, 0).idat(data).fctl(4, 4, 0, 0).fdat(data).iend().bytes()},
+        {"frame_without_data",
+         animated(2).fctl(4, 4, 0, 0).idat(data).fctl(4, 4, 0, 0).fctl(4, 4, 0, 0).fdat(data).iend().bytes()},
+        {"last_frame_without_data", animated(2).idat(data).fctl(4, 4, 0, 0).fdat(data).fctl(4, 4, 0, 0).iend().bytes()},
+        {"second_actl", animated(1).actl(1).fctl(4, 4, 0, 0).idat(data).iend().bytes()},
+        {"frame_count_huge", animated(0xffffffff).idat(data).iend().bytes()},
+        {"frames_over_canvas_limit", PngWriter().ihdr(4096, 4096, 8, 6).actl(4).idat(data).iend().bytes()},
+        {"short_fctl", animated(1).chunk("fcTL", Bytes(20, 0)).idat(data).iend().bytes()},
+        {"short_fdat", animated(2).idat(data).fctl(4, 4, 0, 0).chunk("fdAT", {0, 0}).iend().bytes()},
+        {"data_over_limit", header().idat(Bytes(200, 0)).iend().bytes()},
     };
 }
 

@@ -60,10 +60,7 @@ TEST(ParticleType, KeysSetLimitsInRadiansAndTheDefaultColour)
 TEST(ParticleType, BadValuesAndUnequalColourCountsThrow)
 {
     const char* bodies[] = {
-        "  duration: soon\n",
-        "  size: 8\n",
-        "  colors: red bleu\n",
-        "  colors: red blue\n  colors-stops: 0\n",
+        "  duration: soon\n",    "  size: 8\n", "  colors: red bleu\n", "  colors: red blue\n  colors-stops: 0\n",
         "  colors-stops: 0 x\n",
     };
     for(const char* body : bodies) {
@@ -120,7 +117,8 @@ TEST(Particle, VelocityPointsUpAndPhysicsCanStop)
         particle->update(0.5f);
         EXPECT_EQ(particle->getPosition(), positions[i]) << i;
         const int side = sizes[i];
-        EXPECT_EQ(particle->getRect(), Rect(int(positions[i].x) - side / 2, int(positions[i].y) - side / 2, side, side)) << i;
+        EXPECT_EQ(particle->getRect(), Rect(int(positions[i].x) - side / 2, int(positions[i].y) - side / 2, side, side))
+            << i;
     }
     EXPECT_EQ(particle->getVelocity(), PointF(10, -10));
 }
@@ -135,7 +133,8 @@ TEST(Particle, ZeroDurationFinishesAtTheFirstUpdate)
 
 TEST(ParticleAffector, GravityPushesDownUnlessTurned)
 {
-    const std::pair<const char*, float> cases[] = {{"GravityAffector\n", -9.8f}, {"GravityAffector\n  angle: 90\n", 9.8f}};
+    const std::pair<const char*, float> cases[] = {{"GravityAffector\n", -9.8f},
+                                                   {"GravityAffector\n  angle: 90\n", 9.8f}};
     for(const auto& [node, vy] : cases) {
         GravityAffector gravity;
         gravity.load(parseNode(node));
@@ -156,7 +155,8 @@ TEST(ParticleAffector, AttractionPullsTowardsItsPointOrPushesAway)
     // the velocity is taken away per second.
     const std::pair<const char*, PointF> cases[] = {
         {"AttractionAffector\n  position: 3 -4\n  acceleration: 10\n  velocity-reduction-percent: 50\n", {3, 4}},
-        {"AttractionAffector\n  position: 3 -4\n  acceleration: 10\n  velocity-reduction-percent: 50\n  repelish: true\n",
+        {"AttractionAffector\n  position: 3 -4\n  acceleration: 10\n  velocity-reduction-percent: 50\n  repelish: "
+         "true\n",
          {-3, -4}},
     };
     for(const auto& [node, velocity] : cases) {

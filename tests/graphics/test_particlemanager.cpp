@@ -54,7 +54,8 @@ TEST_F(ParticleManagerTest, ImportCompletesTheFileNameAndReplacesTypesByName)
     LogCapture log;
     EXPECT_FALSE(g_particles.importParticle("/particles/missing"));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].rfind("ERROR: could not load particles file /particles/missing.qzps: ", 0), 0u) << log.lines()[0];
+    EXPECT_EQ(log.lines()[0].rfind("ERROR: could not load particles file /particles/missing.qzps: ", 0), 0u)
+        << log.lines()[0];
 }
 
 TEST_F(ParticleManagerTest, FailedImportKeepsTheNodesBeforeTheBadOne)
@@ -63,7 +64,8 @@ TEST_F(ParticleManagerTest, FailedImportKeepsTheNodesBeforeTheBadOne)
     const std::pair<const char*, const char*> files[] = {
         {"Particle\n  name: first\nParticle\n  name: second\n  min-velocity: fast\nParticle\n  name: third\n",
          "QZML error in '/particles/bad.qzps:5': failed to cast node value 'fast' to type 'float'"},
-        {"Particle\n  name: first\nParticle\n  name: second\n  colors: red blue\n  colors-stops: 0\nParticle\n  name: third\n",
+        {"Particle\n  name: first\nParticle\n  name: second\n  colors: red blue\n  colors-stops: 0\nParticle\n  name: "
+         "third\n",
          "particle colors must be equal to colorstops-1"},
     };
     for(const auto& [text, error] : files) {
@@ -72,7 +74,8 @@ TEST_F(ParticleManagerTest, FailedImportKeepsTheNodesBeforeTheBadOne)
         EXPECT_FALSE(g_particles.getParticleType("second"));
         EXPECT_FALSE(g_particles.getParticleType("third"));
         ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.lines().back(), std::string("ERROR: could not load particles file /particles/bad.qzps: ") + error);
+        EXPECT_EQ(log.lines().back(),
+                  std::string("ERROR: could not load particles file /particles/bad.qzps: ") + error);
         g_particles.terminate();
     }
 }
@@ -88,8 +91,9 @@ TEST_F(ParticleManagerTest, EffectsFindTheirParticleTypesWhenTheyAreCreated)
     LogCapture log;
     EXPECT_FALSE(g_particles.createEffect("lost"));
     EXPECT_FALSE(g_particles.createEffect("nothing"));
-    EXPECT_EQ(log.lines(), std::vector<std::string>({"ERROR: failed to create effect 'lost': emitter didn't provide a valid particle type",
-                                                     "ERROR: failed to create effect 'nothing': effect type not found"}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>(
+                               {"ERROR: failed to create effect 'lost': emitter didn't provide a valid particle type",
+                                "ERROR: failed to create effect 'nothing': effect type not found"}));
     EXPECT_EQ(g_particles.getEffectsTypes().count("nothing"), 0u);
     EXPECT_FALSE(g_particles.getParticleType("nowhere"));
     EXPECT_EQ(g_particles.getEffects().size(), 1u);
@@ -100,7 +104,8 @@ TEST_F(ParticleManagerTest, FinishedEffectLeavesTheRunningListAFewPollsLater)
     // One burst at the first step; the emitter finishes at the second, the particle at its
     // fourth update and is dropped at the fifth step.
     const ParticleEffectPtr effect = createEffect(
-        "  duration: 0.04\n", "    Emitter\n      particle-type: p\n      burst-rate: 0\n      burst-count: 1\n      duration: 0.03\n");
+        "  duration: 0.04\n",
+        "    Emitter\n      particle-type: p\n      burst-rate: 0\n      burst-count: 1\n      duration: 0.03\n");
     ASSERT_TRUE(effect);
     const ParticleSystemPtr system = effect->getSystems().at(0);
     struct State
@@ -111,10 +116,16 @@ TEST_F(ParticleManagerTest, FinishedEffectLeavesTheRunningListAFewPollsLater)
         size_t effects;
     };
     const State states[] = {
-        {1, false, 1, 1}, {1, false, 1, 1}, {1, false, 1, 1}, {1, false, 1, 1},
+        {1, false, 1, 1},
+        {1, false, 1, 1},
+        {1, false, 1, 1},
+        {1, false, 1, 1},
         // The last particle is gone; the system marks itself finished at its next due update,
         // the effect drops it at the next one and the manager drops the effect at the poll after.
-        {0, false, 1, 1}, {0, true, 1, 1}, {0, true, 0, 1}, {0, true, 0, 0},
+        {0, false, 1, 1},
+        {0, true, 1, 1},
+        {0, true, 0, 1},
+        {0, true, 0, 0},
     };
     int poll = 0;
     for(const State& state : states) {

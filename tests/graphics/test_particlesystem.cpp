@@ -23,8 +23,9 @@ std::multiset<int> particleSteps(const ParticleSystemPtr& system)
 
 TEST_F(ParticleSystemTest, EmitterBurstsOncePerSecondUntilItsDurationEnds)
 {
-    const ParticleEffectPtr effect =
-        createEffect(kLongLived, "    Emitter\n      particle-type: p\n      burst-rate: 1\n      burst-count: 4\n      duration: 3\n");
+    const ParticleEffectPtr effect = createEffect(
+        kLongLived,
+        "    Emitter\n      particle-type: p\n      burst-rate: 1\n      burst-count: 4\n      duration: 3\n");
     ASSERT_TRUE(effect);
     const ParticleSystemPtr system = effect->getSystems().at(0);
     // The first burst comes in the first step; the next ones once 1 s and 2 s have passed.

@@ -12,10 +12,11 @@
 TEST(PngRows, UnfilterMatchesTheScalarLoopForEveryPixelSizeAndFilter)
 {
     std::mt19937 gen(5);
-    for(const size_t unit : { 1, 2, 3, 4, 6, 8 })
-        for(const uint8_t filter : { 0, 1, 2, 3, 4, 5 })
-            for(const size_t pixels : { 1, 2, 7, 64 }) {
-                SCOPED_TRACE(testing::Message() << "unit " << unit << " filter " << int(filter) << " pixels " << pixels);
+    for(const size_t unit : {1, 2, 3, 4, 6, 8})
+        for(const uint8_t filter : {0, 1, 2, 3, 4, 5})
+            for(const size_t pixels : {1, 2, 7, 64}) {
+                SCOPED_TRACE(testing::Message()
+                             << "unit " << unit << " filter " << int(filter) << " pixels " << pixels);
                 const size_t length = unit * pixels;
                 std::vector<uint8_t> prev(length), row(length);
                 for(auto& b : prev)

@@ -8,7 +8,8 @@
 namespace launcher::test {
 
 // The environment of one test, put back afterwards.
-class Environment {
+class Environment
+{
 public:
     void set(const char* name, const std::string& value)
     {
@@ -22,14 +23,14 @@ public:
     }
     ~Environment()
     {
-        for (const auto& [name, value] : m_saved)
+        for(const auto& [name, value] : m_saved)
             value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
     }
 
 private:
     void remember(const char* name)
     {
-        if (m_saved.count(name) == 0) {
+        if(m_saved.count(name) == 0) {
             const char* value = std::getenv(name);
             m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
         }

@@ -9,19 +9,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    if(size == 0)
         return 0;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 6) {
+    switch(data[0] % 6) {
     case 0: {
         launcher::Manifest manifest;
-        if (!launcher::decode(input, manifest))
+        if(!launcher::decode(input, manifest))
             (void)launcher::validateManifest(manifest);
         break;
     }
     case 1: {
         launcher::Pointer pointer;
-        if (!launcher::decode(input, pointer))
+        if(!launcher::decode(input, pointer))
             (void)launcher::generation(pointer.manifest, pointer.generation);
         break;
     }
@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)launcher::decode(input, config);
         break;
     }
-    case 4:
-        (void)launcher::validPath(input);
-        break;
+    case 4: (void)launcher::validPath(input); break;
     default: {
         size_t split = input.find(' ');
         (void)launcher::compareVersions(input.substr(0, split),

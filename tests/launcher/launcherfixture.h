@@ -31,7 +31,8 @@ inline std::string readFile(const fs::path& path)
 }
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {
@@ -56,7 +57,8 @@ private:
 };
 
 // An Ed25519 key pair made by the openssl program; signs like the release tooling does.
-class TestKey {
+class TestKey
+{
 public:
     TestKey()
     {
@@ -108,8 +110,8 @@ inline nlohmann::ordered_json validManifestJson()
 {
     const std::string digest(64, 'a');
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const char* path : {"Zorvanex.exe", "init.lua", "libwinpthread-1.dll", "data/things/760/Mordun.dat",
-                             "data/things/760/Mordun.spr", "version.json", "kolory.txt", "lootlist.txt"})
+    for(const char* path : {"Zorvanex.exe", "init.lua", "libwinpthread-1.dll", "data/things/760/Mordun.dat",
+                            "data/things/760/Mordun.spr", "version.json", "kolory.txt", "lootlist.txt"})
         files.push_back({{"path", path}, {"size", 1}, {"sha256", digest}});
     return {{"schema", 1},
             {"version", "1.3.0"},
@@ -129,6 +131,9 @@ inline BuildSettings testSettings(const std::string& keyHex)
     return settings;
 }
 
-inline std::string errorText(const Status& status) { return status ? status->text : std::string(); }
+inline std::string errorText(const Status& status)
+{
+    return status ? status->text : std::string();
+}
 
 } // namespace launcher::test

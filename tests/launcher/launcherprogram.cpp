@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     settings.trustKey = key ? key : "";
     settings.updateBase = base ? base : "";
     settings.development = "true";
-    if (const char* suffix = std::getenv("ZX_FAKE_CLIENT_LOCK_SUFFIX"))
+    if(const char* suffix = std::getenv("ZX_FAKE_CLIENT_LOCK_SUFFIX"))
         launcher::platform::setNamedMutexSuffix(suffix);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return launcher::runLauncher(arguments, settings, std::cout, std::cerr);

@@ -22,7 +22,8 @@ inline const std::string& fakeClientBytes()
 
 // A fake release server with a signed release generator and an engine on a fresh root that
 // trusts both. Short time-outs keep failing exchanges quick.
-class ReleaseServerTest : public ::testing::Test {
+class ReleaseServerTest : public ::testing::Test
+{
 protected:
     ReleaseServerTest()
         : m_server(ZX_OPENSSL_PROGRAM, m_serverDir.path().string()),

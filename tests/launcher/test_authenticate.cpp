@@ -28,11 +28,12 @@ TEST(Authenticate, AcceptsOnlyTheSignedBytesUnderTheTrustKey)
     std::string badSignature = signature;
     badSignature[10] = static_cast<char>(badSignature[10] ^ 1);
     std::string upperDigest = digest;
-    for (char& c : upperDigest)
+    for(char& c : upperDigest)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const test::TestKey otherKey;
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
         std::string signature;
@@ -50,7 +51,7 @@ TEST(Authenticate, AcceptsOnlyTheSignedBytesUnderTheTrustKey)
         {"long signature", bytes, signature + '\0', digest, "manifest signature rejected"},
         {"other key", bytes, otherKey.sign(bytes), digest, "manifest signature rejected"},
     };
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         Authenticated result = authenticate(key.trustKey(), c.bytes, c.signature, c.digest);
         EXPECT_EQ(errorText(result.error), c.error) << c.what;
     }
@@ -76,7 +77,7 @@ TEST(Authenticate, RefusesASignedManifestWithARepeatedMember)
 {
     const test::TestKey& key = signingKey();
     const std::string bytes = test::validManifestJson().dump();
-    for (const char* extra : {R"("sequence":99,)", R"("FILES":[],)"}) {
+    for(const char* extra : {R"("sequence":99,)", R"("FILES":[],)"}) {
         const std::string repeated = "{" + std::string(extra) + bytes.substr(1);
         Authenticated result = authenticate(key.trustKey(), repeated, key.sign(repeated), hash(repeated));
         const std::string member = std::string(extra) == R"("sequence":99,)" ? "sequence" : "files";
@@ -104,11 +105,11 @@ TEST(Base64, KnownVectorsBothWays)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""}, {"h", "aA=="}, {"hi", "aGk="}, {"abc", "YWJj"}, {std::string("\xff\x00\xfe", 3), "/wD+"}};
-    for (const auto& [bytes, text] : cases) {
+    for(const auto& [bytes, text] : cases) {
         EXPECT_EQ(base64Encode(bytes), text);
         EXPECT_EQ(base64Decode(text), bytes);
     }
-    for (const char* bad : {"a", "aA=", "a===", "aA==aA==", "a A=", "aGk=\n"})
+    for(const char* bad : {"a", "aA=", "a===", "aA==aA==", "a A=", "aGk=\n"})
         EXPECT_FALSE(base64Decode(bad)) << bad;
 }
 

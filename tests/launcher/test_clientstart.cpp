@@ -12,7 +12,8 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-class ClientStart : public test::ReleaseServerTest {
+class ClientStart : public test::ReleaseServerTest
+{
 protected:
     void SetUp() override
     {
@@ -37,12 +38,12 @@ protected:
         auto deadline = std::chrono::steady_clock::now() + time;
         do {
             auto lock = platform::lockRoot(m_root.path().string());
-            if (lock) {
+            if(lock) {
                 platform::closeLock(*lock);
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
+        } while(std::chrono::steady_clock::now() < deadline);
         return false;
     }
 
@@ -63,9 +64,9 @@ TEST_F(ClientStart, PlayRunsTheVerifiedClientWithOnlyTheLockInherited)
     std::string report = readFile(m_root / "report.txt");
     EXPECT_NE(report.find("cwd " + folder.string() + "\n"), std::string::npos) << report;
     std::vector<std::string> descriptors;
-    for (size_t at = report.find("fd "); at != std::string::npos; at = report.find("fd ", at + 1))
+    for(size_t at = report.find("fd "); at != std::string::npos; at = report.find("fd ", at + 1))
         descriptors.push_back(report.substr(at + 3, report.find('\n', at) - at - 3));
-    for (const std::string& fd : descriptors)
+    for(const std::string& fd : descriptors)
         EXPECT_LE(std::stoi(fd), 3) << report;
     EXPECT_NE(std::find(descriptors.begin(), descriptors.end(), "3"), descriptors.end()) << report;
 }

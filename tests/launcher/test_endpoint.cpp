@@ -10,7 +10,8 @@ TEST(CheckedURL, AppliesTheEndpointPolicy)
     const std::string invalid = "invalid update endpoint";
     const std::string local = "public update endpoint cannot be local";
     const std::string http = "update endpoint requires HTTPS; development HTTP accepts only a literal loopback address";
-    struct Case {
+    struct Case
+    {
         std::string address;
         std::string production;
         std::string development;
@@ -43,7 +44,7 @@ TEST(CheckedURL, AppliesTheEndpointPolicy)
         {"http://10.0.0.5/updates", http, http},
         {"ftp://127.0.0.1/updates", http, http},
     };
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         auto production = checkedURL(c.address, "false");
         EXPECT_EQ(production ? std::string() : production.error().text, c.production) << c.address;
         auto development = checkedURL(c.address, "true");

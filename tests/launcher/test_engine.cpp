@@ -46,7 +46,7 @@ TEST(NewEngine, TakesTheBuiltInEndpointWithoutAConfiguration)
 TEST(NewEngine, RefusesAMissingOrMalformedTrustKey)
 {
     test::TempDir root;
-    for (std::string key : {std::string(), std::string(62, 'a'), std::string(66, 'a'), std::string(63, 'a') + "g"}) {
+    for(std::string key : {std::string(), std::string(62, 'a'), std::string(66, 'a'), std::string(63, 'a') + "g"}) {
         BuildSettings settings = releaseTestSettings();
         settings.trustKey = key;
         auto engine = newEngine(root.path().string(), settings);
@@ -61,7 +61,8 @@ TEST(NewEngine, RefusesAMissingOrMalformedTrustKey)
 TEST(NewEngine, ConfigurationMayOnlyRepeatTheBuiltInEndpoint)
 {
     const std::string sameBase = R"({"updateBaseURL":"https://release.test/updates/"})";
-    struct Case {
+    struct Case
+    {
         std::string config;
         std::string error;
         std::string base;
@@ -76,27 +77,26 @@ TEST(NewEngine, ConfigurationMayOnlyRepeatTheBuiltInEndpoint)
         {R"({"updateBaseURL":"https://release.test/updates"})",
          "launcher configuration endpoint differs from trusted build", "", ""},
         {R"({})", "launcher configuration endpoint differs from trusted build", "", ""},
-        {R"({"updateBaseURL":"https://release.test/updates/","proxy":"x"})", "json: unknown field \"proxy\"", "",
-         ""},
+        {R"({"updateBaseURL":"https://release.test/updates/","proxy":"x"})", "json: unknown field \"proxy\"", "", ""},
         {R"({"updateBaseURL":"https://release.test/updates/"} [])", "extra JSON content", "", ""},
         {R"({"updateBaseURL":"https://mirror.test/updates/","updateBaseURL":"https://release.test/updates/"})",
          "json: duplicate field \"updateBaseURL\"", "", ""},
         {R"({"updateBaseURL":"https://release.test/updates/","WebsiteURL":"https://a.test/","websiteURL":"https://b.test/"})",
          "json: duplicate field \"websiteURL\"", "", ""},
         {sameBase + std::string(16384 - sameBase.size(), ' '), "", "", ""},
-        {sameBase + std::string(16385 - sameBase.size(), ' '),
-         "launcher configuration exceeds limit or is not regular", "", ""},
+        {sameBase + std::string(16385 - sameBase.size(), ' '), "launcher configuration exceeds limit or is not regular",
+         "", ""},
     };
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         test::TempDir root;
         writeFile(root / "launcher-config.json", c.config);
         auto engine = newEngine(root.path().string(), releaseTestSettings());
-        if (!c.error.empty()) {
+        if(!c.error.empty()) {
             EXPECT_EQ(engine ? "" : engine.error().text, c.error) << c.config.size();
             continue;
         }
         ASSERT_TRUE(engine) << engine.error().text;
-        if (!c.base.empty()) {
+        if(!c.base.empty()) {
             EXPECT_EQ(engine->Base, c.base);
             EXPECT_EQ(engine->Website, c.website);
         }
@@ -132,7 +132,8 @@ TEST(NewEngine, ConfigurationMustBeARegularFile)
 TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
 {
     using std::chrono::milliseconds;
-    struct Case {
+    struct Case
+    {
         Condition condition;
         int attempts;
         std::vector<milliseconds> pauses;
@@ -142,7 +143,7 @@ TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
         {Condition::NotFound, 1, {}},
         {Condition::Other, 1, {}},
     };
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         int attempts = 0;
         std::vector<milliseconds> pauses;
         auto result = retryConfigRead(
@@ -159,7 +160,7 @@ TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
     int attempts = 0;
     auto recovered = retryConfigRead(
         [&]() -> Expected<std::string> {
-            if (++attempts < 3)
+            if(++attempts < 3)
                 return Error{"loop", Condition::TooManyLinks};
             return std::string("{}");
         },
@@ -167,16 +168,17 @@ TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
     EXPECT_EQ(*recovered, "{}");
 }
 
-class Environment {
+class Environment
+{
 public:
     explicit Environment(const char* name) : m_name(name)
     {
-        if (const char* value = std::getenv(name))
+        if(const char* value = std::getenv(name))
             m_saved = value;
     }
     ~Environment()
     {
-        if (m_saved)
+        if(m_saved)
             ::setenv(m_name, m_saved->c_str(), 1);
         else
             ::unsetenv(m_name);
@@ -202,17 +204,17 @@ TEST(ManagedRoot, JoinsTheLocalApplicationFolder)
     local.set(nullptr);
     EXPECT_EQ(*managedRoot(settings), "/elsewhere/Programs/Mordun Zorvane");
     home.set("/home/player");
-    for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
+    for(const char* unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
         data.set(unusable);
         EXPECT_EQ(*managedRoot(settings), "/home/player/.local/share/Programs/Mordun Zorvane");
     }
-    for (const char* bad : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    for(const char* bad : {static_cast<const char*>(nullptr), "", "relative/home"}) {
         home.set(bad);
         EXPECT_EQ(managedRoot(settings).error().text, "per-user application directory is unavailable");
     }
 
     local.set("/home/player");
-    for (const char* name : {"", "a/b", "a\\b", "C:x"}) {
+    for(const char* name : {"", "a/b", "a\\b", "C:x"}) {
         settings.folderName = name;
         EXPECT_EQ(managedRoot(settings).error().text, "invalid managed installation name") << name;
     }
@@ -223,7 +225,7 @@ TEST(PrepareRoot, CreatesTheRootBehindNormalFolders)
     test::TempDir base;
     const fs::path root = base / "a/b/root";
     EXPECT_EQ(errorText(prepareRoot(root.string())), "");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(root.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -243,24 +245,25 @@ TEST(PrepareRoot, CreatesTheRootBehindNormalFolders)
 }
 
 // A process that holds a named mutex the way the game client does, until it is killed.
-class MutexHolder {
+class MutexHolder
+{
 public:
     explicit MutexHolder(const std::string& name)
     {
         int ready[2];
         EXPECT_EQ(::pipe(ready), 0);
         m_pid = ::fork();
-        if (m_pid == 0) {
+        if(m_pid == 0) {
             std::string address(1, '\0');
             address += std::to_string(::getuid()) + ":" + name;
-            struct sockaddr_un socketAddress {};
+            struct sockaddr_un socketAddress = {};
             socketAddress.sun_family = AF_UNIX;
             address.copy(socketAddress.sun_path, address.size());
             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             auto length = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + address.size());
             char status = ::bind(fd, reinterpret_cast<sockaddr*>(&socketAddress), length) == 0 && ::listen(fd, 4) == 0;
             [[maybe_unused]] ssize_t written = ::write(ready[1], &status, 1);
-            for (;;)
+            for(;;)
                 ::pause();
         }
         ::close(ready[1]);
@@ -273,7 +276,7 @@ public:
 
     void stop()
     {
-        if (m_pid <= 0)
+        if(m_pid <= 0)
             return;
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
@@ -303,7 +306,7 @@ TEST(NamedMutex, RequireNoGameNamesEachOutcome)
         {platform::MutexProbe::NotFound, ""},
         {platform::MutexProbe::Unverified, "game running-state could not be verified"},
     };
-    for (const auto& [outcome, text] : cases) {
+    for(const auto& [outcome, text] : cases) {
         platform::forceMutexProbe(outcome);
         EXPECT_EQ(errorText(requireNoGame()), text);
     }

@@ -10,21 +10,24 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-struct ProgramRun {
+struct ProgramRun
+{
     int code = -1;
     std::string out;
     std::string err;
 };
 
 // Runs the launcher program of a test build against the fake server.
-class LauncherProgram : public test::ReleaseServerTest {
+class LauncherProgram : public test::ReleaseServerTest
+{
 protected:
     ProgramRun launch(const std::string& arguments, const std::string& environment = std::string()) const
     {
         const fs::path out = m_work / "out", err = m_work / "err";
-        std::string command = "cd '" + m_work.path().string() + "' && env " + environment + " ZX_TEST_TRUST_KEY=" +
-                              m_generator.publicKeyHex() + " ZX_TEST_UPDATE_BASE=" + m_server.origin() + "/updates/ '" + ZX_LAUNCHER_PROGRAM + "' " + arguments + " >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
+        std::string command = "cd '" + m_work.path().string() + "' && env " + environment +
+                              " ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() +
+                              " ZX_TEST_UPDATE_BASE=" + m_server.origin() + "/updates/ '" + ZX_LAUNCHER_PROGRAM + "' " +
+                              arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
         int status = std::system(command.c_str());
         ProgramRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -51,23 +54,24 @@ TEST_F(LauncherProgram, UpdatePrintsTheResultAndWritesThePrivateResultFile)
 
     int64_t total = 0;
     std::string downloaded;
-    for (const auto& [path, bytes] : release.files) {
+    for(const auto& [path, bytes] : release.files) {
         total += static_cast<int64_t>(bytes.size());
         downloaded += (downloaded.empty() ? "\n    \"" : ",\n    \"") + path + "\"";
     }
-    const std::string expected = "{\n  \"downloadBytes\": " + std::to_string(total) + ",\n  \"diskBytes\": " +
-                                 std::to_string(total + 16777216) + ",\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n" +
-                                 "  \"manifest\": \"" + release.digest + "\",\n  \"downloaded\": [" + downloaded +
-                                 "\n  ],\n  \"reused\": 0\n}";
+    const std::string expected =
+        "{\n  \"downloadBytes\": " + std::to_string(total) + ",\n  \"diskBytes\": " + std::to_string(total + 16777216) +
+        ",\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n" + "  \"manifest\": \"" + release.digest +
+        "\",\n  \"downloaded\": [" + downloaded + "\n  ],\n  \"reused\": 0\n}";
     EXPECT_EQ(run.out, expected + "\n");
     EXPECT_EQ(readFile(m_work / "r.json"), expected);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat((m_work / "r.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // Update takes precedence over play; verify then succeeds.
-    EXPECT_EQ(launch("-root=" + root() + " -play -update").out, "{\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n  \"manifest\": \"" +
-                                                                     release.digest + "\",\n  \"reused\": 0\n}\n");
+    EXPECT_EQ(launch("-root=" + root() + " -play -update").out,
+              "{\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n  \"manifest\": \"" + release.digest +
+                  "\",\n  \"reused\": 0\n}\n");
     EXPECT_EQ(launch("--root " + root() + " --verify").code, 0);
 }
 
@@ -90,7 +94,7 @@ TEST_F(LauncherProgram, FailuresExitWithOne)
     EXPECT_EQ(window.code, 1);
     EXPECT_EQ(window.out, busy + "\n");
     EXPECT_EQ(readFile(m_root / "launcher-startup-error.json"), busy);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat((m_root / "launcher-startup-error.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     platform::closeLock(*held);
@@ -122,7 +126,7 @@ TEST_F(LauncherProgram, TheDefaultRootLivesInTheDataHome)
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(fs::is_directory(data / "Programs/Mordun Zorvane"));
     EXPECT_TRUE(fs::exists(data / "Programs/Mordun Zorvane/launcher.lock"));
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat((data / "Programs/Mordun Zorvane").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -134,7 +138,7 @@ TEST_F(LauncherProgram, CommandLineErrorsAndTheResultFileExitWithTwo)
     EXPECT_EQ(unknown.out, "");
     EXPECT_NE(unknown.err.find("-uninstall-cleanup"), std::string::npos);
     EXPECT_NE(unknown.err.find("verify installed signed release"), std::string::npos);
-    for (const char* bad : {"--root", "--verify=maybe", "--preview-dpi=x", "stray"})
+    for(const char* bad : {"--root", "--verify=maybe", "--preview-dpi=x", "stray"})
         EXPECT_EQ(launch(bad).code, 2) << bad;
 
     ProgramRun help = launch("-h");

@@ -18,7 +18,8 @@ const test::TestKey& signingKey()
     return s_key;
 }
 
-struct SignedManifest {
+struct SignedManifest
+{
     std::string bytes;
     std::string signature;
     std::string digest;
@@ -36,7 +37,8 @@ SignedManifest signedManifest(int64_t sequence, const std::string& build = "b42"
     return manifest;
 }
 
-class Metadata : public testing::Test {
+class Metadata : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -62,7 +64,7 @@ protected:
     static std::string pointer(const std::string& digest, const std::string& generation = "")
     {
         Json json = {{"manifest", digest}};
-        if (!generation.empty())
+        if(!generation.empty())
             json["generation"] = generation;
         return json.dump();
     }
@@ -92,7 +94,8 @@ TEST_F(Metadata, CurrentLocationRefusesBadPointers)
 {
     SignedManifest release = signedManifest(20);
     const std::string other(64, 'c');
-    struct Case {
+    struct Case
+    {
         std::string pointer;
         std::string error;
     };
@@ -109,7 +112,7 @@ TEST_F(Metadata, CurrentLocationRefusesBadPointers)
         {std::string(1025, ' '), "invalid metadata size or type"},
     };
     install(release, release.digest, "");
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         writeFile(m_root / "current.json", c.pointer);
         EXPECT_EQ(errorText(m_engine->currentLocation().error), c.error) << c.pointer;
     }

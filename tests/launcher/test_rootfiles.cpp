@@ -13,7 +13,8 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-class RootFiles : public testing::Test {
+class RootFiles : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -25,7 +26,7 @@ protected:
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_root.path()))
+        for(const auto& entry : fs::directory_iterator(m_root.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -37,11 +38,12 @@ protected:
 };
 
 // A source that delivers its bytes and then fails.
-class FailingSource : public ByteSource {
+class FailingSource : public ByteSource
+{
 public:
     Expected<size_t> read(char* data, size_t size) override
     {
-        if (m_sent)
+        if(m_sent)
             return fail("connection reset");
         m_sent = true;
         data[0] = 'x';
@@ -89,8 +91,8 @@ TEST_F(RootFiles, NamesCannotLeaveTheRoot)
     fs::create_symlink("../" + m_outside.path().filename().string() + "/secret", m_root / "relative-link");
     fs::create_symlink("inside", m_root / "local-link");
 
-    for (const char* name : {"../secret", "away/secret", "absolute-link", "relative-link", "/etc/hostname",
-                             "inside/../../secret"}) {
+    for(const char* name :
+        {"../secret", "away/secret", "absolute-link", "relative-link", "/etc/hostname", "inside/../../secret"}) {
         auto read = m_engine->readBounded(name, 1024);
         EXPECT_FALSE(read) << name;
     }
@@ -114,11 +116,12 @@ TEST_F(RootFiles, WriteStreamKeepsOnlyAVerifiedFile)
     MemorySource good(bytes);
     EXPECT_EQ(errorText(m_engine->writeStream("good", good, bytes.size(), hash(bytes))), "");
     EXPECT_EQ(readFile(m_root / "good"), bytes);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat((m_root / "good").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string source;
         int64_t length;
@@ -131,7 +134,7 @@ TEST_F(RootFiles, WriteStreamKeepsOnlyAVerifiedFile)
         {"upper-case digest", "", 0, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
         {"negative length", "", -1, hash("")},
     };
-    for (const Case& c : mismatches) {
+    for(const Case& c : mismatches) {
         MemorySource source(c.source);
         EXPECT_EQ(errorText(m_engine->writeStream("bad", source, c.length, c.digest)),
                   "download length or SHA-256 mismatch")

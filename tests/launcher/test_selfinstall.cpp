@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 // A managed root "Mordun Zorvane" beside its sibling folders, a running launcher and the
 // user's desktop and programs folders.
-class SelfInstall : public ::testing::Test {
+class SelfInstall : public ::testing::Test
+{
 protected:
     SelfInstall()
     {
@@ -56,9 +57,9 @@ protected:
     std::vector<fs::path> backups() const
     {
         std::vector<fs::path> found;
-        if (fs::exists(m_rootPath / "shortcut-backups"))
-            for (const auto& entry : fs::recursive_directory_iterator(m_rootPath / "shortcut-backups"))
-                if (entry.is_regular_file())
+        if(fs::exists(m_rootPath / "shortcut-backups"))
+            for(const auto& entry : fs::recursive_directory_iterator(m_rootPath / "shortcut-backups"))
+                if(entry.is_regular_file())
                     found.push_back(fs::relative(entry.path(), m_rootPath / "shortcut-backups"));
         return found;
     }
@@ -82,7 +83,7 @@ TEST_F(SelfInstall, FirstInstallThenARerunThatChangesNothing)
               fs::perms::owner_exec);
     EXPECT_EQ(readFile(m_rootPath / "zorvanex-installed-launcher.json"),
               "{\"sha256\":\"" + digest + "\",\"version\":\"1.2.4\"}");
-    for (const fs::path& link : {m_desktopLink, m_menuLink}) {
+    for(const fs::path& link : {m_desktopLink, m_menuLink}) {
         auto read = readShortcut(link.string());
         ASSERT_TRUE(read) << read.error().text;
         EXPECT_EQ(*read, desired()) << link;
@@ -90,16 +91,16 @@ TEST_F(SelfInstall, FirstInstallThenARerunThatChangesNothing)
     }
     EXPECT_FALSE(fs::exists(m_rootPath / "shortcut-backups"));
 
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(m_desktopLink.c_str(), &before), 0);
     fs::remove(m_rootPath / "zorvanex-installed-launcher.json");
     ASSERT_EQ(errorText(install()), "");
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(m_desktopLink.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_TRUE(fs::exists(m_rootPath / "zorvanex-installed-launcher.json"));
     EXPECT_TRUE(backups().empty());
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
+    for(const auto& entry : fs::directory_iterator(m_rootPath))
         EXPECT_EQ(entry.path().filename().string().find(".pending-"), std::string::npos) << entry.path();
 }
 
@@ -140,7 +141,7 @@ TEST_F(SelfInstall, StopsWhenAShortcutChangesDuringInstallation)
     const std::string sibling = (m_dir / "Programs/Mordun Zorvane Hardening Test/ZorvanexLauncher.exe").string();
     writeFile(m_desktopLink, linkTo(sibling));
     setShortcutStageHook([&](std::string_view stage) {
-        if (stage == "planned")
+        if(stage == "planned")
             writeFile(m_desktopLink, linkTo(sibling + ".edited"));
     });
     EXPECT_EQ(errorText(install()), "shortcut changed during installation");
@@ -152,7 +153,7 @@ TEST_F(SelfInstall, StopsWhenAShortcutChangesDuringInstallation)
 
     fs::remove(m_desktopLink);
     setShortcutStageHook([&](std::string_view stage) {
-        if (stage == "planned")
+        if(stage == "planned")
             writeFile(m_menuLink, "appeared");
     });
     EXPECT_EQ(errorText(install()), "shortcut appeared during installation");
@@ -162,7 +163,8 @@ TEST_F(SelfInstall, StopsWhenAShortcutChangesDuringInstallation)
 TEST(SelfInstallRules, OwnTargetsAndArgumentQuoting)
 {
     const std::string root = "/home/p/.local/share/Programs/Mordun Zorvane";
-    const struct {
+    const struct
+    {
         std::string target;
         bool allowed;
     } targets[] = {
@@ -176,7 +178,7 @@ TEST(SelfInstallRules, OwnTargetsAndArgumentQuoting)
         {"Mordun Zorvane/ZorvanexLauncher.exe", false},
         {"", false},
     };
-    for (const auto& t : targets)
+    for(const auto& t : targets)
         EXPECT_EQ(allowedZorvaneShortcutTarget(t.target, root), t.allowed) << t.target;
 
     const std::pair<std::string, std::string> quoting[] = {
@@ -188,13 +190,14 @@ TEST(SelfInstallRules, OwnTargetsAndArgumentQuoting)
         {"C:\\dir with\\", "\"C:\\dir with\\\\\""},
         {"x\\\"y", "\"x\\\\\\\"y\""},
     };
-    for (const auto& [argument, quoted] : quoting)
+    for(const auto& [argument, quoted] : quoting)
         EXPECT_EQ(quoteArgument(argument), quoted) << argument;
 }
 
 // The program on the default per-user installation: the update installs the launcher with
 // its shortcuts; the cleanup then removes the release and keeps them.
-class ManagedInstallation : public test::ReleaseServerTest {
+class ManagedInstallation : public test::ReleaseServerTest
+{
 protected:
     int run(const std::vector<std::string>& arguments, std::string& out)
     {
@@ -224,8 +227,8 @@ TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
     const std::string compare = "cmp -s '" + fs::read_symlink("/proc/self/exe").string() + "' '" +
                                 (root / "ZorvanexLauncher.exe").string() + "'";
     EXPECT_EQ(std::system(compare.c_str()), 0);
-    for (const fs::path& link :
-         {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
+    for(const fs::path& link :
+        {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
         auto read = readShortcut(link.string());
         ASSERT_TRUE(read) << link << ": " << read.error().text;
         EXPECT_EQ(read->Target, root.string() + "/ZorvanexLauncher.exe");

@@ -7,7 +7,8 @@ using test::errorText;
 using Reply = tools::FakeReleaseServer::Reply;
 using Length = tools::FakeReleaseServer::Length;
 
-class ServerAccess : public test::ReleaseServerTest {};
+class ServerAccess : public test::ReleaseServerTest
+{};
 
 TEST_F(ServerAccess, GetsBoundedBodiesWithoutCompression)
 {
@@ -33,18 +34,18 @@ TEST_F(ServerAccess, GetsBoundedBodiesWithoutCompression)
 TEST_F(ServerAccess, RetriesOnlyNetworkErrorsAtMostThreeTimes)
 {
     const std::string body(5000, 'b');
-    for (int failures : {2, 5}) {
+    for(int failures : {2, 5}) {
         m_server.resetCounts();
         m_server.script("/updates/latest.json", [&](int attempt) {
             Reply reply{200, body};
-            if (attempt <= failures)
+            if(attempt <= failures)
                 reply.resetAfter = 100;
             return reply;
         });
         auto got = m_engine->get("latest.json", 10000);
         EXPECT_EQ(m_server.requests("/updates/latest.json"), 3) << failures;
         EXPECT_EQ(got.ok(), failures < 3);
-        if (!got)
+        if(!got)
             EXPECT_TRUE(got.error().network()) << got.error().text;
     }
 }
@@ -53,11 +54,11 @@ TEST_F(ServerAccess, FollowsSameOriginRedirectsUpToThreeHops)
 {
     const std::string origin = m_server.origin();
     m_server.serve("/updates/end", "arrived");
-    for (int hop = 1; hop <= 4; ++hop)
+    for(int hop = 1; hop <= 4; ++hop)
         m_server.script("/updates/r" + std::to_string(hop), [hop, origin](int) {
             return Reply{302, "", hop == 1 ? origin + "/updates/end" : "/updates/r" + std::to_string(hop - 1)};
         });
-    for (int hops = 1; hops <= 3; ++hops) {
+    for(int hops = 1; hops <= 3; ++hops) {
         auto got = m_engine->get("r" + std::to_string(hops), 100);
         ASSERT_TRUE(got) << hops << ": " << got.error().text;
         EXPECT_EQ(*got, "arrived");
@@ -66,9 +67,10 @@ TEST_F(ServerAccess, FollowsSameOriginRedirectsUpToThreeHops)
     ASSERT_FALSE(four);
     EXPECT_EQ(four.error().text, "too many redirects");
 
-    for (const std::string& elsewhere : std::vector<std::string>{std::string("https://localhost:") + std::to_string(m_server.port()) + "/updates/end",
-                                  "https://127.0.0.1:1/updates/end",
-                                  "http://127.0.0.1:" + std::to_string(m_server.port()) + "/updates/end"}) {
+    for(const std::string& elsewhere :
+        std::vector<std::string>{std::string("https://localhost:") + std::to_string(m_server.port()) + "/updates/end",
+                                 "https://127.0.0.1:1/updates/end",
+                                 "http://127.0.0.1:" + std::to_string(m_server.port()) + "/updates/end"}) {
         m_server.resetCounts();
         m_server.script("/updates/away", [elsewhere](int) { return Reply{301, "", elsewhere}; });
         auto away = m_engine->get("away", 100);
@@ -84,7 +86,8 @@ TEST_F(ServerAccess, DownloadChecksLengthAndDigest)
     const std::string bytes(70000, 'o');
     const std::string digest = tools::ReleaseGenerator::sha256(bytes);
     const std::string path = "/updates/objects/" + digest;
-    struct Case {
+    struct Case
+    {
         Reply reply;
         std::string error;
     };
@@ -95,7 +98,7 @@ TEST_F(ServerAccess, DownloadChecksLengthAndDigest)
         {Reply{200, std::string(70000, 'p')}, "download length or SHA-256 mismatch"},
         {Reply{404, "gone"}, "payload HTTP 404"},
     };
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         m_server.script(path, [&c](int) { return c.reply; });
         std::filesystem::remove(m_root / "object");
         Status error = m_engine->downloadOnce("object", "file.bin", static_cast<int64_t>(bytes.size()), digest);
@@ -107,7 +110,7 @@ TEST_F(ServerAccess, DownloadChecksLengthAndDigest)
     m_server.resetCounts();
     m_server.script(path, [&](int attempt) {
         Reply reply{200, bytes};
-        if (attempt == 1)
+        if(attempt == 1)
             reply.resetAfter = 30000;
         return reply;
     });
@@ -158,8 +161,8 @@ TEST_F(ServerAccess, LatestAuthenticatesAndAppliesTheRollbackRule)
     EXPECT_EQ(m_engine->latest(newer.digest, newer.manifest).error().text,
               "rollback or release-sequence collision rejected");
 
-    for (const std::string& pointer : std::vector<std::string>{"{\"manifest\":\"abc\"}",
-                                                               "{\"manifest\":\"" + release.digest + "\",\"x\":1}", "[]"}) {
+    for(const std::string& pointer :
+        std::vector<std::string>{"{\"manifest\":\"abc\"}", "{\"manifest\":\"" + release.digest + "\",\"x\":1}", "[]"}) {
         m_server.serve("/updates/latest.json", pointer);
         EXPECT_EQ(m_engine->latest("", Manifest{}).error().text, "invalid latest pointer") << pointer;
     }

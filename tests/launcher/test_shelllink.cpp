@@ -8,7 +8,8 @@ namespace {
 
 using tools::ShellLinkPlan;
 
-struct ReadCase {
+struct ReadCase
+{
     const char* name;
     ShellLinkPlan plan;
     shortcutInfo expected;
@@ -34,8 +35,12 @@ ShellLinkPlan fullPlan()
 
 TEST(ShellLink, ReadsLinksAsOtherProgramsWriteThem)
 {
-    const shortcutInfo full{"/opt/Mordun Zorvane/ZorvanexLauncher.exe", "--root \"/opt/Mordun Zorvane\"",
-                            "/opt/Mordun Zorvane", "/opt/icon.ico", -3, "Spiel \xc3\xa4\xe2\x82\xac \xf0\x9f\x98\x80"};
+    const shortcutInfo full{"/opt/Mordun Zorvane/ZorvanexLauncher.exe",
+                            "--root \"/opt/Mordun Zorvane\"",
+                            "/opt/Mordun Zorvane",
+                            "/opt/icon.ico",
+                            -3,
+                            "Spiel \xc3\xa4\xe2\x82\xac \xf0\x9f\x98\x80"};
     ShellLinkPlan narrow = fullPlan();
     narrow.wideLinkInfo = false;
     narrow.wideTexts = false;
@@ -56,7 +61,7 @@ TEST(ShellLink, ReadsLinksAsOtherProgramsWriteThem)
         {"environment target", environment, environmentInfo, 7},
         {"text cut at zero", zero, shortcutInfo{"/bin/tool", "", "", "", 0, "shown"}, 1},
     };
-    for (const ReadCase& c : cases) {
+    for(const ReadCase& c : cases) {
         auto link = decodeShellLink(tools::makeShellLink(c.plan));
         ASSERT_TRUE(link) << c.name << ": " << link.error().text;
         EXPECT_EQ(link->info, c.expected) << c.name << ": " << link->info.Target << " | " << link->info.Description;
@@ -76,7 +81,8 @@ TEST(ShellLink, RefusesMalformedLinks)
     ASSERT_TRUE(decodeShellLink(tools::makeShellLink(longestText)));
 
     const size_t linkInfo = 0x4C + 2 + 20 + 2;
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         const char* error;
@@ -93,13 +99,13 @@ TEST(ShellLink, RefusesMalformedLinks)
         {"block past the end", with(good.size() - 100, "\xff\xff\x00\x00"), "shortcut file is truncated or malformed"},
         {"text of 32767 units", tools::makeShellLink(longText), "shortcut field exceeds supported length"},
     };
-    for (const auto& c : cases) {
+    for(const auto& c : cases) {
         auto link = decodeShellLink(c.bytes);
         ASSERT_FALSE(link) << c.name;
         EXPECT_EQ(link.error().text, c.error) << c.name;
     }
     // No cut of a link reads past its end.
-    for (size_t size = 0; size < good.size(); ++size)
+    for(size_t size = 0; size < good.size(); ++size)
         (void)decodeShellLink(good.substr(0, size));
 }
 

@@ -12,10 +12,15 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-const shortcutInfo s_info{"/opt/Zorvanex/ZorvanexLauncher.exe", "--root /opt/Zorvanex", "/opt/Zorvanex",
-                          "/opt/Zorvanex/ZorvanexLauncher.exe", 0, "Play Zorvanex"};
+const shortcutInfo s_info{"/opt/Zorvanex/ZorvanexLauncher.exe",
+                          "--root /opt/Zorvanex",
+                          "/opt/Zorvanex",
+                          "/opt/Zorvanex/ZorvanexLauncher.exe",
+                          0,
+                          "Play Zorvanex"};
 
-class Shortcuts : public ::testing::Test {
+class Shortcuts : public ::testing::Test
+{
 protected:
     ~Shortcuts() override
     {
@@ -29,7 +34,7 @@ protected:
     std::vector<std::string> names(const std::string& folder) const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(m_dir / folder))
+        for(const auto& entry : fs::directory_iterator(m_dir / folder))
             found.push_back(entry.path().filename().string());
         return found;
     }
@@ -51,7 +56,8 @@ TEST_F(Shortcuts, PathsMustBeAbsoluteBoundedLinksOutsideLinkedFolders)
     const std::string absolute = "shortcut path must be an absolute .lnk path";
     const std::string reparse = "shortcut directory must not be a reparse point";
     const std::string bounded = "shortcut must be a bounded regular file without reparse attributes";
-    const struct {
+    const struct
+    {
         std::string path;
         std::string error;
     } cases[] = {
@@ -67,7 +73,7 @@ TEST_F(Shortcuts, PathsMustBeAbsoluteBoundedLinksOutsideLinkedFolders)
         {path("big.lnk"), bounded},
         {path("linked.lnk"), bounded},
     };
-    for (const auto& c : cases)
+    for(const auto& c : cases)
         EXPECT_EQ(errorText(safeShortcutPath(c.path)), c.error) << c.path;
 }
 
@@ -98,7 +104,8 @@ TEST_F(Shortcuts, RefusesFieldsBeforeWritingAnything)
     zero.Arguments = std::string("--root\0x", 8);
     shortcutInfo notText = s_info;
     notText.WorkingDirectory = "/opt/\xff";
-    const struct {
+    const struct
+    {
         const char* name;
         shortcutInfo info;
         const char* error;
@@ -108,7 +115,7 @@ TEST_F(Shortcuts, RefusesFieldsBeforeWritingAnything)
         {"zero character", zero, "invalid shortcut field"},
         {"not UTF-8", notText, "invalid shortcut field"},
     };
-    for (const auto& c : cases)
+    for(const auto& c : cases)
         EXPECT_EQ(errorText(writeShortcut(path("new/Zorvanex.lnk"), c.info)), c.error) << c.name;
     EXPECT_FALSE(fs::exists(m_dir / "new"));
 
@@ -139,7 +146,7 @@ TEST_F(Shortcuts, AShortcutCreatedBeforeActivationIsLeftAlone)
 {
     fs::create_directories(m_dir / "desk");
     setShortcutStageHook([&](std::string_view stage) {
-        if (stage == "staged")
+        if(stage == "staged")
             writeFile(m_dir / "desk/Zorvanex.lnk", "theirs");
     });
     EXPECT_EQ(errorText(writeShortcut(path("desk/Zorvanex.lnk"), s_info)), "shortcut changed before activation");

@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 
 TEST(StrictDecode, AcceptsOneValueOfKnownKeys)
 {
-    struct Case {
+    struct Case
+    {
         const char* input;
         const char* error; // "" for success, else a part of the message
         const char* manifest;
@@ -39,10 +40,10 @@ TEST(StrictDecode, AcceptsOneValueOfKnownKeys)
         {"", "parse error", ""},
         {"[1]", "cannot unmarshal", ""},
     };
-    for (const Case& c : cases) {
+    for(const Case& c : cases) {
         Pointer pointer;
         Status error = decode(c.input, pointer);
-        if (*c.error == '\0') {
+        if(*c.error == '\0') {
             EXPECT_FALSE(error) << c.input << ": " << errorText(error);
             EXPECT_EQ(pointer.manifest, c.manifest) << c.input;
         } else {
@@ -76,9 +77,9 @@ TEST(StrictDecode, ManifestNumbersAndBytes)
     EXPECT_EQ(manifest.files.size(), 8u);
     EXPECT_EQ(manifest.files[3].path, "data/things/760/Mordun.dat");
 
-    for (const char* bad : {R"({"schema":1.0})", R"({"sequence":9223372036854775808})", R"({"files":{}})",
-                            R"({"files":[{"path":"a","mode":1}]})", R"({"schema":"1"})",
-                            R"({"files":[{"path":"a","Path":"b"}]})"}) {
+    for(const char* bad :
+        {R"({"schema":1.0})", R"({"sequence":9223372036854775808})", R"({"files":{}})",
+         R"({"files":[{"path":"a","mode":1}]})", R"({"schema":"1"})", R"({"files":[{"path":"a","Path":"b"}]})"}) {
         Manifest other;
         EXPECT_TRUE(decode(bad, other)) << bad;
     }
@@ -86,7 +87,7 @@ TEST(StrictDecode, ManifestNumbersAndBytes)
     releaseReceipt receipt;
     EXPECT_FALSE(decode(R"({"bytes":"aGk=","signature":""})", receipt));
     EXPECT_EQ(receipt.bytes, "hi");
-    for (const char* bad : {R"({"bytes":"aGk"})", R"({"bytes":"a=Gk"})", R"({"bytes":"aG!="})"})
+    for(const char* bad : {R"({"bytes":"aGk"})", R"({"bytes":"a=Gk"})", R"({"bytes":"aG!="})"})
         EXPECT_TRUE(decode(bad, receipt)) << bad;
 }
 
@@ -94,7 +95,8 @@ TEST(ValidPath, FollowsTheReleaseRules)
 {
     const std::string longestPath = "modules/" + std::string(208, 'a') + ".lua"; // 220 bytes
     const std::string longPath = "modules/" + std::string(209, 'a') + ".lua";
-    struct Case {
+    struct Case
+    {
         std::string path;
         std::string error; // "" when allowed
     };
@@ -129,17 +131,18 @@ TEST(ValidPath, FollowsTheReleaseRules)
         {"other/a.lua", "path outside runtime allowlist: \"other/a.lua\""},
         {"data", "path outside runtime allowlist: \"data\""},
     };
-    for (const Case& c : cases)
+    for(const Case& c : cases)
         EXPECT_EQ(errorText(validPath(c.path)), c.error) << c.path;
 }
 
 TEST(CleanPath, MatchesSlashPathCleaning)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "."},       {"a/b/../c", "a/c"}, {"a/..", "."},      {"../a/..", ".."}, {"/../a", "/a"},
-        {"a//b/./c/", "a/b/c"}, {"..", ".."}, {"../../x", "../../x"}, {"/", "/"},  {"a/b/c/../../d", "a/d"},
+        {"", "."},       {"a/b/../c", "a/c"},      {"a/..", "."}, {"../a/..", ".."},
+        {"/../a", "/a"}, {"a//b/./c/", "a/b/c"},   {"..", ".."},  {"../../x", "../../x"},
+        {"/", "/"},      {"a/b/c/../../d", "a/d"},
     };
-    for (const auto& [input, cleaned] : cases)
+    for(const auto& [input, cleaned] : cases)
         EXPECT_EQ(cleanPath(input), cleaned) << input;
 }
 
@@ -160,7 +163,8 @@ Json file(const std::string& path, int64_t size = 1)
 
 TEST(ValidateManifest, ChecksInOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(Json&)> edit;
         std::string error;
@@ -211,11 +215,11 @@ TEST(ValidateManifest, ChecksInOrder)
         {"file too large", [](Json& m) { m["files"].push_back(file("data/big.spr", 536870913)); },
          "invalid file size/hash"},
         {"negative size", [](Json& m) { m["files"].push_back(file("data/a.spr", -1)); }, "invalid file size/hash"},
-        {"upper-case digest",
-         [](Json& m) { m["files"][1]["sha256"] = std::string(64, 'A'); }, "invalid file size/hash"},
+        {"upper-case digest", [](Json& m) { m["files"][1]["sha256"] = std::string(64, 'A'); },
+         "invalid file size/hash"},
         {"release too large",
          [](Json& m) {
-             for (int i = 0; i < 4; ++i)
+             for(int i = 0; i < 4; ++i)
                  m["files"].push_back(file("data/big" + std::to_string(i) + ".spr", 536870912));
          },
          "release too large"},
@@ -237,17 +241,16 @@ TEST(ValidateManifest, ChecksInOrder)
              m["files"].erase(3);
          },
          "required runtime file missing: data/things/760/Mordun.dat"},
-        {"required files in another case", [](Json& m) { m["files"][3]["path"] = "data/things/760/mordun.DAT"; },
-         ""},
+        {"required files in another case", [](Json& m) { m["files"][3]["path"] = "data/things/760/mordun.DAT"; }, ""},
     };
-    for (const Case& c : cases)
+    for(const Case& c : cases)
         EXPECT_EQ(errorText(validateEdited(c.edit)), c.error) << c.what;
 }
 
 TEST(ValidateManifest, FileCountLimit)
 {
     Json json = test::validManifestJson();
-    for (int i = 0; json["files"].size() < 10001; ++i)
+    for(int i = 0; json["files"].size() < 10001; ++i)
         json["files"].push_back(file("data/f" + std::to_string(i) + ".png"));
     Manifest manifest;
     ASSERT_FALSE(decode(json.dump(), manifest));
@@ -258,17 +261,18 @@ TEST(ValidateManifest, FileCountLimit)
 
 TEST(CompareVersions, ComparesThreeNumbers)
 {
-    struct Case {
+    struct Case
+    {
         const char* a;
         const char* b;
         int expected;
     };
     const Case cases[] = {
-        {"1.2.4", "1.2.4", 0},   {"1.2.4-beta", "1.2.4", 0}, {"1.2.4", "1.2.5", -1}, {"1.10.0", "1.9.9", 1},
-        {"2.0.0", "1.99.99", 1}, {"1.2", "1.2.0", 0},        {"1.x.3", "1.0.3", 0},  {"1.2.3.9", "1.2.3", 0},
+        {"1.2.4", "1.2.4", 0},   {"1.2.4-beta", "1.2.4", 0}, {"1.2.4", "1.2.5", -1},       {"1.10.0", "1.9.9", 1},
+        {"2.0.0", "1.99.99", 1}, {"1.2", "1.2.0", 0},        {"1.x.3", "1.0.3", 0},        {"1.2.3.9", "1.2.3", 0},
         {"", "0.0.0", 0},        {"0.0.1", "", 1},           {"1.2.3", "1.2.3-rc.1-x", 0},
     };
-    for (const Case& c : cases)
+    for(const Case& c : cases)
         EXPECT_EQ(compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
@@ -284,7 +288,8 @@ ReleaseRef release(const std::string& digest, int64_t sequence, const std::strin
 TEST(RollbackRule, RefusesOlderAndCollidingReleases)
 {
     const std::string a(64, 'a'), b(64, 'b');
-    struct Case {
+    struct Case
+    {
         ReleaseRef floor;
         ReleaseRef candidate;
         std::string error;
@@ -297,7 +302,7 @@ TEST(RollbackRule, RefusesOlderAndCollidingReleases)
         {release(a, 20, "3.0.0"), release(a, 20, "3.0.0"), ""},
         {release("", 0, ""), release(b, 15, "0.0.1"), ""},
     };
-    for (const Case& c : cases)
+    for(const Case& c : cases)
         EXPECT_EQ(errorText(checkRollback(c.floor, c.candidate)), c.error)
             << c.candidate.manifest.sequence << " over " << c.floor.manifest.sequence;
 }
@@ -311,8 +316,8 @@ TEST(RedirectPolicy, FollowsThreeSameOriginRedirects)
     EXPECT_EQ(errorText(redirectPolicy("https://release.test/x", one)), "");
     EXPECT_EQ(errorText(redirectPolicy("HTTPS://user@release.test/x", three)), "");
     EXPECT_EQ(errorText(redirectPolicy("https://release.test/x", four)), "too many redirects");
-    for (const char* other : {"http://release.test/x", "https://release.test:8443/x", "https://other.test/x",
-                              "https://RELEASE.test/x", "https://release.test.evil/x"})
+    for(const char* other : {"http://release.test/x", "https://release.test:8443/x", "https://other.test/x",
+                             "https://RELEASE.test/x", "https://release.test.evil/x"})
         EXPECT_EQ(errorText(redirectPolicy(other, one)), "cross-origin redirect rejected") << other;
 }
 

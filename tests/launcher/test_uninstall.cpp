@@ -10,7 +10,8 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-class Cleanup : public test::ReleaseServerTest {};
+class Cleanup : public test::ReleaseServerTest
+{};
 
 TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
 {
@@ -36,8 +37,8 @@ TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
     // Keys the cleanup does not know do not keep the pointer.
     const std::string pointer = readFile(m_root / "current.json");
     writeFile(m_root / "current.json", pointer.substr(0, pointer.size() - 1) + ",\"note\":1}");
-    for (const char* kept : {"ZorvanexLauncher.exe", "zorvanex-installed-launcher.json", "launcher-config.json",
-                             "shortcut-backups/1/Desktop.lnk"})
+    for(const char* kept : {"ZorvanexLauncher.exe", "zorvanex-installed-launcher.json", "launcher-config.json",
+                            "shortcut-backups/1/Desktop.lnk"})
         writeFile(m_root / kept, "kept");
 
     Result result;
@@ -47,7 +48,7 @@ TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
     EXPECT_FALSE(fs::exists(generation));
     EXPECT_EQ(readFile(original / "data/things/760/Mordun.dat"), "edited by the user");
     std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(original))
+    for(const auto& entry : fs::recursive_directory_iterator(original))
         left.push_back(fs::relative(entry.path(), original).string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"data", "data/things", "data/things/760", "data/things/760/Mordun.dat"}));
@@ -55,8 +56,8 @@ TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
     EXPECT_TRUE(fs::exists(foreignFolder / "manifest.json"));
     EXPECT_TRUE(fs::exists(m_root / "releases/.pending-staging"));
     EXPECT_FALSE(fs::exists(m_root / "current.json"));
-    for (const char* kept : {"trusted-release.json", "ZorvanexLauncher.exe", "zorvanex-installed-launcher.json",
-                             "launcher-config.json", "shortcut-backups/1/Desktop.lnk"})
+    for(const char* kept : {"trusted-release.json", "ZorvanexLauncher.exe", "zorvanex-installed-launcher.json",
+                            "launcher-config.json", "shortcut-backups/1/Desktop.lnk"})
         EXPECT_TRUE(fs::exists(m_root / kept)) << kept;
 
     Result verified;

@@ -12,12 +12,13 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-class Update : public test::ReleaseServerTest {
+class Update : public test::ReleaseServerTest
+{
 protected:
     int64_t totalSize(const tools::GeneratedRelease& release) const
     {
         int64_t total = 0;
-        for (const auto& [path, bytes] : release.files)
+        for(const auto& [path, bytes] : release.files)
             total += static_cast<int64_t>(bytes.size());
         return total;
     }
@@ -26,7 +27,7 @@ protected:
     std::map<std::string, fs::file_time_type> snapshot() const
     {
         std::map<std::string, fs::file_time_type> files;
-        for (const auto& entry : fs::recursive_directory_iterator(m_root.path()))
+        for(const auto& entry : fs::recursive_directory_iterator(m_root.path()))
             files[entry.path().string()] = fs::last_write_time(entry.path());
         return files;
     }
@@ -34,9 +35,9 @@ protected:
     std::vector<std::string> pendingFolders() const
     {
         std::vector<std::string> names;
-        if (fs::exists(m_root / "releases"))
-            for (const auto& entry : fs::directory_iterator(m_root / "releases"))
-                if (entry.path().filename().string().rfind(".pending-", 0) == 0)
+        if(fs::exists(m_root / "releases"))
+            for(const auto& entry : fs::directory_iterator(m_root / "releases"))
+                if(entry.path().filename().string().rfind(".pending-", 0) == 0)
                     names.push_back(entry.path().filename().string());
         return names;
     }
@@ -95,15 +96,16 @@ TEST_F(Update, MovesToANewReleaseCopyingUnchangedFiles)
     EXPECT_TRUE(checked.ok);
     EXPECT_TRUE(checked.updateAvailable);
     EXPECT_EQ(checked.version, "1.3.1");
-    EXPECT_EQ(checked.downloadBytes, static_cast<int64_t>(next.files["init.lua"].size() + next.files["version.json"].size() +
-                                                          next.files["data/things/760/Mordun.dat"].size() +
-                                                          next.files["data/things/760/Mordun.spr"].size()));
+    EXPECT_EQ(checked.downloadBytes,
+              static_cast<int64_t>(next.files["init.lua"].size() + next.files["version.json"].size() +
+                                   next.files["data/things/760/Mordun.dat"].size() +
+                                   next.files["data/things/760/Mordun.spr"].size()));
 
     Result result;
     ASSERT_FALSE(m_engine->update(result)) << result.error;
     EXPECT_EQ(result.reused, 4);
-    EXPECT_EQ(result.downloaded,
-              (std::vector<std::string>{"data/things/760/Mordun.dat", "data/things/760/Mordun.spr", "init.lua", "version.json"}));
+    EXPECT_EQ(result.downloaded, (std::vector<std::string>{"data/things/760/Mordun.dat", "data/things/760/Mordun.spr",
+                                                           "init.lua", "version.json"}));
     EXPECT_EQ(m_server.requests(objectPath(next.files["kolory.txt"])), 0);
     EXPECT_EQ(installedFolder(), "releases/" + next.digest);
     // The older release stays; the receipt names the new one.
@@ -174,7 +176,7 @@ TEST_F(Update, CancellationLeavesTheInstallationAsItWas)
     m_engine->Context = CancelContext::cancellable();
     CancelContext context = m_engine->Context;
     m_engine->Progress = [context](const std::string& text, int) {
-        if (text.rfind("Downloading", 0) == 0)
+        if(text.rfind("Downloading", 0) == 0)
             context.cancel();
     };
     Result result;
@@ -194,7 +196,7 @@ TEST_F(Update, AClientStartedDuringTheUpdateStopsTheSwitch)
     const std::string current = readFile(m_root / "current.json");
     tools::GeneratedRelease next = publish("1.3.1", 21);
     m_engine->Progress = [](const std::string& text, int) {
-        if (text.rfind("Checking", 0) == 0)
+        if(text.rfind("Checking", 0) == 0)
             platform::forceMutexProbe(platform::MutexProbe::Held);
     };
     Result result;

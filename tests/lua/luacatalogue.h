@@ -11,7 +11,7 @@ struct CatalogueEntry
     std::string tableKind; // "class", "singleton" or "global"
     std::string entryKind; // "member", "static" or "function"
     std::string name;
-    std::string signature; // "(int, text) bool", "()" for no parameters and no result, or "raw"
+    std::string signature;               // "(int, text) bool", "()" for no parameters and no result, or "raw"
     std::vector<std::string> parameters; // types as the catalogue spells them
     bool raw = false;
 };

@@ -13,7 +13,10 @@ public:
     int getX() const { return m_x; }
     void setX(int x) { m_x = x; }
     virtual std::string kind() const { return "widget"; }
-    std::string join(int a, int b, const std::string& c) const { return std::to_string(a) + "," + std::to_string(b) + "," + c; }
+    std::string join(int a, int b, const std::string& c) const
+    {
+        return std::to_string(a) + "," + std::to_string(b) + "," + c;
+    }
     // Reads its own arguments: pushes them back doubled.
     int doubleAll(LuaInterface* lua)
     {
@@ -38,8 +41,7 @@ public:
 
 // An unrelated script-visible class.
 class LuaTestOther : public LuaObject
-{
-};
+{};
 
 using LuaTestWidgetPtr = stdext::shared_object_ptr<LuaTestWidget>;
 using LuaTestButtonPtr = stdext::shared_object_ptr<LuaTestButton>;

@@ -60,10 +60,18 @@ protected:
 TEST_F(LuaBinderTest, MissingArgumentsAreNilAndSurplusOnesAreDropped)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"describe(1, true, 'x')", "1T[x]"}, {"describe(1)", "1F[]"}, {"describe()", "0F[]"},
-        {"describe(1, 1, 3, 'surplus', {})", "1T[3]"}, {"g_testapp.getName(1, 2, 3)", "client"},
-        {"g_testapp.add(2, 3)", "5"}, {"w:join(1, 2)", "1,2,"}, {"w:join(1, 2, 3, 4)", "1,2,3"},
-        {"select('#', w:setX(5))", "0"}, {"w:getX()", "5"}, {"b:kind()", "button"}, {"w:kind()", "widget"},
+        {"describe(1, true, 'x')", "1T[x]"},
+        {"describe(1)", "1F[]"},
+        {"describe()", "0F[]"},
+        {"describe(1, 1, 3, 'surplus', {})", "1T[3]"},
+        {"g_testapp.getName(1, 2, 3)", "client"},
+        {"g_testapp.add(2, 3)", "5"},
+        {"w:join(1, 2)", "1,2,"},
+        {"w:join(1, 2, 3, 4)", "1,2,3"},
+        {"select('#', w:setX(5))", "0"},
+        {"w:getX()", "5"},
+        {"b:kind()", "button"},
+        {"w:kind()", "widget"},
     };
     for(const auto& [call, expected] : cases)
         EXPECT_EQ(eval(call), expected) << call;
@@ -73,8 +81,12 @@ TEST_F(LuaBinderTest, ArgumentsConvertLastFirst)
 {
     // The third argument converts first and the second fails before the first is reached.
     g_lua.bindGlobalFunction("three", [](int, int, int) {});
-    EXPECT_EQ(errorOf("three(true, 'x', 5)").rfind("C++ call failed: LUA ERROR: attempt to cast a 'string' lua value to 'int'", 0), 0u);
-    EXPECT_EQ(errorOf("three(true, 1, 5)").rfind("C++ call failed: LUA ERROR: attempt to cast a 'boolean' lua value to 'int'", 0), 0u);
+    EXPECT_EQ(errorOf("three(true, 'x', 5)")
+                  .rfind("C++ call failed: LUA ERROR: attempt to cast a 'string' lua value to 'int'", 0),
+              0u);
+    EXPECT_EQ(errorOf("three(true, 1, 5)")
+                  .rfind("C++ call failed: LUA ERROR: attempt to cast a 'boolean' lua value to 'int'", 0),
+              0u);
 
     // Colon call on a singleton: the table becomes the first argument.
     EXPECT_NE(errorOf("g_testapp:add(1)").find("attempt to cast a 'table' lua value to 'int'"), std::string::npos);
@@ -86,15 +98,19 @@ TEST_F(LuaBinderTest, ArgumentsConvertLastFirst)
 
 TEST_F(LuaBinderTest, MemberCallsNeedAnObjectOfTheDeclaringClass)
 {
-    const std::string nilObject = "C++ call failed: LUA ERROR:\nfailed to call a member function because the passed object is nil";
-    for(const char* call : {"w.getX()", "w.getX(nil)", "w.getX(o)", "LuaTestWidget.kind(io.stdout)", "w.join(o, 1, 2, 'x')",
-                                   "LuaObject.getFieldsTable(nil)", "LuaObject.getFieldsTable(io.stdout)", "w.doubleAll(o)"})
+    const std::string nilObject =
+        "C++ call failed: LUA ERROR:\nfailed to call a member function because the passed object is nil";
+    for(const char* call :
+        {"w.getX()", "w.getX(nil)", "w.getX(o)", "LuaTestWidget.kind(io.stdout)", "w.join(o, 1, 2, 'x')",
+         "LuaObject.getFieldsTable(nil)", "LuaObject.getFieldsTable(io.stdout)", "w.doubleAll(o)"})
         EXPECT_EQ(errorOf(call).rfind(nilObject, 0), 0u) << call << " gave " << errorOf(call);
 
-    EXPECT_NE(errorOf("w.getX(5)").find("attempt to cast a 'number' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"),
-              std::string::npos);
+    EXPECT_NE(
+        errorOf("w.getX(5)").find("attempt to cast a 'number' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"),
+        std::string::npos);
     EXPECT_NE(errorOf("w.doubleAll()").find("attempt to cast a 'no value' lua value"), std::string::npos);
-    EXPECT_NE(errorOf("w.doubleAll('x')").find("attempt to cast a 'string' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"),
+    EXPECT_NE(errorOf("w.doubleAll('x')")
+                  .find("attempt to cast a 'string' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"),
               std::string::npos);
     // A member of the base works on derived objects through either table.
     EXPECT_EQ(eval("LuaTestWidget.kind(b)"), "button");

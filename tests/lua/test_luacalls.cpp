@@ -87,7 +87,9 @@ TEST_F(LuaCallTest, SignalCallOfNilAndOfValuesThatCannotBeCalled)
     g_lua.pop();
     const auto errors = log.errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("ERROR: protected lua call failed: LUA ERROR: attempt to call a non function value", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("ERROR: protected lua call failed: LUA ERROR: attempt to call a non function value", 0),
+              0u)
+        << errors[0];
 }
 
 TEST_F(LuaCallTest, SignalCallOfAHandlerTable)
@@ -100,8 +102,10 @@ TEST_F(LuaCallTest, SignalCallOfAHandlerTable)
         bool logs;
     };
     const std::vector<Case> cases = {
-        {"{function(a) calls = calls .. 'f' .. a return true end, function(a) calls = calls .. 'g' end}", "f1", "true", false},
-        {"{function(a) calls = calls .. 'f' .. a end, function(a) calls = calls .. 'g' .. a return false end}", "f1g1", "false", false},
+        {"{function(a) calls = calls .. 'f' .. a return true end, function(a) calls = calls .. 'g' end}", "f1", "true",
+         false},
+        {"{function(a) calls = calls .. 'f' .. a end, function(a) calls = calls .. 'g' .. a return false end}", "f1g1",
+         "false", false},
         {"{function(a) calls = calls .. 'f' return 1, 2 end, function() calls = calls .. 'g' end}", "f", "nil", true},
         {"{5}", "", "nil", true},
     };
@@ -130,16 +134,23 @@ TEST_F(LuaCallTest, SignalCallWithAWrongResultCountLogsAndLeavesNils)
     g_lua.pop();
     const auto errors = log.errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results", 0), 0u)
+    EXPECT_EQ(
+        errors[0].rfind(
+            "ERROR: protected lua call failed: LUA ERROR: function call didn't return the expected number of results",
+            0),
+        0u)
         << errors[0];
 }
 
 TEST_F(LuaCallTest, EngineFailuresBecomeLuaErrorsAndRestoreTheCallDepth)
 {
-    g_lua.registerGlobalFunction("throwEngine", [](LuaInterface*) -> int { throw stdext::exception("engine failure"); });
-    g_lua.registerGlobalFunction("throwStd", [](LuaInterface*) -> int { throw std::runtime_error("standard failure"); });
+    g_lua.registerGlobalFunction("throwEngine",
+                                 [](LuaInterface*) -> int { throw stdext::exception("engine failure"); });
+    g_lua.registerGlobalFunction("throwStd",
+                                 [](LuaInterface*) -> int { throw std::runtime_error("standard failure"); });
     g_lua.registerGlobalFunction("throwOther", [](LuaInterface*) -> int { throw 5; });
-    g_lua.registerGlobalFunction("throwCast", [](LuaInterface*) -> int { throw LuaBadValueCastException("table", "int"); });
+    g_lua.registerGlobalFunction("throwCast",
+                                 [](LuaInterface*) -> int { throw LuaBadValueCastException("table", "int"); });
     g_lua.registerGlobalFunction("depth", [](LuaInterface* lua) {
         lua->pushInteger(lua->getCppCallDepth());
         return 1;

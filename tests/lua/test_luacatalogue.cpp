@@ -125,18 +125,23 @@ protected:
                 parameters.insert(parameters.begin(), "object");
 
             for(size_t k = 0; k < parameters.size(); ++k) {
-                const FailingValue failing = member && k == 0 ? FailingValue{"5", "number"} : failingValueFor(parameters[k]);
+                const FailingValue failing =
+                    member && k == 0 ? FailingValue{"5", "number"} : failingValueFor(parameters[k]);
                 if(failing.expression.empty())
                     continue;
                 std::string args;
                 for(size_t i = 0; i < parameters.size(); ++i)
-                    args += ", " + (i < k ? std::string("nil") : i == k ? failing.expression : acceptedValueFor(parameters[i]));
+                    args += ", " + (i < k    ? std::string("nil")
+                                    : i == k ? failing.expression
+                                             : acceptedValueFor(parameters[i]));
                 const std::string message = eval("select(2, pcall(" + function + args + "))");
                 // The object's class is the member's declaring class, which the catalogue does not name.
                 const std::string expected = "attempt to cast a '" + failing.luaType + "' lua value to '" +
-                                             (member && k == 0 ? std::string("stdext::shared_object_ptr<") : castTypeNameFor(parameters[k]) + "'");
+                                             (member && k == 0 ? std::string("stdext::shared_object_ptr<")
+                                                               : castTypeNameFor(parameters[k]) + "'");
                 EXPECT_NE(message.find(expected), std::string::npos)
-                    << entry.table << "." << entry.name << " parameter " << k << " (" << parameters[k] << "): " << message;
+                    << entry.table << "." << entry.name << " parameter " << k << " (" << parameters[k]
+                    << "): " << message;
                 ++probed;
             }
         }
@@ -223,9 +228,11 @@ TEST_F(LuaCatalogueHarness, HarnessChecksRegisteredRows)
     g_lua.bindSingletonFunction("g_dispatcher", "scheduleEvent", &EventDispatcher::addEvent, &g_dispatcher);
     testing::TestPartResultArray failures;
     {
-        testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
         probeParameters(pendingEntries);
     }
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("g_dispatcher.scheduleEvent parameter 1 (int)"), std::string::npos);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("g_dispatcher.scheduleEvent parameter 1 (int)"),
+              std::string::npos);
 }

@@ -61,12 +61,15 @@ TEST_F(LuaEventTest, ObjectEventHandlersAndTheirResults)
     const std::vector<Case> cases = {
         {"w.onClick = function(self, p) calls = calls .. p.x .. p.y end", false, "12", 0},
         {"w.onClick = function(self, p) return false, 'x', true end", true, "", 0},
-        {"w.onClick = {function() calls = calls .. 'f' return true end, function() calls = calls .. 'g' end}", true, "f", 0},
-        {"w.onClick = {function() calls = calls .. 'f' end, function() calls = calls .. 'g' return false end}", false, "fg", 0},
+        {"w.onClick = {function() calls = calls .. 'f' return true end, function() calls = calls .. 'g' end}", true,
+         "f", 0},
+        {"w.onClick = {function() calls = calls .. 'f' end, function() calls = calls .. 'g' return false end}", false,
+         "fg", 0},
         {"w.onClick = {function() calls = calls .. 'f' end, 5}", false, "f", 1},
         {"w.onClick = function() error('handler failed') end", false, "", 1},
         {"w.onClick = 5", false, "", 1},
-        {"w.onClick = nil function LuaTestWidget.onClick(self) calls = self:getClassName() return true end", true, "LuaTestButton", 0},
+        {"w.onClick = nil function LuaTestWidget.onClick(self) calls = self:getClassName() return true end", true,
+         "LuaTestButton", 0},
     };
     for(const Case& c : cases) {
         LogCapture log;
@@ -98,7 +101,8 @@ TEST_F(LuaEventTest, GlobalFieldEvents)
     g_lua.callGlobalField("g_game", "onGameStart");
     EXPECT_EQ(log.errors().size(), 1u);
 
-    run("g_game.onAutoWalk = {function(dirs, n) calls = calls .. #dirs .. n end, function(dirs, n) calls = calls .. dirs[2] end}");
+    run("g_game.onAutoWalk = {function(dirs, n) calls = calls .. #dirs .. n end, function(dirs, n) calls = calls .. "
+        "dirs[2] end}");
     g_lua.callGlobalField("g_game", "onAutoWalk", std::vector<int>{3, 4}, 7);
     EXPECT_EQ(eval("calls"), "274");
 
@@ -143,9 +147,10 @@ TEST_F(LuaEventTest, HeldFunctionsFailOnlyIntoTheLog)
 
     const auto errors = log.errors();
     ASSERT_EQ(errors.size(), 2u) << log.text();
-    EXPECT_EQ(errors[0].rfind("ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++,"
-                              "did you forget to hold a reference for that function?",
-                              0),
+    EXPECT_EQ(errors[0].rfind(
+                  "ERROR: lua function callback failed: LUA ERROR: attempt to call an expired lua function from C++,"
+                  "did you forget to hold a reference for that function?",
+                  0),
               0u)
         << errors[0];
     EXPECT_EQ(errors[1].rfind("ERROR: lua function callback failed: LUA ERROR:\n", 0), 0u) << errors[1];

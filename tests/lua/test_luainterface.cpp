@@ -23,8 +23,9 @@ TEST_F(LuaInterfaceTest, ScriptsLoadTheirNeighboursByRelativeNames)
     ASSERT_TRUE(g_lua.safeRunScript("/modules/a/b"));
 
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"c1", "/modules/a/c"}, {"c2", "/modules/a/c"}, {"root", "/c"},          {"x", "/modules/a/x"},
-        {"dotted", "/modules/a/d.e"}, {"loadfile", "/modules/a/c"}, {"sourceDir", "/modules/a"},
+        {"c1", "/modules/a/c"},      {"c2", "/modules/a/c"},       {"root", "/c"},
+        {"x", "/modules/a/x"},       {"dotted", "/modules/a/d.e"}, {"loadfile", "/modules/a/c"},
+        {"sourceDir", "/modules/a"},
     };
     for(const auto& [key, value] : expected)
         EXPECT_EQ(eval("results." + key), value) << key;
@@ -71,7 +72,8 @@ TEST_F(LuaInterfaceTest, SafeRunScriptLogsAMissingScript)
     EXPECT_FALSE(g_lua.safeRunScript("init.lua"));
     const auto errors = log.errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("ERROR: Failed to load script 'init.lua': unable to open file '/init.lua'", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("ERROR: Failed to load script 'init.lua': unable to open file '/init.lua'", 0), 0u)
+        << errors[0];
 }
 
 TEST_F(LuaInterfaceTest, DofilesRunsMatchingScriptsDepthFirst)

@@ -36,11 +36,15 @@ protected:
 
 TEST_F(LuaObjectTest, RegisterClassCreatesThreeLinkedTables)
 {
-    EXPECT_EQ(eval("type(LuaTestButton) .. type(LuaTestButton_fieldmethods) .. type(LuaTestButton_mt)"), "tabletabletable");
+    EXPECT_EQ(eval("type(LuaTestButton) .. type(LuaTestButton_fieldmethods) .. type(LuaTestButton_mt)"),
+              "tabletabletable");
     EXPECT_EQ(eval("getmetatable(LuaTestButton).__index == LuaTestWidget"), "true");
     EXPECT_EQ(eval("getmetatable(LuaTestButton_fieldmethods).__index == LuaTestWidget_fieldmethods"), "true");
-    EXPECT_EQ(eval("LuaTestButton_mt.methods == LuaTestButton and LuaTestButton_mt.fieldmethods == LuaTestButton_fieldmethods"), "true");
-    EXPECT_EQ(eval("type(LuaTestButton_mt.__index) .. type(LuaTestButton_mt.__newindex) .. type(LuaTestButton_mt.__eq) .. type(LuaTestButton_mt.__gc)"),
+    EXPECT_EQ(eval("LuaTestButton_mt.methods == LuaTestButton and LuaTestButton_mt.fieldmethods == "
+                   "LuaTestButton_fieldmethods"),
+              "true");
+    EXPECT_EQ(eval("type(LuaTestButton_mt.__index) .. type(LuaTestButton_mt.__newindex) .. type(LuaTestButton_mt.__eq) "
+                   ".. type(LuaTestButton_mt.__gc)"),
               "functionfunctionfunctionfunction");
     EXPECT_EQ(eval("getmetatable(LuaObject)"), "nil");
     // A class registered before its base has no inherited functions.
@@ -129,7 +133,8 @@ TEST_F(LuaObjectTest, ClassFunctionsAndAccessorsAreInherited)
     EXPECT_EQ(eval("button.stored"), "8");
     EXPECT_EQ(eval("rawget(button:getFieldsTable(), 'size')"), "nil");
 
-    g_lua.registerClassMemberField("LuaTestButton", "label",
+    g_lua.registerClassMemberField(
+        "LuaTestButton", "label",
         [](LuaInterface* lua) {
             lua->clearStack();
             lua->pushString("engine label");
@@ -151,7 +156,8 @@ TEST_F(LuaObjectTest, ForeignUserdataIsNeverAnObject)
         g_lua.pop();
 
         const std::string message = eval("select(2, pcall(LuaObject.getUseCount, " + value + "))");
-        EXPECT_NE(message.find("failed to call a member function because the passed object is nil"), std::string::npos) << message;
+        EXPECT_NE(message.find("failed to call a member function because the passed object is nil"), std::string::npos)
+            << message;
         EXPECT_EQ(eval("LuaTestWidget_mt.__index(" + value + ", 'getX')"), "nil");
         EXPECT_EQ(eval("LuaTestWidget.getX(" + value + ")"), "-1");
         run("LuaTestWidget_mt.__newindex(" + value + ", 'x', 1) LuaTestWidget_mt.__gc(" + value + ")");
@@ -162,13 +168,13 @@ TEST_F(LuaObjectTest, ForeignUserdataIsNeverAnObject)
 TEST_F(LuaObjectTest, PushingAnObjectOfAnUnboundClassIsFatal)
 {
     class LuaTestUnbound : public LuaObject
-    {
-    };
+    {};
     const LuaObjectPtr unbound(new LuaTestUnbound);
     EXPECT_EXIT(
         {
             g_logger.setFatalErrorHook([](const std::string& message) { std::cerr << message << std::endl; });
             g_lua.pushObject(unbound);
         },
-        testing::ExitedWithCode(255), "metatable for class '.*LuaTestUnbound' not found, did you bind the C\\+\\+ class\\?");
+        testing::ExitedWithCode(255),
+        "metatable for class '.*LuaTestUnbound' not found, did you bind the C\\+\\+ class\\?");
 }

@@ -30,12 +30,14 @@ protected:
         g_lua.bindGlobalFunction("echoText", [](const std::string& v) { return v; });
         g_lua.bindGlobalFunction("echoKey", [](TestKey v) { return static_cast<int>(v); });
         g_lua.bindGlobalFunction("echoDirection", [](TestDirection v) { return v; });
-        g_lua.bindGlobalFunction("echoColor", [](const Color& c) { return stdext::format("%d %d %d %d", c.r(), c.g(), c.b(), c.a()); });
+        g_lua.bindGlobalFunction(
+            "echoColor", [](const Color& c) { return stdext::format("%d %d %d %d", c.r(), c.g(), c.b(), c.a()); });
         g_lua.bindGlobalFunction("echoRect", [](const Rect& r) {
             return stdext::format("%d %d %d %d", r.left(), r.top(), r.right(), r.bottom());
         });
         g_lua.bindGlobalFunction("echoPoint", [](const Point& p) { return stdext::format("%d %d", p.x, p.y); });
-        g_lua.bindGlobalFunction("echoSize", [](const Size& s) { return stdext::format("%d %d", s.width(), s.height()); });
+        g_lua.bindGlobalFunction("echoSize",
+                                 [](const Size& s) { return stdext::format("%d %d", s.width(), s.height()); });
         g_lua.bindGlobalFunction("echoTexts", [](const std::vector<std::string>& v) {
             std::string all;
             for(const auto& s : v)
@@ -50,7 +52,8 @@ protected:
         });
         g_lua.bindGlobalFunction("echoButton", [](const LuaTestButtonPtr& b) { return b ? "button" : "null"; });
         g_lua.bindGlobalFunction("echoWidget", [](const LuaTestWidgetPtr& w) { return w ? "widget" : "null"; });
-        g_lua.bindGlobalFunction("echoCallback", [](const std::function<void()>& f) { return f ? "function" : "empty"; });
+        g_lua.bindGlobalFunction("echoCallback",
+                                 [](const std::function<void()>& f) { return f ? "function" : "empty"; });
         g_lua.bindGlobalFunction("echoNode", [](const QZMLNodePtr& node) { return node->emit(); });
 
         g_lua.pushObject(LuaTestWidgetPtr(new LuaTestWidget));
@@ -72,50 +75,91 @@ TEST_F(LuaValueCastTest, ArgumentsConvertByTheirTypesRule)
 {
     const std::string uint64Name = stdext::class_name<uint64>();
     const std::vector<CastCase> cases = {
-        {"echoInt(12)", "12"}, {"echoInt('12')", "12"}, {"echoInt(nil)", "0"}, {"echoInt()", "0"}, {"echoInt(3.9)", "3"},
-        {"echoInt(-3.7)", "-3"}, {"echoInt('0')", "0"}, {"echoInt(2^32 + 1)", "1"}, {"echoInt(2^31)", "-2147483648"},
+        {"echoInt(12)", "12"},
+        {"echoInt('12')", "12"},
+        {"echoInt(nil)", "0"},
+        {"echoInt()", "0"},
+        {"echoInt(3.9)", "3"},
+        {"echoInt(-3.7)", "-3"},
+        {"echoInt('0')", "0"},
+        {"echoInt(2^32 + 1)", "1"},
+        {"echoInt(2^31)", "-2147483648"},
         {"echoInt('abc')", "error: attempt to cast a 'string' lua value to 'int'"},
         {"echoInt(true)", "error: attempt to cast a 'boolean' lua value to 'int'"},
         {"echoInt({})", "error: attempt to cast a 'table' lua value to 'int'"},
-        {"echoUInt8(300)", "44"}, {"echoUInt8(-1)", "255"}, {"echoUInt8(256)", "0"},
+        {"echoUInt8(300)", "44"},
+        {"echoUInt8(-1)", "255"},
+        {"echoUInt8(256)", "0"},
         {"echoUInt8({})", "error: attempt to cast a 'table' lua value to 'unsigned char'"},
         {"echoUInt16(-1)", "65535"},
-        {"echoUInt32(4294967295)", "4294967295"}, {"echoUInt32(-1)", "4294967295"}, {"echoUInt32(2^32)", "0"},
-        {"echoUInt32(3000000000)", "3000000000"}, {"echoUInt32(false)", "error: attempt to cast a 'boolean' lua value to 'unsigned int'"},
-        {"echoUInt64(-1)", "18446744073709551615"}, {"echoUInt64(2^63)", "9223372036854775808"},
+        {"echoUInt32(4294967295)", "4294967295"},
+        {"echoUInt32(-1)", "4294967295"},
+        {"echoUInt32(2^32)", "0"},
+        {"echoUInt32(3000000000)", "3000000000"},
+        {"echoUInt32(false)", "error: attempt to cast a 'boolean' lua value to 'unsigned int'"},
+        {"echoUInt64(-1)", "18446744073709551615"},
+        {"echoUInt64(2^63)", "9223372036854775808"},
         {"echoUInt64('x')", "error: attempt to cast a 'string' lua value to '" + uint64Name + "'"},
-        {"echoFloat(0.1)", "0.10000000149012"}, {"echoFloat({})", "error: attempt to cast a 'table' lua value to 'float'"},
-        {"echoDouble(2.5)", "2.5"}, {"echoDouble(nil)", "0"}, {"echoDouble(print)", "error: attempt to cast a 'function' lua value to 'double'"},
-        {"echoBool(0)", "true"}, {"echoBool('')", "true"}, {"echoBool(nil)", "false"}, {"echoBool(false)", "false"},
-        {"echoText(12)", "12"}, {"echoText(2.5)", "2.5"}, {"echoText(1e15)", "1e+15"}, {"echoText({})", ""},
-        {"echoText(true)", ""}, {"string.len(echoText('a\\0b'))", "3"},
-        {"echoKey(257)", "1"}, {"echoDirection(99)", "99"},
-        {"echoColor({r = 255, g = 127, b = 0})", "255 127 0 0"}, {"echoColor(nil)", "255 255 255 255"},
-        {"echoColor('#ff000080')", "255 0 0 128"}, {"echoColor('red')", "255 0 0 255"},
+        {"echoFloat(0.1)", "0.10000000149012"},
+        {"echoFloat({})", "error: attempt to cast a 'table' lua value to 'float'"},
+        {"echoDouble(2.5)", "2.5"},
+        {"echoDouble(nil)", "0"},
+        {"echoDouble(print)", "error: attempt to cast a 'function' lua value to 'double'"},
+        {"echoBool(0)", "true"},
+        {"echoBool('')", "true"},
+        {"echoBool(nil)", "false"},
+        {"echoBool(false)", "false"},
+        {"echoText(12)", "12"},
+        {"echoText(2.5)", "2.5"},
+        {"echoText(1e15)", "1e+15"},
+        {"echoText({})", ""},
+        {"echoText(true)", ""},
+        {"string.len(echoText('a\\0b'))", "3"},
+        {"echoKey(257)", "1"},
+        {"echoDirection(99)", "99"},
+        {"echoColor({r = 255, g = 127, b = 0})", "255 127 0 0"},
+        {"echoColor(nil)", "255 255 255 255"},
+        {"echoColor('#ff000080')", "255 0 0 128"},
+        {"echoColor('red')", "255 0 0 255"},
         {"echoColor('not a colour')", "error: attempt to cast a 'string' lua value to 'Color'"},
         {"echoColor(5)", "error: attempt to cast a 'number' lua value to 'Color'"},
         {"echoColor(true)", "error: attempt to cast a 'boolean' lua value to 'Color'"},
-        {"echoRect({x = 10, y = 20, width = 30, height = 40})", "10 20 39 59"}, {"echoRect(nil)", "0 0 -1 -1"},
-        {"echoRect('1 2 3 4')", "1 2 3 5"}, {"echoRect(false)", "error: attempt to cast a 'boolean' lua value to 'TRect<int>'"},
-        {"echoPoint({x = 3})", "3 0"}, {"echoPoint(nil)", "0 0"}, {"echoPoint('5 6')", "5 6"},
+        {"echoRect({x = 10, y = 20, width = 30, height = 40})", "10 20 39 59"},
+        {"echoRect(nil)", "0 0 -1 -1"},
+        {"echoRect('1 2 3 4')", "1 2 3 5"},
+        {"echoRect(false)", "error: attempt to cast a 'boolean' lua value to 'TRect<int>'"},
+        {"echoPoint({x = 3})", "3 0"},
+        {"echoPoint(nil)", "0 0"},
+        {"echoPoint('5 6')", "5 6"},
         {"echoPoint(7)", "error: attempt to cast a 'number' lua value to 'TPoint<int>'"},
-        {"echoSize(nil)", "-1 -1"}, {"echoSize({width = 4, height = 5})", "4 5"},
-        {"echoTexts({'a', 2, true})", "[a][2][]"}, {"echoTexts({})", ""},
-        {"echoDirections({0, '1', true, {}, 3})", "013"}, {"echoDirections({})", ""},
-        {"echoDirections(nil)", "error: attempt to cast a 'nil' lua value to '" + stdext::class_name<std::vector<TestDirection>>() + "'"},
-        {"echoButton(button)", "button"}, {"echoButton(widget)", "null"}, {"echoWidget(button)", "widget"}, {"echoButton(nil)", "null"},
+        {"echoSize(nil)", "-1 -1"},
+        {"echoSize({width = 4, height = 5})", "4 5"},
+        {"echoTexts({'a', 2, true})", "[a][2][]"},
+        {"echoTexts({})", ""},
+        {"echoDirections({0, '1', true, {}, 3})", "013"},
+        {"echoDirections({})", ""},
+        {"echoDirections(nil)",
+         "error: attempt to cast a 'nil' lua value to '" + stdext::class_name<std::vector<TestDirection>>() + "'"},
+        {"echoButton(button)", "button"},
+        {"echoButton(widget)", "null"},
+        {"echoWidget(button)", "widget"},
+        {"echoButton(nil)", "null"},
         {"echoButton(io.stdout)", "null"},
         {"echoWidget({})", "error: attempt to cast a 'table' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"},
         {"echoWidget(5)", "error: attempt to cast a 'number' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"},
-        {"echoCallback(function() end)", "function"}, {"echoCallback(print)", "function"}, {"echoCallback(nil)", "empty"},
-        {"echoCallback(5)", "error: attempt to cast a 'number' lua value to '" + stdext::class_name<std::function<void()>>() + "'"},
+        {"echoCallback(function() end)", "function"},
+        {"echoCallback(print)", "function"},
+        {"echoCallback(nil)", "empty"},
+        {"echoCallback(5)",
+         "error: attempt to cast a 'number' lua value to '" + stdext::class_name<std::function<void()>>() + "'"},
         {"echoCallback(setmetatable({}, {__call = print}))", "error: attempt to cast a 'table' lua value"},
         {"echoNode(true)", "error: attempt to cast a 'boolean' lua value to 'stdext::shared_object_ptr<QZMLNode>'"},
     };
     for(const CastCase& c : cases) {
         if(c.expected.rfind("error: ", 0) == 0) {
             const std::string message = eval("select(2, pcall(function() return " + c.call + " end))");
-            EXPECT_EQ(message.rfind("C++ call failed: LUA ERROR: " + c.expected.substr(7), 0), 0u) << c.call << " gave " << message;
+            EXPECT_EQ(message.rfind("C++ call failed: LUA ERROR: " + c.expected.substr(7), 0), 0u)
+                << c.call << " gave " << message;
         } else {
             EXPECT_EQ(eval(c.call), c.expected) << c.call;
         }
@@ -160,7 +204,8 @@ TEST_F(LuaValueCastTest, PushedValuesAndResults)
     g_lua.bindGlobalFunction("text", [] { return std::string("a\0b", 3); });
     g_lua.bindGlobalFunction("null", [] { return LuaTestWidgetPtr(); });
     g_lua.bindGlobalFunction("holes", [] {
-        return std::vector<LuaTestWidgetPtr>{LuaTestWidgetPtr(new LuaTestWidget), nullptr, LuaTestWidgetPtr(new LuaTestWidget)};
+        return std::vector<LuaTestWidgetPtr>{LuaTestWidgetPtr(new LuaTestWidget), nullptr,
+                                             LuaTestWidgetPtr(new LuaTestWidget)};
     });
     g_lua.bindGlobalFunction("names", [] { return std::deque<std::string>{"a", "b"}; });
     g_lua.bindGlobalFunction("map", [] { return std::map<std::string, int>{{"one", 1}, {"two", 2}}; });
@@ -178,12 +223,22 @@ TEST_F(LuaValueCastTest, PushedValuesAndResults)
     const std::vector<CastCase> cases = {
         {"color().r .. ' ' .. color().g .. ' ' .. color().b .. ' ' .. color().a", "255 127 0 255"},
         {"rect().x .. ' ' .. rect().y .. ' ' .. rect().width .. ' ' .. rect().height", "10 20 10 10"},
-        {"allBits()", "4294967295"}, {"topBit() > 0", "true"}, {"narrow()", "200"}, {"tenth()", "0.10000000149012"}, {"#text()", "3"},
-        {"select('#', null())", "1"}, {"null()", "nil"},
-        {"(function(t) return tostring(t[1] ~= nil) .. tostring(t[2]) .. tostring(t[3] ~= nil) end)(holes())", "truenil" "true"},
-        {"table.concat(names(), ',')", "a,b"}, {"map().one + map().two", "3"}, {"next(empty())", "nil"},
+        {"allBits()", "4294967295"},
+        {"topBit() > 0", "true"},
+        {"narrow()", "200"},
+        {"tenth()", "0.10000000149012"},
+        {"#text()", "3"},
+        {"select('#', null())", "1"},
+        {"null()", "nil"},
+        {"(function(t) return tostring(t[1] ~= nil) .. tostring(t[2]) .. tostring(t[3] ~= nil) end)(holes())", "truenil"
+                                                                                                               "true"},
+        {"table.concat(names(), ',')", "a,b"},
+        {"map().one + map().two", "3"},
+        {"next(empty())", "nil"},
         {"vips()[7][1] .. vips()[7][2] .. tostring(vips()[7][3])", "name4294967295true"},
-        {"select('#', pair())", "2"}, {"select(2, pair())", "3"}, {"pair()[2]", "2"},
+        {"select('#', pair())", "2"},
+        {"select(2, pair())", "3"},
+        {"pair()[2]", "2"},
         {"asBase():getClassName()", "LuaTestButton"},
         {"(function(t) local n = 0 for k, v in pairs(t) do n = n + v end return n end)(nilKey())", "2"},
     };
@@ -210,8 +265,15 @@ TEST_F(LuaValueCastTest, MarkupNodesTravelAsTables)
     g_lua.polymorphicPush(node);
     g_lua.setGlobal("t");
     const std::vector<CastCase> cases = {
-        {"type(t.size) .. t.size", "number5"}, {"t.name", "test"}, {"t.visible", "true"},
-        {"t[1]", "1.5"}, {"t[2]", "x"}, {"t[3]", "nil"}, {"t[4]", "-12"}, {"t.nested[1]", "a"}, {"t.nested[2]", "nil"},
+        {"type(t.size) .. t.size", "number5"},
+        {"t.name", "test"},
+        {"t.visible", "true"},
+        {"t[1]", "1.5"},
+        {"t[2]", "x"},
+        {"t[3]", "nil"},
+        {"t[4]", "-12"},
+        {"t.nested[1]", "a"},
+        {"t.nested[2]", "nil"},
         {"t.emptyNested", "nil"},
     };
     for(const CastCase& c : cases)

@@ -51,7 +51,8 @@ protected:
 
     void installCa(const std::string& file)
     {
-        std::filesystem::copy_file(file, m_workDir.file("transport-ca.pem"), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(file, m_workDir.file("transport-ca.pem"),
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     void removeCa() { std::filesystem::remove(m_workDir.file("transport-ca.pem")); }
 

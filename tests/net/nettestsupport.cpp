@@ -58,8 +58,8 @@ bool TestPki::makeLeaf(const std::string& name, const std::string& altNames, con
     return run("openssl req " + std::string(kEcKey) + " -keyout " + m_dir.file(name + ".key") + " -out " +
                m_dir.file(name + ".csr") + " -subj /CN=" + (commonName.empty() ? name : commonName)) &&
            run("openssl x509 -req -in " + m_dir.file(name + ".csr") + " -CA " + m_dir.file(ca + ".pem") + " -CAkey " +
-               m_dir.file(ca + ".key") + " -set_serial " + std::to_string(++serial) + " -days 1 -extfile " + ext + " -out " +
-               m_dir.file(name + ".pem"));
+               m_dir.file(ca + ".key") + " -set_serial " + std::to_string(++serial) + " -days 1 -extfile " + ext +
+               " -out " + m_dir.file(name + ".pem"));
 }
 
 bool Peer::waitReadable()
@@ -94,7 +94,8 @@ bool Peer::readExact(size_t n, std::string& out)
         if(!waitReadable())
             return false;
         const size_t want = std::min(sizeof(buffer), n - out.size());
-        const int got = m_ssl ? SSL_read(m_ssl, buffer, static_cast<int>(want)) : static_cast<int>(::recv(m_fd, buffer, want, 0));
+        const int got =
+            m_ssl ? SSL_read(m_ssl, buffer, static_cast<int>(want)) : static_cast<int>(::recv(m_fd, buffer, want, 0));
         if(got <= 0)
             return false;
         out.append(buffer, static_cast<size_t>(got));
@@ -107,7 +108,8 @@ std::string Peer::readOnce()
     char buffer[65536];
     if(!waitReadable())
         return {};
-    const int got = m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
+    const int got =
+        m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
     return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
 }
 
@@ -116,7 +118,8 @@ std::string Peer::readToEnd()
     std::string out;
     char buffer[4096];
     while(waitReadable()) {
-        const int got = m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
+        const int got =
+            m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
         if(got <= 0)
             break;
         out.append(buffer, static_cast<size_t>(got));
@@ -128,7 +131,8 @@ bool Peer::waitForClose()
 {
     char buffer[256];
     while(waitReadable()) {
-        const int got = m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
+        const int got =
+            m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
         if(got <= 0)
             return true;
     }
@@ -235,8 +239,9 @@ void LoopbackServer::run(std::function<void(Peer&)> script)
 OpensslServer::OpensslServer(const std::string& certFile, const std::string& keyFile, const std::string& extraOptions)
 {
     m_port = freePort();
-    std::vector<std::string> args = {"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(m_port), "-cert", certFile,
-                                     "-key", keyFile, "-naccept", "1"};
+    std::vector<std::string> args = {"openssl",  "s_server", "-accept", "127.0.0.1:" + std::to_string(m_port),
+                                     "-cert",    certFile,   "-key",    keyFile,
+                                     "-naccept", "1"};
     std::istringstream extra(extraOptions);
     for(std::string word; extra >> word;)
         args.push_back(word);

@@ -65,8 +65,8 @@ public:
     {
         std::string certFile; // empty: plain TCP
         std::string keyFile;
-        int maxProtocol = 0;  // e.g. TLS1_2_VERSION to refuse TLS 1.3
-        bool acceptOnly = false; // no handshake: the script gets the raw socket
+        int maxProtocol = 0;                   // e.g. TLS1_2_VERSION to refuse TLS 1.3
+        bool acceptOnly = false;               // no handshake: the script gets the raw socket
         std::string bindAddress = "127.0.0.1"; // any address of 127/8 is loopback
     };
 

@@ -26,7 +26,10 @@ struct Client
             connectingInCallback = connection->isConnecting();
         });
     }
-    void write(const std::string& bytes) { connection->write(reinterpret_cast<const uint8*>(bytes.data()), bytes.size()); }
+    void write(const std::string& bytes)
+    {
+        connection->write(reinterpret_cast<const uint8*>(bytes.data()), bytes.size());
+    }
 
     ConnectionPtr connection;
     std::vector<error_code> errors;
@@ -37,8 +40,7 @@ struct Client
 } // namespace
 
 class ConnectionTest : public NetTest
-{
-};
+{};
 
 TEST_F(ConnectionTest, WritesBeforeConnectAreDroppedAndLaterWritesLeaveTogether)
 {
@@ -226,7 +228,8 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
     const Case cases[] = {
         {"TLS 1.2 only",
          [&] {
-             opensslServer = std::make_unique<nettest::OpensslServer>(pki().certFile("good"), pki().keyFile("good"), "-no_tls1_3");
+             opensslServer =
+                 std::make_unique<nettest::OpensslServer>(pki().certFile("good"), pki().keyFile("good"), "-no_tls1_3");
              return opensslServer->started() ? opensslServer->port() : 0;
          },
          "127.0.0.1"},
@@ -244,7 +247,8 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
          "127.0.0.1"},
         {"name only in the common name",
          [&] {
-             opensslServer = std::make_unique<nettest::OpensslServer>(pki().certFile("cnonly"), pki().keyFile("cnonly"));
+             opensslServer =
+                 std::make_unique<nettest::OpensslServer>(pki().certFile("cnonly"), pki().keyFile("cnonly"));
              return opensslServer->started() ? opensslServer->port() : 0;
          },
          "localhost"},
@@ -263,7 +267,8 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
         ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty() || client.connects > 0; })) << c.what;
         EXPECT_EQ(client.connects, 0) << c.what;
         ASSERT_EQ(client.errors.size(), 1u) << c.what;
-        EXPECT_EQ(client.errors[0], SecureTransportErrors::tlsFailure()) << c.what << ": " << client.errors[0].message();
+        EXPECT_EQ(client.errors[0], SecureTransportErrors::tlsFailure())
+            << c.what << ": " << client.errors[0].message();
         EXPECT_EQ(client.errors[0].message(), SecureTransportErrors::instance().message(0));
         EXPECT_FALSE(client.connection->isConnected());
         loopback.reset();

@@ -32,8 +32,7 @@ int connectRaw(unsigned short port)
 } // namespace
 
 class NetLua : public NetLuaTest
-{
-};
+{};
 
 TEST_F(NetLua, MessagesFromScripts)
 {
@@ -46,7 +45,8 @@ TEST_F(NetLua, MessagesFromScripts)
     EXPECT_EQ(eval("o:getClassName()"), "OutputMessage");
     EXPECT_EQ(eval("o:getMessageSize()"), "7");
     run("a:setBuffer(o:getBuffer())");
-    EXPECT_TRUE(evalTrue("a:getU8() == 1 and a:peekU16() == 0x0302 and a:getU16() == 0x0302 and a:getString() == 'hi' and a:eof()"));
+    EXPECT_TRUE(evalTrue(
+        "a:getU8() == 1 and a:peekU16() == 0x0302 and a:getU16() == 0x0302 and a:getString() == 'hi' and a:eof()"));
     run("ok, err = pcall(o.addString, o, string.rep('x', 65537))");
     EXPECT_TRUE(evalTrue("not ok and err:find('string length > 65536', 1, true) ~= nil")) << eval("err");
 }
@@ -72,9 +72,11 @@ TEST_F(NetLua, ProtocolEventsReachTheScript)
         "p.onConnect = function(self) connected = true self:recv() end\n"
         "p.onRecv = function(self, msg) got = msg:getString() self:recv() end\n"
         "p.onError = function(self, message, value)\n"
-        "  seen = {connected = self:isConnected(), hasConnection = self:getConnection() ~= nil, message = message, value = value}\n"
+        "  seen = {connected = self:isConnected(), hasConnection = self:getConnection() ~= nil, message = message, "
+        "value = value}\n"
         "end\n"
-        "p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+        "p:connect('127.0.0.1', " +
+        std::to_string(server.port()) + ")");
     ASSERT_TRUE(pumpUntil([&] { return evalTrue("seen ~= nil"); }));
     EXPECT_TRUE(evalTrue("connected"));
     EXPECT_EQ(eval("got"), "hello");
@@ -113,7 +115,9 @@ TEST_F(NetLua, ServerAcceptsOneConnectionPerAcceptNext)
 {
     const unsigned short port = nettest::freePort();
     run("accepts = {}\n"
-        "s = Server.create(" + std::to_string(port) + ")\n"
+        "s = Server.create(" +
+        std::to_string(port) +
+        ")\n"
         "s.onAccept = function(self, conn, message, value)\n"
         "  table.insert(accepts, {conn = conn, value = value, ip = value == 0 and conn:getIp() or 0})\n"
         "end\n"
@@ -163,7 +167,8 @@ TEST_F(NetLua, ProtocolHttpDeliversBlocksEndingWithAnEmptyLine)
         "h.onConnect = function(self) self:send('GET / HTTP/1.0\\r\\n\\r\\n') self:recv() end\n"
         "h.onRecv = function(self, text) table.insert(blocks, text) self:recv() end\n"
         "h.onError = function(self, message, value) err = value end\n"
-        "h:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+        "h:connect('127.0.0.1', " +
+        std::to_string(server.port()) + ")");
     ASSERT_TRUE(pumpUntil([&] { return evalTrue("err ~= nil"); }));
     server.join();
     EXPECT_EQ(request, "GET / HTTP/1.0\r\n\r\n");

@@ -66,8 +66,7 @@ bool attachPlain(const ProtocolPtr& protocol, unsigned short port)
 } // namespace
 
 class ProtocolTest : public NetTest
-{
-};
+{};
 
 TEST_F(ProtocolTest, SendWritesTheFrameLayout)
 {
@@ -79,10 +78,9 @@ TEST_F(ProtocolTest, SendWritesTheFrameLayout)
         size_t frameSize;
     };
     const Case cases[] = {
-        {false, false, "abc", 5},
-        {true, false, "abc", 9},
-        {false, true, "abcdef", 2 + 8},    // inner length + 6 bytes: no padding
-        {false, true, "abcdefg", 2 + 16},  // 7 zero bytes of padding
+        {false, false, "abc", 5},          {true, false, "abc", 9},
+        {false, true, "abcdef", 2 + 8},   // inner length + 6 bytes: no padding
+        {false, true, "abcdefg", 2 + 16}, // 7 zero bytes of padding
         {true, true, "abcdef", 2 + 4 + 8},
     };
     for(const Case& c : cases) {
@@ -155,14 +153,27 @@ TEST_F(ProtocolTest, AFramingFaultIsLoggedAndReadingStops)
     };
     std::string badChecksum = nettest::buildFrame("abc", true, nullptr);
     badChecksum[2] ^= 1;
-    const std::string tooLongInner = nettest::le16(8) + nettest::referenceBlocks(nettest::le16(100) + "abcdef", kKey, true);
+    const std::string tooLongInner =
+        nettest::le16(8) + nettest::referenceBlocks(nettest::le16(100) + "abcdef", kKey, true);
     const Case cases[] = {
         {"bad checksum", true, false, badChecksum, {"got a network message with invalid checksum"}},
-        {"partial block", false, true, nettest::le16(5) + "abcde", {"invalid encrypted network message", "failed to decrypt message"}},
-        {"inner length too long", false, true, tooLongInner, {"invalid decrypted network message", "failed to decrypt message"}},
+        {"partial block",
+         false,
+         true,
+         nettest::le16(5) + "abcde",
+         {"invalid encrypted network message", "failed to decrypt message"}},
+        {"inner length too long",
+         false,
+         true,
+         tooLongInner,
+         {"invalid decrypted network message", "failed to decrypt message"}},
         {"empty encrypted part", false, true, nettest::le16(0), {"InputMessage eof reached"}},
         {"short frame with checksum", true, false, nettest::le16(2) + "ab", {"InputMessage eof reached"}},
-        {"oversize frame", true, true, nettest::le16(65535) + std::string(65535, 'o'), {"InputMessage max buffer size reached"}},
+        {"oversize frame",
+         true,
+         true,
+         nettest::le16(65535) + std::string(65535, 'o'),
+         {"InputMessage max buffer size reached"}},
     };
     for(const Case& c : cases) {
         LoopbackServer server({}, [&](Peer& peer) {
@@ -214,7 +225,8 @@ TEST_F(ProtocolTest, FramesTravelOverTls)
     std::string echoed;
     LoopbackServer server(tls("good"), [&](Peer& peer) {
         std::string header, rest;
-        if(peer.readExact(2, header) && peer.readExact(static_cast<unsigned char>(header[0]) | (static_cast<unsigned char>(header[1]) << 8), rest))
+        if(peer.readExact(2, header) &&
+           peer.readExact(static_cast<unsigned char>(header[0]) | (static_cast<unsigned char>(header[1]) << 8), rest))
             echoed = header + rest;
         peer.write(echoed);
         peer.waitForClose();

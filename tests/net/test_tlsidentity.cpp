@@ -102,13 +102,13 @@ TEST_F(TlsIdentity, VerifiesTheChainAndTheHostIdentity)
         {"good", "localhost", true, "localhost"},
         {"good", "127.0.0.1", true, ""},
         {"good", "::1", true, ""},
-        {"dnsonly", "127.0.0.1", false, ""},   // an address needs an address entry
+        {"dnsonly", "127.0.0.1", false, ""}, // an address needs an address entry
         {"wrongname", "localhost", false, "localhost"},
         {"rogue", "localhost", false, "localhost"}, // another authority
         {"wildcard", "a.example.test", true, "a.example.test"},
         {"wildcard", "a.b.example.test", false, "a.b.example.test"},
         {"partial", "ab.example.test", false, "ab.example.test"}, // no partial wildcards
-        {"cnonly", "localhost", false, "localhost"}, // the common name is never a host name
+        {"cnonly", "localhost", false, "localhost"},              // the common name is never a host name
     };
     for(const Case& c : cases) {
         MemoryHandshake handshake(*s_pki, c.leaf);

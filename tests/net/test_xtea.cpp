@@ -45,7 +45,8 @@ TEST(Xtea, EverySizeMatchesTheReferenceBothWays)
             EXPECT_EQ(mine, nettest::referenceBlocks(data, rawKey, encrypting));
             std::string scalar = data;
             auto* scalarBytes = reinterpret_cast<uint8*>(scalar.data());
-            encrypting ? xtea::encryptScalar(scalarBytes, scalar.size(), key) : xtea::decryptScalar(scalarBytes, scalar.size(), key);
+            encrypting ? xtea::encryptScalar(scalarBytes, scalar.size(), key)
+                       : xtea::decryptScalar(scalarBytes, scalar.size(), key);
             EXPECT_EQ(scalar, mine);
         }
     }

@@ -161,7 +161,7 @@ TEST(CrashHandler, UnsavedReportIsStillLoggedAndShown)
     EXPECT_NE(run.out.find("== application crashed\n"), std::string::npos);
     EXPECT_NE(run.out.find("ERROR: Failed to save crash report!\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("A crash report has been written to:\n" +
-                               (std::filesystem::canonical(dir.path()) / "crashreport.log").string()),
+                           (std::filesystem::canonical(dir.path()) / "crashreport.log").string()),
               std::string::npos)
         << run.err;
 }

@@ -70,18 +70,24 @@ protected:
 
 TEST_F(MouseTest, TheStackShowsTheLastPushedCursor)
 {
-    struct Step { std::string action; std::string name; std::string shown; bool changed; };
+    struct Step
+    {
+        std::string action;
+        std::string name;
+        std::string shown;
+        bool changed;
+    };
     const std::vector<Step> steps = {
-        {"pop", "A", "none", false},    // an empty stack: nothing, not even the default
+        {"pop", "A", "none", false}, // an empty stack: nothing, not even the default
         {"pop", "", "none", false},
         {"push", "A", "A", true},
         {"push", "B", "B", true},
-        {"pop", "A", "B", true},        // the older A goes, B stays shown
-        {"pop", "A", "B", true},        // a known name not on the stack changes nothing
+        {"pop", "A", "B", true}, // the older A goes, B stays shown
+        {"pop", "A", "B", true}, // a known name not on the stack changes nothing
         {"push", "A", "A", true},
         {"push", "A", "A", true},
-        {"pop", "A", "A", true},        // one A stays
-        {"pop", "", "B", true},         // an empty name takes the most recent push
+        {"pop", "A", "A", true}, // one A stays
+        {"pop", "", "B", true},  // an empty name takes the most recent push
         {"pop", "unknown", "default", false},
     };
     for(const Step& step : steps) {
@@ -104,9 +110,9 @@ TEST_F(MouseTest, RefusedPicturesLeaveTheNameUnknown)
     EXPECT_FALSE(mouse.pushCursor("small"));
     EXPECT_FALSE(mouse.pushCursor("rgb"));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"ERROR: the cursor image must have 32x32 dimension",
-                                                      "ERROR: unable to load cursor small",
-                                                      "ERROR: the cursor image must have 4 channels",
-                                                      "ERROR: unable to load cursor rgb"}));
+                                                     "ERROR: unable to load cursor small",
+                                                     "ERROR: the cursor image must have 4 channels",
+                                                     "ERROR: unable to load cursor rgb"}));
 }
 
 TEST_F(MouseTest, AddingANameAgainPointsItAtTheNewCursor)

@@ -67,15 +67,19 @@ TEST_F(PlatformWindowTest, KeyDownGivesAnImmediatePressThenRepeatsAtLeast30MsApa
     EXPECT_TRUE(window.isKeyPressed(Fw::KeyA));
 
     // The scan runs at most every 10 ms; a key repeats once 30 ms have passed since its last press.
-    struct Step { stdext::ticks_t advance; std::vector<Seen> expected; };
+    struct Step
+    {
+        stdext::ticks_t advance;
+        std::vector<Seen> expected;
+    };
     const std::vector<Step> steps = {
-        {10, {}},                                   // 1010: scanned, 10 ms since the press
-        {19, {}},                                   // 1029
-        {1, {}},                                    // 1030: 30 ms, but the scan ran 1 ms ago
-        {9, {{Fw::KeyPress, Fw::KeyA, 39}}},        // 1039
-        {20, {}},                                   // 1059: 20 ms since the repeat
-        {10, {{Fw::KeyPress, Fw::KeyA, 69}}},       // 1069
-        {100, {{Fw::KeyPress, Fw::KeyA, 169}}},     // 1169: a slow frame gives one repeat, not three
+        {10, {}},                               // 1010: scanned, 10 ms since the press
+        {19, {}},                               // 1029
+        {1, {}},                                // 1030: 30 ms, but the scan ran 1 ms ago
+        {9, {{Fw::KeyPress, Fw::KeyA, 39}}},    // 1039
+        {20, {}},                               // 1059: 20 ms since the repeat
+        {10, {{Fw::KeyPress, Fw::KeyA, 69}}},   // 1069
+        {100, {{Fw::KeyPress, Fw::KeyA, 169}}}, // 1169: a slow frame gives one repeat, not three
     };
     for(const Step& step : steps) {
         clock.advance(step.advance);
@@ -138,9 +142,9 @@ TEST_F(PlatformWindowTest, NumLockReleasesHeldKeypadKeysFirstInAscendingOrder)
     window.handleKeyDown(Fw::KeyNumLock, false);
     take();
     window.handleKeyUp(Fw::KeyNumLock);
-    EXPECT_EQ(take(), (std::vector<Seen>{{Fw::KeyUp, Fw::KeyNumpad2, 0},
-                                         {Fw::KeyUp, Fw::KeyNumpad7, 0},
-                                         {Fw::KeyUp, Fw::KeyNumLock, 0}}));
+    EXPECT_EQ(take(),
+              (std::vector<Seen>{
+                  {Fw::KeyUp, Fw::KeyNumpad2, 0}, {Fw::KeyUp, Fw::KeyNumpad7, 0}, {Fw::KeyUp, Fw::KeyNumLock, 0}}));
     EXPECT_FALSE(window.isKeyPressed(Fw::KeyNumpad2));
 }
 
@@ -163,7 +167,9 @@ TEST_F(PlatformWindowTest, WithoutACallbackStateStillChangesAndTheFirstRepeatWai
     EXPECT_TRUE(window.isKeyPressed(Fw::KeyW));
     EXPECT_EQ(window.getKeyPressSerial(Fw::KeyW), 1u);
 
-    window.setOnInputEvent([this](const InputEvent& event) { events.push_back({event.type, event.keyCode, event.autoRepeatTicks}); });
+    window.setOnInputEvent([this](const InputEvent& event) {
+        events.push_back({event.type, event.keyCode, event.autoRepeatTicks});
+    });
     clock.advance(10);
     window.repeatHeldKeys();
     ASSERT_EQ(take().size(), 1u) << "no timestamps were taken, so the key is due at once";
@@ -199,11 +205,12 @@ TEST_F(PlatformWindowTest, LoadMouseCursorAcceptsOnly32By32Rgba)
     EXPECT_EQ(window.loadMouseCursor("rgb.png", Point()), -1);
     EXPECT_EQ(window.loadMouseCursor("missing.png", Point()), -1);
     EXPECT_EQ(window.cursorImages.size(), 1u);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "ERROR: the cursor image must have 32x32 dimension",
-                               "ERROR: the cursor image must have 4 channels",
-                               "ERROR: unable to load cursor image file missing.png\nat:\n\t[C++]: PlatformWindow::loadMouseCursor",
-                           }));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "ERROR: the cursor image must have 32x32 dimension",
+                  "ERROR: the cursor image must have 4 channels",
+                  "ERROR: unable to load cursor image file missing.png\nat:\n\t[C++]: PlatformWindow::loadMouseCursor",
+              }));
 }
 
 } // namespace

@@ -78,19 +78,42 @@ TEST_F(Win32WindowTest, InitCreatesAHiddenCentredWindowWithACurrentContext)
 
 TEST_F(Win32WindowTest, VirtualKeysTranslateThroughTheTable)
 {
-    struct Case { int virtualKey; bool extended; Fw::Key expected; };
+    struct Case
+    {
+        int virtualKey;
+        bool extended;
+        Fw::Key expected;
+    };
     const std::vector<Case> cases = {
-        {VK_ESCAPE, false, Fw::KeyEscape},   {VK_BACK, false, Fw::KeyBackspace}, {VK_RETURN, false, Fw::KeyEnter},
-        {VK_SNAPSHOT, true, Fw::KeyPrintScreen}, {VK_NEXT, true, Fw::KeyPageDown}, {VK_UP, true, Fw::KeyArrowUp},
-        {VK_CAPITAL, false, Fw::KeyCapsLock}, {VK_RWIN, true, Fw::KeyMeta},     {VK_APPS, true, Fw::KeyMenu},
-        {'0', false, Fw::Key0},              {'9', false, Fw::Key9},            {'A', false, Fw::KeyA},
-        {'Z', false, Fw::KeyZ},              {VK_OEM_1, false, Fw::KeySemicolon}, {VK_OEM_PLUS, false, Fw::KeyEqual},
-        {VK_OEM_3, false, Fw::KeyGrave},     {VK_OEM_5, false, Fw::KeyBackslash}, {VK_OEM_7, false, Fw::KeyApostrophe},
-        {VK_F1, false, Fw::KeyF1},           {VK_F5, false, Fw::KeyF5},         {VK_F6, false, Fw::KeyF6},
+        {VK_ESCAPE, false, Fw::KeyEscape},
+        {VK_BACK, false, Fw::KeyBackspace},
+        {VK_RETURN, false, Fw::KeyEnter},
+        {VK_SNAPSHOT, true, Fw::KeyPrintScreen},
+        {VK_NEXT, true, Fw::KeyPageDown},
+        {VK_UP, true, Fw::KeyArrowUp},
+        {VK_CAPITAL, false, Fw::KeyCapsLock},
+        {VK_RWIN, true, Fw::KeyMeta},
+        {VK_APPS, true, Fw::KeyMenu},
+        {'0', false, Fw::Key0},
+        {'9', false, Fw::Key9},
+        {'A', false, Fw::KeyA},
+        {'Z', false, Fw::KeyZ},
+        {VK_OEM_1, false, Fw::KeySemicolon},
+        {VK_OEM_PLUS, false, Fw::KeyEqual},
+        {VK_OEM_3, false, Fw::KeyGrave},
+        {VK_OEM_5, false, Fw::KeyBackslash},
+        {VK_OEM_7, false, Fw::KeyApostrophe},
+        {VK_F1, false, Fw::KeyF1},
+        {VK_F5, false, Fw::KeyF5},
+        {VK_F6, false, Fw::KeyF6},
         {VK_F12, false, Fw::KeyF12},
         // Modifiers are in the table but never keys; keys outside the table are none.
-        {VK_CONTROL, false, Fw::KeyUnknown}, {VK_RCONTROL, true, Fw::KeyUnknown}, {VK_LSHIFT, false, Fw::KeyUnknown},
-        {VK_MENU, false, Fw::KeyUnknown},    {VK_MULTIPLY, false, Fw::KeyUnknown}, {0x7C, false, Fw::KeyUnknown},
+        {VK_CONTROL, false, Fw::KeyUnknown},
+        {VK_RCONTROL, true, Fw::KeyUnknown},
+        {VK_LSHIFT, false, Fw::KeyUnknown},
+        {VK_MENU, false, Fw::KeyUnknown},
+        {VK_MULTIPLY, false, Fw::KeyUnknown},
+        {0x7C, false, Fw::KeyUnknown},
     };
     for(const Case& c : cases)
         EXPECT_EQ(window.translateVirtualKey(c.virtualKey, c.extended ? KF_EXTENDED : 0), c.expected) << c.virtualKey;
@@ -100,7 +123,7 @@ TEST_F(Win32WindowTest, KeypadKeysFollowNumLockAndTheExtendedFlag)
 {
     // Num Lock off: the keypad's navigation keys are keypad digits; the dedicated keys stay.
     const std::vector<std::pair<int, Fw::Key>> keypad = {
-        {VK_INSERT, Fw::KeyNumpad0}, {VK_END, Fw::KeyNumpad1},  {VK_DOWN, Fw::KeyNumpad2},  {VK_NEXT, Fw::KeyNumpad3},
+        {VK_INSERT, Fw::KeyNumpad0}, {VK_END, Fw::KeyNumpad1},   {VK_DOWN, Fw::KeyNumpad2},  {VK_NEXT, Fw::KeyNumpad3},
         {VK_LEFT, Fw::KeyNumpad4},   {VK_CLEAR, Fw::KeyNumpad5}, {VK_RIGHT, Fw::KeyNumpad6}, {VK_HOME, Fw::KeyNumpad7},
         {VK_UP, Fw::KeyNumpad8},     {VK_PRIOR, Fw::KeyNumpad9},
     };
@@ -191,16 +214,25 @@ TEST_F(Win32WindowTest, AltF4ClosesThroughOnCloseOnlyAndF4AloneIsAKey)
 
 TEST_F(Win32WindowTest, SizeMessagesClampForceAndTrackVisibility)
 {
-    struct Step { int kind; int width; int height; Size size; bool resized; bool visible; bool maximized; };
+    struct Step
+    {
+        int kind;
+        int width;
+        int height;
+        Size size;
+        bool resized;
+        bool visible;
+        bool maximized;
+    };
     const std::vector<Step> steps = {
         {SIZE_MAXSHOW, 700, 500, Size(600, 480), false, false, false}, // ignored while not visible
         {SIZE_RESTORED, 10000, 10000, Size(7680, 4320), true, true, false},
         {SIZE_RESTORED, 1, 1, Size(32, 32), true, true, false},
-        {SIZE_RESTORED, 32, 32, Size(32, 32), true, true, false},      // restored is forced
-        {SIZE_MAXSHOW, 32, 32, Size(32, 32), false, true, false},      // other kinds only on change
+        {SIZE_RESTORED, 32, 32, Size(32, 32), true, true, false}, // restored is forced
+        {SIZE_MAXSHOW, 32, 32, Size(32, 32), false, true, false}, // other kinds only on change
         {SIZE_MAXSHOW, 800, 600, Size(800, 600), true, true, false},
         {SIZE_MINIMIZED, 0, 0, Size(800, 600), false, false, false},
-        {SIZE_MAXIMIZED, 800, 600, Size(800, 600), true, true, true},  // restoring from minimized, same size
+        {SIZE_MAXIMIZED, 800, 600, Size(800, 600), true, true, true}, // restoring from minimized, same size
         {SIZE_RESTORED, 640, 480, Size(640, 480), true, true, false},
     };
     for(const Step& step : steps) {
@@ -216,13 +248,18 @@ TEST_F(Win32WindowTest, SizeMessagesClampForceAndTrackVisibility)
 TEST_F(Win32WindowTest, MouseMovesWrapAndClampToTheClientArea)
 {
     showAt(Size(600, 480));
-    struct Case { int x; int y; Point expected; };
+    struct Case
+    {
+        int x;
+        int y;
+        Point expected;
+    };
     const std::vector<Case> cases = {
         {100, 50, Point(100, 50)},
-        {0xFFFF, 20, Point(0, 20)},   // dragged off the left edge: -1 as an unsigned word
-        {30, 0xFFF0, Point(30, 0)},   // off the top
+        {0xFFFF, 20, Point(0, 20)}, // dragged off the left edge: -1 as an unsigned word
+        {30, 0xFFF0, Point(30, 0)}, // off the top
         {32767, 10, Point(0, 10)},
-        {700, 900, Point(600, 480)},  // off the right and bottom: the client size
+        {700, 900, Point(600, 480)}, // off the right and bottom: the client size
         {32766, 32766, Point(600, 480)},
     };
     Point previous(0, 0);
@@ -441,7 +478,8 @@ TEST_F(Win32WindowTest, ResizeAndMoveRespectTheMinimumTheWorkAreaAndHiding)
     EXPECT_EQ(window.getSize(), Size(300, 200));
     MinMaxInfo info;
     fake->send(WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
-    EXPECT_EQ(info.minTrackSize, Point(100 + 2 * FakeNativeServices::kFrameSide, 100 + FakeNativeServices::kFrameTop + FakeNativeServices::kFrameSide));
+    EXPECT_EQ(info.minTrackSize, Point(100 + 2 * FakeNativeServices::kFrameSide,
+                                       100 + FakeNativeServices::kFrameTop + FakeNativeServices::kFrameSide));
 }
 
 TEST_F(Win32WindowTest, MaximizeWhileHiddenWaitsForShow)
@@ -498,8 +536,9 @@ TEST_F(Win32WindowTest, IconsNeedFourChannelsAndAreHandedOverAsBgra)
     window.setIcon("icon");
     EXPECT_EQ(fake->iconSize(), Size(2, 1));
     EXPECT_EQ(fake->iconPixels(), (std::vector<uint8>{3, 2, 1, 4, 7, 6, 5, 8}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"ERROR: unable to load icon file icon\nat:\n\t[C++]: WIN32Window::setIcon",
-                                                      "ERROR: the app icon must have 4 channels"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"ERROR: unable to load icon file icon\nat:\n\t[C++]: WIN32Window::setIcon",
+                                        "ERROR: the app icon must have 4 channels"}));
 }
 
 TEST_F(Win32WindowTest, DisplayServicesAnswerFromTheSystem)

@@ -12,7 +12,14 @@ namespace {
 
 TEST(X11KeymapTest, KeysymsBecomeTheVirtualKeysOfTheirKeyCaps)
 {
-    struct Case { unsigned long level0; unsigned long level1; bool numLock; int virtualKey; bool extended; };
+    struct Case
+    {
+        unsigned long level0;
+        unsigned long level1;
+        bool numLock;
+        int virtualKey;
+        bool extended;
+    };
     const std::vector<Case> cases = {
         {XK_a, XK_A, false, 'A', false},
         {XK_z, XK_Z, false, 'Z', false},

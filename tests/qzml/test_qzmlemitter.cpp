@@ -59,15 +59,14 @@ TEST(QZMLEmitter, ChildrenFollowOneLevelDeeperNullOnesIncluded)
     doc->addChild(list);
     doc->addChild(node("gone", "", true, true));
 
-    const std::string expected =
-        "list:\n"
-        "  -\n"
-        "    - 1\n"
-        "    - ~\n"
-        "  t: |-\n"
-        "    x\n"
-        "    y\n"
-        "gone: ~\n";
+    const std::string expected = "list:\n"
+                                 "  -\n"
+                                 "    - 1\n"
+                                 "    - ~\n"
+                                 "  t: |-\n"
+                                 "    x\n"
+                                 "    y\n"
+                                 "gone: ~\n";
     EXPECT_EQ(doc->emit(), expected);
     // A node on its own writes its line too; the document's tag never shows.
     EXPECT_EQ(list->emit(), expected.substr(0, expected.find("\ngone")));
@@ -77,24 +76,22 @@ TEST(QZMLEmitter, ChildrenFollowOneLevelDeeperNullOnesIncluded)
 
 TEST(QZMLEmitter, ParsedDocumentsComeBackInCanonicalForm)
 {
-    const QZMLDocumentPtr doc = parseText(
-        "// settings\n"
-        "window:\n"
-        "\n"
-        "    \n"
-        "  size: 800 600\n"
-        "  list: [a, \"b c\", ]\n"
-        "  blank\n"
-        "quoted: \"  x  \"\n");
-    EXPECT_EQ(doc->emit(),
-              "window:\n"
-              "  size: 800 600\n"
-              "  list:\n"
-              "    - a\n"
-              "    - b c\n"
-              "    -\n"
-              "  blank\n"
-              "quoted:   x  \n");
+    const QZMLDocumentPtr doc = parseText("// settings\n"
+                                          "window:\n"
+                                          "\n"
+                                          "    \n"
+                                          "  size: 800 600\n"
+                                          "  list: [a, \"b c\", ]\n"
+                                          "  blank\n"
+                                          "quoted: \"  x  \"\n");
+    EXPECT_EQ(doc->emit(), "window:\n"
+                           "  size: 800 600\n"
+                           "  list:\n"
+                           "    - a\n"
+                           "    - b c\n"
+                           "    -\n"
+                           "  blank\n"
+                           "quoted:   x  \n");
     // Read back, the list items now have sources and the quoted spaces are gone.
     const QZMLDocumentPtr again = parseText(doc->emit());
     EXPECT_EQ(again->at("window")->at("list")->atIndex(1)->source(), "test.qzml:5");

@@ -104,7 +104,8 @@ TEST(QZMLNode, DocumentErrorsShowTheLineOnlyWithASource)
 
 TEST(QZMLNode, AddChildUniquenessRule)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::pair<std::string, bool>> added; // tag, unique; the value is the order added
         std::string expected;
@@ -114,7 +115,9 @@ TEST(QZMLNode, AddChildUniquenessRule)
         {"unique old child is replaced by a plain one", {{"a", true}, {"b", false}, {"a", false}}, "a3 b2"},
         {"two plain children stay", {{"a", false}, {"a", false}}, "a1 a2"},
         {"untagged is always appended", {{"", true}, {"", true}}, "1 2"},
-        {"first of several is replaced, the rest removed", {{"a", false}, {"b", false}, {"a", false}, {"a", true}}, "a4 b2"},
+        {"first of several is replaced, the rest removed",
+         {{"a", false}, {"b", false}, {"a", false}, {"a", true}},
+         "a4 b2"},
         {"other tags untouched", {{"a", true}, {"b", true}, {"c", true}}, "a1 b2 c3"},
     };
     for(const Case& c : cases) {
@@ -280,7 +283,8 @@ TEST(QZMLNode, MergeTakesTagAndSourceButKeepsValueAndFlags)
 
 TEST(QZMLNode, ValueAsInt)
 {
-    const std::vector<std::pair<std::string, int>> good = {{"", 0}, {"-", 0}, {"007", 7}, {"-12", -12}, {"2147483647", 2147483647}};
+    const std::vector<std::pair<std::string, int>> good = {
+        {"", 0}, {"-", 0}, {"007", 7}, {"-12", -12}, {"2147483647", 2147483647}};
     for(const auto& [text, expected] : good)
         EXPECT_EQ(QZMLNode::create("n", text)->value<int>(), expected) << text;
     for(const std::string text : {"+1", " 1", "1 ", "1.5", "0x10", "--1", "1-", "a"})
@@ -289,7 +293,8 @@ TEST(QZMLNode, ValueAsInt)
 
 TEST(QZMLNode, ValueAsFloat)
 {
-    const std::vector<std::pair<std::string, float>> good = {{"", 0.0f}, {"-", 0.0f}, {"-.5", -0.5f}, {"1.25", 1.25f}, {"3", 3.0f}};
+    const std::vector<std::pair<std::string, float>> good = {
+        {"", 0.0f}, {"-", 0.0f}, {"-.5", -0.5f}, {"1.25", 1.25f}, {"3", 3.0f}};
     for(const auto& [text, expected] : good)
         EXPECT_FLOAT_EQ(QZMLNode::create("n", text)->value<float>(), expected) << text;
     for(const std::string text : {".5", "5.", "1.2.3", "1e3", "+1", " 1", "1-"})

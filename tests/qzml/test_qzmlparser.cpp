@@ -79,26 +79,28 @@ TEST(QZMLParser, DocumentHoldsSourceAndNoTag)
 
 TEST(QZMLParser, NodeLineForms)
 {
-    const QZMLDocumentPtr doc = parseText(
-        "plain tag\n"
-        "empty:\n"
-        "key:  a: b  \n"
-        "-1\n"
-        "- x: y\n"
-        "-\n"
-        "gone: ~\n"
-        "text: 1 // not a comment\n"
-        "  // a comment\n"
-        "\n"
-        ":  v\n");
-    struct Expected {
+    const QZMLDocumentPtr doc = parseText("plain tag\n"
+                                          "empty:\n"
+                                          "key:  a: b  \n"
+                                          "-1\n"
+                                          "- x: y\n"
+                                          "-\n"
+                                          "gone: ~\n"
+                                          "text: 1 // not a comment\n"
+                                          "  // a comment\n"
+                                          "\n"
+                                          ":  v\n");
+    struct Expected
+    {
         std::string tag, value;
         bool unique, null;
     };
     const std::vector<Expected> expected = {
-        {"plain tag", "", false, false}, {"empty", "", true, false}, {"key", "a: b", true, false},
-        {"", "1", false, false},         {"", "x: y", true, false},  {"", "", false, false},
-        {"gone", "", true, true},        {"text", "1 // not a comment", true, false}, {"", "v", true, false},
+        {"plain tag", "", false, false}, {"empty", "", true, false},
+        {"key", "a: b", true, false},    {"", "1", false, false},
+        {"", "x: y", true, false},       {"", "", false, false},
+        {"gone", "", true, true},        {"text", "1 // not a comment", true, false},
+        {"", "v", true, false},
     };
     ASSERT_EQ(doc->size(), static_cast<int>(expected.size()));
     for(int i = 0; i < doc->size(); ++i) {
@@ -114,17 +116,16 @@ TEST(QZMLParser, NodeLineForms)
 
 TEST(QZMLParser, DepthDecidesTheParent)
 {
-    const QZMLDocumentPtr doc = parseText(
-        "a\n"
-        "  b\n"
-        "    c\n"
-        "      d: 1\n"
-        "  e\n"
-        "f\n"
-        "-\n"
-        "  - 1\n"
-        "  -\n"
-        "    - 2\n");
+    const QZMLDocumentPtr doc = parseText("a\n"
+                                          "  b\n"
+                                          "    c\n"
+                                          "      d: 1\n"
+                                          "  e\n"
+                                          "f\n"
+                                          "-\n"
+                                          "  - 1\n"
+                                          "  -\n"
+                                          "    - 2\n");
     ASSERT_EQ(doc->size(), 3);
     const QZMLNodePtr a = doc->at("a");
     EXPECT_EQ(a->size(), 2);
@@ -185,15 +186,14 @@ TEST(QZMLParser, Blocks)
 
 TEST(QZMLParser, BlockEndsAtTheNextNodeLineWhichKeepsItsNumber)
 {
-    const QZMLDocumentPtr doc = parseText(
-        "p\n"
-        "  t: |\n"
-        "    one\n"
-        "\n"
-        "  q: 1\n"
-        "r: |-\n"
-        "  two\n"
-        "s\n");
+    const QZMLDocumentPtr doc = parseText("p\n"
+                                          "  t: |\n"
+                                          "    one\n"
+                                          "\n"
+                                          "  q: 1\n"
+                                          "r: |-\n"
+                                          "  two\n"
+                                          "s\n");
     const QZMLNodePtr p = doc->at("p");
     EXPECT_EQ(p->valueAt<std::string>("t"), "one\n");
     EXPECT_EQ(p->at("t")->source(), "test.qzml:2");

@@ -44,8 +44,14 @@ ZX_COUNTED(ALCboolean, alcCloseDevice, (ALCdevice * d), (d))
 
 namespace soundtest {
 
-int alCallCount() { return s_alCalls; }
-void resetAlCallCount() { s_alCalls = 0; }
+int alCallCount()
+{
+    return s_alCalls;
+}
+void resetAlCallCount()
+{
+    s_alCalls = 0;
+}
 
 LoopbackOutput::LoopbackOutput()
 {
@@ -55,8 +61,8 @@ LoopbackOutput::LoopbackOutput()
     m_device = open(nullptr);
     if(!m_device)
         return;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, 44100, 0};
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
     m_context = alcCreateContext(m_device, attributes);
     if(m_context)
         alcMakeContextCurrent(m_context);
@@ -75,7 +81,8 @@ LoopbackOutput::~LoopbackOutput()
 
 void LoopbackOutput::render(int frames)
 {
-    static auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    static auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     std::vector<ALshort> out(static_cast<size_t>(frames) * 2);
     renderSamples(m_renderDevice, out.data(), frames);
 }
@@ -97,8 +104,9 @@ std::string makePcm(int channels, int frames)
 std::string SoundFilesTest::writeOgg(const std::string& name, int channels, int frames, int rate)
 {
     const std::string raw = m_dir.write(name + ".raw", makePcm(channels, frames));
-    const std::string command = "oggenc -Q --raw --raw-bits=16 --raw-endianness=0 --raw-chan=" + std::to_string(channels) +
-                                " --raw-rate=" + std::to_string(rate) + " -o '" + m_dir.file(name + ".ogg") + "' '" + raw + "'";
+    const std::string command =
+        "oggenc -Q --raw --raw-bits=16 --raw-endianness=0 --raw-chan=" + std::to_string(channels) +
+        " --raw-rate=" + std::to_string(rate) + " -o '" + m_dir.file(name + ".ogg") + "' '" + raw + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return name + ".ogg";
 }

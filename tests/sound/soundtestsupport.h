@@ -31,7 +31,11 @@ public:
     /// Mixes that many frames at 44100 Hz.
     void render(int frames);
     /// The sound manager takes over the device and context (and closes them).
-    void handOver() { m_device = nullptr; m_context = nullptr; }
+    void handOver()
+    {
+        m_device = nullptr;
+        m_context = nullptr;
+    }
 
 private:
     ALCdevice* m_device = nullptr;

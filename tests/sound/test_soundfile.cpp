@@ -37,7 +37,8 @@ std::vector<char> readAll(const SoundFilePtr& file)
 
 TEST_F(SoundFilesTest, OggFilesReportTheirFormatAndDecodeEverySample)
 {
-    struct Case {
+    struct Case
+    {
         int channels;
         int frames;
         int rate;
@@ -46,7 +47,8 @@ TEST_F(SoundFilesTest, OggFilesReportTheirFormatAndDecodeEverySample)
     for(const Case& c : {Case{1, 1000, 22050, AL_FORMAT_MONO16}, Case{2, 1000, 44100, AL_FORMAT_STEREO16},
                          Case{2, 30000, 44100, AL_FORMAT_STEREO16}}) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.frames << " frames");
-        const std::string name = writeOgg("sound" + std::to_string(c.channels) + "_" + std::to_string(c.frames), c.channels, c.frames, c.rate);
+        const std::string name = writeOgg("sound" + std::to_string(c.channels) + "_" + std::to_string(c.frames),
+                                          c.channels, c.frames, c.rate);
         SoundFilePtr file = SoundFile::loadSoundFile(name);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->getChannels(), c.channels);
@@ -113,7 +115,8 @@ TEST_F(LoopbackTest, BufferFillsFromMonoAndStereoButNotThreeChannels)
     for(int channels : {1, 2}) {
         SoundBufferPtr buffer(new SoundBuffer);
         EXPECT_NE(buffer->getBufferId(), 0u);
-        EXPECT_TRUE(buffer->fillBuffer(SoundFile::loadSoundFile(writeOgg("c" + std::to_string(channels), channels, 1000))));
+        EXPECT_TRUE(
+            buffer->fillBuffer(SoundFile::loadSoundFile(writeOgg("c" + std::to_string(channels), channels, 1000))));
     }
 
     SoundFilePtr three = SoundFile::loadSoundFile(writeOgg("three", 3, 1000));

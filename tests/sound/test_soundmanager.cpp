@@ -63,7 +63,11 @@ protected:
     }
 
     // One poll 100 ms after the last one.
-    void step() { m_clock.advance(100); g_sounds.poll(); }
+    void step()
+    {
+        m_clock.advance(100);
+        g_sounds.poll();
+    }
     // Polls until every streamed file has arrived (the loads run on the worker).
     void pollUntilLoaded()
     {
@@ -143,7 +147,8 @@ TEST_F(AudioOnTest, CachedSoundsPlayFromTheirBuffer)
     g_sounds.preload("click");
     ASSERT_TRUE(g_sounds.hasCachedBuffer("/click.ogg"));
 
-    struct Case {
+    struct Case
+    {
         float fade;
         float gain;
         float expectedGain;

@@ -48,14 +48,16 @@ TEST_F(SoundSourceTest, NewSourceHasFullGainReferenceDistanceAndNoFade)
 TEST_F(SoundSourceTest, FadesFollowTheTable)
 {
     enum Op { FadeIn2, FadeOut2, FadeOut4, Update };
-    struct Step {
+    struct Step
+    {
         stdext::ticks_t atMs;
         Op op;
         float gain;
         SoundSource::FadeState state;
         bool playing;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Step> steps;
     };

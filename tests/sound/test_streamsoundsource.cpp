@@ -106,7 +106,8 @@ TEST_F(StreamTest, DownMixKeepsOneChannelOfStereoOnly)
     EXPECT_EQ(currentBuffer(mono), std::make_pair(2 * StreamSoundSource::kFragmentSize, 1));
 
     // Frames (L, R) = (1, 2), (3, 4), then half a frame.
-    for(auto [mode, first, second] : {std::tuple{StreamSoundSource::DownMixLeft, 1, 3}, std::tuple{StreamSoundSource::DownMixRight, 2, 4}}) {
+    for(auto [mode, first, second] :
+        {std::tuple{StreamSoundSource::DownMixLeft, 1, 3}, std::tuple{StreamSoundSource::DownMixRight, 2, 4}}) {
         int16_t samples[5] = {1, 2, 3, 4, 5};
         EXPECT_EQ(StreamSoundSource::downMix(reinterpret_cast<char*>(samples), 10, mode), 4);
         EXPECT_EQ(samples[0], first);

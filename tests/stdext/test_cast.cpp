@@ -32,15 +32,30 @@ void expectCast(const std::string& text, std::optional<T> expected, const std::s
 
 } // namespace
 
-class UIWidgetStandIn {};
+class UIWidgetStandIn
+{};
 
 TEST(Cast, IntTakesOnlyDigitsAndALeadingMinus)
 {
-    const struct { const char* text; std::optional<int> value; } cases[] = {
-        {"007", 7}, {"-12", -12}, {"", 0}, {"-", 0}, {"2147483647", 2147483647},
-        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
-        {"+5", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt}, {"1-2", std::nullopt},
-        {"12a", std::nullopt}, {"x", std::nullopt}, {"1.5", std::nullopt},
+    const struct
+    {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"007", 7},
+        {"-12", -12},
+        {"", 0},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1-2", std::nullopt},
+        {"12a", std::nullopt},
+        {"x", std::nullopt},
+        {"1.5", std::nullopt},
     };
     for(const auto& c : cases)
         expectCast<int>(c.text, c.value, "int");
@@ -48,10 +63,14 @@ TEST(Cast, IntTakesOnlyDigitsAndALeadingMinus)
 
 TEST(Cast, FloatTakesOneInnerPoint)
 {
-    const struct { const char* text; std::optional<float> value; } cases[] = {
-        {"1.5", 1.5f}, {"-.5", -0.5f}, {"", 0.0f}, {"42", 42.0f}, {"-3.25", -3.25f},
-        {".5", std::nullopt}, {"5.", std::nullopt}, {"1.2.3", std::nullopt}, {"1e5", std::nullopt},
-        {"1.5 ", std::nullopt}, {"+1", std::nullopt},
+    const struct
+    {
+        const char* text;
+        std::optional<float> value;
+    } cases[] = {
+        {"1.5", 1.5f},         {"-.5", -0.5f},         {"", 0.0f},           {"42", 42.0f},
+        {"-3.25", -3.25f},     {".5", std::nullopt},   {"5.", std::nullopt}, {"1.2.3", std::nullopt},
+        {"1e5", std::nullopt}, {"1.5 ", std::nullopt}, {"+1", std::nullopt},
     };
     for(const auto& c : cases)
         expectCast<float>(c.text, c.value, "float");
@@ -59,9 +78,13 @@ TEST(Cast, FloatTakesOneInnerPoint)
 
 TEST(Cast, UnsignedNumbersUseTheWholeStream)
 {
-    const struct { const char* text; std::optional<unsigned short> value; } shorts[] = {
-        {"  12", 12}, {"65535", 65535}, {"12 ", std::nullopt}, {"70000", std::nullopt}, {"", std::nullopt},
-        {"1x", std::nullopt},
+    const struct
+    {
+        const char* text;
+        std::optional<unsigned short> value;
+    } shorts[] = {
+        {"  12", 12},       {"65535", 65535},     {"12 ", std::nullopt}, {"70000", std::nullopt},
+        {"", std::nullopt}, {"1x", std::nullopt},
     };
     for(const auto& c : shorts)
         expectCast<unsigned short>(c.text, c.value, "unsigned short");

@@ -8,13 +8,17 @@
 
 TEST(Color, ReadsHexAndNames)
 {
-    const struct { const char* text; std::optional<Color> color; } cases[] = {
+    const struct
+    {
+        const char* text;
+        std::optional<Color> color;
+    } cases[] = {
         {"#ff000080", Color(255, 0, 0, 128)},
         {"#ff0000", Color::red},
         {"#FF00Aa", Color(255, 0, 170)},
-        {"# ff0000", Color::red},             // white space after "#" is skipped
-        {"#g10000", Color(0, 0, 0)},          // a pair starting with a non-digit reads 0
-        {"#1g0000", Color(1, 0, 0)},          // a bad second digit leaves the first alone
+        {"# ff0000", Color::red},    // white space after "#" is skipped
+        {"#g10000", Color(0, 0, 0)}, // a pair starting with a non-digit reads 0
+        {"#1g0000", Color(1, 0, 0)}, // a bad second digit leaves the first alone
         {"darkGreen", Color(0, 128, 0, 255)},
         {"alpha", Color(0, 0, 0, 0)},
         {"orange", Color(255, 140, 0)},

@@ -26,7 +26,11 @@ TEST(Rect, InclusiveCorners)
 TEST(Rect, ContainsAndIntersects)
 {
     const Rect rect(0, 0, 10, 10); // 0..9
-    const struct { Point point; bool inside; } points[] = {
+    const struct
+    {
+        Point point;
+        bool inside;
+    } points[] = {
         {{0, 0}, true}, {{9, 9}, true}, {{10, 9}, false}, {{-1, 0}, false}, {{5, 10}, false},
     };
     for(const auto& p : points)
@@ -34,9 +38,9 @@ TEST(Rect, ContainsAndIntersects)
     // Bounds are taken in ascending order.
     EXPECT_TRUE(Rect(Point(9, 9), Point(0, 0)).contains(Point(5, 5)));
 
-    EXPECT_TRUE(rect.intersects(Rect(9, 9, 5, 5)));    // one shared pixel
-    EXPECT_FALSE(rect.intersects(Rect(10, 0, 5, 5)));  // touching edge only
-    EXPECT_FALSE(rect.intersects(Rect(2, 2, 0, 0)));   // empty
+    EXPECT_TRUE(rect.intersects(Rect(9, 9, 5, 5)));   // one shared pixel
+    EXPECT_FALSE(rect.intersects(Rect(10, 0, 5, 5))); // touching edge only
+    EXPECT_FALSE(rect.intersects(Rect(2, 2, 0, 0)));  // empty
     EXPECT_EQ(rect.intersection(Rect(5, 5, 10, 10)), Rect(5, 5, 5, 5));
     EXPECT_EQ(rect.intersection(Rect(20, 20, 1, 1)), Rect());
     EXPECT_EQ(rect.united(Rect(20, 20, 1, 1)), Rect(0, 0, 21, 21));
@@ -58,9 +62,17 @@ TEST(Rect, MovesKeepTheSize)
 
 TEST(Geometry, TextForms)
 {
-    const struct { const char* text; bool ok; Rect rect; } rects[] = {
-        {"10 20 30 40", true, Rect(10, 20, 30, 40)}, {" 1  2 3 4", true, Rect(1, 2, 3, 4)},
-        {"10 20 30", false, {}}, {"1 2 3 4 ", false, {}}, {"1 2 3 4 5", false, {}},
+    const struct
+    {
+        const char* text;
+        bool ok;
+        Rect rect;
+    } rects[] = {
+        {"10 20 30 40", true, Rect(10, 20, 30, 40)},
+        {" 1  2 3 4", true, Rect(1, 2, 3, 4)},
+        {"10 20 30", false, {}},
+        {"1 2 3 4 ", false, {}},
+        {"1 2 3 4 5", false, {}},
         {"2147483647 0 10 10", false, {}}, // the right corner would not fit an int
     };
     for(const auto& c : rects) {

@@ -27,7 +27,10 @@ TEST(Adler32, MatchesZlibAcrossBlockBoundaries)
 
 TEST(Round, HalvesAwayFromZero)
 {
-    const struct { double in, out; } cases[] = {
+    const struct
+    {
+        double in, out;
+    } cases[] = {
         {0.49, 0}, {0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3}, {1.49999, 1}, {-7.6, -8},
     };
     for(const auto& c : cases)

@@ -18,7 +18,8 @@ struct Derived : Base
     int* derivedDeletions;
 };
 
-struct Other : stdext::shared_object {};
+struct Other : stdext::shared_object
+{};
 
 } // namespace
 

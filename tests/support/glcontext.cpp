@@ -22,12 +22,13 @@ GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
     }
     m_display = display;
 
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                       EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_NONE};
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,  EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
-    if(!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1 || !eglBindAPI(EGL_OPENGL_API)) {
+    if(!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1 ||
+       !eglBindAPI(EGL_OPENGL_API)) {
         m_error = "no RGBA pbuffer configuration for desktop GL";
         return;
     }

@@ -30,7 +30,10 @@ public:
     void clearRect(const Color& color, const Rect& rect) override { note("clearRect " + rectText(rect)); }
     void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode) override { note("drawCoords"); }
     void drawFillCoords(CoordsBuffer& coordsBuffer) override { note("drawFillCoords"); }
-    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override { note("drawTextureCoords"); }
+    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override
+    {
+        note("drawTextureCoords");
+    }
     void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
     {
         note("drawTexturedRect " + rectText(dest));
@@ -94,8 +97,8 @@ public:
     // x1 y1 x2 y2, the corners as the widget rules use them.
     static std::string rectText(const Rect& rect)
     {
-        return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + "," + std::to_string(rect.right()) + "," +
-               std::to_string(rect.bottom());
+        return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + "," + std::to_string(rect.right()) +
+               "," + std::to_string(rect.bottom());
     }
 
 private:

@@ -50,7 +50,7 @@ public:
 
 private:
     rlimit m_previous{};
-    struct sigaction m_previousAction{};
+    struct sigaction m_previousAction = {};
 };
 
 } // namespace test

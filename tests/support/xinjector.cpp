@@ -94,7 +94,8 @@ bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
     XWindowAttributes attributes{};
     if(!XGetWindowAttributes(d, static_cast<Window>(window), &attributes))
         return false;
-    XImage* image = XGetImage(d, static_cast<Window>(window), 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, static_cast<Window>(window), 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if(!image)
         return false;
     FILE* out = std::fopen(file.c_str(), "wb");
@@ -103,7 +104,8 @@ bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
         for(int y = 0; y < attributes.height; ++y) {
             for(int x = 0; x < attributes.width; ++x) {
                 const unsigned long value = XGetPixel(image, x, y);
-                const unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                const unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16),
+                                              static_cast<unsigned char>(value >> 8),
                                               static_cast<unsigned char>(value)};
                 std::fwrite(rgb, 1, 3, out);
             }

@@ -85,10 +85,10 @@ std::string ZipWriter::bytes() const
         put32(central, size);
         put32(central, size);
         put16(central, nameLength);
-        put16(central, 0);          // extra field length
-        put16(central, 0);          // comment length
-        put16(central, 0);          // disk number
-        put16(central, 0);          // internal attributes
+        put16(central, 0);              // extra field length
+        put16(central, 0);              // comment length
+        put16(central, 0);              // disk number
+        put16(central, 0);              // internal attributes
         put32(central, 0100644u << 16); // external attributes: a regular file
         put32(central, offset);
         central += name;

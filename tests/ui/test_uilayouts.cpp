@@ -23,7 +23,8 @@ TEST_F(UIWidgetTest, LayoutUpdatesAreDeferredWhileRunningAndHeldOffByTheCounter)
 {
     const UIWidgetPtr p = make("p");
     const auto layout = install<UIVerticalLayout>(p);
-    run("count = 0 p.onLayoutUpdate = function(self) count = count + 1 if count == 1 then self:getLayout():update() self:getLayout():update() end end");
+    run("count = 0 p.onLayoutUpdate = function(self) count = count + 1 if count == 1 then self:getLayout():update() "
+        "self:getLayout():update() end end");
     layout->update();
     EXPECT_EQ(eval("count"), "1");
     pumpDispatcher(1);

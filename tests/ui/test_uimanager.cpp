@@ -57,7 +57,8 @@ TEST_F(UIManagerTest, PressAndReleaseInsideClickOnceAndOutsideNot)
 {
     const UIWidgetPtr button = widget("button", Rect(10, 10, 50, 50));
     widget("other", Rect(100, 100, 50, 50));
-    run("button.onClick = recorder('onClick') button.onMouseRelease = recorder('release') other.onMouseRelease = recorder('release')");
+    run("button.onClick = recorder('onClick') button.onMouseRelease = recorder('release') other.onMouseRelease = "
+        "recorder('release')");
     mouse(Fw::MousePress, Point(20, 20));
     EXPECT_EQ(g_ui.getPressedWidget(), button);
     EXPECT_TRUE(button->isPressed());
@@ -84,7 +85,8 @@ TEST_F(UIManagerTest, ASecondPressWithinTheDelayIsADoubleClick)
     mouse(Fw::MouseRelease, Point(20, 20));
     m_clock.advance(150);
     mouse(Fw::MousePress, Point(20, 20));
-    EXPECT_EQ(takeEvents(), (Lines{"press w 20,20 1", "onDoubleClick w 20,20"})) << "a taken double click consumes the press";
+    EXPECT_EQ(takeEvents(), (Lines{"press w 20,20 1", "onDoubleClick w 20,20"}))
+        << "a taken double click consumes the press";
 }
 
 TEST_F(UIManagerTest, DragStartsAtFourPixelsAndADropTakesTheRelease)
@@ -112,7 +114,8 @@ TEST_F(UIManagerTest, DragStartsAtFourPixelsAndADropTakesTheRelease)
     mouse(Fw::MousePress, Point(15, 15));
     mouse(Fw::MouseMove, Point(25, 15));
     mouse(Fw::MouseRelease, Point(25, 15));
-    EXPECT_EQ(takeEvents(), (Lines{"enter item 15,15", "leave item nil 25,15", "release item 25,15 1", "click item 25,15"}));
+    EXPECT_EQ(takeEvents(),
+              (Lines{"enter item 15,15", "leave item nil 25,15", "release item 25,15 1", "click item 25,15"}));
 }
 
 TEST_F(UIManagerTest, HoverFollowsTheMouseAndTreeChangesCheckOncePerTurn)
@@ -120,7 +123,8 @@ TEST_F(UIManagerTest, HoverFollowsTheMouseAndTreeChangesCheckOncePerTurn)
     const UIWidgetPtr button = widget("button", Rect(10, 10, 50, 50));
     const UIWidgetPtr label = widget("label", Rect(10, 10, 50, 50));
     label->setPhantom(true);
-    run("button.onHoverChange = recorder('hover') label.onMousePress = recorder('press') button.onMousePress = recorder('press')");
+    run("button.onHoverChange = recorder('hover') label.onMousePress = recorder('press') button.onMousePress = "
+        "recorder('press')");
     mouse(Fw::MouseMove, Point(20, 20));
     EXPECT_EQ(g_ui.getHoveredWidget(), button) << "phantom widgets are never hovered";
     EXPECT_TRUE(button->isHovered());

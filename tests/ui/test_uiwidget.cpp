@@ -145,7 +145,9 @@ TEST_F(UIWidgetTest, AccessorsKeepTheirFieldsApart)
 {
     make("w");
     const std::pair<std::string, std::string> cases[] = {
-        {"(function() w:setOpacity(2) local high = w:getOpacity() w:setOpacity(-1) return high .. ' ' .. w:getOpacity() end)()", "1 0"},
+        {"(function() w:setOpacity(2) local high = w:getOpacity() w:setOpacity(-1) return high .. ' ' .. "
+         "w:getOpacity() end)()",
+         "1 0"},
         {"(function() w:setOpacity(0/0) return w:getOpacity() end)()", "0"},
         {"(function() w:setRotation(30) w:rotate(45) return w:getRotation() end)()", "45"},
         {"(function() w:setBackgroundRect({x = 1, y = 2, width = 10, height = 20}) w:setBackgroundOffsetY(5) "
@@ -157,13 +159,23 @@ TEST_F(UIWidgetTest, AccessorsKeepTheirFieldsApart)
         {"(function() w:setIconRect({x = 7, y = 8, width = 2, height = 2}) w:setIconOffset({x = 3, y = 4}) "
          "local p = w:getIconOffset() return p.x .. ',' .. p.y .. ' ' .. w:getIconOffsetX() end)()",
          "7,8 7"},
-        {"(function() w:setMargin(3) w:setMarginLeft(1) return w:getMarginTop() .. w:getMarginRight() .. w:getMarginBottom() .. w:getMarginLeft() end)()", "3331"},
-        {"(function() w:setPaddingVertical(2) return w:getPaddingTop() .. w:getPaddingRight() .. w:getPaddingBottom() .. w:getPaddingLeft() end)()", "2020"},
-        {"(function() w:setBorderWidth(4) w:setBorderWidthLeft(1) return w:getBorderTopWidth() .. w:getBorderLeftWidth() end)()", "41"},
+        {"(function() w:setMargin(3) w:setMarginLeft(1) return w:getMarginTop() .. w:getMarginRight() .. "
+         "w:getMarginBottom() .. w:getMarginLeft() end)()",
+         "3331"},
+        {"(function() w:setPaddingVertical(2) return w:getPaddingTop() .. w:getPaddingRight() .. w:getPaddingBottom() "
+         ".. w:getPaddingLeft() end)()",
+         "2020"},
+        {"(function() w:setBorderWidth(4) w:setBorderWidthLeft(1) return w:getBorderTopWidth() .. "
+         "w:getBorderLeftWidth() end)()",
+         "41"},
         {"(function() w:setImageBorderLeft(3) return w:getImageBorderLeft() .. w:getImageBorderTop() end)()", "30"},
-        {"(function() w:setImageSize({width = 6, height = 7}) w:setImageOffsetX(2) return w:getImageWidth() .. ',' .. w:getImageHeight() end)()", "4,7"},
+        {"(function() w:setImageSize({width = 6, height = 7}) w:setImageOffsetX(2) return w:getImageWidth() .. ',' .. "
+         "w:getImageHeight() end)()",
+         "4,7"},
         {"(function() w:setTextAutoResize(true) w:setTextWrap(true) return tostring(w:getTextWrap()) end)()", "true"},
-        {"(function() w:setText('abc') local drawn = w:getDrawText() w:clearText() return drawn .. '|' .. w:getText() end)()", "abc|"},
+        {"(function() w:setText('abc') local drawn = w:getDrawText() w:clearText() return drawn .. '|' .. w:getText() "
+         "end)()",
+         "abc|"},
         {"w:getImageTextureWidth() .. w:getImageTextureHeight()", "00"},
         {"w:getTextSize().width", "0"},
     };

@@ -12,8 +12,8 @@ public:
     explicit NotingWidget(RecordingPainter& painter) : m_painter(painter) {}
     void drawSelf(Fw::DrawPane drawPane) override
     {
-        m_painter.note("self " + getId() + " clip " + RecordingPainter::rectText(m_painter.getClipRect()) + " opacity " +
-                       stdext::to_string(m_painter.getOpacity()));
+        m_painter.note("self " + getId() + " clip " + RecordingPainter::rectText(m_painter.getClipRect()) +
+                       " opacity " + stdext::to_string(m_painter.getOpacity()));
     }
 
 private:
@@ -57,14 +57,15 @@ TEST_F(UIWidgetDrawTest, ClippingSetsTheVisibleRectThenThePaddingIntersectionFor
     parent->draw(Rect(0, 0, 80, 80), Fw::BothPanes);
     // The children outside the visible rect or without a valid rect are not drawn; the clip
     // rect from before (none) comes back at the end.
-    EXPECT_EQ(m_painter.take(), (Lines{"setClipRect 0,0,79,79", "self parent clip 0,0,79,79 opacity 1",
-                                       "setClipRect 10,10,79,79", "self child clip 10,10,79,79 opacity 1",
-                                       "setOpacity 1", "setClipRect 0,0,-1,-1"}));
+    EXPECT_EQ(m_painter.take(),
+              (Lines{"setClipRect 0,0,79,79", "self parent clip 0,0,79,79 opacity 1", "setClipRect 10,10,79,79",
+                     "self child clip 10,10,79,79 opacity 1", "setOpacity 1", "setClipRect 0,0,-1,-1"}));
     // Without children the padding intersection is never set.
     const UIWidgetPtr alone = noting("alone", Rect(0, 0, 10, 10));
     alone->setClipping(true);
     alone->draw(Rect(0, 0, 5, 5), Fw::ForegroundPane);
-    EXPECT_EQ(m_painter.take(), (Lines{"setClipRect 0,0,4,4", "self alone clip 0,0,4,4 opacity 1", "setClipRect 0,0,-1,-1"}));
+    EXPECT_EQ(m_painter.take(),
+              (Lines{"setClipRect 0,0,4,4", "self alone clip 0,0,4,4 opacity 1", "setClipRect 0,0,-1,-1"}));
 }
 
 TEST_F(UIWidgetDrawTest, RotationTurnsAboutTheIntegerCentre)
@@ -98,10 +99,9 @@ TEST_F(UIWidgetDrawTest, ChildOpacityIsTheLowestAlongThePathAndFaintChildrenAreS
     parent->draw(parent->getRect(), Fw::ForegroundPane);
     EXPECT_EQ(m_painter.take(),
               (Lines{"self parent clip 0,0,-1,-1 opacity 1", "setOpacity 0.5", "self half clip 0,0,-1,-1 opacity 0.5",
-                     "self brighter clip 0,0,-1,-1 opacity 0.5", "setOpacity 0.5",
-                     "setOpacity 0.2", "self fainter clip 0,0,-1,-1 opacity 0.2", "setOpacity 0.5",
-                     "setOpacity 0.003", "self threshold clip 0,0,-1,-1 opacity 0.003", "setOpacity 0.5",
-                     "setOpacity 1"}));
+                     "self brighter clip 0,0,-1,-1 opacity 0.5", "setOpacity 0.5", "setOpacity 0.2",
+                     "self fainter clip 0,0,-1,-1 opacity 0.2", "setOpacity 0.5", "setOpacity 0.003",
+                     "self threshold clip 0,0,-1,-1 opacity 0.003", "setOpacity 0.5", "setOpacity 1"}));
 }
 
 TEST_F(UIWidgetDrawTest, DebugBoxesFrameEachChildInTheForegroundPane)
@@ -114,8 +114,9 @@ TEST_F(UIWidgetDrawTest, DebugBoxesFrameEachChildInTheForegroundPane)
     parent->draw(parent->getRect(), Fw::ForegroundPane);
     const Lines foreground = m_painter.take();
     g_ui.setDebugBoxesDrawing(false);
-    EXPECT_EQ(background, (Lines{"self parent clip 0,0,-1,-1 opacity 1",
-                                 "self child clip 0,0,-1,-1 opacity 1", "setOpacity 1"}));
-    EXPECT_EQ(foreground, (Lines{"self parent clip 0,0,-1,-1 opacity 1", "self child clip 0,0,-1,-1 opacity 1",
-                                 "setColor " + stdext::to_string(Color::green), "drawBoundingRect 5,5,14,14 1", "setOpacity 1"}));
+    EXPECT_EQ(background,
+              (Lines{"self parent clip 0,0,-1,-1 opacity 1", "self child clip 0,0,-1,-1 opacity 1", "setOpacity 1"}));
+    EXPECT_EQ(foreground,
+              (Lines{"self parent clip 0,0,-1,-1 opacity 1", "self child clip 0,0,-1,-1 opacity 1",
+                     "setColor " + stdext::to_string(Color::green), "drawBoundingRect 5,5,14,14 1", "setOpacity 1"}));
 }

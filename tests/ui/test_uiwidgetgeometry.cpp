@@ -100,7 +100,7 @@ TEST_F(UIWidgetTest, DerivedRectsAndContainment)
     const std::tuple<Rect, Point, bool> cases[] = {
         {Rect(Point(0, 0), Point(9, 9)), Point(9, 9), true},
         {Rect(Point(0, 0), Point(9, 9)), Point(10, 9), false},
-        {Rect(), Point(0, 0), false},                     // empty
+        {Rect(), Point(0, 0), false},                        // empty
         {Rect(Point(9, 9), Point(0, 0)), Point(5, 5), true}, // inverted: the points between the edges
         {Rect(Point(5, 5), Point(4, 4)), Point(5, 5), false},
     };
@@ -119,7 +119,8 @@ TEST_F(UIWidgetTest, AnchorsNeedAnAnchorLayoutInTheParentAndLayoutsCannotBeNil)
     parent->setLayout(stdext::make_shared_object<UIVerticalLayout>(parent));
     make("child", parent);
     test::StdoutCapture log;
-    run("child:addAnchor(1, 'parent', 1) child:centerIn('parent') child:fill('parent') child:removeAnchor(3) child:breakAnchors()");
+    run("child:addAnchor(1, 'parent', 1) child:centerIn('parent') child:fill('parent') child:removeAnchor(3) "
+        "child:breakAnchors()");
     const std::string message = "cannot add anchors to widget 'child': the parent doesn't use anchors layout";
     EXPECT_EQ(log.count(message), 4u) << log.text();
     EXPECT_EQ(log.count("UIWidget::centerIn"), 1u) << log.text();

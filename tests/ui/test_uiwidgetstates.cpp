@@ -97,7 +97,8 @@ TEST_F(UIWidgetFocusTest, FocusGoesToTheNewChildBeforeItLeavesTheOldOne)
     w1->focus();
     EXPECT_EQ(takeEvents(), (Lines{"onFocusChange w1 true 2", "onChildFocusChange p w1 nil 2"}));
     p->focusChild(w2, Fw::KeyboardFocusReason);
-    EXPECT_EQ(takeEvents(), (Lines{"onFocusChange w2 true 1", "onFocusChange w1 false 1", "onChildFocusChange p w2 w1 1"}));
+    EXPECT_EQ(takeEvents(),
+              (Lines{"onFocusChange w2 true 1", "onFocusChange w1 false 1", "onChildFocusChange p w2 w1 1"}));
     EXPECT_EQ(w1->getLastFocusReason(), Fw::KeyboardFocusReason);
     EXPECT_EQ(w2->getLastFocusReason(), Fw::KeyboardFocusReason);
     EXPECT_TRUE(w2->isFocused());
@@ -129,8 +130,8 @@ TEST_F(UIWidgetFocusTest, NextAndPreviousChildSkipTheIneligibleAndWrapOnlyWithRo
     };
     // w3 is disabled in every case.
     const Case cases[] = {
-        {"w2", true, true, "w1"},   {"w2", true, false, "w2"},  {"none", true, false, "w1"},
-        {"none", true, true, "w1"}, {"w1", false, true, "w2"},  {"w1", false, false, "w1"},
+        {"w2", true, true, "w1"},   {"w2", true, false, "w2"},    {"none", true, false, "w1"},
+        {"none", true, true, "w1"}, {"w1", false, true, "w2"},    {"w1", false, false, "w1"},
         {"w2", false, false, "w1"}, {"none", false, false, "w2"}, {"none", false, true, "w2"},
     };
     w3->disable();
@@ -141,7 +142,8 @@ TEST_F(UIWidgetFocusTest, NextAndPreviousChildSkipTheIneligibleAndWrapOnlyWithRo
         else
             p->focusPreviousChild(Fw::KeyboardFocusReason, c.rotate);
         ASSERT_NE(p->getFocusedChild(), nullptr) << c.focused << c.next << c.rotate;
-        EXPECT_EQ(p->getFocusedChild()->getId(), c.expected) << c.focused << " next " << c.next << " rotate " << c.rotate;
+        EXPECT_EQ(p->getFocusedChild()->getId(), c.expected)
+            << c.focused << " next " << c.next << " rotate " << c.rotate;
     }
     // Unfocusable and hidden children are not eligible either.
     w3->enable();
@@ -157,7 +159,8 @@ TEST_F(UIWidgetFocusTest, HidingOrUnfocusingTheFocusedChildPassesTheFocusBack)
     w2->focus();
     takeEvents();
     w2->hide();
-    EXPECT_EQ(takeEvents(), (Lines{"onFocusChange w1 true 2", "onFocusChange w2 false 2", "onChildFocusChange p w1 w2 2"}));
+    EXPECT_EQ(takeEvents(),
+              (Lines{"onFocusChange w1 true 2", "onFocusChange w2 false 2", "onChildFocusChange p w1 w2 2"}));
 
     w1->setFocusable(false);
     EXPECT_EQ(p->getFocusedChild(), w3); // wrapping round past the hidden w2

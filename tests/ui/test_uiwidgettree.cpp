@@ -18,8 +18,13 @@ std::string ids(const UIWidgetList& list)
 
 TEST_F(UIWidgetTest, InsertChildCountsFromTheEndOrFromOneAndClamps)
 {
-    const struct { int index; std::string order; } cases[] = {
-        {1, "n a b c"}, {0, "a b c n"}, {4, "a b c n"}, {3, "a b n c"}, {-1, "a b n c"}, {-100, "n a b c"}, {100, "a b c n"},
+    const struct
+    {
+        int index;
+        std::string order;
+    } cases[] = {
+        {1, "n a b c"},  {0, "a b c n"},    {4, "a b c n"},   {3, "a b n c"},
+        {-1, "a b n c"}, {-100, "n a b c"}, {100, "a b c n"},
     };
     for(const auto& c : cases) {
         const UIWidgetPtr p = make("p");
@@ -136,7 +141,8 @@ TEST_F(UIWidgetTest, KeysTravelDownTheFocusChainWithAutoRepeatDelay)
     make("b", p);
     p->focusChild(a, Fw::ActiveFocusReason);
     a->focusChild(a1, Fw::ActiveFocusReason);
-    run("for _, w in ipairs({p, a, a1, b}) do w.onKeyPress = recorder('onKeyPress') w.onKeyDown = recorder('onKeyDown') end");
+    run("for _, w in ipairs({p, a, a1, b}) do w.onKeyPress = recorder('onKeyPress') w.onKeyDown = "
+        "recorder('onKeyDown') end");
     for(const int ticks : {0, 200, 500})
         p->propagateOnKeyPress(Fw::KeyA, 0, ticks);
     EXPECT_EQ(takeEvents(), (Lines{"onKeyPress a1 65 0 0", "onKeyPress a 65 0 0", "onKeyPress p 65 0 0",

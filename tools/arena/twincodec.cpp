@@ -49,20 +49,38 @@ Bytes frame(uint8_t type, const Bytes& body, uint8_t version)
     return frameWithLength(type, body, uint16_t(body.size()), version);
 }
 
-Bytes envelope(const Bytes& payload) { return Out().u8(58).u8(1).u16(payload.size()).raw(payload).bytes(); }
+Bytes envelope(const Bytes& payload)
+{
+    return Out().u8(58).u8(1).u16(payload.size()).raw(payload).bytes();
+}
 
-Bytes streamResetBody(uint32_t slot, uint64_t stream) { return Out().u32(slot).u64(stream).bytes(); }
+Bytes streamResetBody(uint32_t slot, uint64_t stream)
+{
+    return Out().u32(slot).u64(stream).bytes();
+}
 
 Bytes snapshotBody(uint64_t seq, uint64_t serverTimeMs, const std::vector<Player>& players)
 {
     Out o;
     o.u64(seq).u64(serverTimeMs).u8(players.size());
     for(const Player& p : players)
-        o.u32(p.slot).u64(p.stream).u64(p.revision).u8(p.alive).u32(p.x).u32(p.y).u8(p.z).u64(p.lastInput).u32(p.speed).u8(p.frozen);
+        o.u32(p.slot)
+            .u64(p.stream)
+            .u64(p.revision)
+            .u8(p.alive)
+            .u32(p.x)
+            .u32(p.y)
+            .u8(p.z)
+            .u64(p.lastInput)
+            .u32(p.speed)
+            .u8(p.frozen);
     return o.bytes();
 }
 
-Bytes statusBody(uint16_t code) { return Out().u16(code).bytes(); }
+Bytes statusBody(uint16_t code)
+{
+    return Out().u16(code).bytes();
+}
 
 Bytes poseBody(uint64_t key, uint32_t slot, uint64_t stream, uint64_t revision, uint8_t facing, uint8_t phase)
 {
@@ -72,9 +90,26 @@ Bytes poseBody(uint64_t key, uint32_t slot, uint64_t stream, uint64_t revision, 
 Bytes sampleBody(const Shot& s)
 {
     return Out()
-        .u64(s.key).u64(s.stream).u64(s.revision).u64(s.startMs).u64(s.endMs).u32(s.slot)
-        .f64(s.x).f64(s.y).f64(s.vx).f64(s.vy).f64(s.a).f64(s.b)
-        .u8(s.kind).u8(s.event).u32(s.target).u64(s.timeUs).f64(s.px).f64(s.py).u32(s.c).u32(s.sequence)
+        .u64(s.key)
+        .u64(s.stream)
+        .u64(s.revision)
+        .u64(s.startMs)
+        .u64(s.endMs)
+        .u32(s.slot)
+        .f64(s.x)
+        .f64(s.y)
+        .f64(s.vx)
+        .f64(s.vy)
+        .f64(s.a)
+        .f64(s.b)
+        .u8(s.kind)
+        .u8(s.event)
+        .u32(s.target)
+        .u64(s.timeUs)
+        .f64(s.px)
+        .f64(s.py)
+        .u32(s.c)
+        .u32(s.sequence)
         .bytes();
 }
 
@@ -87,7 +122,8 @@ Bytes listBody(uint64_t timeMs, const std::vector<std::pair<uint64_t, std::pair<
     return o.bytes();
 }
 
-Bytes matchStateBody(uint64_t seq, uint64_t serverTimeMs, const std::vector<Fighter>& fighters, const std::vector<Item>& items)
+Bytes matchStateBody(uint64_t seq, uint64_t serverTimeMs, const std::vector<Fighter>& fighters,
+                     const std::vector<Item>& items)
 {
     Out o;
     o.u64(seq).u64(serverTimeMs).u8(fighters.size());
@@ -116,8 +152,16 @@ Bytes offerBody(uint64_t offer, uint64_t now, uint64_t deadline, uint8_t confirm
 Bytes phaseBody(const Phase& p)
 {
     return Out()
-        .u64(p.match).u64(p.now).u64(p.countdownEnd).u8(p.phase).u8(p.result).u8(p.slot)
-        .u32(p.creatureA).u32(p.creatureB).str(p.name1).str(p.name2)
+        .u64(p.match)
+        .u64(p.now)
+        .u64(p.countdownEnd)
+        .u8(p.phase)
+        .u8(p.result)
+        .u8(p.slot)
+        .u32(p.creatureA)
+        .u32(p.creatureB)
+        .str(p.name1)
+        .str(p.name2)
         .bytes();
 }
 
@@ -134,7 +178,8 @@ Bytes mapBody(uint64_t match, const std::string& mapId, const std::string& diges
 namespace {
 
 /// A cursor that records the first fault instead of throwing.
-struct In {
+struct In
+{
     const Bytes& b;
     size_t at;
     size_t stop;
@@ -190,7 +235,10 @@ struct In {
     bool done() const { return good && at == stop; }
 };
 
-bool oneOrTwo(uint64_t slot) { return slot == 1 || slot == 2; }
+bool oneOrTwo(uint64_t slot)
+{
+    return slot == 1 || slot == 2;
+}
 
 void snapshot(In& in)
 {

@@ -39,7 +39,8 @@ Bytes frameWithLength(uint8_t type, const Bytes& body, uint16_t length, uint8_t 
 /// A whole outgoing game message: opcode 58, version 1, uint16 length, payload.
 Bytes envelope(const Bytes& payload);
 
-struct Player {
+struct Player
+{
     uint32_t slot = 1;
     uint64_t stream = 1;
     uint64_t revision = 1;
@@ -52,7 +53,8 @@ struct Player {
     uint8_t frozen = 0;
 };
 
-struct Fighter {
+struct Fighter
+{
     uint32_t slot = 1;
     uint64_t stream = 1;
     uint64_t revision = 1;
@@ -67,7 +69,8 @@ struct Fighter {
     std::vector<std::pair<uint8_t, uint32_t>> passives;
 };
 
-struct Item {
+struct Item
+{
     uint32_t id = 1;
     uint8_t kind = 4;
     double x = 0;
@@ -76,7 +79,8 @@ struct Item {
     uint32_t respawnMs = 0;
 };
 
-struct Shot {
+struct Shot
+{
     uint64_t key = 1;
     uint64_t stream = 1;
     uint64_t revision = 1;
@@ -93,7 +97,8 @@ struct Shot {
     uint32_t sequence = 0;
 };
 
-struct Phase {
+struct Phase
+{
     uint64_t match = 1;
     uint64_t now = 1000;
     uint64_t countdownEnd = 0;
@@ -113,7 +118,8 @@ Bytes statusBody(uint16_t code);
 Bytes poseBody(uint64_t key, uint32_t slot, uint64_t stream, uint64_t revision, uint8_t facing, uint8_t phase);
 Bytes sampleBody(const Shot& shot);
 Bytes listBody(uint64_t timeMs, const std::vector<std::pair<uint64_t, std::pair<double, double>>>& points);
-Bytes matchStateBody(uint64_t seq, uint64_t serverTimeMs, const std::vector<Fighter>& fighters, const std::vector<Item>& items);
+Bytes matchStateBody(uint64_t seq, uint64_t serverTimeMs, const std::vector<Fighter>& fighters,
+                     const std::vector<Item>& items);
 Bytes queueBody(uint8_t queued, uint16_t position, const std::string& text);
 Bytes offerBody(uint64_t offer, uint64_t now, uint64_t deadline, uint8_t confirmed, const std::string& opponent);
 Bytes phaseBody(const Phase& phase);
@@ -125,7 +131,8 @@ bool holdsOneFrame(const Bytes& payload);
 /// Whether a received envelope payload holds exactly one server frame that keeps every rule.
 bool serverPayloadValid(const Bytes& payload);
 
-struct ClientFrame {
+struct ClientFrame
+{
     uint8_t type = 0;
     uint64_t revision = 0;
     uint64_t sequence = 0;

@@ -9,7 +9,8 @@
 
 namespace arenatwin {
 
-struct Grid {
+struct Grid
+{
     int originX = 0;
     int originY = 0;
     int width = 0;
@@ -24,7 +25,8 @@ Grid defaultGrid();
 /// A grid from rows of '#' and '.'.
 Grid gridFromRows(int originX, int originY, const std::vector<std::string>& rows);
 
-struct Body {
+struct Body
+{
     int32_t x = 0;
     int32_t y = 0;
     int64_t fracX = 0; // 1/32768000 of a world unit

@@ -18,11 +18,14 @@ namespace {
 
 void run(const std::string& command)
 {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+    if(std::system((command + " >/dev/null 2>&1").c_str()) != 0)
         throw std::runtime_error("command failed: " + command);
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
 
 // A test authority and a leaf for 127.0.0.1 and localhost signed by it.
 void makeCertificates(const std::string& openssl, const std::string& dir)
@@ -42,7 +45,7 @@ void makeCertificates(const std::string& openssl, const std::string& dir)
 
 const char* reason(int status)
 {
-    switch (status) {
+    switch(status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
     case 302: return "Found";
@@ -54,9 +57,9 @@ const char* reason(int status)
 bool sendAll(SSL* ssl, const std::string& bytes)
 {
     size_t sent = 0;
-    while (sent < bytes.size()) {
+    while(sent < bytes.size()) {
         int n = SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
-        if (n <= 0)
+        if(n <= 0)
             return false;
         sent += static_cast<size_t>(n);
     }
@@ -73,8 +76,8 @@ FakeReleaseServer::FakeReleaseServer(const std::string& opensslProgram, const st
     makeCertificates(opensslProgram, workDir);
     m_authority = workDir + "/ca.pem";
     m_context = SSL_CTX_new(TLS_server_method());
-    if (!m_context || SSL_CTX_use_certificate_chain_file(m_context, (workDir + "/leaf.pem").c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(m_context, (workDir + "/leaf.key").c_str(), SSL_FILETYPE_PEM) != 1)
+    if(!m_context || SSL_CTX_use_certificate_chain_file(m_context, (workDir + "/leaf.pem").c_str()) != 1 ||
+       SSL_CTX_use_PrivateKey_file(m_context, (workDir + "/leaf.key").c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("test server certificate could not be loaded");
 
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -82,9 +85,8 @@ FakeReleaseServer::FakeReleaseServer(const std::string& opensslProgram, const st
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if(m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+       ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("test server could not listen");
     m_port = ntohs(address.sin_port);
     m_thread = std::thread([this] { run(); });
@@ -98,7 +100,10 @@ FakeReleaseServer::~FakeReleaseServer()
     SSL_CTX_free(m_context);
 }
 
-std::string FakeReleaseServer::origin() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+std::string FakeReleaseServer::origin() const
+{
+    return "https://127.0.0.1:" + std::to_string(m_port);
+}
 
 void FakeReleaseServer::serve(const std::string& path, const std::string& body)
 {
@@ -128,7 +133,7 @@ int FakeReleaseServer::totalRequests() const
 {
     std::lock_guard lock(m_mutex);
     int total = 0;
-    for (const auto& [path, count] : m_counts)
+    for(const auto& [path, count] : m_counts)
         total += count;
     return total;
 }
@@ -151,19 +156,19 @@ FakeReleaseServer::Reply FakeReleaseServer::replyFor(const std::string& path)
     std::lock_guard lock(m_mutex);
     int attempt = ++m_counts[path];
     auto found = m_scripts.find(path);
-    if (found == m_scripts.end())
+    if(found == m_scripts.end())
         return Reply{404, "not found"};
     return found->second(attempt);
 }
 
 void FakeReleaseServer::run()
 {
-    while (!m_stop) {
+    while(!m_stop) {
         pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
+        if(::poll(&waiting, 1, 50) <= 0)
             continue;
         int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0)
+        if(client >= 0)
             handle(client);
     }
 }
@@ -175,21 +180,21 @@ void FakeReleaseServer::handle(int client)
     SSL* ssl = SSL_new(m_context);
     SSL_set_fd(ssl, client);
     bool reset = false;
-    if (SSL_accept(ssl) == 1) {
+    if(SSL_accept(ssl) == 1) {
         std::string request;
         char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+        while(request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
             int n = SSL_read(ssl, buffer, sizeof buffer);
-            if (n <= 0)
+            if(n <= 0)
                 break;
             request.append(buffer, static_cast<size_t>(n));
         }
         size_t space = request.find(' ');
         size_t end = request.find(' ', space + 1);
-        if (request.compare(0, 4, "GET ") == 0 && end != std::string::npos) {
+        if(request.compare(0, 4, "GET ") == 0 && end != std::string::npos) {
             std::string path = request.substr(space + 1, end - space - 1);
             std::string encoding;
-            if (size_t header = request.find("\r\nAccept-Encoding: "); header != std::string::npos) {
+            if(size_t header = request.find("\r\nAccept-Encoding: "); header != std::string::npos) {
                 size_t start = header + 19;
                 encoding = request.substr(start, request.find("\r\n", start) - start);
             }
@@ -199,22 +204,23 @@ void FakeReleaseServer::handle(int client)
             }
             Reply reply = replyFor(path);
             std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
-            if (!reply.location.empty())
+            if(!reply.location.empty())
                 head += "Location: " + reply.location + "\r\n";
-            if (reply.length != Length::Absent)
-                head += "Content-Length: " +
-                        std::to_string(reply.body.size() + (reply.length == Length::OneMore ? 1 : 0)) + "\r\n";
+            if(reply.length != Length::Absent)
+                head +=
+                    "Content-Length: " + std::to_string(reply.body.size() + (reply.length == Length::OneMore ? 1 : 0)) +
+                    "\r\n";
             head += "Connection: close\r\n\r\n";
             std::string body = reply.body;
-            if (reply.resetAfter >= 0 && static_cast<size_t>(reply.resetAfter) < body.size()) {
+            if(reply.resetAfter >= 0 && static_cast<size_t>(reply.resetAfter) < body.size()) {
                 body.resize(static_cast<size_t>(reply.resetAfter));
                 reset = true;
             }
-            if (sendAll(ssl, head) && sendAll(ssl, body) && !reset)
+            if(sendAll(ssl, head) && sendAll(ssl, body) && !reset)
                 SSL_shutdown(ssl);
         }
     }
-    if (reset) {
+    if(reset) {
         // A zero linger time turns the close into a reset.
         linger abort{1, 0};
         ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);

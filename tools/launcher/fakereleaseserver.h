@@ -14,15 +14,16 @@ namespace tools {
 // A release server for tests: HTTPS on 127.0.0.1 (a free port) with a certificate issued by
 // a test authority that the openssl program makes in a private folder. It serves exact bytes
 // per path and answers per path and attempt as a script says.
-class FakeReleaseServer {
+class FakeReleaseServer
+{
 public:
     enum class Length { Exact, OneMore, Absent };
 
-    struct Reply {
+    struct Reply
+    {
         Reply(int status = 200, std::string body = {}, std::string location = {}, Length length = Length::Exact)
             : status(status), body(std::move(body)), location(std::move(location)), length(length)
-        {
-        }
+        {}
 
         int status = 200;
         std::string body;

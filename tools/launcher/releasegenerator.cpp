@@ -20,12 +20,13 @@ std::string readAll(const std::string& path)
 
 void writeAll(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void run(const std::string& command)
 {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+    if(std::system((command + " >/dev/null 2>&1").c_str()) != 0)
         throw std::runtime_error("command failed: " + command);
 }
 
@@ -33,7 +34,7 @@ std::string hex(const unsigned char* data, size_t size)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (size_t i = 0; i < size; ++i) {
+    for(size_t i = 0; i < size; ++i) {
         out += digits[data[i] >> 4];
         out += digits[data[i] & 15];
     }
@@ -48,7 +49,7 @@ ReleaseGenerator::ReleaseGenerator(std::string opensslProgram, std::string workD
     run(m_openssl + " genpkey -algorithm ed25519 -out '" + m_dir + "/release.key'");
     run(m_openssl + " pkey -in '" + m_dir + "/release.key' -pubout -outform DER -out '" + m_dir + "/release.pub'");
     std::string der = readAll(m_dir + "/release.pub");
-    if (der.size() < 32)
+    if(der.size() < 32)
         throw std::runtime_error("test release key could not be made");
     m_publicHex = hex(reinterpret_cast<const unsigned char*>(der.data()) + der.size() - 32, 32);
 }
@@ -72,9 +73,11 @@ std::string ReleaseGenerator::sign(const std::string& bytes) const
 GeneratedRelease ReleaseGenerator::make(const std::string& version, int64_t sequence, const std::string& client,
                                         const std::map<std::string, std::string>& extra) const
 {
-    nlohmann::ordered_json versionRecord = {{"version", version},         {"protocol", 760},
+    nlohmann::ordered_json versionRecord = {{"version", version},
+                                            {"protocol", 760},
                                             {"build", "b" + std::to_string(sequence)},
-                                            {"releaseDate", "2026-03-01"}, {"minimumLauncherVersion", "1.2.0"},
+                                            {"releaseDate", "2026-03-01"},
+                                            {"minimumLauncherVersion", "1.2.0"},
                                             {"sequence", sequence}};
     GeneratedRelease release;
     release.files = {
@@ -87,14 +90,14 @@ GeneratedRelease ReleaseGenerator::make(const std::string& version, int64_t sequ
         {"kolory.txt", "colours\n"},
         {"lootlist.txt", "loot\n"},
     };
-    for (const auto& [path, bytes] : extra)
+    for(const auto& [path, bytes] : extra)
         release.files[path] = bytes;
 
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const auto& [path, bytes] : release.files)
+    for(const auto& [path, bytes] : release.files)
         files.push_back({{"path", path}, {"size", bytes.size()}, {"sha256", sha256(bytes)}});
     nlohmann::ordered_json manifest = {{"schema", 1}};
-    for (const auto& [key, value] : versionRecord.items())
+    for(const auto& [key, value] : versionRecord.items())
         manifest[key] = value;
     manifest["files"] = files;
     release.manifest = manifest.dump(2);
@@ -108,7 +111,7 @@ void ReleaseGenerator::publish(FakeReleaseServer& server, const GeneratedRelease
     server.serve(prefix + "/latest.json", "{\"manifest\":\"" + release.digest + "\",\"generation\":\"7\"}");
     server.serve(prefix + "/manifests/" + release.digest + ".json", release.manifest);
     server.serve(prefix + "/manifests/" + release.digest + ".sig", release.signature);
-    for (const auto& [path, bytes] : release.files)
+    for(const auto& [path, bytes] : release.files)
         server.serve(prefix + "/objects/" + sha256(bytes), bytes);
 }
 

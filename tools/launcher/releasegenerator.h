@@ -9,7 +9,8 @@
 namespace tools {
 
 // A signed release as the release tooling publishes it.
-struct GeneratedRelease {
+struct GeneratedRelease
+{
     std::string digest;
     std::string manifest;
     std::string signature;
@@ -20,7 +21,8 @@ struct GeneratedRelease {
 // Writes releases with the required runtime files and signs their manifests with an Ed25519
 // test key that the openssl program makes. Built apart from the launcher's own readers: it
 // writes JSON, digests and signatures with its own code.
-class ReleaseGenerator {
+class ReleaseGenerator
+{
 public:
     ReleaseGenerator(std::string opensslProgram, std::string workDir);
 

@@ -17,17 +17,17 @@ void put32(std::string& out, uint32_t v)
 
 void putWide(std::string& out, const std::u16string& text, bool terminate)
 {
-    for (char16_t c : text)
+    for(char16_t c : text)
         put16(out, c);
-    if (terminate)
+    if(terminate)
         put16(out, 0);
 }
 
 void putNarrow(std::string& out, const std::u16string& text, bool terminate)
 {
-    for (char16_t c : text)
+    for(char16_t c : text)
         out += static_cast<char>(c & 0xFF);
-    if (terminate)
+    if(terminate)
         out += '\0';
 }
 
@@ -36,12 +36,15 @@ uint32_t get16(const std::string& s, size_t at)
     return static_cast<uint8_t>(s.at(at)) | (static_cast<uint8_t>(s.at(at + 1)) << 8);
 }
 
-uint32_t get32(const std::string& s, size_t at) { return get16(s, at) | (get16(s, at + 2) << 16); }
+uint32_t get32(const std::string& s, size_t at)
+{
+    return get16(s, at) | (get16(s, at + 2) << 16);
+}
 
 std::u16string wideAt(const std::string& s, size_t at)
 {
     std::u16string text;
-    for (; get16(s, at) != 0; at += 2)
+    for(; get16(s, at) != 0; at += 2)
         text += static_cast<char16_t>(get16(s, at));
     return text;
 }
@@ -50,8 +53,8 @@ std::string linkInfo(const ShellLinkPlan& plan)
 {
     const uint32_t header = plan.wideLinkInfo ? 0x24 : 0x1C;
     std::string volume;
-    put32(volume, 0);  // size, set below
-    put32(volume, 3);  // fixed drive
+    put32(volume, 0); // size, set below
+    put32(volume, 3); // fixed drive
     put32(volume, 0x1234ABCD);
     put32(volume, 0x10);
     volume += "GAMES";
@@ -64,7 +67,7 @@ std::string linkInfo(const ShellLinkPlan& plan)
     const uint32_t suffix = header + static_cast<uint32_t>(body.size());
     putNarrow(body, plan.pathSuffix, true);
     uint32_t baseWide = 0, suffixWide = 0;
-    if (plan.wideLinkInfo) {
+    if(plan.wideLinkInfo) {
         baseWide = header + static_cast<uint32_t>(body.size());
         putWide(body, plan.basePath, true);
         suffixWide = header + static_cast<uint32_t>(body.size());
@@ -78,7 +81,7 @@ std::string linkInfo(const ShellLinkPlan& plan)
     put32(out, base);
     put32(out, 0);
     put32(out, suffix);
-    if (plan.wideLinkInfo) {
+    if(plan.wideLinkInfo) {
         put32(out, baseWide);
         put32(out, suffixWide);
     }
@@ -89,17 +92,17 @@ std::string linkInfo(const ShellLinkPlan& plan)
 
 std::string makeShellLink(const ShellLinkPlan& plan)
 {
-    uint32_t flags = 0x2;  // link information
-    if (!plan.itemIds.empty())
+    uint32_t flags = 0x2; // link information
+    if(!plan.itemIds.empty())
         flags |= 0x1;
     const std::u16string* texts[] = {&plan.description, &plan.relativePath, &plan.workingDirectory, &plan.arguments,
                                      &plan.iconLocation};
-    for (int i = 0; i < 5; ++i)
-        if (!texts[i]->empty())
+    for(int i = 0; i < 5; ++i)
+        if(!texts[i]->empty())
             flags |= 0x4u << i;
-    if (plan.wideTexts)
+    if(plan.wideTexts)
         flags |= 0x80;
-    if (!plan.environmentTarget.empty())
+    if(!plan.environmentTarget.empty())
         flags |= 0x200;
 
     std::string out;
@@ -107,27 +110,27 @@ std::string makeShellLink(const ShellLinkPlan& plan)
     const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
     out.append(reinterpret_cast<const char*>(clsid), 16);
     put32(out, flags);
-    put32(out, 0x20);  // archive
-    for (int i = 0; i < 6; ++i)
-        put32(out, 0x01D00000u + i);  // times
+    put32(out, 0x20); // archive
+    for(int i = 0; i < 6; ++i)
+        put32(out, 0x01D00000u + i); // times
     put32(out, 4096);
     put32(out, static_cast<uint32_t>(plan.iconIndex));
     put32(out, plan.showCommand);
     put16(out, 0);
     out.append(10, '\0');
-    if (!plan.itemIds.empty()) {
+    if(!plan.itemIds.empty()) {
         put16(out, static_cast<uint32_t>(plan.itemIds.size() + 2));
         out += plan.itemIds;
         put16(out, 0);
     }
     out += linkInfo(plan);
-    for (const std::u16string* text : texts) {
-        if (text->empty())
+    for(const std::u16string* text : texts) {
+        if(text->empty())
             continue;
         put16(out, static_cast<uint32_t>(text->size()));
         plan.wideTexts ? putWide(out, *text, false) : putNarrow(out, *text, false);
     }
-    if (!plan.environmentTarget.empty()) {
+    if(!plan.environmentTarget.empty()) {
         put32(out, 0x314);
         put32(out, 0xA0000001);
         std::string narrow, wide;
@@ -137,12 +140,12 @@ std::string makeShellLink(const ShellLinkPlan& plan)
         wide.resize(520, '\0');
         out += narrow + wide;
     }
-    if (!plan.otherBlock.empty()) {
+    if(!plan.otherBlock.empty()) {
         put32(out, static_cast<uint32_t>(plan.otherBlock.size() + 8));
         put32(out, 0xA0000003);
         out += plan.otherBlock;
     }
-    if (plan.terminalBlock)
+    if(plan.terminalBlock)
         put32(out, 0);
     return out;
 }
@@ -150,32 +153,31 @@ std::string makeShellLink(const ShellLinkPlan& plan)
 ShellLinkView viewShellLink(const std::string& bytes)
 {
     ShellLinkView view;
-    if (bytes.size() < 0x4C || get32(bytes, 0) != 0x4C)
+    if(bytes.size() < 0x4C || get32(bytes, 0) != 0x4C)
         return view;
     view.flags = get32(bytes, 20);
     view.iconIndex = static_cast<int32_t>(get32(bytes, 56));
     view.showCommand = get32(bytes, 60);
     size_t at = 0x4C;
-    if (view.flags & 0x1)
+    if(view.flags & 0x1)
         at += 2 + get16(bytes, at);
-    if (view.flags & 0x2) {
+    if(view.flags & 0x2) {
         size_t info = at;
-        if (get32(bytes, info + 4) >= 0x24)
+        if(get32(bytes, info + 4) >= 0x24)
             view.target = wideAt(bytes, info + get32(bytes, info + 28)) + wideAt(bytes, info + get32(bytes, info + 32));
         at += get32(bytes, info);
     }
-    std::u16string* texts[] = {&view.description, nullptr, &view.workingDirectory, &view.arguments,
-                               &view.iconLocation};
-    for (int i = 0; i < 5; ++i) {
-        if (!(view.flags & (0x4u << i)))
+    std::u16string* texts[] = {&view.description, nullptr, &view.workingDirectory, &view.arguments, &view.iconLocation};
+    for(int i = 0; i < 5; ++i) {
+        if(!(view.flags & (0x4u << i)))
             continue;
         size_t count = get16(bytes, at);
         at += 2;
         std::u16string text;
-        for (size_t k = 0; k < count; ++k)
+        for(size_t k = 0; k < count; ++k)
             text += static_cast<char16_t>(get16(bytes, at + 2 * k));
         at += 2 * count;
-        if (texts[i])
+        if(texts[i])
             *texts[i] = text;
     }
     view.valid = at + 4 <= bytes.size() && get32(bytes, bytes.size() - 4) == 0;

@@ -6,7 +6,8 @@
 namespace tools {
 
 // A shell link as other programs write it. Texts are UTF-16; an empty text is left out.
-struct ShellLinkPlan {
+struct ShellLinkPlan
+{
     // The target as the link information's base path and common path suffix.
     std::u16string basePath;
     std::u16string pathSuffix;
@@ -34,7 +35,8 @@ struct ShellLinkPlan {
 std::string makeShellLink(const ShellLinkPlan& plan);
 
 // What a reader finds in a well-formed link, read apart from the launcher's own reader.
-struct ShellLinkView {
+struct ShellLinkView
+{
     bool valid = false;
     uint32_t flags = 0;
     uint32_t showCommand = 0;

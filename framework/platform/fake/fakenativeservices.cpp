@@ -95,39 +95,34 @@ void FakeNativeServices::showWindow(Handle window, int showCommand)
         return;
     m_lastShowCommand = showCommand;
     switch(showCommand) {
-        case SW_HIDE:
-            m_shown = false;
-            break;
-        case SW_SHOW:
-            m_shown = true;
-            break;
-        case SW_SHOWNORMAL:
-        case SW_RESTORE:
-            m_shown = true;
-            m_state = State::Normal;
-            m_rect = m_normalRect;
-            notifyGeometry();
-            break;
-        case SW_SHOWMAXIMIZED: {
-            m_shown = true;
-            if(m_state == State::Normal)
-                m_normalRect = m_rect;
-            m_state = State::Maximized;
-            const NativeRect& work = m_monitors[monitorIndexFor(m_rect)].work;
-            const NativeRect frame = frameOf(m_style);
-            m_rect = {work.left - frame.left, work.top - frame.top, work.right + frame.right, work.bottom + frame.bottom};
-            notifyGeometry();
-            break;
-        }
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-            if(m_state == State::Normal)
-                m_normalRect = m_rect;
-            m_state = State::Minimized;
-            send(WM_SIZE, SIZE_MINIMIZED, 0);
-            break;
-        default:
-            break;
+    case SW_HIDE: m_shown = false; break;
+    case SW_SHOW: m_shown = true; break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        m_shown = true;
+        m_state = State::Normal;
+        m_rect = m_normalRect;
+        notifyGeometry();
+        break;
+    case SW_SHOWMAXIMIZED: {
+        m_shown = true;
+        if(m_state == State::Normal)
+            m_normalRect = m_rect;
+        m_state = State::Maximized;
+        const NativeRect& work = m_monitors[monitorIndexFor(m_rect)].work;
+        const NativeRect frame = frameOf(m_style);
+        m_rect = {work.left - frame.left, work.top - frame.top, work.right + frame.right, work.bottom + frame.bottom};
+        notifyGeometry();
+        break;
+    }
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if(m_state == State::Normal)
+            m_normalRect = m_rect;
+        m_state = State::Minimized;
+        send(WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
+    default: break;
     }
 }
 
@@ -202,7 +197,8 @@ void FakeNativeServices::notifyGeometry()
         return;
     const NativeRect client = clientRectOnScreen();
     send(WM_MOVE, 0, makeLParam(client.left, client.top));
-    send(WM_SIZE, m_state == State::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, makeLParam(client.width(), client.height()));
+    send(WM_SIZE, m_state == State::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+         makeLParam(client.width(), client.height()));
 }
 
 bool FakeNativeServices::moveWindow(Handle window, int x, int y, int width, int height, bool repaint)
@@ -215,7 +211,8 @@ bool FakeNativeServices::moveWindow(Handle window, int x, int y, int width, int 
     return true;
 }
 
-bool FakeNativeServices::setWindowPos(Handle window, Handle insertAfter, int x, int y, int width, int height, uint32 flags)
+bool FakeNativeServices::setWindowPos(Handle window, Handle insertAfter, int x, int y, int width, int height,
+                                      uint32 flags)
 {
     if(window != m_window || !m_window)
         return false;
@@ -249,9 +246,9 @@ bool FakeNativeServices::getWindowPlacement(Handle window, WindowPlacement& plac
         return false;
     const NativeRect normal = m_state == State::Normal ? m_rect : m_normalRect;
     placement.normalPosition = translated(normal, -workAreaOffset(normal));
-    placement.showCmd = m_state == State::Maximized ? SW_SHOWMAXIMIZED
-                      : m_state == State::Minimized ? SW_SHOWMINIMIZED
-                                                    : SW_SHOWNORMAL;
+    placement.showCmd = m_state == State::Maximized   ? SW_SHOWMAXIMIZED
+                        : m_state == State::Minimized ? SW_SHOWMINIMIZED
+                                                      : SW_SHOWNORMAL;
     return true;
 }
 
@@ -488,7 +485,8 @@ bool FakeNativeServices::setSwapInterval(int interval)
     return true;
 }
 
-void FakeNativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption, uint32 flags)
+void FakeNativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption,
+                                    uint32 flags)
 {
     m_messageBoxes.push_back(utf8Caption + ": " + utf8Text);
 }

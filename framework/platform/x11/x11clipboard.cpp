@@ -126,7 +126,8 @@ bool X11Clipboard::waitForEvent(int type, Atom property, XEvent& event)
     WantedEvent wanted{m_window, type, property};
     const auto deadline = std::chrono::steady_clock::now() + kReadTimeout;
     while(!XCheckIfEvent(m_display, &event, isWantedEvent, reinterpret_cast<XPointer>(&wanted))) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if(left.count() <= 0)
             return false;
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
@@ -239,7 +240,8 @@ bool X11Clipboard::serve(Window requestor, Atom property, Atom type, std::string
     X11ErrorTrap trap(m_display);
     XSelectInput(m_display, requestor, PropertyChangeMask);
     const long size = static_cast<long>(data.size());
-    XChangeProperty(m_display, requestor, property, m_incr, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+    XChangeProperty(m_display, requestor, property, m_incr, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
     if(trap.failed())
         return false;
 
@@ -260,7 +262,8 @@ bool X11Clipboard::continueTransfer(const XPropertyEvent& event)
 
     const size_t piece = std::min(m_pieceSize, transfer->data.size() - transfer->sent);
     XChangeProperty(m_display, transfer->requestor, transfer->property, transfer->type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(transfer->data.data() + transfer->sent), static_cast<int>(piece));
+                    reinterpret_cast<const unsigned char*>(transfer->data.data() + transfer->sent),
+                    static_cast<int>(piece));
     transfer->sent += piece;
     transfer->lastActivity = std::chrono::steady_clock::now();
     if(piece == 0) {

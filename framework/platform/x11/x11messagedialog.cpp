@@ -48,8 +48,7 @@ bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& ut
 
 X11MessageDialog::X11MessageDialog(const std::string& utf8Caption, const std::string& utf8Text)
     : m_caption(utf8Caption), m_text(utf8Text)
-{
-}
+{}
 
 X11MessageDialog::~X11MessageDialog()
 {
@@ -92,7 +91,8 @@ void X11MessageDialog::layout()
 {
     std::string latin1 = stdext::utf8_to_latin1(m_text);
     // Tabs and other control characters have no glyph.
-    std::replace_if(latin1.begin(), latin1.end(), [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 32; }, ' ');
+    std::replace_if(
+        latin1.begin(), latin1.end(), [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 32; }, ' ');
     for(const std::string& paragraph : stdext::split(latin1, "\n")) {
         if(m_lines.size() > kMostLines)
             break;
@@ -109,8 +109,8 @@ void X11MessageDialog::layout()
     const int lineHeight = m_font->ascent + m_font->descent;
     m_width = widest + 2 * kMargin;
     m_height = kMargin + static_cast<int>(m_lines.size()) * lineHeight + kMargin + kButtonHeight + kMargin;
-    m_button = {static_cast<short>((m_width - kButtonWidth) / 2), static_cast<short>(m_height - kMargin - kButtonHeight),
-                kButtonWidth, kButtonHeight};
+    m_button = {static_cast<short>((m_width - kButtonWidth) / 2),
+                static_cast<short>(m_height - kMargin - kButtonHeight), kButtonWidth, kButtonHeight};
 }
 
 void X11MessageDialog::createWindow(Window owner)
@@ -203,7 +203,6 @@ bool X11MessageDialog::handle(const XEvent& event)
         return event.xbutton.button == Button1 && m_buttonHeld && inButton(event.xbutton.x, event.xbutton.y);
     case ClientMessage:
         return event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow;
-    default:
-        return false;
+    default: return false;
     }
 }

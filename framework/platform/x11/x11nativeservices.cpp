@@ -76,9 +76,27 @@ void X11NativeServices::chooseFramebufferConfig()
     // The closest match to double-buffered RGBA with 8 bits a channel and no depth or stencil;
     // like the system's pixel-format choice, settle for no alpha when nothing has it.
     for(const int alpha : {8, 0}) {
-        const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                                  GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                                  GLX_ALPHA_SIZE, alpha, GLX_DEPTH_SIZE, 0, GLX_STENCIL_SIZE, 0, None};
+        const int attributes[] = {GLX_X_RENDERABLE,
+                                  True,
+                                  GLX_DRAWABLE_TYPE,
+                                  GLX_WINDOW_BIT,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_DOUBLEBUFFER,
+                                  True,
+                                  GLX_RED_SIZE,
+                                  8,
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  GLX_ALPHA_SIZE,
+                                  alpha,
+                                  GLX_DEPTH_SIZE,
+                                  0,
+                                  GLX_STENCIL_SIZE,
+                                  0,
+                                  None};
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(m_display, m_screen, attributes, &count);
         for(int i = 0; configs && i < count && !m_fbConfig; ++i) {
@@ -95,7 +113,8 @@ void X11NativeServices::chooseFramebufferConfig()
     }
 }
 
-Handle X11NativeServices::createWindow(const std::string& className, uint32 exStyle, uint32 style, const NativeRect& windowRect)
+Handle X11NativeServices::createWindow(const std::string& className, uint32 exStyle, uint32 style,
+                                       const NativeRect& windowRect)
 {
     if(!m_display || !m_procedure || className != m_className || m_window)
         return 0;
@@ -298,8 +317,9 @@ NativeRect X11NativeServices::workArea()
     unsigned long items = 0, remaining = 0;
     unsigned char* data = nullptr;
     const Atom workArea = XInternAtom(m_display, "_NET_WORKAREA", True);
-    if(workArea != None && XGetWindowProperty(m_display, m_root, workArea, 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                                              &remaining, &data) == Success &&
+    if(workArea != None &&
+       XGetWindowProperty(m_display, m_root, workArea, 0, 4, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                          &data) == Success &&
        data && format == 32 && items >= 4) {
         const auto* values = reinterpret_cast<const long*>(data);
         area = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[0] + values[2]),
@@ -338,7 +358,8 @@ bool X11NativeServices::moveWindow(Handle window, int x, int y, int width, int h
     return true;
 }
 
-bool X11NativeServices::setWindowPos(Handle window, Handle insertAfter, int x, int y, int width, int height, uint32 flags)
+bool X11NativeServices::setWindowPos(Handle window, Handle insertAfter, int x, int y, int width, int height,
+                                     uint32 flags)
 {
     if(!m_window || toWindow(window) != m_window)
         return false;
@@ -364,9 +385,9 @@ bool X11NativeServices::getWindowPlacement(Handle window, WindowPlacement& place
     const NativeRect work = workArea();
     placement.normalPosition = {normal.left - work.left, normal.top - work.top, normal.right - work.left,
                                 normal.bottom - work.top};
-    placement.showCmd = m_state == State::Maximized ? SW_SHOWMAXIMIZED
-                      : m_state == State::Minimized ? SW_SHOWMINIMIZED
-                                                    : SW_SHOWNORMAL;
+    placement.showCmd = m_state == State::Maximized   ? SW_SHOWMAXIMIZED
+                        : m_state == State::Minimized ? SW_SHOWMINIMIZED
+                                                      : SW_SHOWNORMAL;
     return true;
 }
 
@@ -413,8 +434,9 @@ bool X11NativeServices::setWindowIcon(Handle window, const Size& size, const std
         data.push_back(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[2]) << 16 |
                        static_cast<unsigned long>(p[1]) << 8 | p[0]);
     }
-    XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
     XFlush(m_display);
     return true;
 }
@@ -559,7 +581,8 @@ bool X11NativeServices::closeClipboard()
     return wasOpen;
 }
 
-void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption, uint32 flags)
+void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, const std::string& utf8Caption,
+                                   uint32 flags)
 {
     // Standard error first: whoever has no display, or looks at the terminal, reads it there.
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());

@@ -67,8 +67,8 @@ bool X11NativeServices::setSwapInterval(int interval)
     // Some servers advertise swap control and then refuse it: a failing call means none.
     if(available.find("GLX_EXT_swap_control") != std::string::npos) {
         using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
-        const auto swapInterval =
-            reinterpret_cast<SwapIntervalExt>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        const auto swapInterval = reinterpret_cast<SwapIntervalExt>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
         if(swapInterval) {
             X11ErrorTrap trap(m_display);
             swapInterval(m_display, m_window, interval);
@@ -77,8 +77,8 @@ bool X11NativeServices::setSwapInterval(int interval)
     }
     if(available.find("GLX_MESA_swap_control") != std::string::npos) {
         using SwapIntervalMesa = int (*)(unsigned int);
-        const auto swapInterval =
-            reinterpret_cast<SwapIntervalMesa>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        const auto swapInterval = reinterpret_cast<SwapIntervalMesa>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
         if(swapInterval) {
             X11ErrorTrap trap(m_display);
             const int result = swapInterval(static_cast<unsigned int>(interval));

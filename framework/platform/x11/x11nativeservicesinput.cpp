@@ -12,13 +12,13 @@ namespace {
 int genericModifier(int virtualKey)
 {
     switch(virtualKey) {
-        case VK_LCONTROL:
-        case VK_RCONTROL: return VK_CONTROL;
-        case VK_LSHIFT:
-        case VK_RSHIFT: return VK_SHIFT;
-        case VK_LMENU:
-        case VK_RMENU: return VK_MENU;
-        default: return 0;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
+    default: return 0;
     }
 }
 
@@ -93,63 +93,56 @@ void X11NativeServices::translate(XEvent& event)
         return;
 
     switch(event.type) {
-        case KeyPress:
-        case KeyRelease:
-            m_lastEventTime = event.xkey.time;
-            translateKey(event.xkey, event.type == KeyPress);
+    case KeyPress:
+    case KeyRelease:
+        m_lastEventTime = event.xkey.time;
+        translateKey(event.xkey, event.type == KeyPress);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        m_lastEventTime = event.xbutton.time;
+        translateButton(event.xbutton, event.type == ButtonPress);
+        break;
+    case MotionNotify:
+        noteModifierState(event.xmotion.state);
+        post(WM_MOUSEMOVE, 0, makeLParam(event.xmotion.x, event.xmotion.y));
+        break;
+    case EnterNotify: post(WM_SETCURSOR, m_window, makeLParam(HTCLIENT, static_cast<int>(WM_MOUSEMOVE))); break;
+    case FocusIn:
+        if(event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+           event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior || m_focused)
             break;
-        case ButtonPress:
-        case ButtonRelease:
-            m_lastEventTime = event.xbutton.time;
-            translateButton(event.xbutton, event.type == ButtonPress);
+        m_focused = true;
+        post(WM_ACTIVATE, WA_ACTIVE, 0);
+        post(WM_SETFOCUS, 0, 0);
+        break;
+    case FocusOut:
+        if(event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+           event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior || !m_focused)
             break;
-        case MotionNotify:
-            noteModifierState(event.xmotion.state);
-            post(WM_MOUSEMOVE, 0, makeLParam(event.xmotion.x, event.xmotion.y));
-            break;
-        case EnterNotify:
-            post(WM_SETCURSOR, m_window, makeLParam(HTCLIENT, static_cast<int>(WM_MOUSEMOVE)));
-            break;
-        case FocusIn:
-            if(event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
-               event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior || m_focused)
-                break;
-            m_focused = true;
-            post(WM_ACTIVATE, WA_ACTIVE, 0);
-            post(WM_SETFOCUS, 0, 0);
-            break;
-        case FocusOut:
-            if(event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
-               event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior || !m_focused)
-                break;
-            m_focused = false;
-            m_heldVirtualKeys.clear();
-            m_heldKeycodes.clear();
-            post(WM_ACTIVATE, WA_INACTIVE, 0);
-            post(WM_KILLFOCUS, 0, 0);
-            break;
-        case ConfigureNotify:
-            translateConfigure();
-            break;
-        case MapNotify:
-            m_reportedRect = {};
-            translateConfigure();
-            break;
-        case UnmapNotify:
-            post(WM_SIZE, SIZE_MINIMIZED, 0);
-            break;
-        case ClientMessage:
-            if(event.xclient.message_type == m_wmProtocols &&
-               static_cast<Atom>(event.xclient.data.l[0]) == m_wmDeleteWindow)
-                post(WM_CLOSE, 0, 0);
-            break;
-        case MappingNotify:
-            if(event.xmapping.request != MappingPointer)
-                XRefreshKeyboardMapping(&event.xmapping);
-            findModifierMasks();
-            break;
-        default:
-            break;
+        m_focused = false;
+        m_heldVirtualKeys.clear();
+        m_heldKeycodes.clear();
+        post(WM_ACTIVATE, WA_INACTIVE, 0);
+        post(WM_KILLFOCUS, 0, 0);
+        break;
+    case ConfigureNotify: translateConfigure(); break;
+    case MapNotify:
+        m_reportedRect = {};
+        translateConfigure();
+        break;
+    case UnmapNotify: post(WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case ClientMessage:
+        if(event.xclient.message_type == m_wmProtocols &&
+           static_cast<Atom>(event.xclient.data.l[0]) == m_wmDeleteWindow)
+            post(WM_CLOSE, 0, 0);
+        break;
+    case MappingNotify:
+        if(event.xmapping.request != MappingPointer)
+            XRefreshKeyboardMapping(&event.xmapping);
+        findModifierMasks();
+        break;
+    default: break;
     }
 }
 
@@ -159,7 +152,8 @@ void X11NativeServices::translateConfigure()
     if(rect.left != m_reportedRect.left || rect.top != m_reportedRect.top)
         post(WM_MOVE, 0, makeLParam(rect.left, rect.top));
     if(rect.width() != m_reportedRect.width() || rect.height() != m_reportedRect.height())
-        post(WM_SIZE, m_state == State::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, makeLParam(rect.width(), rect.height()));
+        post(WM_SIZE, m_state == State::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+             makeLParam(rect.width(), rect.height()));
     m_reportedRect = rect;
 }
 
@@ -189,9 +183,11 @@ void X11NativeServices::translateKey(XKeyEvent& event, bool pressed)
         m_heldKeycodes.erase(event.keycode);
         m_heldVirtualKeys.erase(key.virtualKey);
         if(generic) {
-            const bool otherHeld = (generic == VK_CONTROL && (m_heldVirtualKeys.count(VK_LCONTROL) || m_heldVirtualKeys.count(VK_RCONTROL))) ||
-                                   (generic == VK_SHIFT && (m_heldVirtualKeys.count(VK_LSHIFT) || m_heldVirtualKeys.count(VK_RSHIFT))) ||
-                                   (generic == VK_MENU && (m_heldVirtualKeys.count(VK_LMENU) || m_heldVirtualKeys.count(VK_RMENU)));
+            const bool otherHeld =
+                (generic == VK_CONTROL &&
+                 (m_heldVirtualKeys.count(VK_LCONTROL) || m_heldVirtualKeys.count(VK_RCONTROL))) ||
+                (generic == VK_SHIFT && (m_heldVirtualKeys.count(VK_LSHIFT) || m_heldVirtualKeys.count(VK_RSHIFT))) ||
+                (generic == VK_MENU && (m_heldVirtualKeys.count(VK_LMENU) || m_heldVirtualKeys.count(VK_RMENU)));
             if(!otherHeld)
                 m_heldVirtualKeys.erase(generic);
         }
@@ -231,18 +227,17 @@ void X11NativeServices::translateButton(const XButtonEvent& event, bool pressed)
     noteModifierState(event.state);
     const LParam position = makeLParam(event.x, event.y);
     switch(event.button) {
-        case Button1: post(pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, position); break;
-        case Button2: post(pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP, 0, position); break;
-        case Button3: post(pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP, 0, position); break;
-        case Button4:
-        case Button5:
-            if(pressed) {
-                const int delta = event.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
-                post(WM_MOUSEWHEEL, static_cast<WParam>(static_cast<uint16>(delta)) << 16, position);
-            }
-            break;
-        default:
-            break;
+    case Button1: post(pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, position); break;
+    case Button2: post(pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP, 0, position); break;
+    case Button3: post(pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP, 0, position); break;
+    case Button4:
+    case Button5:
+        if(pressed) {
+            const int delta = event.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
+            post(WM_MOUSEWHEEL, static_cast<WParam>(static_cast<uint16>(delta)) << 16, position);
+        }
+        break;
+    default: break;
     }
 }
 

@@ -9,8 +9,10 @@ namespace {
 
 long overlap(const XRRCrtcInfo& crtc, const native::NativeRect& area)
 {
-    const long width = std::min<long>(area.right, crtc.x + static_cast<long>(crtc.width)) - std::max<long>(area.left, crtc.x);
-    const long height = std::min<long>(area.bottom, crtc.y + static_cast<long>(crtc.height)) - std::max<long>(area.top, crtc.y);
+    const long width =
+        std::min<long>(area.right, crtc.x + static_cast<long>(crtc.width)) - std::max<long>(area.left, crtc.x);
+    const long height =
+        std::min<long>(area.bottom, crtc.y + static_cast<long>(crtc.height)) - std::max<long>(area.top, crtc.y);
     return width > 0 && height > 0 ? width * height : 0;
 }
 

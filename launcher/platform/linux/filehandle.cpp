@@ -15,7 +15,7 @@ FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(other.m_fd), m_name(s
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
-    if (this != &other) {
+    if(this != &other) {
         close();
         m_fd = other.m_fd;
         m_name = std::move(other.m_name);
@@ -24,30 +24,33 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
-FileHandle::~FileHandle() { close(); }
+FileHandle::~FileHandle()
+{
+    close();
+}
 
 Status FileHandle::setMode(unsigned mode)
 {
-    if (::fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
+    if(::fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
         return systemError("chmod", m_name, errno);
     return std::nullopt;
 }
 
 Expected<FileStatus> FileHandle::status() const
 {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
+    struct stat st = {};
+    if(::fstat(m_fd, &st) != 0)
         return systemError("stat", m_name, errno);
     return statusFrom(st, std::string());
 }
 
 Expected<size_t> FileHandle::read(char* data, size_t size)
 {
-    for (;;) {
+    for(;;) {
         ssize_t n = ::read(m_fd, data, size);
-        if (n >= 0)
+        if(n >= 0)
             return static_cast<size_t>(n);
-        if (errno != EINTR)
+        if(errno != EINTR)
             return systemError("read", m_name, errno);
     }
 }
@@ -56,12 +59,12 @@ Expected<std::string> FileHandle::readUpTo(size_t limit)
 {
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < limit) {
+    while(bytes.size() < limit) {
         size_t want = std::min(sizeof buffer, limit - bytes.size());
         auto count = read(buffer, want);
-        if (!count)
+        if(!count)
             return count.error();
-        if (*count == 0)
+        if(*count == 0)
             break;
         bytes.append(buffer, *count);
     }
@@ -70,10 +73,10 @@ Expected<std::string> FileHandle::readUpTo(size_t limit)
 
 Status FileHandle::write(const char* data, size_t size)
 {
-    while (size > 0) {
+    while(size > 0) {
         ssize_t n = ::write(m_fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
+        if(n < 0) {
+            if(errno == EINTR)
                 continue;
             return systemError("write", m_name, errno);
         }
@@ -85,19 +88,19 @@ Status FileHandle::write(const char* data, size_t size)
 
 Status FileHandle::sync()
 {
-    if (::fsync(m_fd) != 0)
+    if(::fsync(m_fd) != 0)
         return systemError("sync", m_name, errno);
     return std::nullopt;
 }
 
 Status FileHandle::close()
 {
-    if (m_fd < 0)
+    if(m_fd < 0)
         return std::nullopt;
     int fd = m_fd;
     m_fd = -1;
     // The descriptor is gone even when close reports an error, so it is never retried.
-    if (::close(fd) != 0 && errno != EINTR)
+    if(::close(fd) != 0 && errno != EINTR)
         return systemError("close", m_name, errno);
     return std::nullopt;
 }

@@ -16,14 +16,14 @@ Expected<int> lockRoot(const std::string& root)
     const Error busy = fail("another launcher/client is using this installation");
     const Error reparse = fail("installation lock must not be a reparse point");
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0)
+    if(fd < 0)
         return errno == ELOOP ? reparse : busy;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || statusFrom(st, path).isReparse) {
+    struct stat st = {};
+    if(::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || statusFrom(st, path).isReparse) {
         ::close(fd);
         return reparse;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if(::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return busy;
     }
@@ -32,7 +32,7 @@ Expected<int> lockRoot(const std::string& root)
 
 void closeLock(int lock)
 {
-    if (lock >= 0)
+    if(lock >= 0)
         ::close(lock);
 }
 

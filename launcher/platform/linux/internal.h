@@ -16,11 +16,11 @@ inline Error systemError(const std::string& operation, const std::string& name, 
 {
     Condition condition = Condition::Other;
     // A name below a file does not exist either, as a missing path is reported on Windows.
-    if (code == ENOENT || code == ENOTDIR)
+    if(code == ENOENT || code == ENOTDIR)
         condition = Condition::NotFound;
-    else if (code == EEXIST)
+    else if(code == EEXIST)
         condition = Condition::Exists;
-    else if (code == ELOOP)
+    else if(code == ELOOP)
         condition = Condition::TooManyLinks;
     // openat2 reports an escape from the root as a cross-device link.
     std::string reason = code == EXDEV ? "path escapes from parent" : std::strerror(code);

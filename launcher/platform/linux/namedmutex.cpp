@@ -30,37 +30,43 @@ std::string suffix()
 MutexProbe probeNamedMutex(const std::string& name)
 {
     int forced = g_forcedProbe.load();
-    if (forced >= 0)
+    if(forced >= 0)
         return static_cast<MutexProbe>(forced);
 
     std::string address(1, '\0');
     address += std::to_string(::getuid()) + ":" + name + suffix();
-    struct sockaddr_un socketAddress {};
-    if (address.size() > sizeof socketAddress.sun_path)
+    struct sockaddr_un socketAddress = {};
+    if(address.size() > sizeof socketAddress.sun_path)
         return MutexProbe::Unverified;
     socketAddress.sun_family = AF_UNIX;
     address.copy(socketAddress.sun_path, address.size());
     auto length = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + address.size());
 
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if(fd < 0)
         return MutexProbe::Unverified;
     int result;
     do {
         result = ::connect(fd, reinterpret_cast<const struct sockaddr*>(&socketAddress), length);
-    } while (result != 0 && errno == EINTR);
+    } while(result != 0 && errno == EINTR);
     int code = errno;
     ::close(fd);
-    if (result == 0)
+    if(result == 0)
         return MutexProbe::Held;
-    if (code == ECONNREFUSED || code == ENOENT)
+    if(code == ECONNREFUSED || code == ENOENT)
         return MutexProbe::NotFound;
     return MutexProbe::Unverified;
 }
 
-void forceMutexProbe(MutexProbe outcome) { g_forcedProbe.store(static_cast<int>(outcome)); }
+void forceMutexProbe(MutexProbe outcome)
+{
+    g_forcedProbe.store(static_cast<int>(outcome));
+}
 
-void resetMutexProbe() { g_forcedProbe.store(-1); }
+void resetMutexProbe()
+{
+    g_forcedProbe.store(-1);
+}
 
 void setNamedMutexSuffix(const std::string& value)
 {

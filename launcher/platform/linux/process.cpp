@@ -29,42 +29,42 @@ Error processError(const std::string& operation, int code)
 
 Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
 {
-    if (lock < 0)
+    if(lock < 0)
         return fail("installation lock is not held");
-    if (::fcntl(lock, F_GETFD) < 0)
+    if(::fcntl(lock, F_GETFD) < 0)
         return fail("installation lock is not held");
     // A pipe closed on exec tells the parent whether the child reached exec.
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    if(::pipe2(report, O_CLOEXEC) != 0)
         return processError("start client", errno);
     const char* argv[] = {command.executable.c_str(), nullptr};
     pid_t pid = ::fork();
-    if (pid < 0) {
+    if(pid < 0) {
         int code = errno;
         ::close(report[0]);
         ::close(report[1]);
         return processError("start client", code);
     }
-    if (pid == 0) {
+    if(pid == 0) {
         // Only async-signal-safe calls until exec. The report pipe moves above the lock's
         // number first, so that placing the lock cannot overwrite it.
         int code = 0;
         int reportFd = ::fcntl(report[1], F_DUPFD_CLOEXEC, s_inheritedLock + 8);
-        if (reportFd < 0)
+        if(reportFd < 0)
             ::_exit(127);
-        if (lock == s_inheritedLock ? ::fcntl(lock, F_SETFD, 0) != 0 : ::dup2(lock, s_inheritedLock) < 0)
+        if(lock == s_inheritedLock ? ::fcntl(lock, F_SETFD, 0) != 0 : ::dup2(lock, s_inheritedLock) < 0)
             code = errno;
-        if (code == 0 && ::dup3(reportFd, s_inheritedLock + 1, O_CLOEXEC) < 0)
+        if(code == 0 && ::dup3(reportFd, s_inheritedLock + 1, O_CLOEXEC) < 0)
             code = errno;
-        if (code == 0) {
+        if(code == 0) {
             reportFd = s_inheritedLock + 1;
             ::syscall(SYS_close_range, s_inheritedLock + 2, UINT_MAX, 0);
         }
-        if (code == 0 && ::chdir(command.directory.c_str()) != 0)
+        if(code == 0 && ::chdir(command.directory.c_str()) != 0)
             code = errno;
-        if (code == 0)
+        if(code == 0)
             ::execve(command.executable.c_str(), const_cast<char* const*>(argv), environ);
-        if (code == 0)
+        if(code == 0)
             code = errno;
         ssize_t ignored = ::write(reportFd, &code, sizeof code);
         (void)ignored;
@@ -75,9 +75,9 @@ Status startWithInstallationLock(const ClientCommand& command, int lock, Process
     ssize_t got;
     do {
         got = ::read(report[0], &childError, sizeof childError);
-    } while (got < 0 && errno == EINTR);
+    } while(got < 0 && errno == EINTR);
     ::close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof childError)) {
+    if(got == static_cast<ssize_t>(sizeof childError)) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         return processError("start client " + command.executable, childError);
@@ -92,11 +92,11 @@ Expected<int> waitForExit(Process& process)
     pid_t done;
     do {
         done = ::waitpid(process.pid, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    if (done < 0)
+    } while(done < 0 && errno == EINTR);
+    if(done < 0)
         return processError("wait for client", errno);
     process.pid = -1;
-    if (WIFSIGNALED(status))
+    if(WIFSIGNALED(status))
         return fail("client ended by signal " + std::to_string(WTERMSIG(status)));
     return WEXITSTATUS(status);
 }
@@ -105,9 +105,9 @@ Expected<bool> hasExited(Process& process)
 {
     int status = 0;
     pid_t done = ::waitpid(process.pid, &status, WNOHANG);
-    if (done < 0)
+    if(done < 0)
         return processError("wait for client", errno);
-    if (done == 0)
+    if(done == 0)
         return false;
     process.pid = -1;
     return true;
@@ -116,16 +116,22 @@ Expected<bool> hasExited(Process& process)
 Expected<int64_t> diskFreeSpace(const std::string& path)
 {
     int64_t forced = g_forcedFreeSpace.load();
-    if (forced >= 0)
+    if(forced >= 0)
         return forced;
-    struct statvfs info {};
-    if (::statvfs(path.c_str(), &info) != 0)
+    struct statvfs info = {};
+    if(::statvfs(path.c_str(), &info) != 0)
         return fail(std::string("available disk space could not be checked: ") + std::strerror(errno));
     return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
 }
 
-void forceDiskFreeSpace(int64_t bytes) { g_forcedFreeSpace.store(bytes); }
+void forceDiskFreeSpace(int64_t bytes)
+{
+    g_forcedFreeSpace.store(bytes);
+}
 
-void resetDiskFreeSpace() { g_forcedFreeSpace.store(-1); }
+void resetDiskFreeSpace()
+{
+    g_forcedFreeSpace.store(-1);
+}
 
 } // namespace launcher::platform

@@ -15,27 +15,28 @@ namespace {
 // that leave the directory.
 int openBeneath(int dirFd, const std::string& name, uint64_t flags, uint64_t mode)
 {
-    struct open_how how {};
+    struct open_how how = {};
     how.flags = flags | O_CLOEXEC;
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     // EAGAIN reports a rename race during the walk; a few retries ride it out.
     long fd = -1;
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    for(int attempt = 0; attempt < 16; ++attempt) {
         fd = ::syscall(SYS_openat2, dirFd, name.c_str(), &how, sizeof how);
-        if (fd >= 0 || (errno != EINTR && errno != EAGAIN))
+        if(fd >= 0 || (errno != EINTR && errno != EAGAIN))
             break;
     }
     return static_cast<int>(fd);
 }
 
 // A name split into the folder that holds it (opened beneath the root) and its last element.
-struct Parent {
+struct Parent
+{
     int fd = -1;
     std::string base;
     ~Parent()
     {
-        if (fd >= 0)
+        if(fd >= 0)
             ::close(fd);
     }
 };
@@ -45,25 +46,25 @@ Status openParent(int rootFd, const std::string& name, const std::string& operat
     size_t slash = name.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
     parent.base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (name.empty())
+    if(name.empty())
         return systemError(operation, name, ENOENT);
     // "/name" would start at the file system's root, outside this one.
-    if (folder.empty())
+    if(folder.empty())
         return systemError(operation, name, EXDEV);
-    if (parent.base.empty() || parent.base == "." || parent.base == "..")
+    if(parent.base.empty() || parent.base == "." || parent.base == "..")
         return systemError(operation, name, EINVAL);
     parent.fd = openBeneath(rootFd, folder, O_PATH | O_DIRECTORY, 0);
-    if (parent.fd < 0)
+    if(parent.fd < 0)
         return systemError(operation, name, errno);
     return std::nullopt;
 }
 
 Expected<FileHandle> openFile(int rootFd, const std::string& name, uint64_t flags, unsigned mode)
 {
-    if (name.empty())
+    if(name.empty())
         return systemError("open", name, ENOENT);
     int fd = openBeneath(rootFd, name, flags, mode);
-    if (fd < 0)
+    if(fd < 0)
         return systemError("open", name, errno);
     return FileHandle(fd, name);
 }
@@ -77,7 +78,7 @@ RootDir::RootDir(RootDir&& other) noexcept : m_fd(other.m_fd), m_path(std::move(
 
 RootDir& RootDir::operator=(RootDir&& other) noexcept
 {
-    if (this != &other) {
+    if(this != &other) {
         close();
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
@@ -86,12 +87,15 @@ RootDir& RootDir::operator=(RootDir&& other) noexcept
     return *this;
 }
 
-RootDir::~RootDir() { close(); }
+RootDir::~RootDir()
+{
+    close();
+}
 
 Expected<RootDir> RootDir::open(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if(fd < 0)
         return systemError("open", path, errno);
     RootDir root;
     root.m_fd = fd;
@@ -101,7 +105,7 @@ Expected<RootDir> RootDir::open(const std::string& path)
 
 void RootDir::close()
 {
-    if (m_fd >= 0)
+    if(m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
 }
@@ -126,10 +130,10 @@ Expected<FileHandle> RootDir::createExclusive(const std::string& name, unsigned 
 Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 {
     Parent parent;
-    if (Status error = openParent(m_fd, name, "lstat", parent))
+    if(Status error = openParent(m_fd, name, "lstat", parent))
         return *error;
-    struct stat st {};
-    if (::fstatat(parent.fd, parent.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    struct stat st = {};
+    if(::fstatat(parent.fd, parent.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return systemError("lstat", name, errno);
     return statusFrom(st, m_path + "/" + name);
 }
@@ -137,11 +141,11 @@ Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 Status RootDir::rename(const std::string& from, const std::string& to) const
 {
     Parent source, target;
-    if (Status error = openParent(m_fd, from, "rename", source))
+    if(Status error = openParent(m_fd, from, "rename", source))
         return *error;
-    if (Status error = openParent(m_fd, to, "rename", target))
+    if(Status error = openParent(m_fd, to, "rename", target))
         return *error;
-    if (::renameat(source.fd, source.base.c_str(), target.fd, target.base.c_str()) != 0)
+    if(::renameat(source.fd, source.base.c_str(), target.fd, target.base.c_str()) != 0)
         return systemError("rename", from + " " + to, errno);
     return std::nullopt;
 }
@@ -149,11 +153,11 @@ Status RootDir::rename(const std::string& from, const std::string& to) const
 Status RootDir::remove(const std::string& name) const
 {
     Parent parent;
-    if (Status error = openParent(m_fd, name, "remove", parent))
+    if(Status error = openParent(m_fd, name, "remove", parent))
         return *error;
-    if (::unlinkat(parent.fd, parent.base.c_str(), 0) == 0)
+    if(::unlinkat(parent.fd, parent.base.c_str(), 0) == 0)
         return std::nullopt;
-    if (errno == EISDIR && ::unlinkat(parent.fd, parent.base.c_str(), AT_REMOVEDIR) == 0)
+    if(errno == EISDIR && ::unlinkat(parent.fd, parent.base.c_str(), AT_REMOVEDIR) == 0)
         return std::nullopt;
     return systemError("remove", name, errno);
 }
@@ -161,9 +165,9 @@ Status RootDir::remove(const std::string& name) const
 Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 {
     Parent parent;
-    if (Status error = openParent(m_fd, name, "mkdir", parent))
+    if(Status error = openParent(m_fd, name, "mkdir", parent))
         return *error;
-    if (::mkdirat(parent.fd, parent.base.c_str(), mode) != 0)
+    if(::mkdirat(parent.fd, parent.base.c_str(), mode) != 0)
         return systemError("mkdir", name, errno);
     return std::nullopt;
 }
@@ -171,24 +175,24 @@ Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
 {
     int fd = openBeneath(m_fd, name, O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0)
+    if(fd < 0)
         return systemError("open", name, errno);
     DIR* dir = ::fdopendir(fd);
-    if (!dir) {
+    if(!dir) {
         int code = errno;
         ::close(fd);
         return systemError("readdir", name, code);
     }
     std::vector<std::string> names;
     errno = 0;
-    while (struct dirent* entry = ::readdir(dir)) {
+    while(struct dirent* entry = ::readdir(dir)) {
         std::string entryName = entry->d_name;
-        if (entryName != "." && entryName != "..")
+        if(entryName != "." && entryName != "..")
             names.push_back(std::move(entryName));
     }
     int code = errno;
     ::closedir(dir);
-    if (code != 0)
+    if(code != 0)
         return systemError("readdir", name, code);
     return names;
 }

@@ -15,7 +15,7 @@ constexpr size_t s_userDirsLimit = 65536;
 std::string parentOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    if(slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -23,7 +23,7 @@ std::string parentOf(const std::string& path)
 Expected<FileHandle> openPath(const std::string& path, int flags, unsigned mode)
 {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
-    if (fd < 0)
+    if(fd < 0)
         return systemError("open", path, errno);
     return FileHandle(fd, path);
 }
@@ -31,12 +31,12 @@ Expected<FileHandle> openPath(const std::string& path, int flags, unsigned mode)
 Status syncFolder(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if(fd < 0)
         return systemError("open", path, errno);
     int result = ::fsync(fd);
     int code = errno;
     ::close(fd);
-    if (result != 0)
+    if(result != 0)
         return systemError("sync", path, code);
     return std::nullopt;
 }
@@ -44,22 +44,22 @@ Status syncFolder(const std::string& path)
 // "$HOME/Desktop" or "/absolute", with the shell quoting the file is written in.
 std::string expandUserDir(std::string_view value, const std::string& home)
 {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    if(value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     std::string out;
-    if (value.compare(0, 5, "$HOME") == 0) {
+    if(value.compare(0, 5, "$HOME") == 0) {
         out = home;
         value.remove_prefix(5);
-    } else if (value.compare(0, 7, "${HOME}") == 0) {
+    } else if(value.compare(0, 7, "${HOME}") == 0) {
         out = home;
         value.remove_prefix(7);
     }
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size())
+    for(size_t i = 0; i < value.size(); ++i) {
+        if(value[i] == '\\' && i + 1 < value.size())
             ++i;
         out += value[i];
     }
-    while (out.size() > 1 && out.back() == '/')
+    while(out.size() > 1 && out.back() == '/')
         out.pop_back();
     return out;
 }
@@ -68,27 +68,27 @@ KnownFolderPath desktopFolder()
 {
     std::string home = environment("HOME");
     std::string config = environment("XDG_CONFIG_HOME");
-    if (config.empty() || config.front() != '/')
+    if(config.empty() || config.front() != '/')
         config = home.empty() ? std::string() : home + "/.config";
-    if (!config.empty()) {
+    if(!config.empty()) {
         std::string file = config + "/user-dirs.dirs";
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0 && errno != ENOENT && errno != ENOTDIR)
+        if(fd < 0 && errno != ENOENT && errno != ENOTDIR)
             return {std::string(), hresultFromErrno(errno)};
-        if (fd >= 0) {
+        if(fd >= 0) {
             FileHandle handle(fd, file);
             auto bytes = handle.readUpTo(s_userDirsLimit);
-            if (!bytes)
+            if(!bytes)
                 return {std::string(), s_fail};
             std::string_view text = *bytes;
-            for (size_t start = 0; start < text.size();) {
+            for(size_t start = 0; start < text.size();) {
                 size_t end = text.find('\n', start);
                 std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
                 start = end == std::string_view::npos ? text.size() : end + 1;
-                while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                while(!line.empty() && (line.front() == ' ' || line.front() == '\t'))
                     line.remove_prefix(1);
                 constexpr std::string_view key = "XDG_DESKTOP_DIR=";
-                if (line.compare(0, key.size(), key) == 0)
+                if(line.compare(0, key.size(), key) == 0)
                     return {expandUserDir(line.substr(key.size()), home), 0};
             }
         }
@@ -99,9 +99,9 @@ KnownFolderPath desktopFolder()
 KnownFolderPath programsFolder()
 {
     std::string data = environment("XDG_DATA_HOME");
-    if (data.empty() || data.front() != '/') {
+    if(data.empty() || data.front() != '/') {
         std::string home = environment("HOME");
-        if (home.empty())
+        if(home.empty())
             return {};
         data = home + "/.local/share";
     }
@@ -110,7 +110,10 @@ KnownFolderPath programsFolder()
 
 } // namespace
 
-Expected<FileHandle> openPathNoFollow(const std::string& path) { return openPath(path, O_RDONLY | O_NONBLOCK, 0); }
+Expected<FileHandle> openPathNoFollow(const std::string& path)
+{
+    return openPath(path, O_RDONLY | O_NONBLOCK, 0);
+}
 
 Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
 {
@@ -120,10 +123,10 @@ Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
 uint32_t savePath(const std::string& path, std::string_view bytes)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    if(fd < 0)
         return hresultFromErrno(errno);
     FileHandle file(fd, path);
-    if (file.write(bytes.data(), bytes.size()) || file.close())
+    if(file.write(bytes.data(), bytes.size()) || file.close())
         return s_fail;
     return 0;
 }
@@ -131,30 +134,30 @@ uint32_t savePath(const std::string& path, std::string_view bytes)
 Status flushPath(const std::string& path)
 {
     auto file = openPath(path, O_WRONLY, 0);
-    if (!file)
+    if(!file)
         return file.error();
-    if (Status error = file->sync())
+    if(Status error = file->sync())
         return error;
     return file->close();
 }
 
 Status removePath(const std::string& path)
 {
-    if (::unlink(path.c_str()) != 0)
+    if(::unlink(path.c_str()) != 0)
         return systemError("remove", path, errno);
     return std::nullopt;
 }
 
 Status replacePath(const std::string& from, const std::string& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if(::rename(from.c_str(), to.c_str()) != 0)
         return systemError("rename", from + " " + to, errno);
     return syncFolder(parentOf(to));
 }
 
 Status movePathWriteThrough(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    if(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         return systemError("rename", from + " " + to, errno);
     return syncFolder(parentOf(to));
 }
@@ -162,7 +165,7 @@ Status movePathWriteThrough(const std::string& from, const std::string& to)
 uint32_t hresultFromErrno(int code)
 {
     uint32_t win32 = 0;
-    switch (code) {
+    switch(code) {
     case ENOENT: win32 = 2; break;
     case ENOTDIR: win32 = 3; break;
     case EMFILE: win32 = 4; break;

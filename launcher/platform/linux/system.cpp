@@ -17,14 +17,14 @@ std::set<std::string> g_reparseMarks;
 
 std::string withoutTrailingSlashes(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/')
+    while(path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
 }
 
 bool isMarked(const std::string& path)
 {
-    if (path.empty())
+    if(path.empty())
         return false;
     std::lock_guard lock(g_marksMutex);
     return g_reparseMarks.count(withoutTrailingSlashes(path)) != 0;
@@ -47,27 +47,27 @@ FileStatus statusFrom(const struct stat& st, const std::string& path)
 
 Expected<FileStatus> statPath(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    struct stat st = {};
+    if(::lstat(path.c_str(), &st) != 0)
         return systemError("lstat", path, errno);
     return statusFrom(st, path);
 }
 
 Status createDirectories(const std::string& path, unsigned mode)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+    struct stat st = {};
+    if(::stat(path.c_str(), &st) == 0) {
+        if(S_ISDIR(st.st_mode))
             return std::nullopt;
         return systemError("mkdir", path, ENOTDIR);
     }
     std::string trimmed = withoutTrailingSlashes(path);
     size_t slash = trimmed.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        if (Status parent = createDirectories(trimmed.substr(0, slash), mode))
+    if(slash != std::string::npos && slash > 0) {
+        if(Status parent = createDirectories(trimmed.substr(0, slash), mode))
             return parent;
     }
-    if (::mkdir(trimmed.c_str(), mode) != 0 && errno != EEXIST)
+    if(::mkdir(trimmed.c_str(), mode) != 0 && errno != EEXIST)
         return systemError("mkdir", trimmed, errno);
     return std::nullopt;
 }
@@ -81,21 +81,21 @@ std::string environment(const std::string& name)
 std::string localApplicationData()
 {
     std::string local = environment("LOCALAPPDATA");
-    if (!local.empty())
+    if(!local.empty())
         return local;
     // The base directory rules ignore a relative setting.
     std::string data = environment("XDG_DATA_HOME");
-    if (!data.empty() && data.front() == '/')
+    if(!data.empty() && data.front() == '/')
         return data;
     std::string home = environment("HOME");
-    if (home.empty() || home.front() != '/')
+    if(home.empty() || home.front() != '/')
         return std::string();
     return home + "/.local/share";
 }
 
 int64_t unixTimeNanos()
 {
-    struct timespec now {};
+    struct timespec now = {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
@@ -104,9 +104,9 @@ Expected<std::string> executablePath()
 {
     std::string path(4096, '\0');
     ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0)
+    if(length < 0)
         return systemError("readlink", "/proc/self/exe", errno);
-    if (static_cast<size_t>(length) >= path.size())
+    if(static_cast<size_t>(length) >= path.size())
         return fail("executable path is too long");
     path.resize(static_cast<size_t>(length));
     return path;
@@ -115,7 +115,7 @@ Expected<std::string> executablePath()
 Expected<std::string> workingDirectory()
 {
     std::string path(4096, '\0');
-    if (!::getcwd(path.data(), path.size()))
+    if(!::getcwd(path.data(), path.size()))
         return systemError("getcwd", ".", errno);
     path.resize(std::char_traits<char>::length(path.c_str()));
     return path;

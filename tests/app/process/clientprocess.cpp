@@ -111,8 +111,7 @@ void ClientProcess::sendSignal(int signal)
 
 int ClientProcess::finish()
 {
-    while(readMore()) {
-    }
+    while(readMore()) {}
     int status = 0;
     ::waitpid(m_pid, &status, 0);
     m_pid = -1;

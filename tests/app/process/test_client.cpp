@@ -162,7 +162,8 @@ TEST_F(ClientProcessTest, FailingInitScriptIsFatal)
     closeFatalBox("Escape");
     EXPECT_EQ(client.finish(), 255);
     EXPECT_NE(client.output().find("broken on purpose"), std::string::npos) << client.output();
-    EXPECT_NE(client.output().find("FATAL ERROR: Unable to run script init.lua!"), std::string::npos) << client.output();
+    EXPECT_NE(client.output().find("FATAL ERROR: Unable to run script init.lua!"), std::string::npos)
+        << client.output();
 }
 
 // The first signal asks the scripts once; they refuse, and a second signal is ignored. The
@@ -260,11 +261,11 @@ TEST_F(ClientProcessTest, SingletonsAreBuiltInTableOrderAndDestroyedInReverse)
     EXPECT_EQ(client.finish(), 0);
 
     const std::vector<std::string> table = {
-        "message modes", "g_creatures", "g_towns",    "g_houses",        "g_things",        "g_sprites",
-        "g_minimap",     "g_map",       "g_shaders",  "g_game",          "network context", "g_sounds",
-        "g_app",         "g_mouse",     "g_window",   "g_ui",            "g_textures",      "g_particles",
-        "g_graphics",    "g_framebuffers", "g_fonts", "g_lua",           "g_resources",     "g_modules",
-        "g_logger",      "g_dispatcher", "g_configs", "g_clock",         "g_asyncDispatcher", "start instant",
+        "message modes", "g_creatures",    "g_towns",   "g_houses", "g_things",          "g_sprites",
+        "g_minimap",     "g_map",          "g_shaders", "g_game",   "network context",   "g_sounds",
+        "g_app",         "g_mouse",        "g_window",  "g_ui",     "g_textures",        "g_particles",
+        "g_graphics",    "g_framebuffers", "g_fonts",   "g_lua",    "g_resources",       "g_modules",
+        "g_logger",      "g_dispatcher",   "g_configs", "g_clock",  "g_asyncDispatcher", "start instant",
         "g_crypt"};
     std::vector<std::string> constructed;
     std::vector<std::string> destroyed;

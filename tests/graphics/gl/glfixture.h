@@ -81,7 +81,10 @@ inline std::string glProfile()
     return profile ? profile : "";
 }
 
-inline Pixel rgba(const Color& color) { return {color.r(), color.g(), color.b(), color.a()}; }
+inline Pixel rgba(const Color& color)
+{
+    return {color.r(), color.g(), color.b(), color.a()};
+}
 
 MATCHER_P2(NearPixel, expected, tolerance, "")
 {

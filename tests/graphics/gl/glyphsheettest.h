@@ -43,8 +43,10 @@ protected:
     // A font description with the sheet and the given extra keys (one "key: value" per line).
     std::string fontFile(const std::string& name, const std::string& extra = "") const
     {
-        return "Font\n  name: " + name + "\n  texture: sheet\n  height: 10\n  glyph-size: 8 10\n  y-offset: 3\n"
-               "  spacing: 1 2\n" + extra;
+        return "Font\n  name: " + name +
+               "\n  texture: sheet\n  height: 10\n  glyph-size: 8 10\n  y-offset: 3\n"
+               "  spacing: 1 2\n" +
+               extra;
     }
 
     // A font loaded from a description written to fonts/<name>.qzfont.

@@ -43,7 +43,10 @@ protected:
             pixels.insert(pixels.end(), {color.r(), color.g(), color.b(), color.a()});
         return pngBytes(width, height, pixels);
     }
-    std::string write(const std::string& relative, const std::string& content) const { return m_dir.write(relative, content); }
+    std::string write(const std::string& relative, const std::string& content) const
+    {
+        return m_dir.write(relative, content);
+    }
 
     test::TempDir m_dir;
 };

@@ -25,7 +25,8 @@ TEST_F(BitmapFontTest, GlyphWidthsAreMeasuredFromTheSheet)
 {
     const BitmapFontPtr font = loadFont("  space-width: 4\n");
     const Size* sizes = font->getGlyphsSize();
-    const std::pair<int, int> widths[] = {{'a', 5}, {'b', 6}, {'i', 3}, {'w', 8}, {'z', 8}, {32, 4}, {160, 4}, {127, 1}, {10, 1}};
+    const std::pair<int, int> widths[] = {{'a', 5}, {'b', 6}, {'i', 3}, {'w', 8}, {'z', 8},
+                                          {32, 4},  {160, 4}, {127, 1}, {10, 1}};
     for(const auto& [code, width] : widths)
         EXPECT_EQ(sizes[code].width(), width) << code;
     EXPECT_EQ(sizes['a'].height(), 10);
@@ -46,7 +47,8 @@ TEST_F(BitmapFontTest, GlyphWidthsAreMeasuredFromTheSheet)
 TEST_F(BitmapFontTest, PositionsAndTextBoxFollowTheAlignment)
 {
     const BitmapFontPtr font = loadFont();
-    struct Case {
+    struct Case
+    {
         std::string text;
         Fw::AlignmentFlag align;
         std::vector<Point> positions;
@@ -57,7 +59,11 @@ TEST_F(BitmapFontTest, PositionsAndTextBoxFollowTheAlignment)
         {"a\nbc", Fw::AlignRight, {{7, 3}, {0, 15}, {0, 15}, {7, 15}}, {12, 25}},
         // The 3-pixel line in the box of 12 starts at 9 / 2.
         {"ab\ni", Fw::AlignCenter, {{0, 3}, {6, 3}, {4, 15}, {4, 15}}, {12, 25}},
-        {"a\x01" "b", Fw::AlignTopLeft, {{0, 3}, {6, 3}, {6, 3}}, {12, 13}},
+        {"a\x01"
+         "b",
+         Fw::AlignTopLeft,
+         {{0, 3}, {6, 3}, {6, 3}},
+         {12, 13}},
     };
     for(const Case& c : cases) {
         Size box;

@@ -79,14 +79,24 @@ TEST(CoordsBuffer, BoundingRectIsFourPiecesLikeAPinwheel)
 
 TEST(CoordsBuffer, RepeatedRectsTileAndCutTheLastRowAndColumn)
 {
-    struct Case { Rect dest; Rect src; std::vector<Rect> tiles; std::vector<Rect> texture; };
+    struct Case
+    {
+        Rect dest;
+        Rect src;
+        std::vector<Rect> tiles;
+        std::vector<Rect> texture;
+    };
     const Case cases[] = {
-        {Rect(0, 0, 25, 10), Rect(0, 0, 10, 10),
+        {Rect(0, 0, 25, 10),
+         Rect(0, 0, 10, 10),
          {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10), Rect(20, 0, 5, 10)},
          {Rect(0, 0, 10, 10), Rect(0, 0, 10, 10), Rect(0, 0, 5, 10)}},
-        {Rect(0, 0, 20, 10), Rect(0, 0, 10, 10), {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)},
+        {Rect(0, 0, 20, 10),
+         Rect(0, 0, 10, 10),
+         {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)},
          {Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)}},
-        {Rect(5, 7, 4, 5), Rect(2, 3, 3, 3),
+        {Rect(5, 7, 4, 5),
+         Rect(2, 3, 3, 3),
          {Rect(5, 7, 3, 3), Rect(8, 7, 1, 3), Rect(5, 10, 3, 2), Rect(8, 10, 1, 2)},
          {Rect(2, 3, 3, 3), Rect(2, 3, 1, 3), Rect(2, 3, 3, 2), Rect(2, 3, 1, 2)}},
         {Rect(), Rect(0, 0, 10, 10), {}, {}},
@@ -104,7 +114,8 @@ TEST(CoordsBuffer, RepeatedRectsTileAndCutTheLastRowAndColumn)
             const auto v = rectVertices(r.left(), r.top(), r.right(), r.bottom());
             texture.insert(texture.end(), v.begin(), v.end());
         }
-        EXPECT_THAT(floats(buffer.getVertexArray()), ElementsAreArray(vertices)) << c.dest.width() << "x" << c.dest.height();
+        EXPECT_THAT(floats(buffer.getVertexArray()), ElementsAreArray(vertices))
+            << c.dest.width() << "x" << c.dest.height();
         EXPECT_THAT(floats(buffer.getTextureCoordArray()), ElementsAreArray(texture));
     }
 }

@@ -83,7 +83,8 @@ TEST_F(FontManagerTest, UnknownNamesAndFailedImportsAreLogged)
     EXPECT_EQ(g_fonts.getFont("nothing"), empty);
     g_fonts.setDefaultFont("nothing");
     EXPECT_EQ(g_fonts.getDefaultFont(), empty);
-    EXPECT_EQ(log.lines(), std::vector<std::string>({"ERROR: font 'nothing' not found", "ERROR: font 'nothing' not found"}));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>({"ERROR: font 'nothing' not found", "ERROR: font 'nothing' not found"}));
 
     write("fonts/nonode.qzfont", "Other\n  name: x\n");
     write("fonts/noname.qzfont", "Font\n  height: 10\n");
@@ -93,7 +94,8 @@ TEST_F(FontManagerTest, UnknownNamesAndFailedImportsAreLogged)
     for(const std::string& file : files) {
         EXPECT_FALSE(g_fonts.importFont("/fonts/" + file)) << file;
         ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.lines().back().rfind("ERROR: Unable to load font from file '/fonts/" + file + ".qzfont': ", 0), 0u)
+        EXPECT_EQ(log.lines().back().rfind("ERROR: Unable to load font from file '/fonts/" + file + ".qzfont': ", 0),
+                  0u)
             << log.lines().back();
     }
     // The font that a failed import would have replaced is gone; one whose "default" value is

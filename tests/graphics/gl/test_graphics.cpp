@@ -14,10 +14,16 @@ using Engine = Graphics::PainterEngine;
 
 TEST(PainterEngineSelection, PicksByRequestAndAvailablePainters)
 {
-    struct Case { int requested; bool hasOpenGL1; bool hasOpenGL2; int selected; };
+    struct Case
+    {
+        int requested;
+        bool hasOpenGL1;
+        bool hasOpenGL2;
+        int selected;
+    };
     const Case cases[] = {
-        {1, true, true, 1}, {2, true, true, 2}, {0, true, true, 2}, {5, true, true, 1},
-        {0, true, false, 1}, {1, true, false, 1}, {2, true, false, 1}, {5, true, false, 1},
+        {1, true, true, 1},  {2, true, true, 2},  {0, true, true, 2},   {5, true, true, 1},
+        {0, true, false, 1}, {1, true, false, 1}, {2, true, false, 1},  {5, true, false, 1},
         {1, false, true, 2}, {5, false, true, 2}, {0, false, false, 0},
     };
     for(const Case& c : cases) {
@@ -189,7 +195,10 @@ TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
     if(profile.empty())
         GTEST_SKIP() << "runs under a driver override (ZX_GL_PROFILE)";
 
-    struct Expected { bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer, opengl2; };
+    struct Expected
+    {
+        bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer, opengl2;
+    };
     const std::map<std::string, Expected> profiles = {
         {"gl13", {false, true, true, true, true, false, false, false}},
         {"gl11", {false, true, true, true, false, true, false, false}},
@@ -213,7 +222,8 @@ TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
     // The shader painter only where the driver reports OpenGL 2.0 (which needs textures of any size).
     EXPECT_EQ(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2), e.opengl2);
     EXPECT_EQ(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2), e.opengl2);
-    EXPECT_EQ(g_graphics.getPainterEngine(), e.opengl2 ? Graphics::PainterEngineOpenGL2 : Graphics::PainterEngineOpenGL1);
+    EXPECT_EQ(g_graphics.getPainterEngine(),
+              e.opengl2 ? Graphics::PainterEngineOpenGL2 : Graphics::PainterEngineOpenGL1);
 }
 
 TEST_F(DriverProfile, ExtensionFramebufferEntryPointsReplaceTheCoreOnes)

@@ -53,10 +53,12 @@ TEST_F(Composition, EachModeBlendsAsItsFactorsSay)
     const bool separate = g_graphics.canUseBlendFuncSeparate();
     const CompositionCase cases[] = {
         {Painter::CompositionNormal, "normal", [](float s, float d, float sa, float) { return s * sa + d * (1 - sa); }},
-        {Painter::CompositionMultiply, "multiply", [](float s, float d, float sa, float) { return s * d + d * (1 - sa); }},
+        {Painter::CompositionMultiply, "multiply",
+         [](float s, float d, float sa, float) { return s * d + d * (1 - sa); }},
         {Painter::CompositionAdd, "add", [](float s, float d, float, float) { return s + d; }},
         {Painter::CompositionReplace, "replace", [](float s, float, float, float) { return s; }},
-        {Painter::CompositionDestBlending, "dest blending", [](float s, float d, float, float da) { return s * (1 - da) + d * da; }},
+        {Painter::CompositionDestBlending, "dest blending",
+         [](float s, float d, float, float da) { return s * (1 - da) + d * da; }},
         {Painter::CompositionLight, "light", [](float s, float d, float, float) { return d * s; }},
         {Painter::CompositionEraseAlpha, "erase alpha", [](float, float d, float sa, float) { return d * (1 - sa); }},
     };
@@ -304,7 +306,12 @@ using PainterCache = PainterTest;
 TEST_F(PainterCache, SettingTheSameStateAgainMakesNoGlCall)
 {
     const Rect clip(1, 1, 50, 50);
-    struct Setter { const char* name; std::function<void()> set; bool reachesGl; };
+    struct Setter
+    {
+        const char* name;
+        std::function<void()> set;
+        bool reachesGl;
+    };
     const Setter setters[] = {
         {"composition mode", [&] { m_painter->setCompositionMode(Painter::CompositionAdd); }, true},
         {"blend equation", [&] { m_painter->setBlendEquation(Painter::BlendEquationMax); },

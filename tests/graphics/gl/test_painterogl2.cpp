@@ -92,10 +92,9 @@ TEST_F(PainterOGL2Draw, AtMostThreeMultiTexturesBoundToUnitsOneToThree)
 {
     for(const char* name : {"a", "b", "c", "d"})
         write(std::string("fx/") + name + ".png", solidPng(2, 2, Color::white));
-    PainterShaderProgramPtr program = solidProgram(std::string(PainterShaderSources::vertexMainWithTexCoordsSource) +
-                                                       PainterShaderSources::vertexPositionSource,
-                                                   std::string(PainterShaderSources::fragmentMainSource) +
-                                                       PainterShaderSources::fragmentTextureSource);
+    PainterShaderProgramPtr program = solidProgram(
+        std::string(PainterShaderSources::vertexMainWithTexCoordsSource) + PainterShaderSources::vertexPositionSource,
+        std::string(PainterShaderSources::fragmentMainSource) + PainterShaderSources::fragmentTextureSource);
     LogCapture log;
     for(const char* name : {"/fx/a", "/fx/b", "/fx/c"})
         program->addMultiTexture(name);
@@ -127,9 +126,10 @@ TEST_F(PainterOGL2Draw, TimeCountsFromTheLink)
 {
     ManualClock clock(10000);
     // u_Time must be used to stay active.
-    const PainterShaderProgramPtr program = solidProgram(vertexSource(), std::string(PainterShaderSources::fragmentMainSource) +
-                                               "uniform lowp vec4 u_Color;\nuniform float u_Time;\n"
-                                               "lowp vec4 calculatePixel() { return u_Color * (u_Time > 0.0 ? 1.0 : 0.5); }\n");
+    const PainterShaderProgramPtr program = solidProgram(
+        vertexSource(), std::string(PainterShaderSources::fragmentMainSource) +
+                            "uniform lowp vec4 u_Color;\nuniform float u_Time;\n"
+                            "lowp vec4 calculatePixel() { return u_Color * (u_Time > 0.0 ? 1.0 : 0.5); }\n");
     ASSERT_GE(program->getUniformLocation(PainterShaderProgram::TIME_UNIFORM), 0);
     clock.setMillis(12500);
     m_painter2->setShaderProgram(program.get());

@@ -69,7 +69,8 @@ protected:
 TEST_F(PainterParity, SameDrawsGiveTheSamePixels)
 {
     const std::pair<const char*, std::function<void(Painter&)>> scenes[] = {
-        {"solid shapes with colour and opacity", [](Painter& p) {
+        {"solid shapes with colour and opacity",
+         [](Painter& p) {
              p.setColor(Color(255, 128, 0, 200));
              p.setOpacity(0.5f);
              p.drawFilledRect(Rect(10, 10, 50, 30));
@@ -77,7 +78,8 @@ TEST_F(PainterParity, SameDrawsGiveTheSamePixels)
              p.drawBoundingRect(Rect(70, 10, 40, 40), 3);
              p.drawFilledTriangle(Point(120, 10), Point(180, 60), Point(120, 60));
          }},
-        {"composition modes and blend equations", [](Painter& p) {
+        {"composition modes and blend equations",
+         [](Painter& p) {
              p.setColor(Color(200, 100, 50, 160));
              p.drawFilledRect(Rect(0, 0, 240, 70));
              for(int mode = 0; mode <= Painter::CompositionEraseAlpha; ++mode) {
@@ -89,12 +91,14 @@ TEST_F(PainterParity, SameDrawsGiveTheSamePixels)
              p.setBlendEquation(Painter::BlendEquationMax);
              p.drawFilledRect(Rect(0, 120, 100, 20));
          }},
-        {"clipping", [](Painter& p) {
+        {"clipping",
+         [](Painter& p) {
              p.setClipRect(Rect(20, 30, 60, 50));
              p.setColor(Color::green);
              p.drawFilledRect(Rect(0, 0, 240, 160));
          }},
-        {"transforms", [this](Painter& p) {
+        {"transforms",
+         [this](Painter& p) {
              p.pushTransformMatrix();
              p.translate(60, 20);
              p.rotate(0.3f);
@@ -107,7 +111,8 @@ TEST_F(PainterParity, SameDrawsGiveTheSamePixels)
              p.rotate(120, 120, 0.5f);
              p.drawFilledRect(Rect(100, 100, 30, 20));
          }},
-        {"textures", [this](Painter& p) {
+        {"textures",
+         [this](Painter& p) {
              p.drawTexturedRect(Rect(0, 0, 64, 64), m_texture, Rect(0, 0, 4, 4));
              p.drawUpsideDownTexturedRect(Rect(70, 0, 64, 64), m_texture, Rect(0, 0, 4, 4));
              p.setColor(Color(255, 255, 255, 128));
@@ -118,7 +123,8 @@ TEST_F(PainterParity, SameDrawsGiveTheSamePixels)
              buffer.addRect(Rect(130, 90, 40, 40));
              p.drawFillCoords(buffer);
          }},
-        {"text", [this](Painter& p) {
+        {"text",
+         [this](Painter& p) {
              p.setColor(Color(255, 200, 0, 255));
              m_font->drawTextAt("abc wix", Point(5, 5));
              p.setColor(Color(0, 255, 255, 128));

@@ -35,14 +35,16 @@ protected:
 // A particle type that stays where its emitter puts it.
 std::string restingParticle(const std::string& name, const std::string& keys)
 {
-    return "Particle\n  name: " + name + "\n  size: 10 10\n  duration: 100\n  velocity: 0\n  acceleration: 0\n"
-           "  position-radius: 0\n" + keys;
+    return "Particle\n  name: " + name +
+           "\n  size: 10 10\n  duration: 100\n  velocity: 0\n  acceleration: 0\n"
+           "  position-radius: 0\n" +
+           keys;
 }
 
 std::string emitterAt(const std::string& type, const std::string& position)
 {
-    return "  System\n    Emitter\n      particle-type: " + type + "\n      burst-count: 1\n      position: " +
-           position + "\n";
+    return "  System\n    Emitter\n      particle-type: " + type +
+           "\n      burst-count: 1\n      position: " + position + "\n";
 }
 
 } // namespace
@@ -50,9 +52,10 @@ std::string emitterAt(const std::string& type, const std::string& position)
 TEST_F(ParticleEffectDraw, ParticlesDrawFilledOrTexturedAndTheModeIsRestored)
 {
     write("spark.png", solidPng(4, 4, Color::green));
-    write("particles/draw.qzps", restingParticle("dot", "  colors: red\n") +
-                                     restingParticle("pic", "  colors: white\n  texture: /spark\n  composition-mode: addition\n") +
-                                     "Effect\n  name: both\n" + emitterAt("dot", "20 20") + emitterAt("pic", "60 20"));
+    write("particles/draw.qzps",
+          restingParticle("dot", "  colors: red\n") +
+              restingParticle("pic", "  colors: white\n  texture: /spark\n  composition-mode: addition\n") +
+              "Effect\n  name: both\n" + emitterAt("dot", "20 20") + emitterAt("pic", "60 20"));
     ASSERT_TRUE(g_particles.importParticle("/particles/draw"));
     const TexturePtr texture = g_particles.getParticleType("pic")->texture;
     ASSERT_TRUE(texture);

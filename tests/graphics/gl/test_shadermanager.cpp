@@ -98,7 +98,8 @@ TEST_F(ShaderManagerTest, CompileAndLinkErrorsAreLoggedAndLeaveAnUnusableProgram
     EXPECT_EQ(g_shaders.createFragmentShader("broken", "/shaders/broken"), nullptr);
     ASSERT_GE(log.lines().size(), 2u);
     EXPECT_THAT(log.lines()[log.lines().size() - 2], testing::StartsWith("ERROR: failed to compile shader: "));
-    EXPECT_EQ(log.lines().back(), "ERROR: unable to load fragment shader 'broken' from source file '/shaders/broken.frag'");
+    EXPECT_EQ(log.lines().back(),
+              "ERROR: unable to load fragment shader 'broken' from source file '/shaders/broken.frag'");
 
     EXPECT_EQ(g_shaders.createFragmentShader("unlinkable", "/shaders/unlinkable.frag"), nullptr);
     EXPECT_EQ(log.lines().back(), "ERROR: unable to link shader 'unlinkable' from file '/shaders/unlinkable.frag'");
@@ -108,7 +109,8 @@ TEST_F(ShaderManagerTest, CompileAndLinkErrorsAreLoggedAndLeaveAnUnusableProgram
     EXPECT_EQ(log.lines().back(), "ERROR: unable to load fragment shader 'brokenCode'");
 
     EXPECT_EQ(g_shaders.createFragmentShader("missing", "/shaders/none"), nullptr);
-    EXPECT_EQ(log.lines().back(), "ERROR: unable to load fragment shader 'missing' from source file '/shaders/none.frag'");
+    EXPECT_EQ(log.lines().back(),
+              "ERROR: unable to load fragment shader 'missing' from source file '/shaders/none.frag'");
 
     // What failed stays under its name; what did not link never binds.
     ASSERT_TRUE(g_shaders.getShader("broken"));
@@ -154,7 +156,8 @@ TEST_F(ShaderManagerTest, ScriptsCreateAndFindPrograms)
         {"g_shaders.getShader('none')", "nil"},
         {"g_shaders.createShader('empty') == g_shaders.getShader('empty')", "true"},
         {"(function() local s = g_shaders.createFragmentShaderFromCode('code', [[" + solidFragmentSource() +
-             "]]) s:addMultiTexture('/fx/a') return s == g_shaders.getShader('code') end)()", "true"},
+             "]]) s:addMultiTexture('/fx/a') return s == g_shaders.getShader('code') end)()",
+         "true"},
         {"g_shaders.createMapShader('no', '/fx/none')", "nil"},
     };
     {

@@ -84,7 +84,8 @@ TEST_F(ShaderProgramTest, CompileAndLinkErrorsLogTheDriversText)
     EXPECT_GT(compileLine.size(), std::string("ERROR: failed to compile shader: ").size());
 
     // Compiles, but the function it calls is defined nowhere.
-    ASSERT_TRUE(program->addShaderFromSourceCode(Shader::Vertex, "highp vec4 missing();\nvoid main() { gl_Position = missing(); }\n"));
+    ASSERT_TRUE(program->addShaderFromSourceCode(Shader::Vertex,
+                                                 "highp vec4 missing();\nvoid main() { gl_Position = missing(); }\n"));
     EXPECT_FALSE(program->bind());
     EXPECT_EQ(ShaderProgram::getCurrentProgram(), 0u);
     EXPECT_THAT(log.lines().back(), testing::HasSubstr("ShaderProgram::link"));
@@ -102,7 +103,8 @@ TEST_F(ShaderProgramTest, ShaderFileThatCannotBeReadIsRefused)
     ShaderPtr shader(new Shader(Shader::Fragment));
     EXPECT_FALSE(shader->compileSourceFile("/shaders/none.frag"));
     ASSERT_FALSE(log.lines().empty());
-    EXPECT_THAT(log.lines().back(), testing::StartsWith("ERROR: unable to load shader source form file '/shaders/none.frag': "));
+    EXPECT_THAT(log.lines().back(),
+                testing::StartsWith("ERROR: unable to load shader source form file '/shaders/none.frag': "));
 
     write("shaders/ok.frag", solidFragmentSource());
     EXPECT_TRUE(shader->compileSourceFile("/shaders/ok.frag"));

@@ -58,7 +58,8 @@ Pixel storedPixel(const std::vector<uint8>& pixels, const Texture& texture, int 
 
 TEST(TexturePowerOfTwo, RoundsEachSideUp)
 {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {300, 512}, {512, 512}, {513, 1024}, {1025, 2048}};
+    const std::pair<int, int> cases[] = {{0, 0},     {1, 1},     {2, 2},      {3, 4},
+                                         {300, 512}, {512, 512}, {513, 1024}, {1025, 2048}};
     for(const auto& [side, rounded] : cases)
         EXPECT_EQ(Texture::powerOfTwo(side), rounded) << side;
 }
@@ -107,9 +108,10 @@ TEST_F(TextureSize, TheDevicesMaximumRefusesLargerPictures)
     EXPECT_EQ(refused.getSize(), Size(-1, -1));
     EXPECT_NE(refused.getId(), 0u); // a name without storage: the blank texture
     EXPECT_EQ(levelWidth(refused.getId(), 0), 0);
-    EXPECT_THAT(log.lines(), ElementsAre("ERROR: loading texture with size 1025x10 failed, the maximum size allowed by the "
-                                         "graphics card is 1024x1024,to prevent crashes the texture will be displayed as a "
-                                         "blank texture"));
+    EXPECT_THAT(log.lines(),
+                ElementsAre("ERROR: loading texture with size 1025x10 failed, the maximum size allowed by the "
+                            "graphics card is 1024x1024,to prevent crashes the texture will be displayed as a "
+                            "blank texture"));
 
     Texture target(Size(2000, 16));
     EXPECT_EQ(target.getId(), 0u);
@@ -191,7 +193,8 @@ TEST_F(TextureSampling, UpsideDownFlipsOnlyTheMatrix)
     texture.setUpsideDown(true);
     EXPECT_EQ(test::GlCallCounter::total(), 0);
     const float H = float(texture.getGlSize().height());
-    EXPECT_EQ(texture.getTransformMatrix(), Matrix3(1.0f / texture.getGlSize().width(), 0, 0, 0, -1 / H, 0, 0, 32 / H, 1));
+    EXPECT_EQ(texture.getTransformMatrix(),
+              Matrix3(1.0f / texture.getGlSize().width(), 0, 0, 0, -1 / H, 0, 0, 32 / H, 1));
     const auto top = texture.getTransformMatrix().map(0, 0);
     EXPECT_FLOAT_EQ(top[1], 32 / H);
 }

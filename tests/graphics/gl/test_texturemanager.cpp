@@ -60,7 +60,8 @@ TEST_F(TextureManagerTest, MissingFilesLogOnceAndDataThatIsNoPictureIsNotCached)
     EXPECT_EQ(missing->getId(), 0u);
     EXPECT_EQ(missing->getSize(), Size(-1, -1));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("ERROR: Unable to load texture '/images/missing': "), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("ERROR: Unable to load texture '/images/missing': "), std::string::npos)
+        << log.lines()[0];
 
     write("images/text.png", "not a picture");
     EXPECT_FALSE(g_textures.getTexture("/images/text"));
@@ -155,7 +156,8 @@ TEST_F(TextureManagerTest, ScriptsPreloadAndClearPictures)
 {
     g_lua.init();
     registerGraphicsLuaFunctions();
-    EXPECT_EQ(test::evalLua("(function() local n = 0 for _ in pairs(g_textures) do n = n + 1 end return n end)()"), "3");
+    EXPECT_EQ(test::evalLua("(function() local n = 0 for _ in pairs(g_textures) do n = n + 1 end return n end)()"),
+              "3");
     write("icon.png", solidPng(2, 2, Color::red));
     test::runLua("g_textures.preload('/icon')");
     // Preloaded: the cache answers without the file.

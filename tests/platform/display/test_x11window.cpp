@@ -228,28 +228,34 @@ TEST_F(X11WindowTest, KeysArriveAsInputEvents)
 {
     focus();
     injector.tap("a");
-    EXPECT_EQ(take(4), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyA, ""}, {Fw::KeyPress, Fw::KeyA, ""},
-                                          {Fw::KeyText, 0, "a"}, {Fw::KeyUp, Fw::KeyA, ""}}));
+    EXPECT_EQ(take(4), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyA, ""},
+                                          {Fw::KeyPress, Fw::KeyA, ""},
+                                          {Fw::KeyText, 0, "a"},
+                                          {Fw::KeyUp, Fw::KeyA, ""}}));
 
     // Modifiers travel in the events, never as keys of their own.
     injector.key("Shift_L", true);
     injector.key("a", true);
-    ASSERT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyA, ""}, {Fw::KeyPress, Fw::KeyA, ""}, {Fw::KeyText, 0, "A"}}));
+    ASSERT_EQ(take(3),
+              (std::vector<Seen>{{Fw::KeyDown, Fw::KeyA, ""}, {Fw::KeyPress, Fw::KeyA, ""}, {Fw::KeyText, 0, "A"}}));
     EXPECT_EQ(last.keyboardModifiers, Fw::KeyboardShiftModifier);
     injector.key("a", false);
     injector.key("Shift_L", false);
     EXPECT_EQ(take(1), (std::vector<Seen>{{Fw::KeyUp, Fw::KeyA, ""}}));
 
     injector.tap("Up");
-    EXPECT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyArrowUp, ""}, {Fw::KeyPress, Fw::KeyArrowUp, ""},
+    EXPECT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyArrowUp, ""},
+                                          {Fw::KeyPress, Fw::KeyArrowUp, ""},
                                           {Fw::KeyUp, Fw::KeyArrowUp, ""}}));
 
     // Num Lock off: keypad 8 is a keypad key; on: it types its digit only.
     injector.tap("KP_8");
-    EXPECT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyNumpad8, ""}, {Fw::KeyPress, Fw::KeyNumpad8, ""},
+    EXPECT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyNumpad8, ""},
+                                          {Fw::KeyPress, Fw::KeyNumpad8, ""},
                                           {Fw::KeyUp, Fw::KeyNumpad8, ""}}));
     injector.tap("Num_Lock");
-    EXPECT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyNumLock, ""}, {Fw::KeyPress, Fw::KeyNumLock, ""},
+    EXPECT_EQ(take(3), (std::vector<Seen>{{Fw::KeyDown, Fw::KeyNumLock, ""},
+                                          {Fw::KeyPress, Fw::KeyNumLock, ""},
                                           {Fw::KeyUp, Fw::KeyNumLock, ""}}));
     injector.tap("KP_8");
     EXPECT_EQ(take(1), (std::vector<Seen>{{Fw::KeyText, 0, "8"}}));
@@ -277,14 +283,18 @@ TEST_F(X11WindowTest, PointerButtonsAndWheelArriveAsInputEvents)
     injector.click(1);
     injector.click(3);
     injector.click(2);
-    EXPECT_EQ(take(6), (std::vector<Seen>{{Fw::MousePress, Fw::MouseLeftButton, ""}, {Fw::MouseRelease, Fw::MouseLeftButton, ""},
-                                          {Fw::MousePress, Fw::MouseRightButton, ""}, {Fw::MouseRelease, Fw::MouseRightButton, ""},
-                                          {Fw::MousePress, Fw::MouseMidButton, ""}, {Fw::MouseRelease, Fw::MouseMidButton, ""}}));
+    EXPECT_EQ(take(6), (std::vector<Seen>{{Fw::MousePress, Fw::MouseLeftButton, ""},
+                                          {Fw::MouseRelease, Fw::MouseLeftButton, ""},
+                                          {Fw::MousePress, Fw::MouseRightButton, ""},
+                                          {Fw::MouseRelease, Fw::MouseRightButton, ""},
+                                          {Fw::MousePress, Fw::MouseMidButton, ""},
+                                          {Fw::MouseRelease, Fw::MouseMidButton, ""}}));
     EXPECT_FALSE(window.isMouseButtonPressed(Fw::MouseLeftButton));
 
     injector.click(4);
     injector.click(5);
-    EXPECT_EQ(take(2), (std::vector<Seen>{{Fw::MouseWheel, Fw::MouseWheelUp, ""}, {Fw::MouseWheel, Fw::MouseWheelDown, ""}}));
+    EXPECT_EQ(take(2),
+              (std::vector<Seen>{{Fw::MouseWheel, Fw::MouseWheelUp, ""}, {Fw::MouseWheel, Fw::MouseWheelDown, ""}}));
 
     // Dragged off the left edge while held: the captured pointer reads 0 there.
     injector.button(1, true);
