@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# Every tracked C++ source is in the tree's one code format.
+"$root/scripts/checkformat.sh"
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/test"
