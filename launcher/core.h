@@ -148,6 +148,8 @@ struct Engine
     Status downloadOnce(const std::string& destination, const std::string& path, int64_t size,
                         const std::string& sha256);
     Expected<LatestRelease> latest(const std::string& floorDigest, const Manifest& floorManifest) const;
+    // The latest release, checked against the rollback floor of the installation's state.
+    Expected<LatestRelease> latestAboveFloor(const InstallState& state) const;
 
     // Installation checks and the update transaction.
     bool verifyFile(const std::string& folder, const std::string& path, int64_t size, const std::string& sha256) const;

@@ -116,6 +116,14 @@ Status Engine::downloadOnce(const std::string& destination, const std::string& p
     return writeStream(destination, reader, size, sha256);
 }
 
+Expected<LatestRelease> Engine::latestAboveFloor(const InstallState& state) const
+{
+    auto floor = trustedFloor(state.digest, state.manifest);
+    if(!floor)
+        return floor.error();
+    return latest(floor->digest, floor->manifest);
+}
+
 Expected<LatestRelease> Engine::latest(const std::string& floorDigest, const Manifest& floorManifest) const
 {
     auto pointerBytes = get("latest.json", s_latestLimit);

@@ -71,10 +71,7 @@ Status Engine::update(Result& result)
     auto state = installState();
     if(!state)
         return state.error();
-    auto floor = trustedFloor(state->digest, state->manifest);
-    if(!floor)
-        return floor.error();
-    auto release = latest(floor->digest, floor->manifest);
+    auto release = latestAboveFloor(*state);
     if(!release)
         return release.error();
     const Manifest& manifest = release->manifest;

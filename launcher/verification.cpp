@@ -112,10 +112,7 @@ Status Engine::check(Result& result) const
         result.repairNeeded = !intact;
         result.ok = intact;
     }
-    auto floor = trustedFloor(state->digest, state->manifest);
-    if(!floor)
-        return floor.error();
-    auto release = latest(floor->digest, floor->manifest);
+    auto release = latestAboveFloor(*state);
     if(!release)
         return release.error();
     result.updateAvailable = release->digest != state->digest || !state->installed;

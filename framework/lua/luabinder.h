@@ -125,15 +125,7 @@ struct BoundCall
 
     static bool invoke(lua_State* L, int& numRets) noexcept
     {
-        try {
-            numRets = apply(L, std::index_sequence_for<Args...>());
-            return true;
-        } catch(const std::exception& e) {
-            g_lua.setCppCallFailure(e.what());
-        } catch(...) {
-            g_lua.setCppCallFailure(nullptr);
-        }
-        return false;
+        return g_lua.guardCppCall([L] { return apply(L, std::index_sequence_for<Args...>()); }, numRets);
     }
 
     template<std::size_t... I>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include <framework/lua/declarations.h>
@@ -216,6 +217,21 @@ public:
     }
     /// Empties the frame and leaves the failure text (null: an unknown exception) on it.
     void setCppCallFailure(const char* what);
+    /// Runs an engine call that gives its result count; an exception becomes the failure text
+    /// (see setCppCallFailure) and false, so no C++ object is live when the error is raised.
+    template<typename Call>
+    bool guardCppCall(const Call& call, int& numRets) noexcept
+    {
+        try {
+            numRets = call();
+            return true;
+        } catch(const std::exception& e) {
+            setCppCallFailure(e.what());
+        } catch(...) {
+            setCppCallFailure(nullptr);
+        }
+        return false;
+    }
     /// Turns the failure text on the stack into the Lua error of the call, after leaveCppCall.
     [[noreturn]] void raiseCppCallFailure(lua_State* L, lua_State* outer);
 

@@ -188,15 +188,7 @@ bool LuaInterface::callCppFunction(const LuaCppFunction& function, int& numRets)
 {
     // On failure the frame is emptied and the failure text left on it; every engine object of
     // the call is gone when this returns, so the caller can raise the Lua error.
-    try {
-        numRets = function(&g_lua);
-        return true;
-    } catch(const std::exception& e) {
-        g_lua.setCppCallFailure(e.what());
-    } catch(...) {
-        g_lua.setCppCallFailure(nullptr);
-    }
-    return false;
+    return g_lua.guardCppCall([&function] { return function(&g_lua); }, numRets);
 }
 
 void LuaInterface::setCppCallFailure(const char* what)
