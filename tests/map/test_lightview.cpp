@@ -1,4 +1,4 @@
-#include <tests/graphics/gl/shadertest.h>
+#include <tests/graphics/gl/glfixture.h>
 
 #include <client/map/lighttexture.h>
 #include <client/map/lightview.h>
@@ -18,8 +18,6 @@ protected:
         if(!g_graphics.isPainterEngineAvailable(GetParam()))
             GTEST_SKIP() << "the driver has no such painter";
         ASSERT_TRUE(g_graphics.selectPainterEngine(GetParam()));
-        if(GetParam() == Graphics::PainterEngineOpenGL2 && !shaderPixelsAreReliable())
-            GTEST_SKIP() << "llvmpipe's shader uniforms are unreliable; runs on softpipe";
         m_view = LightViewPtr(new LightView);
         m_view->resize(Size(kMap, kMap));
         g_painter->clear(Color::white);
