@@ -15,7 +15,19 @@ static SingletonMark s_thingsMark ZX_SINGLETON_ORDER(Things)("g_things");
 static SingletonMark s_spritesMark ZX_SINGLETON_ORDER(Sprites)("g_sprites");
 static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
 static SingletonMark s_mapMark ZX_SINGLETON_ORDER(Map)("g_map");
-static SingletonMark s_gameMark ZX_SINGLETON_ORDER(Game)("g_game");
+
+namespace {
+
+PlaceholderClient::Hook s_startHook = nullptr;
+PlaceholderClient::Hook s_stopHook = nullptr;
+
+} // namespace
+
+void PlaceholderClient::setHooks(Hook start, Hook stop)
+{
+    s_startHook = start;
+    s_stopHook = stop;
+}
 
 void PlaceholderClient::init(std::vector<std::string>& args)
 {
@@ -24,10 +36,14 @@ void PlaceholderClient::init(std::vector<std::string>& args)
     // start does it, after graphics.
     registerShaderManagerLuaFunctions();
     g_shaders.init();
+    if(s_startHook)
+        s_startHook();
 }
 
 void PlaceholderClient::terminate()
 {
     PlaceholderLog::record("client.terminate");
+    if(s_stopHook)
+        s_stopHook();
     g_shaders.terminate();
 }

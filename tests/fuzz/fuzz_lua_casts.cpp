@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <client/map/positionluacasts.h>
 #include <framework/lua/luainterface.h>
 #include <framework/lua/luaobject.h>
 #include <framework/qzml/qzmlnode.h>
@@ -84,6 +85,8 @@ void registerTargets()
                              [](const stdext::shared_object_ptr<FuzzObject>& o, const LuaObjectPtr&) { return o; });
     // A markup tree from the table and back.
     g_lua.bindGlobalFunction("f4", [](const QZMLNodePtr& node) { return node; });
+    // A map position from the table and back (nil for the invalid one).
+    g_lua.bindGlobalFunction("f5", [](const Position& a, const Position& b) { return a.isValid() ? a : b; });
 }
 
 } // namespace
@@ -96,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader in(data, size);
     std::string code;
     while(!in.empty() && code.size() < 4096) {
-        code += "pcall(f" + std::to_string(in.byte() % 5);
+        code += "pcall(f" + std::to_string(in.byte() % 6);
         for(int n = in.byte() % 9; n > 0; --n)
             code += ", " + value(in, 0);
         code += ")\n";

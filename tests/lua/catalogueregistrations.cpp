@@ -1,12 +1,15 @@
 #include "luacatalogue.h"
 
 #include <framework/core/graphicalapplication.h>
+#include <client/map/mapluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
-    // areas wired into the client; the client's list joins here once it is built.
+    // areas wired into the client; the client's tables join as they are built (g_game once the
+    // session holds all of its names).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
+    registerMapLuaFunctions();
 }

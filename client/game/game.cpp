@@ -1,0 +1,57 @@
+#include <client/game/game.h>
+
+#include <client/game/clientversiontable.h>
+#include <framework/core/singletonmark.h>
+#include <framework/core/singletonorder.h>
+#include <framework/lua/luainterface.h>
+#include <framework/stdext/exception.h>
+#include <framework/stdext/format.h>
+
+Game g_game ZX_SINGLETON_ORDER(Game);
+static SingletonMark s_gameMark ZX_SINGLETON_ORDER(Game)("g_game");
+
+// The online check comes first: while online even an unsupported version is refused for that.
+void Game::checkVersionChange(const VersionNames& names, int version) const
+{
+    if(m_online)
+        stdext::throw_exception(stdext::format("Unable to change %s version while online", names.lower));
+    if(version != 0 && (version < ClientVersionTable::kFirstVersion || version > ClientVersionTable::kLastVersion))
+        stdext::throw_exception(stdext::format("%s version %d not supported", names.capitalised, version));
+}
+
+void Game::setProtocolVersion(int version)
+{
+    if(version == m_protocolVersion)
+        return;
+    checkVersionChange({"protocol", "Protocol"}, version);
+    m_protocolVersion = version;
+    g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
+}
+
+void Game::setClientVersion(int version)
+{
+    if(version == m_clientVersion)
+        return;
+    checkVersionChange({"client", "Client"}, version);
+    m_features = ClientVersionTable::featuresFor(version);
+    m_clientVersion = version;
+    g_lua.callGlobalField("g_game", "onClientVersionChange", version);
+}
+
+void Game::checkFeature(Qzc::GameFeature feature)
+{
+    if(feature < 0 || feature >= Qzc::kGameFeatureCount)
+        stdext::throw_exception(stdext::format("invalid game feature %d", static_cast<int>(feature)));
+}
+
+bool Game::getFeature(Qzc::GameFeature feature) const
+{
+    checkFeature(feature);
+    return m_features.test(feature);
+}
+
+void Game::setFeature(Qzc::GameFeature feature, bool enabled)
+{
+    checkFeature(feature);
+    m_features.set(feature, enabled);
+}

@@ -1,0 +1,20 @@
+// Stands in for the client's own start and stop until they exist: hands the Lua registration
+// of the client's libraries to the engine's client stand-in, which runs it after the engine's
+// own tables.
+#include <client/game/gameluafunctions.h>
+#include <client/map/mapluafunctions.h>
+#include <framework/placeholders/placeholderclient.h>
+
+namespace {
+
+void startClient()
+{
+    registerGameLuaFunctions();
+    registerMapLuaFunctions();
+}
+
+void stopClient() {}
+
+const bool s_hooked = (PlaceholderClient::setHooks(startClient, stopClient), true);
+
+} // namespace
