@@ -320,8 +320,7 @@ std::string LauncherWindow::subLine() const
 {
     if(m_diskBytes <= 0)
         return "Enter a world shaped by ancient magic.";
-    return "Download " + megabytes(m_downloadBytes) + " MB  |  Additional disk space " + megabytes(m_diskBytes) +
-           " MB";
+    return "Download " + megabytes(m_downloadBytes) + " MB  |  Additional disk space " + megabytes(m_diskBytes) + " MB";
 }
 
 std::string LauncherWindow::versionLine() const
@@ -346,13 +345,11 @@ void LauncherWindow::paint(Canvas& canvas)
     canvas.text(box(60, 146, 780, 92), "ZORVANEX", rgb(0xF4E3BD), font(s_titleFace, 76, 400), Align::Center,
                 Lines::Single);
     canvas.fill(box(388, 251, 124, 1), rgb(0xB58958));
-    canvas.text(box(80, 269, 740, 27), s_tagline, rgb(0xDBCDE8), font(s_uiFace, 13, 500), Align::Center,
-                Lines::Single);
-    canvas.text(box(80, 303, 740, 26), subLine(), rgb(0xBEB1CA), font(s_uiFace, 13, 400), Align::Center,
-                Lines::Single);
+    canvas.text(box(80, 269, 740, 27), s_tagline, rgb(0xDBCDE8), font(s_uiFace, 13, 500), Align::Center, Lines::Single);
+    canvas.text(box(80, 303, 740, 26), subLine(), rgb(0xBEB1CA), font(s_uiFace, 13, 400), Align::Center, Lines::Single);
     if(m_engine)
-        canvas.text(box(40, 420, 820, 20), "Install: your personal game folder", rgb(0xBEB1CA),
-                    font(s_uiFace, 11, 400), Align::Center, Lines::Single);
+        canvas.text(box(40, 420, 820, 20), "Install: your personal game folder", rgb(0xBEB1CA), font(s_uiFace, 11, 400),
+                    Align::Center, Lines::Single);
     canvas.fill(box(32, 444, 836, 1), rgb(0x433052));
     canvas.text(box(40, 461, 820, 46), m_status, statusColor(m_phase), font(s_uiFace, 14, 400), Align::Center,
                 Lines::Wrapped);
@@ -372,7 +369,10 @@ void LauncherWindow::paint(Canvas& canvas)
 void LauncherWindow::drawButton(int id, const ButtonState& state, const Rect& bounds, Canvas& canvas)
 {
     const bool primary = id == s_primaryButton;
-    Color fill = state.selected ? rgb(0x46226F) : state.disabled ? rgb(0x251834) : primary ? rgb(0x6832A4) : rgb(0x0D0A15);
+    Color fill = state.selected   ? rgb(0x46226F)
+                 : state.disabled ? rgb(0x251834)
+                 : primary        ? rgb(0x6832A4)
+                                  : rgb(0x0D0A15);
     Color frame = state.disabled ? rgb(0x4D3363) : primary ? rgb(0xC293F1) : rgb(0x0D0A15);
     canvas.fill(bounds, fill);
     canvas.outline(bounds, frame);

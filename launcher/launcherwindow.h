@@ -29,8 +29,7 @@ class LauncherWindow final : public WindowEvents
 {
 public:
     // engine may be none (a start-up error is shown); error is shown when given.
-    LauncherWindow(Engine* engine, const Status& error, WindowBackend& backend, WindowPreview preview,
-                   Picture artwork);
+    LauncherWindow(Engine* engine, const Status& error, WindowBackend& backend, WindowPreview preview, Picture artwork);
     ~LauncherWindow() override;
     LauncherWindow(const LauncherWindow&) = delete;
     LauncherWindow& operator=(const LauncherWindow&) = delete;

@@ -29,7 +29,8 @@ std::string friendlyError(const Status& error, bool installed)
     if(containsAny(text, {"signature", "manifest digest"}))
         return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
     if(containsAny(text, {"hash", "length", "verification"}))
-        return std::string("File verification failed.") + s_unchanged + " Use Verify / Repair to restore managed files.";
+        return std::string("File verification failed.") + s_unchanged +
+               " Use Verify / Repair to restore managed files.";
     if(containsAny(text, {"insufficient disk"}))
         return "Not enough disk space. Free space and retry; the installed version is unchanged.";
     if(containsAny(text, {"close the running"}))

@@ -21,10 +21,7 @@ struct Rect
 
     int width() const { return R - L; }
     int height() const { return B - T; }
-    bool operator==(const Rect& other) const
-    {
-        return L == other.L && T == other.T && R == other.R && B == other.B;
-    }
+    bool operator==(const Rect& other) const { return L == other.L && T == other.T && R == other.R && B == other.B; }
 };
 
 struct Color
@@ -33,10 +30,7 @@ struct Color
     uint8_t green = 0;
     uint8_t blue = 0;
 
-    bool operator==(const Color& other) const
-    {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
+    bool operator==(const Color& other) const { return red == other.red && green == other.green && blue == other.blue; }
 };
 
 // From 0xRRGGBB.

@@ -16,10 +16,9 @@ void writeStatusReport(const Engine& engine, const nlohmann::json& report)
 
 void reportClientStarted(const Engine& engine, const Result& played, const UpdateSender& sendUpdate)
 {
-    writeStatusReport(engine, {{"installedVerified", true},
-                               {"installedVersion", played.version},
-                               {"ok", true},
-                               {"phase", "client-started"}});
+    writeStatusReport(
+        engine,
+        {{"installedVerified", true}, {"installedVersion", played.version}, {"ok", true}, {"phase", "client-started"}});
     guiUpdate update;
     update.Done = true;
     update.ClientStarted = true;

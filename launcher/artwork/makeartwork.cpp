@@ -85,8 +85,8 @@ bool encode(const std::vector<uint8_t>& pixels, std::string& out)
         return false;
     }
     png_set_write_fn(png, &out, collect, nullptr);
-    png_set_IHDR(png, info, s_width, s_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, s_width, s_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     for(int y = 0; y < s_height; ++y)

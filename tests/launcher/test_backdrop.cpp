@@ -14,7 +14,8 @@ Picture gradient(int width, int height)
     Picture picture{width, height, {}};
     for(int y = 0; y < height; ++y)
         for(int x = 0; x < width; ++x)
-            picture.pixels.insert(picture.pixels.end(), {static_cast<uint8_t>(30 * x), static_cast<uint8_t>(60 * y), 200});
+            picture.pixels.insert(picture.pixels.end(),
+                                  {static_cast<uint8_t>(30 * x), static_cast<uint8_t>(60 * y), 200});
     return picture;
 }
 

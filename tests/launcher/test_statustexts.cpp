@@ -17,8 +17,10 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
     const Case cases[] = {
         {std::nullopt, false, "Ready to play."},
         {CancelContext::error(), true, "Update canceled. Your installed version is unchanged."},
-        {fail("manifest SIGNATURE is invalid"), true, "Update could not be authenticated." + unchanged + " Please retry later."},
-        {fail("manifest digest mismatch"), false, "Update could not be authenticated." + unchanged + " Please retry later."},
+        {fail("manifest SIGNATURE is invalid"), true,
+         "Update could not be authenticated." + unchanged + " Please retry later."},
+        {fail("manifest digest mismatch"), false,
+         "Update could not be authenticated." + unchanged + " Please retry later."},
         // "signature" wins over "hash" by order.
         {fail("signature hash"), false, "Update could not be authenticated." + unchanged + " Please retry later."},
         {fail("downloaded length differs"), false,
@@ -36,7 +38,8 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
         {fail("release sequence is below the trusted floor"), true, "This update was rejected for safety." + unchanged},
         {fail("update server returned HTTP 404"), true,
          "Unable to check for updates. You can play your installed version."},
-        {fail("update server returned HTTP 404"), false, "Unable to prepare the client. Check your connection and retry."},
+        {fail("update server returned HTTP 404"), false,
+         "Unable to prepare the client. Check your connection and retry."},
     };
     for(const Case& c : cases)
         EXPECT_EQ(friendlyError(c.error, c.installed), c.text) << (c.error ? c.error->text : "none");

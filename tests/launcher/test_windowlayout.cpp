@@ -43,8 +43,8 @@ TEST(FitLayout, PreviewWorkAreaNeedsTwoNumbersOfAtLeast800By600)
     const Rect area{10, 20, 1930, 1060};
     EXPECT_EQ(previewWorkArea(area, "1366x728"), (Rect{10, 20, 1376, 748}));
     EXPECT_EQ(previewWorkArea(area, "800x600"), (Rect{10, 20, 810, 620}));
-    for(const char* ignored : {"", "600x400", "799x600", "1366", "1366x", "x728", "13a6x728", "-1366x728",
-                               "1366x728x2", "99999999x728"})
+    for(const char* ignored :
+        {"", "600x400", "799x600", "1366", "1366x", "x728", "13a6x728", "-1366x728", "1366x728x2", "99999999x728"})
         EXPECT_EQ(previewWorkArea(area, ignored), area) << ignored;
 }
 

@@ -67,7 +67,10 @@ protected:
     }
     LauncherWindow& openWithEngine(WindowPreview preview = {}) { return openWindow(std::move(preview), &*m_engine); }
 
-    bool idle() { return m_backend.pumpUntil([this] { return !m_window->busy(); }); }
+    bool idle()
+    {
+        return m_backend.pumpUntil([this] { return !m_window->busy(); });
+    }
 
     // The next request for latest.json waits at the gate; the window stays busy until then.
     void holdLatest()
