@@ -63,10 +63,10 @@ std::vector<std::string> candidates(const std::string& face, int height, int wei
     const std::string bold = weight >= 600 ? "bold" : "medium";
     const std::string size = std::to_string(height);
     std::vector<std::string> names;
-    for(const char* family : serif ? std::vector<const char*>{"charter", "times"} : std::vector<const char*>{"helvetica"})
+    for(const char* family :
+        serif ? std::vector<const char*>{"charter", "times"} : std::vector<const char*>{"helvetica"})
         for(const char* encoding : {"iso10646-1", "iso8859-1"})
-            names.push_back(std::string("-*-") + family + "-" + bold + "-r-normal--" + size + "-*-*-*-*-*-" +
-                            encoding);
+            names.push_back(std::string("-*-") + family + "-" + bold + "-r-normal--" + size + "-*-*-*-*-*-" + encoding);
     names.push_back("-*-*-" + bold + "-r-normal--" + size + "-*-*-*-*-*-iso10646-1");
     names.push_back("fixed");
     return names;

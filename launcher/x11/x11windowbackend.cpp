@@ -18,8 +18,7 @@ namespace launcher::x11 {
 namespace {
 
 constexpr unsigned long s_background = 0x0D0A15;
-constexpr long s_buttonEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
-                                LeaveWindowMask;
+constexpr long s_buttonEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask;
 
 // A failing request (a window gone meanwhile) must not end the launcher.
 int ignoreErrors(Display*, XErrorEvent*)
@@ -51,8 +50,7 @@ void removeDecorations(Display* display, Window window)
     // Motif hints: flags (decorations), functions, decorations (none), input mode, status.
     const long hints[5] = {2, 0, 0, 0, 0};
     Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", 0);
-    XChangeProperty(display, window, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
-                    5);
+    XChangeProperty(display, window, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
 void setTitle(Display* display, Window window, const std::string& title)
@@ -83,8 +81,7 @@ X11WindowBackend::~X11WindowBackend()
             ::close(fd);
 }
 
-launcher::Status X11WindowBackend::createWindow(const std::string& title, int width, int height,
-                                                WindowEvents& events)
+launcher::Status X11WindowBackend::createWindow(const std::string& title, int width, int height, WindowEvents& events)
 {
     m_display = XOpenDisplay(nullptr);
     if(!m_display)
@@ -111,8 +108,8 @@ launcher::Status X11WindowBackend::createWindow(const std::string& title, int wi
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = s_background;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            StructureNotifyMask;
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | StructureNotifyMask;
     m_window = XCreateWindow(m_display, RootWindow(m_display, m_screen), 0, 0, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWEventMask, &attributes);
