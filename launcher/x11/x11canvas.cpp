@@ -106,8 +106,10 @@ XFontStruct* X11Fonts::find(FontHandle handle) const
     return found == m_fonts.end() ? nullptr : found->second;
 }
 
-X11Canvas::X11Canvas(Display* display, Drawable drawable, GC gc, Visual* visual, int depth, const X11Fonts& fonts)
-    : m_display(display), m_drawable(drawable), m_gc(gc), m_visual(visual), m_depth(depth), m_fonts(fonts)
+X11Canvas::X11Canvas(Display* display, Drawable drawable, GC gc, Visual* visual, int depth, const X11Fonts& fonts,
+                     BackdropCache& backdrop)
+    : m_display(display), m_drawable(drawable), m_gc(gc), m_visual(visual), m_depth(depth), m_fonts(fonts),
+      m_backdrop(backdrop)
 {}
 
 unsigned long X11Canvas::pixel(Color color) const
@@ -120,6 +122,19 @@ void X11Canvas::picture(const Picture& backdrop)
 {
     if(backdrop.width <= 0 || backdrop.height <= 0)
         return;
+    if(m_backdrop.source != backdrop.pixels.data() || m_backdrop.width != backdrop.width ||
+       m_backdrop.height != backdrop.height)
+        upload(backdrop);
+    if(m_backdrop.pixmap)
+        XCopyArea(m_display, m_backdrop.pixmap, m_drawable, m_gc, 0, 0, static_cast<unsigned>(backdrop.width),
+                  static_cast<unsigned>(backdrop.height), 0, 0);
+}
+
+void X11Canvas::upload(const Picture& backdrop)
+{
+    if(m_backdrop.pixmap)
+        XFreePixmap(m_display, m_backdrop.pixmap);
+    m_backdrop = BackdropCache{};
     XImage* image = XCreateImage(m_display, m_visual, static_cast<unsigned>(m_depth), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(backdrop.width), static_cast<unsigned>(backdrop.height), 32, 0);
     if(!image)
@@ -134,9 +149,14 @@ void X11Canvas::picture(const Picture& backdrop)
             const uint8_t* p = &backdrop.pixels[(static_cast<size_t>(y) * backdrop.width + x) * 4];
             XPutPixel(image, x, y, pixel(Color{p[2], p[1], p[0]}));
         }
-    XPutImage(m_display, m_drawable, m_gc, image, 0, 0, 0, 0, static_cast<unsigned>(backdrop.width),
+    m_backdrop.pixmap = XCreatePixmap(m_display, m_drawable, static_cast<unsigned>(backdrop.width),
+                                      static_cast<unsigned>(backdrop.height), static_cast<unsigned>(m_depth));
+    XPutImage(m_display, m_backdrop.pixmap, m_gc, image, 0, 0, 0, 0, static_cast<unsigned>(backdrop.width),
               static_cast<unsigned>(backdrop.height));
     XDestroyImage(image);
+    m_backdrop.source = backdrop.pixels.data();
+    m_backdrop.width = backdrop.width;
+    m_backdrop.height = backdrop.height;
 }
 
 void X11Canvas::fill(const Rect& rect, Color color)

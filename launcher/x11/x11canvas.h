@@ -28,11 +28,21 @@ private:
     FontHandle m_last = 0;
 };
 
+// The backdrop as a pixmap of the server, made again only when the picture changes.
+struct BackdropCache
+{
+    Pixmap pixmap = 0;
+    const void* source = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
 // Draws into a drawable (the back buffer of one paint).
 class X11Canvas final : public Canvas
 {
 public:
-    X11Canvas(Display* display, Drawable drawable, GC gc, Visual* visual, int depth, const X11Fonts& fonts);
+    X11Canvas(Display* display, Drawable drawable, GC gc, Visual* visual, int depth, const X11Fonts& fonts,
+              BackdropCache& backdrop);
 
     void picture(const Picture& backdrop) override;
     void fill(const Rect& rect, Color color) override;
@@ -43,6 +53,7 @@ public:
 private:
     unsigned long pixel(Color color) const;
     void line(const Rect& rect, int top, const std::string& text, XFontStruct* font, TextAlign align);
+    void upload(const Picture& backdrop);
 
     Display* m_display;
     Drawable m_drawable;
@@ -50,6 +61,7 @@ private:
     Visual* m_visual;
     int m_depth;
     const X11Fonts& m_fonts;
+    BackdropCache& m_backdrop;
 };
 
 } // namespace launcher::x11

@@ -70,6 +70,8 @@ X11WindowBackend::~X11WindowBackend()
 {
     m_fonts.reset();
     if(m_display) {
+        if(m_backdrop.pixmap)
+            XFreePixmap(m_display, m_backdrop.pixmap);
         if(m_gc)
             XFreeGC(m_display, m_gc);
         if(m_alive)
@@ -446,7 +448,7 @@ void X11WindowBackend::paintWindow(Window window, int width, int height, int id)
         return;
     Pixmap buffer = XCreatePixmap(m_display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                   static_cast<unsigned>(m_depth));
-    X11Canvas canvas(m_display, buffer, m_gc, m_visual, m_depth, *m_fonts);
+    X11Canvas canvas(m_display, buffer, m_gc, m_visual, m_depth, *m_fonts, m_backdrop);
     if(id == mainWindow) {
         m_events->paint(canvas);
     } else {

@@ -69,6 +69,7 @@ private:
     Atom m_deleteWindow = 0;
     WindowEvents* m_events = nullptr;
     std::unique_ptr<X11Fonts> m_fonts;
+    BackdropCache m_backdrop;
     std::map<int, Button> m_buttons;
     // Creation order, the order of keyboard focus.
     std::vector<int> m_order;
