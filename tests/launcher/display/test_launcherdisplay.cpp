@@ -132,7 +132,12 @@ TEST_F(LauncherOnDisplay, AHeldInstallationShowsItsErrorWithTheButtonsDisabled)
     ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x251834; }));
     EXPECT_TRUE(fs::exists(m_root / "launcher-startup-error.json"));
     click(s_primaryX, s_primaryY);
-    click(s_closeX, s_closeY);
+    // The keyboard moves between the enabled buttons (minimise, then close) and presses one.
+    m_x.focus(m_window);
+    m_x.tap("Tab");
+    m_x.tap("Tab");
+    EXPECT_TRUE(eventually([this] { return m_x.pixel(m_window, 850, 8) == 0xD9BBF6; }, 5s));
+    m_x.tap("Return");
     EXPECT_EQ(exitCode(), 1);
     EXPECT_FALSE(fs::exists(m_root / "launcher-status.json"));
     platform::closeLock(*held);
