@@ -1,5 +1,6 @@
 #include <launcher/x11/x11windowbackend.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,18 @@ int X11WindowBackend::windowDpi()
 
 Rect X11WindowBackend::workArea()
 {
+    Rect area = desktopWorkArea();
+    auto monitor = nearestMonitor();
+    if(!monitor)
+        return area;
+    // The desktop's work area spans every monitor; the part on the nearest one is used.
+    Rect part{std::max(area.L, monitor->L), std::max(area.T, monitor->T), std::min(area.R, monitor->R),
+              std::min(area.B, monitor->B)};
+    return part.width() > 0 && part.height() > 0 ? part : *monitor;
+}
+
+Rect X11WindowBackend::desktopWorkArea()
+{
     Rect screen{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
     Atom atom = XInternAtom(m_display, "_NET_WORKAREA", 1);
     if(atom == 0)
@@ -177,6 +190,28 @@ Rect X11WindowBackend::workArea()
     if(data)
         XFree(data);
     return area;
+}
+
+std::optional<Rect> X11WindowBackend::nearestMonitor()
+{
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(m_display, RootWindow(m_display, m_screen), 1, &count);
+    if(!monitors)
+        return std::nullopt;
+    // The monitor whose centre is nearest to the window's centre.
+    const long x = (m_rect.L + m_rect.R) / 2, y = (m_rect.T + m_rect.B) / 2;
+    std::optional<Rect> nearest;
+    long best = 0;
+    for(int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = monitors[i];
+        long dx = m.x + m.width / 2 - x, dy = m.y + m.height / 2 - y;
+        if(!nearest || dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = Rect{m.x, m.y, m.x + m.width, m.y + m.height};
+        }
+    }
+    XRRFreeMonitors(monitors);
+    return nearest;
 }
 
 void X11WindowBackend::setWindowPos(const Rect& rect)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ private:
         int height = 1;
     };
 
+    Rect desktopWorkArea();
+    std::optional<Rect> nearestMonitor();
     void handle(XEvent& event);
     void pointerPressed(const XButtonEvent& event);
     void pointerReleased(const XButtonEvent& event);
