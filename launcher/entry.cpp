@@ -1,7 +1,7 @@
 #include <launcher/entry.h>
 #include <launcher/flagset.h>
 #include <launcher/installshortcuts.h>
-#include <launcher/placeholders/launcherwindow.h>
+#include <launcher/launcherwindow.h>
 #include <launcher/releasepath.h>
 #include <launcher/textcodec.h>
 #include <launcher/uninstall.h>
@@ -114,7 +114,7 @@ private:
     int earlyFailure(const Error& error)
     {
         if(!m_action) {
-            guiError(nullptr, error);
+            guiError(nullptr, error, preview());
             return 0;
         }
         Result result;
@@ -128,9 +128,13 @@ private:
         int code = output(result, error);
         if(code != 2 && !m_action) {
             writeStartupError(root, encodeResult(result));
-            guiError(nullptr, error);
+            guiError(nullptr, error, preview());
         }
         return code;
+    }
+    WindowPreview preview() const
+    {
+        return WindowPreview{static_cast<int>(m_flags.integer("preview-dpi")), m_flags.text("preview-workarea")};
     }
     // Prints the result (and writes the result file); 0, 1 or 2.
     int output(Result& result, const Status& error);
@@ -196,7 +200,7 @@ int Entry::run(const std::vector<std::string>& arguments)
 
     int code = 0;
     if(!m_action) {
-        guiError(&*engine, std::nullopt);
+        guiError(&*engine, std::nullopt, preview());
     } else {
         Status error = runOperation(*engine, m_flags, result);
         code = output(result, error);

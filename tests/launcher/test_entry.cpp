@@ -17,14 +17,15 @@ struct ProgramRun
     std::string err;
 };
 
-// Runs the launcher program of a test build against the fake server.
+// Runs the launcher program of a test build against the fake server, without a display (no
+// window opens).
 class LauncherProgram : public test::ReleaseServerTest
 {
 protected:
     ProgramRun launch(const std::string& arguments, const std::string& environment = std::string()) const
     {
         const fs::path out = m_work / "out", err = m_work / "err";
-        std::string command = "cd '" + m_work.path().string() + "' && env " + environment +
+        std::string command = "cd '" + m_work.path().string() + "' && env -u DISPLAY " + environment +
                               " ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() +
                               " ZX_TEST_UPDATE_BASE=" + m_server.origin() + "/updates/ '" + ZX_LAUNCHER_PROGRAM + "' " +
                               arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";

@@ -1,0 +1,86 @@
+#include <launcher/statustexts.h>
+#include <launcher/textcodec.h>
+
+#include <initializer_list>
+
+namespace launcher {
+namespace {
+
+constexpr const char* s_unchanged = " Your installed version is unchanged.";
+constexpr const char* s_offline = "Unable to check for updates. You can play your installed version.";
+
+bool containsAny(const std::string& text, std::initializer_list<const char*> words)
+{
+    for(const char* word : words)
+        if(text.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string friendlyError(const Status& error, bool installed)
+{
+    if(!error)
+        return "Ready to play.";
+    if(error->condition == Condition::Cancelled)
+        return "Update canceled. Your installed version is unchanged.";
+    const std::string text = asciiLower(error->text);
+    if(containsAny(text, {"signature", "manifest digest"}))
+        return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
+    if(containsAny(text, {"hash", "length", "verification"}))
+        return std::string("File verification failed.") + s_unchanged +
+               " Use Verify / Repair to restore managed files.";
+    if(containsAny(text, {"insufficient disk"}))
+        return "Not enough disk space. Free space and retry; the installed version is unchanged.";
+    if(containsAny(text, {"close the running"}))
+        return "Close the Zorvanex game normally, then try again.";
+    if(containsAny(text, {"configuration", "launcher-config", "symbolic"}))
+        return "Launcher settings could not be read. Download the current launcher from the website.";
+    if(containsAny(text, {"another launcher"}))
+        return "This installation is already open. Return to the running launcher or game.";
+    if(containsAny(text, {"newer launcher"}))
+        return "A newer launcher is needed. Download the latest launcher from the website.";
+    if(containsAny(text, {"path", "rollback", "sequence", "downgrade"}))
+        return std::string("This update was rejected for safety.") + s_unchanged;
+    if(installed)
+        return s_offline;
+    return "Unable to prepare the client. Check your connection and retry.";
+}
+
+OperationStatus statusFor(const std::string& operation, const Status& error, bool installed, const Result& result)
+{
+    OperationStatus status;
+    status.message = friendlyError(error, installed);
+    if(!error && !result.shortcutWarning.empty())
+        status.message =
+            "Game files are ready. Launcher shortcuts could not be prepared; run Verify / Repair to retry.";
+    if(error && operation == "play" && installed)
+        status.message = "The game could not start or did not close normally. Please retry.";
+    if(!error)
+        status.phase = "ready";
+    else
+        status.phase = installed && status.message == s_offline ? "offline" : "error";
+
+    const bool check = operation == "check";
+    if(check && !error && result.updateAvailable) {
+        status.message = "Update available";
+        status.phase = "available";
+        status.available = true;
+        status.next = result.version;
+    } else if(check && !error && installed && !result.installNeeded && !result.repairNeeded &&
+              result.shortcutWarning.empty()) {
+        status.message = "Client is up to date";
+        status.phase = "current";
+    }
+    if(check && !error && result.installNeeded) {
+        status.message = "Ready to install. Click Install to download the game.";
+        status.phase = "install";
+    } else if(check && result.repairNeeded) {
+        status.message = "Managed game files need repair. Click Repair to restore them.";
+        status.phase = "repair";
+    }
+    return status;
+}
+
+} // namespace launcher

@@ -1,0 +1,80 @@
+#include <launcher/statustexts.h>
+#include <launcher/windowworker.h>
+
+#include <nlohmann/json.hpp>
+
+namespace launcher {
+namespace {
+
+constexpr const char* s_statusName = "launcher-status.json";
+
+// Keys in alphabetical order (nlohmann::json sorts them); write errors are ignored.
+void writeStatusReport(const Engine& engine, const nlohmann::json& report)
+{
+    engine.replaceMetadata(s_statusName, report.dump(2));
+}
+
+void reportClientStarted(const Engine& engine, const Result& played, const UpdateSender& sendUpdate)
+{
+    writeStatusReport(
+        engine,
+        {{"installedVerified", true}, {"installedVersion", played.version}, {"ok", true}, {"phase", "client-started"}});
+    guiUpdate update;
+    update.Done = true;
+    update.ClientStarted = true;
+    sendUpdate(update);
+}
+
+} // namespace
+
+void runOperation(const std::string& operation, Engine& engine, const UpdateSender& sendUpdate)
+{
+    Result result;
+    Status error;
+    if(operation == "play") {
+        error = engine.playGUI(result);
+        if(!error) {
+            reportClientStarted(engine, result, sendUpdate);
+            return;
+        }
+    } else if(operation == "update" || operation == "repair") {
+        error = engine.updateWithIntegration(result);
+    } else {
+        error = engine.check(result);
+    }
+
+    Result verified;
+    const bool installed = !engine.verify(verified);
+    OperationStatus status = statusFor(operation, error, installed, result);
+
+    nlohmann::json report = {{"phase", status.phase},
+                             {"message", status.message},
+                             {"installedVersion", verified.version},
+                             {"updateAvailable", status.available},
+                             {"nextVersion", status.next},
+                             {"ok", !error},
+                             {"installedVerified", installed}};
+    if(!result.shortcutWarning.empty())
+        report["shortcutWarning"] = result.shortcutWarning;
+    if(error)
+        report["technicalError"] = error->text;
+    writeStatusReport(engine, report);
+
+    guiUpdate update;
+    update.Text = status.message;
+    update.Percent = 100;
+    update.Done = true;
+    update.Ready = installed;
+    update.Available = status.available;
+    update.InstallNeeded = !error && result.installNeeded;
+    update.RepairNeeded = result.repairNeeded;
+    update.DownloadBytes = result.downloadBytes;
+    update.DiskBytes = result.diskBytes;
+    update.Version = verified.version;
+    update.Next = status.next;
+    update.Phase = status.phase;
+    update.Err = error;
+    sendUpdate(update);
+}
+
+} // namespace launcher
