@@ -94,6 +94,7 @@ void Graphics::init()
     if(GLEW_ARB_vertex_buffer_object && !GLEW_VERSION_1_5)
         useBufferObjectExtensionEntryPoints();
 
+    m_polygonStippleForShaders = rendererMisreadsRectangleUniforms(glString(GL_RENDERER));
     g_painterOGL1 = std::make_unique<PainterOGL1>();
     if(GLEW_VERSION_2_0)
         g_painterOGL2 = std::make_unique<PainterOGL2>();
@@ -240,4 +241,9 @@ bool Graphics::canCacheBackbuffer() const
 bool Graphics::needsScissorRefresh() const
 {
     return !GLEW_VERSION_1_2;
+}
+
+bool Graphics::rendererMisreadsRectangleUniforms(const std::string& renderer)
+{
+    return renderer.find("llvmpipe") != std::string::npos;
 }

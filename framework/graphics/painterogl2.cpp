@@ -1,17 +1,33 @@
 #include <framework/graphics/painterogl2.h>
 
+#include <array>
 #include <string>
 
 #include <GL/glew.h>
 
+#include <framework/graphics/graphics.h>
 #include <framework/graphics/paintershadersources.h>
 #include <framework/graphics/texture.h>
 
 using namespace PainterShaderSources;
 
+namespace {
+
+// 32 x 32 bits, every pixel drawn.
+constexpr std::array<GLubyte, 128> kDrawEveryPixel = [] {
+    std::array<GLubyte, 128> pattern{};
+    pattern.fill(0xFF);
+    return pattern;
+}();
+
+} // namespace
+
 PainterOGL2::PainterOGL2()
 {
     resetState();
+    // Rows of 4 bytes read the same under any unpack alignment the graphics code sets.
+    if(g_graphics.needsPolygonStippleForShaders())
+        glPolygonStipple(kDrawEveryPixel.data());
     m_drawTexturedProgram = buildProgram(vertexMainWithTexCoordsSource, fragmentTextureSource);
     m_drawSolidColorProgram = buildProgram(vertexMainSource, fragmentSolidColorSource);
     PainterShaderProgram::release();
@@ -31,10 +47,14 @@ void PainterOGL2::bind()
     PainterOGL::bind();
     glEnableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
+    if(g_graphics.needsPolygonStippleForShaders())
+        glEnable(GL_POLYGON_STIPPLE);
 }
 
 void PainterOGL2::unbind()
 {
+    if(g_graphics.needsPolygonStippleForShaders())
+        glDisable(GL_POLYGON_STIPPLE);
     glDisableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
     PainterShaderProgram::release();

@@ -5,7 +5,8 @@
 
 // The shader painter: nothing lives in the fixed-function pipeline. Every draw binds a
 // program, hands it the painter's state as uniforms (uploaded only when changed) and feeds
-// vertices and texture coordinates as the generic attributes 0 and 1.
+// vertices and texture coordinates as the generic attributes 0 and 1. On drivers that need it
+// polygon stipple stays on (every pixel drawn) while the painter is bound (see Graphics).
 class PainterOGL2 : public PainterOGL
 {
 public:

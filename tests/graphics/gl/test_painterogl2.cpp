@@ -37,10 +37,8 @@ TEST_F(PainterOGL2Draw, UnchangedStateCostsNoUniformUploadAndNoBind)
     m_painter2->drawFilledRect(Rect(60, 0, 10, 10));
     EXPECT_EQ(calls("glUniform4f"), 1);
     EXPECT_EQ(calls("glUseProgram"), 0);
-    if(shaderPixelsAreReliable()) {
-        EXPECT_THAT(pixel(65, 5), NearRgb(rgba(Color::blue), 1));
-        EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
-    }
+    EXPECT_THAT(pixel(65, 5), NearRgb(rgba(Color::blue), 1));
+    EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
 
     // Another program is bound once for a run of draws.
     const TexturePtr texture(new Texture(Size(8, 8)));
@@ -145,10 +143,13 @@ TEST_F(PainterOGL2Draw, TimeCountsFromTheLink)
     m_painter2->setShaderProgram(nullptr);
 }
 
-TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramAndNoAttributeArrays)
+TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramNoAttributeArraysAndNoStipple)
 {
     m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
+    // The stipple that keeps llvmpipe off its rectangle fast path lives only while bound.
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE) == GL_TRUE, g_graphics.needsPolygonStippleForShaders());
     ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
     GLint program = -1, enabled = 1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
