@@ -191,7 +191,9 @@ bool Graphics::canUseDrawArrays() const
 
 bool Graphics::canUseShaders() const
 {
-    return GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+    // Programs are made through the OpenGL 2.0 entry points, which GLEW loads only for a 2.0
+    // driver; an older one that lists the extensions leaves them null.
+    return GLEW_VERSION_2_0 && GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
 }
 
 bool Graphics::canUseFBO() const
