@@ -69,10 +69,10 @@ public:
     bool canUseBlendEquation() const;
     bool canCacheBackbuffer() const;
     bool needsScissorRefresh() const;
-    // llvmpipe fills axis-aligned rectangles through a fast path that reads a fragment shader's
-    // vector uniforms wrong (a vec4 declared after a float comes back shifted, red and blue
-    // swapped); the shader painter keeps polygon stipple on there, which takes every draw to
-    // the driver's general rasterizer.
+    // llvmpipe fills axis-aligned rectangles in an 8-bit BGRA buffer through a fast path that
+    // reads a fragment shader's vector uniforms wrong (a vec4 declared after a float comes back
+    // shifted, red and blue swapped); the shader painter turns polygon stipple on for those
+    // draws, which takes them to the driver's general rasterizer.
     bool needsPolygonStippleForShaders() const { return m_polygonStippleForShaders; }
     static bool rendererMisreadsRectangleUniforms(const std::string& renderer);
 

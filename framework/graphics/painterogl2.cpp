@@ -47,14 +47,14 @@ void PainterOGL2::bind()
     PainterOGL::bind();
     glEnableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
-    if(g_graphics.needsPolygonStippleForShaders())
-        glEnable(GL_POLYGON_STIPPLE);
 }
 
 void PainterOGL2::unbind()
 {
-    if(g_graphics.needsPolygonStippleForShaders())
+    if(m_stippling) {
         glDisable(GL_POLYGON_STIPPLE);
+        m_stippling = false;
+    }
     glDisableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
     PainterShaderProgram::release();
@@ -119,6 +119,8 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
                               coordsBuffer.getVertexData());
     }
 
+    if(g_graphics.needsPolygonStippleForShaders())
+        stippleOnTheWindowOnly();
     if(drawMode == Triangles)
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     else if(drawMode == TriangleStrip)
@@ -126,6 +128,23 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
 
     if(!textured)
         glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
+}
+
+void PainterOGL2::stippleOnTheWindowOnly()
+{
+    // The window's buffer is the 8-bit BGRA one that the fast path serves; frame-buffer
+    // objects hold RGBA textures and keep the cheaper draws without stipple.
+    GLint target = 0;
+    if(GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object)
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    const bool onWindow = target == 0;
+    if(onWindow == m_stippling)
+        return;
+    if(onWindow)
+        glEnable(GL_POLYGON_STIPPLE);
+    else
+        glDisable(GL_POLYGON_STIPPLE);
+    m_stippling = onWindow;
 }
 
 void PainterOGL2::drawFillCoords(CoordsBuffer& coordsBuffer)

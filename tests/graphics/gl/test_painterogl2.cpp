@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <framework/graphics/framebuffermanager.h>
 #include <framework/graphics/texture.h>
 #include <tests/platform/logcapture.h>
 #include <tests/support/manualclock.h>
@@ -145,9 +146,22 @@ TEST_F(PainterOGL2Draw, TimeCountsFromTheLink)
 
 TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramNoAttributeArraysAndNoStipple)
 {
+    // The stipple that keeps llvmpipe off its rectangle fast path is on for draws into the
+    // window only, and only while the painter is bound.
+    const bool stipple = g_graphics.needsPolygonStippleForShaders();
+    const FrameBufferPtr buffer = g_framebuffers.createFrameBuffer();
+    buffer->resize(Size(8, 8));
+    buffer->bind();
+    m_painter2->setColor(Color::green);
     m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
-    // The stipple that keeps llvmpipe off its rectangle fast path lives only while bound.
-    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE) == GL_TRUE, g_graphics.needsPolygonStippleForShaders());
+    glFinish();
+    m_painter2->setColor(Color::red);
+    m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
+    EXPECT_THAT(test::GlContext::pixel(2, 2, 8), NearRgb(rgba(Color::red), 1));
+    buffer->release();
+    m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE) == GL_TRUE, stipple);
     ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
     EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
     GLint program = -1, enabled = 1;
