@@ -94,6 +94,7 @@ void Graphics::init()
     if(GLEW_ARB_vertex_buffer_object && !GLEW_VERSION_1_5)
         useBufferObjectExtensionEntryPoints();
 
+    m_polygonStippleForShaders = rendererMisreadsRectangleUniforms(glString(GL_RENDERER));
     g_painterOGL1 = std::make_unique<PainterOGL1>();
     if(GLEW_VERSION_2_0)
         g_painterOGL2 = std::make_unique<PainterOGL2>();
@@ -190,7 +191,9 @@ bool Graphics::canUseDrawArrays() const
 
 bool Graphics::canUseShaders() const
 {
-    return GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+    // Programs are made through the OpenGL 2.0 entry points, which GLEW loads only for a 2.0
+    // driver; an older one that lists the extensions leaves them null.
+    return GLEW_VERSION_2_0 && GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
 }
 
 bool Graphics::canUseFBO() const
@@ -240,4 +243,9 @@ bool Graphics::canCacheBackbuffer() const
 bool Graphics::needsScissorRefresh() const
 {
     return !GLEW_VERSION_1_2;
+}
+
+bool Graphics::rendererMisreadsRectangleUniforms(const std::string& renderer)
+{
+    return renderer.find("llvmpipe") != std::string::npos;
 }

@@ -1,17 +1,33 @@
 #include <framework/graphics/painterogl2.h>
 
+#include <array>
 #include <string>
 
 #include <GL/glew.h>
 
+#include <framework/graphics/graphics.h>
 #include <framework/graphics/paintershadersources.h>
 #include <framework/graphics/texture.h>
 
 using namespace PainterShaderSources;
 
+namespace {
+
+// 32 x 32 bits, every pixel drawn.
+constexpr std::array<GLubyte, 128> kDrawEveryPixel = [] {
+    std::array<GLubyte, 128> pattern{};
+    pattern.fill(0xFF);
+    return pattern;
+}();
+
+} // namespace
+
 PainterOGL2::PainterOGL2()
 {
     resetState();
+    // Rows of 4 bytes read the same under any unpack alignment the graphics code sets.
+    if(g_graphics.needsPolygonStippleForShaders())
+        glPolygonStipple(kDrawEveryPixel.data());
     m_drawTexturedProgram = buildProgram(vertexMainWithTexCoordsSource, fragmentTextureSource);
     m_drawSolidColorProgram = buildProgram(vertexMainSource, fragmentSolidColorSource);
     PainterShaderProgram::release();
@@ -35,6 +51,10 @@ void PainterOGL2::bind()
 
 void PainterOGL2::unbind()
 {
+    if(m_stippling) {
+        glDisable(GL_POLYGON_STIPPLE);
+        m_stippling = false;
+    }
     glDisableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
     PainterShaderProgram::release();
@@ -99,6 +119,8 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
                               coordsBuffer.getVertexData());
     }
 
+    if(g_graphics.needsPolygonStippleForShaders())
+        stippleOnTheWindowOnly();
     if(drawMode == Triangles)
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     else if(drawMode == TriangleStrip)
@@ -106,6 +128,23 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
 
     if(!textured)
         glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
+}
+
+void PainterOGL2::stippleOnTheWindowOnly()
+{
+    // The window's buffer is the 8-bit BGRA one that the fast path serves; frame-buffer
+    // objects hold RGBA textures and keep the cheaper draws without stipple.
+    GLint target = 0;
+    if(GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object)
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    const bool onWindow = target == 0;
+    if(onWindow == m_stippling)
+        return;
+    if(onWindow)
+        glEnable(GL_POLYGON_STIPPLE);
+    else
+        glDisable(GL_POLYGON_STIPPLE);
+    m_stippling = onWindow;
 }
 
 void PainterOGL2::drawFillCoords(CoordsBuffer& coordsBuffer)

@@ -5,7 +5,8 @@
 
 // The shader painter: nothing lives in the fixed-function pipeline. Every draw binds a
 // program, hands it the painter's state as uniforms (uploaded only when changed) and feeds
-// vertices and texture coordinates as the generic attributes 0 and 1.
+// vertices and texture coordinates as the generic attributes 0 and 1. On drivers that need it
+// (see Graphics) draws into the window have polygon stipple on, with every pixel drawn.
 class PainterOGL2 : public PainterOGL
 {
 public:
@@ -34,8 +35,10 @@ private:
     static PainterShaderProgramPtr buildProgram(const char* vertexMain, const char* fragmentPixel);
     void useTexturedProgram();
     void useSolidColorProgram();
+    void stippleOnTheWindowOnly();
 
     PainterShaderProgram* m_drawProgram = nullptr;
     PainterShaderProgramPtr m_drawTexturedProgram;
     PainterShaderProgramPtr m_drawSolidColorProgram;
+    bool m_stippling = false;
 };

@@ -7,15 +7,6 @@
 #include <framework/graphics/painterogl2.h>
 #include <framework/graphics/paintershadersources.h>
 
-// Mesa's llvmpipe (22.3) hands a fragment shader wrong float uniforms once the vertex stage's
-// matrices change (u_Opacity reads a component of u_Color), so the pixels the shader painter
-// draws are checked on softpipe (the graphics.gl.softpipe_shaders entry) and not there.
-inline bool shaderPixelsAreReliable()
-{
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return !renderer || std::string(renderer).find("llvmpipe") == std::string::npos;
-}
-
 // A GL test with the OpenGL 2 painter current; skipped on drivers without OpenGL 2.0.
 class ShaderGlTest : public ResourceGlTest
 {

@@ -17,8 +17,6 @@ protected:
         if(!g_graphics.isPainterEngineAvailable(GetParam()))
             GTEST_SKIP() << "the driver has no such painter";
         ASSERT_TRUE(g_graphics.selectPainterEngine(GetParam()));
-        if(GetParam() == Graphics::PainterEngineOpenGL2 && !shaderPixelsAreReliable())
-            GTEST_SKIP() << "llvmpipe's shader uniforms are unreliable; runs on softpipe";
         g_painter->clear(Color::blue);
     }
     static PainterOGL& painter() { return static_cast<PainterOGL&>(*g_painter); }

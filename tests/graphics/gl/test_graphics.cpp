@@ -5,6 +5,7 @@
 #include <map>
 
 #include <framework/graphics/painterogl2.h>
+#include <framework/graphics/shadermanager.h>
 #include <framework/graphics/texture.h>
 #include <tests/platform/logcapture.h>
 
@@ -197,14 +198,16 @@ TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
 
     struct Expected
     {
-        bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer, opengl2;
+        bool blend14, fbo, hardwareMipmaps, npot, clampToEdge, scissorRefresh, cacheBackbuffer, opengl2, shaders;
     };
     const std::map<std::string, Expected> profiles = {
-        {"gl13", {false, true, true, true, true, false, false, false}},
-        {"gl11", {false, true, true, true, false, true, false, false}},
-        {"nofbo", {true, false, false, true, true, false, true, true}},
-        {"extfbo", {true, true, true, true, true, false, true, true}},
-        {"nonpot", {true, true, true, false, true, false, true, false}},
+        {"gl13", {false, true, true, true, true, false, false, false, false}},
+        {"gl11", {false, true, true, true, false, true, false, false, false}},
+        {"nofbo", {true, false, false, true, true, false, true, true, true}},
+        {"extfbo", {true, true, true, true, true, false, true, true, true}},
+        {"nonpot", {true, true, true, false, true, false, true, false, false}},
+        {"noshaders", {true, true, true, true, true, false, true, false, false}},
+        {"novertexprogram", {true, true, true, true, true, false, true, true, false}},
     };
     ASSERT_TRUE(profiles.count(profile)) << profile;
     const Expected& e = profiles.at(profile);
@@ -218,12 +221,31 @@ TEST_F(DriverProfile, CapabilitiesFollowTheDriver)
     EXPECT_EQ(g_graphics.canCacheBackbuffer(), e.cacheBackbuffer);
     EXPECT_TRUE(g_graphics.canUseDrawArrays());
     EXPECT_FALSE(g_graphics.canUseHardwareBuffers());
+    EXPECT_EQ(g_graphics.canUseShaders(), e.shaders);
 
     // The shader painter only where the driver reports OpenGL 2.0 (which needs textures of any size).
     EXPECT_EQ(g_graphics.isPainterEngineAvailable(Graphics::PainterEngineOpenGL2), e.opengl2);
     EXPECT_EQ(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2), e.opengl2);
     EXPECT_EQ(g_graphics.getPainterEngine(),
               e.opengl2 ? Graphics::PainterEngineOpenGL2 : Graphics::PainterEngineOpenGL1);
+}
+
+// Drivers with the shader extensions but below OpenGL 2.0 (the version overrides) have no entry
+// points for programs, so they count as drivers without shader support.
+TEST_F(DriverProfile, TheShaderRegistryStartsEmptyWithoutShaderSupport)
+{
+    LogCapture log;
+    g_shaders.init();
+    const bool shaders = g_graphics.canUseShaders();
+    EXPECT_EQ(g_shaders.getDefaultItemShader() != nullptr, shaders);
+    EXPECT_EQ(g_shaders.getDefaultMapShader() != nullptr, shaders);
+    EXPECT_EQ(g_shaders.createShader("glow") != nullptr, shaders);
+    if(!shaders) {
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().back(), "ERROR: unable to create shader 'glow', shaders are not supported");
+        EXPECT_EQ(g_shaders.getShader("glow"), nullptr);
+    }
+    g_shaders.terminate();
 }
 
 TEST_F(DriverProfile, ExtensionFramebufferEntryPointsReplaceTheCoreOnes)

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <framework/graphics/framebuffermanager.h>
 #include <framework/graphics/texture.h>
 #include <tests/platform/logcapture.h>
 #include <tests/support/manualclock.h>
@@ -37,10 +38,8 @@ TEST_F(PainterOGL2Draw, UnchangedStateCostsNoUniformUploadAndNoBind)
     m_painter2->drawFilledRect(Rect(60, 0, 10, 10));
     EXPECT_EQ(calls("glUniform4f"), 1);
     EXPECT_EQ(calls("glUseProgram"), 0);
-    if(shaderPixelsAreReliable()) {
-        EXPECT_THAT(pixel(65, 5), NearRgb(rgba(Color::blue), 1));
-        EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
-    }
+    EXPECT_THAT(pixel(65, 5), NearRgb(rgba(Color::blue), 1));
+    EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
 
     // Another program is bound once for a run of draws.
     const TexturePtr texture(new Texture(Size(8, 8)));
@@ -145,10 +144,26 @@ TEST_F(PainterOGL2Draw, TimeCountsFromTheLink)
     m_painter2->setShaderProgram(nullptr);
 }
 
-TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramAndNoAttributeArrays)
+TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramNoAttributeArraysAndNoStipple)
 {
+    // The stipple that keeps llvmpipe off its rectangle fast path is on for draws into the
+    // window only, and only while the painter is bound.
+    const bool stipple = g_graphics.needsPolygonStippleForShaders();
+    const FrameBufferPtr buffer = g_framebuffers.createFrameBuffer();
+    buffer->resize(Size(8, 8));
+    buffer->bind();
+    m_painter2->setColor(Color::green);
     m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
+    glFinish();
+    m_painter2->setColor(Color::red);
+    m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
+    EXPECT_THAT(test::GlContext::pixel(2, 2, 8), NearRgb(rgba(Color::red), 1));
+    buffer->release();
+    m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE) == GL_TRUE, stipple);
     ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
     GLint program = -1, enabled = 1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);

@@ -22,8 +22,6 @@ protected:
         GlyphSheetTest::SetUp();
         if(!g_painterOGL2)
             GTEST_SKIP() << "the driver has no OpenGL 2.0";
-        if(!shaderPixelsAreReliable())
-            GTEST_SKIP() << "llvmpipe's shader uniforms are unreliable; runs on softpipe";
         ImagePtr image(new Image(Size(4, 4)));
         const Color colors[4] = {Color::red, Color::green, Color::blue, Color(255, 255, 0, 128)};
         for(int i = 0; i < 16; ++i) {

@@ -138,10 +138,8 @@ TEST_F(ShaderManagerTest, ItemProgramsTakeTheItemUniformInPlaceOfTheTransform)
     m_painter2->drawFilledRect(Rect(0, 0, 10, 10));
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    if(shaderPixelsAreReliable()) {
-        EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
-        EXPECT_THAT(pixel(105, 105), NearRgb(rgba(Color::black), 1));
-    }
+    EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
+    EXPECT_THAT(pixel(105, 105), NearRgb(rgba(Color::black), 1));
     m_painter2->setShaderProgram(nullptr);
 }
 
