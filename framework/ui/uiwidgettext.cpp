@@ -131,8 +131,9 @@ void UIWidget::drawText(const Rect& screenCoords)
     // A scaled text is laid out in widget-sized space divided by the scale, from the origin.
     Rect textRect;
     if(scaled) {
-        textRect = Rect(m_textOffset.x, m_textOffset.y, static_cast<int>(std::round(screenCoords.width() / m_textScale)),
-                        static_cast<int>(std::round(screenCoords.height() / m_textScale)));
+        textRect =
+            Rect(m_textOffset.x, m_textOffset.y, static_cast<int>(std::round(screenCoords.width() / m_textScale)),
+                 static_cast<int>(std::round(screenCoords.height() / m_textScale)));
     } else {
         textRect = screenCoords;
         textRect.setLeft(textRect.left() + m_textOffset.x);
