@@ -121,10 +121,6 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     ASSERT_NE(g_painter, nullptr);
     // Mesa offers OpenGL 2.0, so the client draws through the shader painter.
     EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::PainterEngineOpenGL2);
-    // llvmpipe (Mesa 22.3) gives fragment shaders wrong float uniforms once the vertex stage's
-    // matrices change; the pixels below are checked through the OpenGL 1 painter there.
-    if(std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") != std::string::npos)
-        g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1);
     EXPECT_EQ(g_painter->getResolution(), Size(800, 600));
     EXPECT_EQ(g_graphics.getViewportSize(), Size(800, 600));
     ASSERT_TRUE(g_graphics.canCacheBackbuffer());

@@ -79,12 +79,11 @@ g_window.setTitle("ZorvanexSampleWindow")
 function g_app.onRun() print("running") io.stdout:flush() end
 )";
     // Without a window manager the window never reports itself shown; the trace switch keeps
-    // the frame loop drawing. llvmpipe hands the shader painter wrong uniforms (see
-    // tests/graphics/gl/shadertest.h), so the client draws on Mesa's softpipe.
+    // the frame loop drawing. The client draws on Mesa's default software renderer, llvmpipe.
     ClientProcess client(
         {{},
          dir.path().string(),
-         {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "softpipe"}},
+         {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
          false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     EXPECT_NE(client.output().find("showcase: window shown"), std::string::npos) << client.output();
