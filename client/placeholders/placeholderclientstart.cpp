@@ -3,6 +3,8 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/spritemanager.h>
+#include <client/objects/spritemanagerluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -11,9 +13,13 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerSpriteManagerLuaFunctions();
 }
 
-void stopClient() {}
+void stopClient()
+{
+    g_sprites.terminate();
+}
 
 const bool s_hooked = (PlaceholderClient::setHooks(startClient, stopClient), true);
 

@@ -2,6 +2,7 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/spritemanagerluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
@@ -12,4 +13,5 @@ void registerCatalogueBindings()
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
+    registerSpriteManagerLuaFunctions();
 }
