@@ -3,6 +3,7 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
@@ -13,6 +14,7 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
 }
 
