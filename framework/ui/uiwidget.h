@@ -460,6 +460,8 @@ protected:
     bool callLuaEvent(const std::string& event, const T&... args);
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    // For widgets that lay their text out themselves (the text edit shows a masked text).
+    void setDrawText(const std::string& text) { m_drawnText = text; }
 
 private:
     void setMarginSides(std::initializer_list<Side> sides, int margin);
