@@ -103,9 +103,10 @@ void UIManager::updateHoveredWidget(bool now)
 
 void UIManager::checkHoveredWidget()
 {
+    // Cleared first: a look that finds no root must not block every later one.
+    m_hoverUpdateScheduled = false;
     if(!m_rootWidget)
         return;
-    m_hoverUpdateScheduled = false;
     UIWidgetPtr hoveredWidget = m_rootWidget->recursiveGetChildByPos(mousePosition(), false);
     if(hoveredWidget && hoveredWidget->isDisabled())
         hoveredWidget = nullptr;

@@ -10,7 +10,7 @@
 
 // The user interface's manager: owns the root of the widget tree, decides which widget gets
 // each input event, tracks the hovered, pressed and dragging widgets, draws the tree by pane
-// and sizes the root to the window. The style sheets it holds are kept in uimanagerstyle.
+// and sizes the root to the window. The style sheets it holds are kept in uimanagerstyle.cpp.
 class UIManager
 {
 public:
@@ -35,6 +35,8 @@ public:
     bool importStyle(const std::string& file);
     QZMLNodePtr getStyle(const std::string& styleName);
     std::string getStyleClass(const std::string& styleName);
+    // One "Name < Base" or "#Name < Base" declaration; throws on a bad one.
+    void importStyleFromQZML(const QZMLNodePtr& styleNode);
     UIWidgetPtr loadUI(const std::string& file, const UIWidgetPtr& parent);
     UIWidgetPtr displayUI(const std::string& file);
     UIWidgetPtr createWidget(const std::string& styleName, const UIWidgetPtr& parent);

@@ -178,11 +178,6 @@ UIWidgetPtr UIWidget::getRootParent()
 
 // Virtual events. Each raises the Lua field of its own name with the widget first.
 
-void UIWidget::onStyleApply(const std::string& styleName, const QZMLNodePtr& styleNode)
-{
-    // The style parts read their keys here; applyStyle raises the Lua event itself.
-}
-
 void UIWidget::onLayoutUpdate()
 {
     callLuaField("onLayoutUpdate");
@@ -282,14 +277,4 @@ bool UIWidget::onClick(const Point& mousePos)
 bool UIWidget::onDoubleClick(const Point& mousePos)
 {
     return callLuaEvent("onDoubleClick", mousePos);
-}
-
-void UIWidget::onTextChange(const std::string& text, const std::string& oldText)
-{
-    callLuaField("onTextChange", text, oldText);
-}
-
-void UIWidget::onFontChange(const std::string& font)
-{
-    callLuaField("onFontChange", font);
 }

@@ -22,8 +22,9 @@
 // identity, child queries), uiwidgetaccessors.cpp (setters with side effects),
 // uiwidgetgeometry.cpp (rects, layout hook-up, anchors), uiwidgetdraw.cpp (drawing),
 // uiwidgetstates.cpp (states and focus), uiwidgettree.cpp (tree operations and collectors),
-// uiwidgethanddown.cpp (mouse lists and key hand-down). The style application and the style
-// parts stand in framework/placeholders/placeholderuistyle.cpp until they are built.
+// uiwidgethanddown.cpp (mouse lists and key hand-down), uiwidgetstyle.cpp (style application
+// and state blocks), uiwidgetbasestyle.cpp (generic keys, background, border, icon),
+// uiwidgetimage.cpp (image) and uiwidgettext.cpp (text).
 class UIWidget : public LuaObject
 {
 public:
@@ -37,6 +38,13 @@ public:
     virtual void draw(const Rect& visibleRect, Fw::DrawPane drawPane);
     virtual void drawSelf(Fw::DrawPane drawPane);
     virtual void drawChildren(const Rect& visibleRect, Fw::DrawPane drawPane);
+    // The parts of drawSelf, each inside the screen rectangle; widget kinds call them in
+    // their own order.
+    void drawBackground(const Rect& screenCoords);
+    void drawBorder(const Rect& screenCoords);
+    void drawIcon(const Rect& screenCoords);
+    void drawImage(const Rect& screenCoords);
+    void drawText(const Rect& screenCoords);
 
     // Tree operations.
     void addChild(const UIWidgetPtr& child);
@@ -455,6 +463,12 @@ public:
     Size getTextSize() const;
 
 protected:
+    // The style parts' readers of a style node, in the order onStyleApply runs them; each
+    // throws on a bad value.
+    void parseBaseStyle(const QZMLNodePtr& styleNode);
+    void parseImageStyle(const QZMLNodePtr& styleNode);
+    void parseTextStyle(const QZMLNodePtr& styleNode);
+
     // Raises an input event's Lua field: true when the last value the handler returned is true.
     template<typename... T>
     bool callLuaEvent(const std::string& event, const T&... args);
@@ -468,6 +482,17 @@ private:
     void setPaddingSides(std::initializer_list<Side> sides, int padding);
     void setImageBorderSides(std::initializer_list<Side> sides, int border);
     void imageChanged() { m_imageMustRecache = true; }
+    void evaluateStyleExpressions(const QZMLNodePtr& styleNode);
+    void takeFirstStyleFocus();
+    bool matchesStateBlock(const std::string& words);
+    void parseScriptMember(const QZMLNodePtr& node);
+    void parseBorderStyle(const QZMLNodePtr& node);
+    void parseSpacingStyle(const QZMLNodePtr& node, void (UIWidget::*setSides)(std::initializer_list<Side>, int));
+    void parseLayoutStyle(const QZMLNodePtr& node);
+    void parseAnchorStyle(const QZMLNodePtr& node);
+    Point alignedIconPosition(const Rect& screenCoords) const;
+    void fillImageCoords(const Rect& screenCoords);
+    void fillNineSliceCoords(const Rect& drawRect, const Rect& clipRect);
     void runGeometryEvent(const Rect& oldRect);
     bool computeState(Fw::WidgetState state);
     bool isFocusCandidate(const UIWidgetPtr& child) const;
