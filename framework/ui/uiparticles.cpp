@@ -52,6 +52,8 @@ void UIParticles::drawEffects()
 void UIParticles::onStyleApply(const std::string& styleName, const QZMLNodePtr& styleNode)
 {
     UIWidget::onStyleApply(styleName, styleNode);
+    if(isDestroyed())
+        return;
 
     for(const QZMLNodePtr& node : styleNode->children()) {
         if(node->tag() == "effect")

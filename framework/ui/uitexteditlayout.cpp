@@ -87,6 +87,7 @@ void UITextEdit::update(bool focusCursor)
     Size textBoxSize;
     // A copy: the font shares its list with every later layout.
     const std::vector<Point> positions = font->calculateGlyphsPositions(text, getTextAlign(), &textBoxSize);
+    autoResizeToText(textBoxSize);
 
     if(m_glyphsCoords.size() < text.length()) {
         m_glyphsCoords.resize(text.length());
@@ -247,6 +248,13 @@ void UITextEdit::drawSelf(Fw::DrawPane drawPane)
 {
     if(!(drawPane & Fw::ForegroundPane))
         return;
+
+    // The widget's own drawText is left out: the glyphs below are the text.
+    const Rect rect = getRect();
+    drawBackground(rect);
+    drawBorder(rect);
+    drawImage(rect);
+    drawIcon(rect);
 
     const BitmapFontPtr& font = getFontPtr();
     if(!font || !font->getTexture())

@@ -6,6 +6,8 @@
 void UITextEdit::onStyleApply(const std::string& styleName, const QZMLNodePtr& styleNode)
 {
     UIWidget::onStyleApply(styleName, styleNode);
+    if(isDestroyed())
+        return;
 
     for(const QZMLNodePtr& node : styleNode->children()) {
         if(node->isNull())

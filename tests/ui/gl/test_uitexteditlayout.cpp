@@ -235,3 +235,27 @@ TEST_F(Layout, StyleKeysSetTheFields)
     bad->addChild(QZMLNode::create("max-length", "many"));
     EXPECT_THROW(edit->onStyleApply("TextEdit", bad), stdext::exception);
 }
+
+TEST_F(Layout, AutoResizeFollowsTheLaidOutTextAndTheLookIsDrawnUnderIt)
+{
+    const UITextEditPtr edit = make("");
+    edit->setPadding(2);
+    edit->setTextHorizontalAutoResize(true);
+    edit->setText("abcd");
+    EXPECT_EQ(edit->getRect(), Rect(100, 50, 27 + 4, 20)) << "four glyphs and the side paddings";
+    edit->setTextHidden(true);
+    edit->appendText("e");
+    EXPECT_EQ(edit->getWidth(), 34 + 4);
+
+    edit->setBackgroundColor(Color::red);
+    edit->setBorderWidth(1);
+    RecordingPainter painter;
+    edit->drawSelf(Fw::ForegroundPane);
+    const std::vector<std::string> calls = painter.take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "setColor #ff0000ff");
+    EXPECT_EQ(calls[1], "drawFilledRect " + RecordingPainter::rectText(edit->getRect()));
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "drawFilledRect 100,50,137,50"),
+              std::find(calls.begin(), calls.end(), "drawTextureCoords"))
+        << "the border comes before the glyphs";
+}
