@@ -114,11 +114,11 @@ std::vector<int> fourSides(const QZMLNode& node)
     for(const std::string& word : stdext::split(node.value<std::string>(), " "))
         values.push_back(stdext::string_cast<int>(word));
     switch(values.size()) {
-        case 1: return {values[0], values[0], values[0], values[0]};
-        case 2: return {values[0], values[1], values[0], values[1]};
-        case 3: return {values[0], values[1], values[2], values[1]};
-        case 4: return values;
-        default: return {};
+    case 1: return {values[0], values[0], values[0], values[0]};
+    case 2: return {values[0], values[1], values[0], values[1]};
+    case 3: return {values[0], values[1], values[2], values[1]};
+    case 4: return values;
+    default: return {};
     }
 }
 
@@ -312,17 +312,17 @@ Point UIWidget::alignedIconPosition(const Rect& screenCoords) const
     const int centreX = (left + right) / 2 - w / 2;
     const int centreY = (top + bottom) / 2 - h / 2;
     switch(m_iconAlign) {
-        case Fw::AlignNone:
-        case Fw::AlignCenter: return Point(centreX, centreY);
-        case Fw::AlignTopLeft: return Point(left, top);
-        case Fw::AlignTopRight: return Point(right - w, top);
-        case Fw::AlignBottomLeft: return Point(left, bottom - h);
-        case Fw::AlignBottomRight: return Point(right - w, bottom - h);
-        case Fw::AlignTopCenter: return Point(centreX, top);
-        case Fw::AlignBottomCenter: return Point(centreX, bottom - h);
-        case Fw::AlignLeftCenter: return Point(left, centreY);
-        case Fw::AlignRightCenter: return Point(right - w, centreY);
-        default: return Point(0, 0);
+    case Fw::AlignNone:
+    case Fw::AlignCenter: return Point(centreX, centreY);
+    case Fw::AlignTopLeft: return Point(left, top);
+    case Fw::AlignTopRight: return Point(right - w, top);
+    case Fw::AlignBottomLeft: return Point(left, bottom - h);
+    case Fw::AlignBottomRight: return Point(right - w, bottom - h);
+    case Fw::AlignTopCenter: return Point(centreX, top);
+    case Fw::AlignBottomCenter: return Point(centreX, bottom - h);
+    case Fw::AlignLeftCenter: return Point(left, centreY);
+    case Fw::AlignRightCenter: return Point(right - w, centreY);
+    default: return Point(0, 0);
     }
 }
 

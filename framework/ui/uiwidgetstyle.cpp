@@ -25,8 +25,7 @@ void UIWidget::applyStyle(const QZMLNodePtr& styleNode)
             takeFirstStyleFocus();
         m_awaitingFirstStyle = false;
     } catch(const stdext::exception& e) {
-        g_logger.logWithCaller(Fw::LogError,
-                               stdext::format("failed to apply style to widget '%s': %s", m_id, e.what()),
+        g_logger.logWithCaller(Fw::LogError, stdext::format("failed to apply style to widget '%s': %s", m_id, e.what()),
                                "UIWidget::applyStyle");
     }
     m_styleLoading = false;

@@ -135,10 +135,10 @@ Window
     ASSERT_TRUE(window);
     EXPECT_EQ(window->getParent(), g_ui.getRootWidget());
     EXPECT_EQ(window->getColor(), Color::red);
-    EXPECT_EQ(takeEvents(), (Lines{"onCreate under root", "style window Window", "onCreate under window",
-                                   "style first Box", "onCreate under first", "style inner Box", "onSetup inner",
-                                   "onSetup first", "onCreate under window", "style second Box", "onSetup second",
-                                   "onSetup window"}));
+    EXPECT_EQ(takeEvents(),
+              (Lines{"onCreate under root", "style window Window", "onCreate under window", "style first Box",
+                     "onCreate under first", "style inner Box", "onSetup inner", "onSetup first",
+                     "onCreate under window", "style second Box", "onSetup second", "onSetup window"}));
     // The child declarations left the widget's style; the attributes stayed.
     EXPECT_EQ(tags(window->getStyle()), (Lines{"__class", "id", "color"}));
     EXPECT_EQ(window->getChildCount(), 2);
@@ -171,7 +171,8 @@ TEST_F(UIManagerStyleTest, LoadUIFailuresAreLoggedAndKeepWhatWasMade)
     EXPECT_FALSE(g_ui.createWidget("Thing", g_ui.getRootWidget()));
     const std::string text = log.text();
     const size_t warning = text.find("attempt to add a null child into a UIWidget");
-    const size_t error = text.find("failed to create widget from style 'Thing': unable to create widget of type 'Plain'");
+    const size_t error =
+        text.find("failed to create widget from style 'Thing': unable to create widget of type 'Plain'");
     ASSERT_NE(warning, std::string::npos) << text;
     ASSERT_NE(error, std::string::npos) << text;
     EXPECT_LT(warning, error);

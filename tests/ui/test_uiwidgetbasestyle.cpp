@@ -26,11 +26,8 @@ TEST_F(UIWidgetBaseStyleTest, MarginAndPaddingTakeOneToFourWords)
         std::array<int, 4> sides; // top, right, bottom, left
     };
     const std::vector<Case> cases = {
-        {"1", {1, 1, 1, 1}},
-        {"1 2", {1, 2, 1, 2}},
-        {"1 2 3", {1, 2, 3, 2}},
-        {"1 2 3 4", {1, 2, 3, 4}},
-        {"1 2 3 4 5", {9, 9, 9, 9}},
+        {"1", {1, 1, 1, 1}},       {"1 2", {1, 2, 1, 2}},       {"1 2 3", {1, 2, 3, 2}},
+        {"1 2 3 4", {1, 2, 3, 4}}, {"1 2 3 4 5", {9, 9, 9, 9}},
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -38,11 +35,12 @@ TEST_F(UIWidgetBaseStyleTest, MarginAndPaddingTakeOneToFourWords)
         w->setMargin(9);
         w->setPadding(9);
         w->applyStyle(node("S\n  margin: " + c.value + "\n  padding: " + c.value + "\n"));
-        EXPECT_EQ((std::array<int, 4>{w->getMarginTop(), w->getMarginRight(), w->getMarginBottom(), w->getMarginLeft()}),
-                  c.sides);
-        EXPECT_EQ((std::array<int, 4>{w->getPaddingTop(), w->getPaddingRight(), w->getPaddingBottom(),
-                                      w->getPaddingLeft()}),
-                  c.sides);
+        EXPECT_EQ(
+            (std::array<int, 4>{w->getMarginTop(), w->getMarginRight(), w->getMarginBottom(), w->getMarginLeft()}),
+            c.sides);
+        EXPECT_EQ(
+            (std::array<int, 4>{w->getPaddingTop(), w->getPaddingRight(), w->getPaddingBottom(), w->getPaddingLeft()}),
+            c.sides);
     }
 }
 
@@ -141,7 +139,8 @@ TEST_F(UIWidgetBaseStyleTest, AnchorKeys)
     const UIWidgetPtr parent = make("parent");
     parent->setRect(Rect(0, 0, 100, 100));
     const UIWidgetPtr top = make("top", parent);
-    top->applyStyle(node("S\n  size: 10 10\n  anchors.top: parent.top\n  anchors.horizontalCenter: parent.horizontalCenter\n"));
+    top->applyStyle(
+        node("S\n  size: 10 10\n  anchors.top: parent.top\n  anchors.horizontalCenter: parent.horizontalCenter\n"));
     const UIWidgetPtr below = make("below", parent);
     below->applyStyle(node("S\n  size: 10 10\n  anchors.top: prev.bottom\n  anchors.left: top.left\n"));
     const UIWidgetPtr filler = make("filler", parent);
