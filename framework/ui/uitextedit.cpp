@@ -119,7 +119,8 @@ void UITextEdit::del(bool right)
         return;
     }
     std::string text = getText();
-    text.erase(static_cast<size_t>(m_selectionStart), static_cast<size_t>(m_selectionEnd - m_selectionStart));
+    const auto [start, end] = selectedRange();
+    text.erase(start, end - start);
     setCursorPos(m_selectionStart);
     m_selectionStart = m_selectionEnd = 0;
     m_glyphsMustRecache = true;
@@ -186,16 +187,27 @@ std::string UITextEdit::getSelection()
 {
     if(!hasSelection())
         return std::string();
-    return getText().substr(static_cast<size_t>(m_selectionStart),
-                            static_cast<size_t>(m_selectionEnd - m_selectionStart));
+    const auto [start, end] = selectedRange();
+    return getText().substr(start, end - start);
+}
+
+// A text change in an edit that is not selectable keeps the selection, which may then pass the
+// end of a shorter text: the part beyond it selects nothing.
+std::pair<size_t, size_t> UITextEdit::selectedRange() const
+{
+    const size_t length = getText().length();
+    return {std::min(static_cast<size_t>(m_selectionStart), length),
+            std::min(static_cast<size_t>(m_selectionEnd), length)};
 }
 
 std::string UITextEdit::copy()
 {
     // A hidden text is a secret: it must not reach other programs through the clipboard.
-    if(m_textHidden || !hasSelection())
+    if(m_textHidden)
         return std::string();
     const std::string selection = getSelection();
+    if(selection.empty())
+        return selection;
     g_window.setClipboardText(selection);
     return selection;
 }

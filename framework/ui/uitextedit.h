@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <framework/graphics/coordsbuffer.h>
@@ -111,6 +112,7 @@ private:
     // Edits.
     void insertAtCursor(const std::string& text);
     bool isInsertionAllowed(const std::string& text) const;
+    std::pair<size_t, size_t> selectedRange() const;
     void insertLineBreak();
     void clearSelectionOnMove();
     void restartBlink();

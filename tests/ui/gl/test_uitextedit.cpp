@@ -433,3 +433,24 @@ TEST_F(Edit, LuaClassCreatesTextEditsAndRefusesPlainWidgets)
     EXPECT_EQ(eval("ok"), "false");
     run("p = UIParticles.create() p:addEffect('unknown') p:destroy()");
 }
+
+// A text edit that is not selectable keeps its selection over a text change; a shorter text
+// then selects only what is left of the range.
+TEST_F(Edit, SelectionPastAShorterTextSelectsOnlyWhatRemains)
+{
+    const UITextEditPtr edit = make("abcdef");
+    edit->setSelectable(false);
+    edit->setSelection(2, 6);
+    edit->setText("abc");
+    EXPECT_EQ(selectionOf(edit), (Selection{2, 6}));
+    EXPECT_EQ(edit->getSelection(), "c");
+    edit->setText("a");
+    EXPECT_EQ(edit->getSelection(), "");
+    setClipboard("before");
+    EXPECT_EQ(edit->copy(), "");
+    EXPECT_EQ(clipboard(), "before") << "nothing is left to copy";
+    edit->del(false);
+    EXPECT_EQ(edit->getText(), "a");
+    EXPECT_EQ(edit->getCursorPos(), 1);
+    EXPECT_FALSE(edit->hasSelection());
+}
