@@ -259,3 +259,42 @@ TEST_F(Layout, AutoResizeFollowsTheLaidOutTextAndTheLookIsDrawnUnderIt)
               std::find(calls.begin(), calls.end(), "drawTextureCoords"))
         << "the border comes before the glyphs";
 }
+
+// The glyph sheet's 'a' is opaque in its first 5 columns of 6. Scrolled by a script to 23, the
+// fourth 'a' (laid out at 21) loses its first 2 columns at the area's left edge.
+TEST_F(Layout, PixelsOfAScrolledTextAndItsCursor)
+{
+    const UITextEditPtr edit = make("aaaaaaaaaa");
+    edit->updateState(Fw::ActiveState);
+    edit->setTextVirtualOffset(Point(23, 0));
+    edit->blinkCursor();
+    m_painter->clear(Color::black);
+    edit->drawSelf(Fw::ForegroundPane);
+    glFinish();
+    const Pixel white{255, 255, 255, 255};
+    const Pixel black{0, 0, 0, 255};
+    auto rgb = [this](int x, int y) {
+        Pixel p = pixel(x, y);
+        p[3] = 255;
+        return p;
+    };
+    for(const auto& [x, expected] : std::vector<std::pair<int, Pixel>>{{99, black},
+                                                                       {100, white},
+                                                                       {102, white},
+                                                                       {103, black},
+                                                                       {104, black},
+                                                                       {105, white},
+                                                                       {109, white},
+                                                                       {110, black}})
+        EXPECT_EQ(rgb(x, 57), expected) << x;
+    EXPECT_EQ(rgb(100, 52), black) << "above the glyphs";
+    // The last glyph sits at 63 - 23 + 100 = 140..145; the cursor is the column at its right edge.
+    EXPECT_EQ(rgb(145, 57), white);
+    EXPECT_EQ(rgb(146, 57), black);
+    m_painter->clear(Color::black);
+    m_clock.advance(400);
+    edit->drawSelf(Fw::ForegroundPane);
+    glFinish();
+    EXPECT_EQ(rgb(144, 57), white) << "the glyph stays";
+    EXPECT_EQ(rgb(145, 57), black) << "the cursor is dark";
+}
