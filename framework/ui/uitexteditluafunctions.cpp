@@ -1,10 +1,8 @@
-// The Lua names of the text edit and the particles widget, in their registration order; each
-// calls the operation of the same name. create ignores its arguments and gives a widget
-// without parent.
+// The Lua names of the text edit, in their registration order; each calls the operation of the
+// same name. create ignores its arguments and gives a text edit without parent.
 #include <framework/ui/uiluafunctions.h>
 
 #include <framework/lua/luainterface.h>
-#include <framework/ui/uiparticles.h>
 #include <framework/ui/uitextedit.h>
 
 void registerTextEditLuaFunctions()
@@ -57,11 +55,4 @@ void registerTextEditLuaFunctions()
     g_lua.bindClassMemberFunction<UITextEdit>("isTextHidden", &UITextEdit::isTextHidden);
     g_lua.bindClassMemberFunction<UITextEdit>("isShiftNavigation", &UITextEdit::isShiftNavigation);
     g_lua.bindClassMemberFunction<UITextEdit>("isMultiline", &UITextEdit::isMultiline);
-}
-
-void registerParticlesWidgetLuaFunctions()
-{
-    g_lua.registerClass<UIParticles, UIWidget>();
-    g_lua.bindClassStaticFunction<UIParticles>("create", [] { return UIParticlesPtr(new UIParticles); });
-    g_lua.bindClassMemberFunction<UIParticles>("addEffect", &UIParticles::addEffect);
 }
