@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <tests/app/process/clientprocess.h>
+#include <tests/support/tempdir.h>
+#include <tests/support/xinjector.h>
+
+namespace {
+
+// A binary PPM screenshot read back: 0xRRGGBB per pixel.
+class Screenshot
+{
+public:
+    explicit Screenshot(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int maxValue = 0;
+        in >> magic >> m_width >> m_height >> maxValue;
+        in.get();
+        if(magic != "P6" || maxValue != 255 || m_width <= 0 || m_height <= 0)
+            return;
+        m_bytes.resize(size_t(m_width) * m_height * 3);
+        in.read(reinterpret_cast<char*>(m_bytes.data()), std::streamsize(m_bytes.size()));
+        if(!in)
+            m_bytes.clear();
+    }
+
+    bool isValid() const { return !m_bytes.empty(); }
+    long at(int x, int y) const
+    {
+        const size_t i = (size_t(y) * m_width + x) * 3;
+        return long(m_bytes[i]) << 16 | long(m_bytes[i + 1]) << 8 | m_bytes[i + 2];
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<unsigned char> m_bytes;
+};
+
+std::uintptr_t waitForWindow(XInjector& injector, const std::string& title)
+{
+    std::uintptr_t window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(!(window = injector.findWindow(title)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return window;
+}
+
+// Waits until the screen pixel has the colour; false after the deadline.
+bool waitForPixel(XInjector& injector, std::uintptr_t window, int x, int y, long color)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while(injector.pixel(window, x, y) != color) {
+        if(std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+// The sample's window, made from its style sheet, as the running client shows it under the
+// private display: a screenshot holds the styled widgets at their anchored and laid-out
+// places, hovering the close button applies its state block and clicking it ends the client.
+TEST(SampleWindow, ScreenshotShowsTheStyledWidgetsAndTheCloseButtonEndsTheClient)
+{
+    test::TempDir dir;
+    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
+g_window.setTitle("ZorvanexSampleWindow")
+function g_app.onRun() print("running") io.stdout:flush() end
+)";
+    // Without a window manager the window never reports itself shown; the trace switch keeps
+    // the frame loop drawing. llvmpipe hands the shader painter wrong uniforms (see
+    // tests/graphics/gl/shadertest.h), so the client draws on Mesa's softpipe.
+    ClientProcess client({{},
+                          dir.path().string(),
+                          {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "softpipe"}},
+                          false});
+    ASSERT_TRUE(client.waitForLine("running")) << client.output();
+    EXPECT_NE(client.output().find("showcase: window shown"), std::string::npos) << client.output();
+
+    XInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    const std::uintptr_t window = waitForWindow(injector, "ZorvanexSampleWindow");
+    ASSERT_NE(window, 0u) << client.output();
+    // The 600 x 480 window centres the 360 x 240 panel at 120,120.
+    injector.moveTo(window, 5, 5);
+    ASSERT_TRUE(waitForPixel(injector, window, 200, 260, 0x202830)) << std::hex << injector.pixel(window, 200, 260);
+
+    const std::string file = dir.file("sample-window.ppm");
+    ASSERT_TRUE(injector.screenshot(window, file));
+    const Screenshot shot(file);
+    ASSERT_TRUE(shot.isValid());
+    const std::map<std::string, std::pair<std::pair<int, int>, long>> probes = {
+        {"outside", {{10, 10}, 0x000000}},
+        {"panel border", {{121, 200}, 0xc8a040}},
+        {"panel", {{200, 260}, 0x202830}},
+        {"header", {{300, 140}, 0x305070}},
+        {"header border", {{300, 159}, 0xc8a040}},
+        {"red swatch", {{170, 209}, 0xc03030}},
+        {"green swatch", {{240, 209}, 0x30a040}},
+        {"blue swatch", {{310, 209}, 0x3050c0}},
+        {"between swatches", {{205, 209}, 0x202830}},
+        {"button", {{400, 330}, 0x3a6ea5}},
+        {"button border", {{348, 330}, 0x1c3550}},
+    };
+    for(const auto& [name, probe] : probes)
+        EXPECT_EQ(shot.at(probe.first.first, probe.first.second), probe.second) << name;
+
+    injector.moveTo(window, 400, 330);
+    EXPECT_TRUE(waitForPixel(injector, window, 400, 330, 0x5b8fc7)) << "the hover block, " << std::hex << injector.pixel(window, 400, 330);
+    injector.click(1);
+    ASSERT_TRUE(client.waitForLine("showcase: close clicked")) << client.output();
+    EXPECT_EQ(client.finish(), 0) << client.output();
+}
