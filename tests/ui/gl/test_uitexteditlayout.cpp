@@ -68,6 +68,20 @@ TEST_F(Layout, CursorPastTheRightEdgeScrollsTheWindow)
     EXPECT_EQ(edit->getTextVirtualOffset(), Point(0, 0)) << "an edit brings the cursor back";
 }
 
+TEST_F(Layout, CursorBelowTheAreaScrollsToItsLine)
+{
+    const UITextEditPtr edit = make("");
+    edit->setMultiline(true);
+    // Lines 12 apart; the third line's glyphs run from 27 to 36, below the 20 high window.
+    edit->setText("ab\ncd\nef");
+    edit->setCursorPos(-1);
+    EXPECT_EQ(edit->getTextVirtualOffset(), Point(0, 24));
+    EXPECT_EQ(edit->getTextTotalSize(), Size(50, 37));
+    EXPECT_EQ(edit->getTextPos(Point(101, 55)), 6) << "the third line now starts the area";
+    edit->setCursorPos(1);
+    EXPECT_EQ(edit->getTextVirtualOffset(), Point(0, 0));
+}
+
 TEST_F(Layout, TextAreaEventsOnlyWhenTheAreaChanges)
 {
     const UITextEditPtr edit = make("");
