@@ -3,14 +3,13 @@
 // background, border and icon.
 #include <framework/ui/uiwidget.h>
 
-#include <functional>
-#include <unordered_map>
 
 #include <framework/graphics/painter.h>
 #include <framework/graphics/texture.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/qzml/qzmlnode.h>
 #include <framework/stdext/string.h>
+#include <framework/ui/uistylekeys.h>
 #include <framework/ui/uianchorlayout.h>
 #include <framework/ui/uigridlayout.h>
 #include <framework/ui/uihorizontallayout.h>
@@ -22,13 +21,8 @@ namespace {
 // drawSelf leaves out backgrounds fainter than this.
 constexpr float kMinimumBackgroundAlpha = 0.003f;
 
-using KeyReader = std::function<void(UIWidget&, const QZMLNode&)>;
-
-template<typename T>
-KeyReader with(void (UIWidget::*setter)(T))
-{
-    return [setter](UIWidget& widget, const QZMLNode& node) { (widget.*setter)(node.value<std::decay_t<T>>()); };
-}
+using uistyle::KeyTable;
+using uistyle::with;
 
 std::string iconPath(const QZMLNode& node)
 {
@@ -36,9 +30,9 @@ std::string iconPath(const QZMLNode& node)
 }
 
 // The keys whose value goes to one setter, or to a small computation.
-const std::unordered_map<std::string, KeyReader>& baseStyleKeys()
+const KeyTable& baseStyleKeys()
 {
-    static const std::unordered_map<std::string, KeyReader> keys = {
+    static const KeyTable keys = {
         {"color", with(&UIWidget::setColor)},
         {"x", with(&UIWidget::setX)},
         {"y", with(&UIWidget::setY)},

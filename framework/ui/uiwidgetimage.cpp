@@ -2,28 +2,22 @@
 // nine-slice frame, a crop to the drawn aspect ratio, tiles or one stretched rectangle.
 #include <framework/ui/uiwidget.h>
 
-#include <functional>
-#include <unordered_map>
 
 #include <framework/graphics/painter.h>
 #include <framework/graphics/texture.h>
 #include <framework/graphics/texturemanager.h>
 #include <framework/qzml/qzmlnode.h>
 #include <framework/stdext/string.h>
+#include <framework/ui/uistylekeys.h>
 
 namespace {
 
-using KeyReader = std::function<void(UIWidget&, const QZMLNode&)>;
+using uistyle::KeyTable;
+using uistyle::with;
 
-template<typename T>
-KeyReader with(void (UIWidget::*setter)(T))
+const KeyTable& imageStyleKeys()
 {
-    return [setter](UIWidget& widget, const QZMLNode& node) { (widget.*setter)(node.value<std::decay_t<T>>()); };
-}
-
-const std::unordered_map<std::string, KeyReader>& imageStyleKeys()
-{
-    static const std::unordered_map<std::string, KeyReader> keys = {
+    static const KeyTable keys = {
         {"image-source",
          [](UIWidget& w, const QZMLNode& n) {
              w.setImageSource(stdext::resolve_path(n.value<std::string>(), n.source()));
@@ -91,11 +85,7 @@ void UIWidget::setImageSource(const std::string& source)
 
 void UIWidget::parseImageStyle(const QZMLNodePtr& styleNode)
 {
-    const auto& keys = imageStyleKeys();
-    for(const QZMLNodePtr& node : styleNode->children()) {
-        if(const auto it = keys.find(node->tag()); it != keys.end())
-            it->second(*this, *node);
-    }
+    uistyle::readKeys(*this, styleNode, imageStyleKeys());
 }
 
 void UIWidget::drawImage(const Rect& screenCoords)

@@ -3,14 +3,13 @@
 #include <framework/ui/uiwidget.h>
 
 #include <cmath>
-#include <functional>
-#include <unordered_map>
 
 #include <framework/core/graphicalapplication.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/painter.h>
 #include <framework/qzml/qzmlnode.h>
 #include <framework/stdext/string.h>
+#include <framework/ui/uistylekeys.h>
 #include <framework/ui/uitranslator.h>
 
 namespace {
@@ -18,17 +17,12 @@ namespace {
 constexpr float kMinimumTextScale = 0.75f;
 constexpr float kMaximumTextScale = 1.5f;
 
-using KeyReader = std::function<void(UIWidget&, const QZMLNode&)>;
+using uistyle::KeyTable;
+using uistyle::with;
 
-template<typename T>
-KeyReader with(void (UIWidget::*setter)(T))
+const KeyTable& textStyleKeys()
 {
-    return [setter](UIWidget& widget, const QZMLNode& node) { (widget.*setter)(node.value<std::decay_t<T>>()); };
-}
-
-const std::unordered_map<std::string, KeyReader>& textStyleKeys()
-{
-    static const std::unordered_map<std::string, KeyReader> keys = {
+    static const KeyTable keys = {
         {"text", [](UIWidget& w, const QZMLNode& n) { w.setText(n.value<std::string>()); }},
         {"text-align",
          [](UIWidget& w, const QZMLNode& n) { w.setTextAlign(Fw::translateAlignment(n.value<std::string>())); }},
@@ -121,11 +115,7 @@ void UIWidget::onFontChange(const std::string& font)
 
 void UIWidget::parseTextStyle(const QZMLNodePtr& styleNode)
 {
-    const auto& keys = textStyleKeys();
-    for(const QZMLNodePtr& node : styleNode->children()) {
-        if(const auto it = keys.find(node->tag()); it != keys.end())
-            it->second(*this, *node);
-    }
+    uistyle::readKeys(*this, styleNode, textStyleKeys());
 }
 
 void UIWidget::drawText(const Rect& screenCoords)

@@ -81,10 +81,11 @@ function g_app.onRun() print("running") io.stdout:flush() end
     // Without a window manager the window never reports itself shown; the trace switch keeps
     // the frame loop drawing. llvmpipe hands the shader painter wrong uniforms (see
     // tests/graphics/gl/shadertest.h), so the client draws on Mesa's softpipe.
-    ClientProcess client({{},
-                          dir.path().string(),
-                          {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "softpipe"}},
-                          false});
+    ClientProcess client(
+        {{},
+         dir.path().string(),
+         {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "softpipe"}},
+         false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     EXPECT_NE(client.output().find("showcase: window shown"), std::string::npos) << client.output();
 
@@ -117,7 +118,8 @@ function g_app.onRun() print("running") io.stdout:flush() end
         EXPECT_EQ(shot.at(probe.first.first, probe.first.second), probe.second) << name;
 
     injector.moveTo(window, 400, 330);
-    EXPECT_TRUE(waitForPixel(injector, window, 400, 330, 0x5b8fc7)) << "the hover block, " << std::hex << injector.pixel(window, 400, 330);
+    EXPECT_TRUE(waitForPixel(injector, window, 400, 330, 0x5b8fc7))
+        << "the hover block, " << std::hex << injector.pixel(window, 400, 330);
     injector.click(1);
     ASSERT_TRUE(client.waitForLine("showcase: close clicked")) << client.output();
     EXPECT_EQ(client.finish(), 0) << client.output();

@@ -1,5 +1,7 @@
 #include "uigltest.h"
 
+#include <tests/support/recordingpainter.h>
+
 using UIWidgetImageTest = UIGlTest;
 
 TEST_F(UIWidgetImageTest, NineSliceOfBorders4OnA6x6WidgetDrawsOnlyTheOverlappingCorners)
@@ -122,4 +124,32 @@ TEST_F(UIWidgetImageTest, IconIsCentredByDefaultAndPlacedByItsRectOrAlignment)
     clipped->setIconClip(Rect(0, 0, 4, 4));
     clipped->setIcon("/icon");
     EXPECT_EQ(clipped->getIconClip(), Rect(0, 0, 4, 4));
+}
+
+TEST_F(UIWidgetImageTest, IconAlignmentTable)
+{
+    write("icon.png", solidPng(16, 16, Color::blue));
+    const UIWidgetPtr w = make(Rect(10, 20, 101, 21)); // L 10, T 20, R 110, B 40
+    w->setIcon("/icon");
+    const std::vector<std::pair<Fw::AlignmentFlag, std::string>> cases = {
+        {Fw::AlignNone, "53,23,68,38"},           {Fw::AlignCenter, "53,23,68,38"},
+        {Fw::AlignTopLeft, "10,20,25,35"},        {Fw::AlignTopRight, "95,20,110,35"},
+        {Fw::AlignBottomLeft, "10,25,25,40"},     {Fw::AlignBottomRight, "95,25,110,40"},
+        {Fw::AlignTopCenter, "53,20,68,35"},      {Fw::AlignBottomCenter, "53,25,68,40"},
+        {Fw::AlignLeftCenter, "10,23,25,38"},     {Fw::AlignRightCenter, "95,23,110,38"},
+        {Fw::AlignHorizontalCenter, "0,0,15,15"},
+    };
+    RecordingPainter recording;
+    for(const auto& [align, rect] : cases) {
+        SCOPED_TRACE(align);
+        w->setIconAlign(align);
+        w->drawIcon(w->getRect());
+        EXPECT_EQ(recording.take(), (std::vector<std::string>{"setColor " + stdext::to_string(Color::white),
+                                                              "drawTexturedRect " + rect}));
+    }
+    // A valid icon rect places it from the widget's corner, and the offset moves it.
+    w->setIconRect(Rect(2, 3, 8, 8));
+    w->setIconOffset(Point(1, -1));
+    w->drawIcon(w->getRect());
+    EXPECT_EQ(recording.take().back(), "drawTexturedRect 13,22,20,29");
 }

@@ -78,3 +78,19 @@ TEST_F(UIWidgetTextTest, TextIsDrawnInTheWidgetColourUnlessItIsFullyClear)
     const std::vector<std::string> calls = recording.take();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "drawTextureCoords"), calls.end());
 }
+
+TEST_F(UIWidgetTextTest, AScaledTextIsLaidOutSmallerAndDrawnMagnifiedFromTheCorner)
+{
+    const UIWidgetPtr w = make(Rect(10, 10, 60, 20));
+    w->setText("ab");
+    w->setTextScale(1.5f);
+    RecordingPainter recording;
+    w->drawText(w->getRect());
+    EXPECT_EQ(recording.take(), (std::vector<std::string>{"saveState", "scale", "translate",
+                                                          "setColor " + stdext::to_string(Color::white),
+                                                          "drawTextureCoords", "restoreSavedState"}));
+    w->setTextScale(1.0f);
+    w->drawText(w->getRect());
+    EXPECT_EQ(recording.take(),
+              (std::vector<std::string>{"setColor " + stdext::to_string(Color::white), "drawTextureCoords"}));
+}
