@@ -284,4 +284,6 @@ void registerUiLuaFunctions()
     g_lua.bindClassMemberFunction<UIWidget>("getRotation", &UIWidget::getRotation);
     g_lua.bindClassMemberFunction<UIWidget>("setText", &UIWidget::setText);
     registerLayoutLuaFunctions();
+    registerTextEditLuaFunctions();
+    registerParticlesWidgetLuaFunctions();
 }

@@ -474,6 +474,11 @@ protected:
     bool callLuaEvent(const std::string& event, const T&... args);
 
     UIWidgetPtr self() { return static_self_cast<UIWidget>(); }
+    // For widgets that lay their text out themselves (the text edit shows a masked text).
+    void setDrawText(const std::string& text) { m_drawnText = text; }
+    // Resizes the widget, its top-left corner kept, as the text auto-resize flags ask for a
+    // text of that size.
+    void autoResizeToText(const Size& textSize);
 
 private:
     void setMarginSides(std::initializer_list<Side> sides, int margin);

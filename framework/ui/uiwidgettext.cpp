@@ -76,15 +76,21 @@ void UIWidget::setTextScale(float scale)
 
 void UIWidget::updateText()
 {
-    const int width = m_rect.width();
-    const int height = m_rect.height();
     if(m_textWrap && m_rect.isValid() && m_font)
-        m_drawnText = m_font->wrapText(m_text, width - m_textOffset.x);
+        m_drawnText = m_font->wrapText(m_text, m_rect.width() - m_textOffset.x);
     else
         m_drawnText = m_text;
 
+    autoResizeToText(getTextSize());
+    m_textMustRecache = true;
+}
+
+void UIWidget::autoResizeToText(const Size& textSize)
+{
+    const int width = m_rect.width();
+    const int height = m_rect.height();
     if(width < 1 || height < 1 || m_textHorizontalAutoResize || m_textVerticalAutoResize) {
-        Size wanted = getTextSize();
+        Size wanted = textSize;
         wanted.setWidth(wanted.width() + m_padding[Left] + m_padding[Right] + m_textOffset.x);
         wanted.setHeight(wanted.height() + m_padding[Top] + m_padding[Bottom] + m_textOffset.y);
         Rect rect = m_rect;
@@ -94,7 +100,6 @@ void UIWidget::updateText()
             rect.setHeight(wanted.height());
         setRect(rect);
     }
-    m_textMustRecache = true;
 }
 
 void UIWidget::onTextChange(const std::string& text, const std::string& oldText)

@@ -313,3 +313,42 @@ TEST_F(ClientProcessTest, ClickOnTheWindowReachesAWidget)
     ASSERT_TRUE(client.waitForLine("clicked button 40 30")) << client.output();
     EXPECT_EQ(client.finish(), 0) << client.output();
 }
+
+// Keys typed on the private display reach a focused text edit of the running client: characters
+// with and without Shift, a blank and a Backspace.
+TEST_F(ClientProcessTest, TypingReachesAFocusedTextEdit)
+{
+    test::TempDir dir;
+    writeFile(dir.file("init.lua"), R"(
+        g_window.setTitle("ZorvanexTypingTest")
+        edit = UITextEdit.create()
+        edit:setId("edit")
+        g_ui.getRootWidget():addChild(edit)
+        edit:setRect({x = 10, y = 10, width = 200, height = 20})
+        edit:focus()
+        function edit.onTextChange(self, text)
+          print("text [" .. text .. "] cursor " .. self:getCursorPos()) io.stdout:flush()
+          if text == "Hi 5" then g_app.exit() end
+        end
+        function g_app.onRun() print("running") io.stdout:flush() end
+    )");
+    ClientProcess client({{}, dir.path().string(), {}, false});
+    ASSERT_TRUE(client.waitForLine("running")) << client.output();
+    XInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    std::uintptr_t window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(!(window = injector.findWindow("ZorvanexTypingTest")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(window, 0u) << client.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    injector.focus(window);
+    injector.key("Shift_L", true);
+    injector.tap("h");
+    injector.key("Shift_L", false);
+    for(const char* keysym : {"i", "x", "BackSpace", "space", "5"})
+        injector.tap(keysym);
+    ASSERT_TRUE(client.waitForLine("text [Hi 5] cursor 4")) << client.output();
+    EXPECT_EQ(countOf(client.output(), "text [Hix] cursor 3"), 1) << client.output();
+    EXPECT_EQ(client.finish(), 0) << client.output();
+}
