@@ -6,17 +6,7 @@ namespace Qzc {
 
 // The compass: the four straight directions, then the diagonals clockwise from north-east.
 // Scripts and the wire pass these numbers.
-enum Direction : uint8_t {
-    North = 0,
-    East,
-    South,
-    West,
-    NorthEast,
-    SouthEast,
-    SouthWest,
-    NorthWest,
-    InvalidDirection
-};
+enum Direction : uint8_t { North = 0, East, South, West, NorthEast, SouthEast, SouthWest, NorthWest, InvalidDirection };
 
 // One step in a direction; x grows towards the east, y towards the south.
 struct DirectionStep

@@ -79,8 +79,8 @@ TEST_F(GameVersions, VersionTableSetsCumulativeFeatures)
 {
     EXPECT_TRUE(featuresOf(m_game).empty());
     m_game.setClientVersion(1000);
-    const std::set<int> v1000 = join({range(1, 15), {17, 18}, range(20, 24), {32, 35, 36}, range(40, 52), {58},
-                                      range(61, 64)});
+    const std::set<int> v1000 =
+        join({range(1, 15), {17, 18}, range(20, 24), {32, 35, 36}, range(40, 52), {58}, range(61, 64)});
     EXPECT_EQ(featuresOf(m_game), v1000);
     m_game.setClientVersion(1094);
     EXPECT_EQ(featuresOf(m_game), join({v1000, {29}, range(53, 55), {57, 59, 60}, range(65, 71), range(73, 76)}));
@@ -181,8 +181,9 @@ TEST_F(GameVersions, ScriptsReachTheVersionsAndFeatures)
               "falsetruetruefalse");
     EXPECT_NE(test::evalLua("select(2, pcall(g_game.getFeature, 101))").find("invalid game feature 101"),
               std::string::npos);
-    EXPECT_NE(test::evalLua("select(2, pcall(g_game.setClientVersion, 1100))").find("Client version 1100 not supported"),
-              std::string::npos);
+    EXPECT_NE(
+        test::evalLua("select(2, pcall(g_game.setClientVersion, 1100))").find("Client version 1100 not supported"),
+        std::string::npos);
     EXPECT_EQ(test::evalLua("g_game.getClientVersion()"), "1000");
     EXPECT_EQ(events(), "c1000 p1000 ");
 }

@@ -24,10 +24,10 @@ TEST(PositionDirections, AngleAndSectorFromOnePosition)
 {
     const Position from(100, 100, 7);
     const DirectionCase cases[] = {
-        {{100, 99, 7}, North, 90.0},     {{101, 99, 7}, NorthEast, 45.0}, {{101, 101, 7}, SouthEast, 315.0},
-        {{99, 101, 7}, SouthWest, 225.0}, {{102, 99, 7}, NorthEast, 26.57}, {{105, 98, 7}, East, 21.80},
-        {{101, 102, 7}, SouthEast, 296.57}, {{99, 100, 7}, West, 180.0},   {{99, 99, 7}, NorthWest, 135.0},
-        {{100, 101, 7}, South, 270.0},   {{101, 100, 7}, East, 0.0},      {{100, 100, 3}, East, -1},
+        {{100, 99, 7}, North, 90.0},        {{101, 99, 7}, NorthEast, 45.0},  {{101, 101, 7}, SouthEast, 315.0},
+        {{99, 101, 7}, SouthWest, 225.0},   {{102, 99, 7}, NorthEast, 26.57}, {{105, 98, 7}, East, 21.80},
+        {{101, 102, 7}, SouthEast, 296.57}, {{99, 100, 7}, West, 180.0},      {{99, 99, 7}, NorthWest, 135.0},
+        {{100, 101, 7}, South, 270.0},      {{101, 100, 7}, East, 0.0},       {{100, 100, 3}, East, -1},
     };
     for(const DirectionCase& c : cases) {
         const double angle = getAngleFromPos(from, c.to);
@@ -64,9 +64,9 @@ TEST(PositionDirections, FarApartPositionsDoNotOverflow)
 TEST(PositionDirections, SectorBoundsBelongToTheirSector)
 {
     const std::pair<float, Direction> cases[] = {
-        {22.5f, NorthEast},  {22.499f, East},        {67.5f, North},     {112.5f, NorthWest}, {157.5f, West},
-        {202.5f, SouthWest}, {247.5f, South},        {292.5f, SouthEast}, {337.5f, East},     {337.49f, SouthEast},
-        {-57.3f, East},      {std::nanf(""), InvalidDirection},
+        {22.5f, NorthEast}, {22.499f, East},      {67.5f, North},  {112.5f, NorthWest},
+        {157.5f, West},     {202.5f, SouthWest},  {247.5f, South}, {292.5f, SouthEast},
+        {337.5f, East},     {337.49f, SouthEast}, {-57.3f, East},  {std::nanf(""), InvalidDirection},
     };
     for(const auto& [degrees, direction] : cases)
         EXPECT_EQ(directionFromDegrees(degrees), direction) << degrees;
@@ -76,8 +76,10 @@ TEST(PositionDirections, StepsFollowTheCompass)
 {
     const Position p(10, 10, 7);
     const std::pair<Direction, Position> cases[] = {
-        {North, {10, 9, 7}},     {East, {11, 10, 7}},     {South, {10, 11, 7}},    {West, {9, 10, 7}},
-        {NorthEast, {11, 9, 7}}, {SouthEast, {11, 11, 7}}, {SouthWest, {9, 11, 7}}, {NorthWest, {9, 9, 7}},
+        {North, {10, 9, 7}},     {East, {11, 10, 7}},
+        {South, {10, 11, 7}},    {West, {9, 10, 7}},
+        {NorthEast, {11, 9, 7}}, {SouthEast, {11, 11, 7}},
+        {SouthWest, {9, 11, 7}}, {NorthWest, {9, 9, 7}},
         {InvalidDirection, p},   {static_cast<Direction>(200), p},
     };
     for(const auto& [direction, expected] : cases) {
@@ -108,9 +110,9 @@ TEST(Position, ValidityAndMapBounds)
         bool onMap;
     };
     const Case cases[] = {
-        {Position(), false, false},         {{65535, 65535, 0}, true, false}, {{0, 0, 15}, true, true},
-        {{0, 0, 16}, true, false},          {{0, 0, -1}, true, false},        {{65534, 65534, 7}, true, true},
-        {{65535, 0, 7}, true, false},       {{0, -1, 7}, true, false},        {{65535, 65535, 256}, true, false},
+        {Position(), false, false},   {{65535, 65535, 0}, true, false}, {{0, 0, 15}, true, true},
+        {{0, 0, 16}, true, false},    {{0, 0, -1}, true, false},        {{65534, 65534, 7}, true, true},
+        {{65535, 0, 7}, true, false}, {{0, -1, 7}, true, false},        {{65535, 65535, 256}, true, false},
     };
     for(const Case& c : cases) {
         EXPECT_EQ(c.p.isValid(), c.valid) << c.p;
@@ -128,11 +130,15 @@ TEST(Position, FloorStepsAndTheirRefusals)
         Position result;
     };
     const Case cases[] = {
-        {{100, 100, 7}, true, {101, 101, 6}},     {{100, 100, 0}, true, {100, 100, 0}},
-        {{65535, 100, 7}, true, {65535, 100, 7}}, {{100, 65535, 7}, true, {100, 65535, 7}},
+        {{100, 100, 7}, true, {101, 101, 6}},
+        {{100, 100, 0}, true, {100, 100, 0}},
+        {{65535, 100, 7}, true, {65535, 100, 7}},
+        {{100, 65535, 7}, true, {100, 65535, 7}},
         {{65534, 65534, 1}, true, {65535, 65535, 0}},
-        {{100, 100, 7}, false, {99, 99, 8}},      {{0, 5, 7}, false, {0, 5, 7}},
-        {{5, 0, 7}, false, {5, 0, 7}},            {{5, 5, 15}, false, {5, 5, 15}},
+        {{100, 100, 7}, false, {99, 99, 8}},
+        {{0, 5, 7}, false, {0, 5, 7}},
+        {{5, 0, 7}, false, {5, 0, 7}},
+        {{5, 5, 15}, false, {5, 5, 15}},
         {{1, 1, 14}, false, {0, 0, 15}},
     };
     for(const Case& c : cases) {
