@@ -3,6 +3,9 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/outfitluafunctions.h>
+#include <client/objects/spritemanager.h>
+#include <client/objects/spritemanagerluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -11,9 +14,14 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerOutfitLuaFunctions();
+    registerSpriteManagerLuaFunctions();
 }
 
-void stopClient() {}
+void stopClient()
+{
+    g_sprites.terminate();
+}
 
 const bool s_hooked = (PlaceholderClient::setHooks(startClient, stopClient), true);
 

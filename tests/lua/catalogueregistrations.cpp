@@ -2,6 +2,8 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/outfitluafunctions.h>
+#include <client/objects/spritemanagerluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
@@ -12,4 +14,6 @@ void registerCatalogueBindings()
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
+    registerOutfitLuaFunctions();
+    registerSpriteManagerLuaFunctions();
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// The g_sprites table, registered with the client's tables.
+void registerSpriteManagerLuaFunctions();

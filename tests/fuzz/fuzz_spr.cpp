@@ -1,0 +1,69 @@
+// Sprite files from outside data: the first byte picks the features (bit 0 wide sprite ids,
+// bit 1 sprite alpha), the rest is the file. Loading, decoding every id the table holds and
+// saving must end in a picture, no picture or a logged error, never a crash or a read past the
+// end.
+#include <client/game/game.h>
+#include <client/objects/spritemanager.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void setUpOnce()
+{
+    static bool done = false;
+    if(done)
+        return;
+    done = true;
+    char dir[] = "/tmp/fuzz_spr_XXXXXX";
+    if(!mkdtemp(dir))
+        std::abort();
+    g_resources.init(nullptr);
+    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
+        std::abort();
+    g_lua.init();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if(size < 1)
+        return 0;
+    setUpOnce();
+    // The logger writes every failure to standard output; keep the run quiet.
+    std::stringstream discard;
+    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+
+    g_game.setFeature(Qzc::WideSpriteIds, (data[0] & 1) != 0);
+    g_game.setFeature(Qzc::SpriteAlpha, (data[0] & 2) != 0);
+    g_resources.writeFileBytes("fuzz.spr", data + 1, size - 1);
+
+    if(g_sprites.loadSpr("fuzz.spr")) {
+        const int64_t tableStart = (data[0] & 1) ? 8 : 6;
+        const int64_t entries = (static_cast<int64_t>(size) - 1 - tableStart) / 4;
+        // Every id with a table entry in the file, and the first one past it.
+        const int64_t last = std::min<int64_t>(g_sprites.getSpritesCount(), std::max<int64_t>(entries, 0) + 1);
+        for(int64_t id = 0; id <= last; ++id) {
+            const ImagePtr image = g_sprites.getSpriteImage(static_cast<int>(id));
+            if(image && image->getPixels().size() != 32 * 32 * 4)
+                std::abort();
+        }
+        if(entries < 4096) {
+            try {
+                g_sprites.saveSpr("fuzz-saved.spr");
+            } catch(const std::exception&) {}
+        }
+    }
+    g_sprites.unload();
+    std::cout.rdbuf(previous);
+    return 0;
+}
