@@ -46,7 +46,8 @@ int ThingType::getMaxTextLength() const
 
 Light ThingType::getLight() const
 {
-    return hasAttribute(ThingAttrLight) ? m_attribs[ThingAttrLight].cast<Light>() : Light();
+    // Without a light of its own an appearance answers no intensity in white.
+    return hasAttribute(ThingAttrLight) ? m_attribs[ThingAttrLight].cast<Light>() : Light{0, 215};
 }
 
 MarketData ThingType::getMarketData() const

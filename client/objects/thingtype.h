@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <client/map/light.h>
 #include <client/objects/thingcategory.h>
 #include <client/objects/thingtypelayout.h>
 #include <framework/core/filestream.h>
@@ -65,12 +66,6 @@ enum ThingAttr : uint8 {
     ThingAttr253 = 253,
     ThingAttrChargeable = 254,
     ThingLastAttr = 255
-};
-
-struct Light
-{
-    uint8 intensity = 0;
-    uint8 color = 215;
 };
 
 struct MarketData
