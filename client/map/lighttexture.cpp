@@ -22,7 +22,8 @@ ImagePtr generateImage()
     uint8* pixel = image->getPixelData();
     for(int y = 0; y < kSize; ++y) {
         for(int x = 0; x < kSize; ++x, pixel += 4) {
-            const float distance = std::sqrt(static_cast<float>((centre - x) * (centre - x) + (centre - y) * (centre - y)));
+            const float distance =
+                std::sqrt(static_cast<float>((centre - x) * (centre - x) + (centre - y) * (centre - y)));
             const float v = std::clamp((centre - distance) / fadeWidth, 0.0f, 1.0f);
             const uint8 grey = static_cast<uint8>(v * v * 255);
             pixel[0] = pixel[1] = pixel[2] = grey;

@@ -20,8 +20,9 @@ Color scaled(const Color& color, float factor)
 
 } // namespace
 
-LightView::LightView() : m_lightTexture(LightTexture::generate()), m_lightbuffer(g_framebuffers.createFrameBuffer())
-{}
+LightView::LightView() : m_lightTexture(LightTexture::generate()), m_lightbuffer(g_framebuffers.createFrameBuffer()) {}
+
+LightView::~LightView() = default;
 
 void LightView::addLightSource(const Point& center, float scale, const Light& light)
 {

@@ -29,6 +29,7 @@ public:
     };
 
     LightView();
+    ~LightView() override;
 
     // The source's centre is in light-map pixels; scale is the map's zoom factor.
     void addLightSource(const Point& center, float scale, const Light& light);

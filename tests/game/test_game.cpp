@@ -186,4 +186,7 @@ TEST_F(GameVersions, ScriptsReachTheVersionsAndFeatures)
         std::string::npos);
     EXPECT_EQ(test::evalLua("g_game.getClientVersion()"), "1000");
     EXPECT_EQ(events(), "c1000 p1000 ");
+    // Casts name the catalogue's types.
+    EXPECT_NE(test::evalLua("select(2, pcall(g_game.enableFeature, {}))").find("to 'Qzc::GameFeature'"),
+              std::string::npos);
 }

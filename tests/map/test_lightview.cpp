@@ -1,4 +1,4 @@
-#include <tests/graphics/gl/shadertest.h>
+#include <tests/graphics/gl/glfixture.h>
 
 #include <client/map/lighttexture.h>
 #include <client/map/lightview.h>
@@ -18,8 +18,6 @@ protected:
         if(!g_graphics.isPainterEngineAvailable(GetParam()))
             GTEST_SKIP() << "the driver has no such painter";
         ASSERT_TRUE(g_graphics.selectPainterEngine(GetParam()));
-        if(GetParam() == Graphics::PainterEngineOpenGL2 && !shaderPixelsAreReliable())
-            GTEST_SKIP() << "llvmpipe's shader uniforms are unreliable; runs on softpipe";
         m_view = LightViewPtr(new LightView);
         m_view->resize(Size(kMap, kMap));
         g_painter->clear(Color::white);
@@ -52,10 +50,10 @@ TEST_P(LightSources, IntensityGivesRadiusAndBrightness)
         Color color;
     };
     const Case cases[] = {
-        {{0, 215}, 1.0f, 0, Color(0.5f, 0.5f, 0.5f)},      {{200, 215}, 1.0f, 256, Color(1.0f, 1.0f, 1.0f)},
-        {{8, 215}, 1.5f, 384, Color(1.0f, 1.0f, 1.0f)},    {{5, 215}, 0.7f, 112, Color(0.8125f, 0.8125f, 0.8125f)},
-        {{8, 0}, 1.0f, 256, Color(0.0f, 0.0f, 0.0f)},      {{8, 216}, 1.0f, 256, Color(0.0f, 0.0f, 0.0f)},
-        {{8, 180}, 1.0f, 256, Color(1.0f, 0.0f, 0.0f)},    {{4, 6}, 1.0f, 128, Color(0.0f, 0.75f * 0.2f, 0.0f)},
+        {{0, 215}, 1.0f, 0, Color(0.5f, 0.5f, 0.5f)},   {{200, 215}, 1.0f, 256, Color(1.0f, 1.0f, 1.0f)},
+        {{8, 215}, 1.5f, 384, Color(1.0f, 1.0f, 1.0f)}, {{5, 215}, 0.7f, 112, Color(0.8125f, 0.8125f, 0.8125f)},
+        {{8, 0}, 1.0f, 256, Color(0.0f, 0.0f, 0.0f)},   {{8, 216}, 1.0f, 256, Color(0.0f, 0.0f, 0.0f)},
+        {{8, 180}, 1.0f, 256, Color(1.0f, 0.0f, 0.0f)}, {{4, 6}, 1.0f, 128, Color(0.0f, 0.75f * 0.2f, 0.0f)},
     };
     for(const Case& c : cases) {
         m_view->reset();
