@@ -171,10 +171,12 @@ void SpriteManager::saveSpr(const std::string& fileName)
             const uint32 offset = spriteOffset(id);
             if(offset == 0)
                 continue;
-            if(out.size() > std::numeric_limits<uint32>::max())
-                throw stdext::exception("the sprites do not fit in one file");
             storeU32(out, table + static_cast<std::size_t>(id - 1) * 4, static_cast<uint32>(out.size()));
             copySprite(offset, out);
+            // Table entries and the stream size are 32-bit; sprites shared in the loaded file
+            // are copied once per id and could grow past that.
+            if(out.size() > std::numeric_limits<uint32>::max())
+                throw stdext::exception("the sprites do not fit in one file");
         }
 
         const FileStreamPtr fout = g_resources.createFile(fileName);

@@ -127,6 +127,30 @@ TEST_F(SpriteManagerTest, DecodesAsTheGeneratorLaysOut)
     }
 }
 
+TEST_F(SpriteManagerTest, DecodingStopsReadingOnceThePictureIsFull)
+{
+    // Each sprite is alone in a file that ends where the decoder must stop; one byte more read
+    // would fail.
+    SprSprite transparentFirst;
+    transparentFirst.runs = {{1024, {}}};
+    transparentFirst.dataSize = 200;
+    SprSprite crossing;
+    crossing.runs = {{1000, std::vector<SprPixel>(30, {200, 100, 50, 255})}};
+    const size_t unread[] = {0, 6 * 3};
+    const SprSprite sprites[] = {transparentFirst, crossing};
+    for(int i = 0; i < 2; ++i) {
+        SprPlan plan;
+        plan.sprites = {sprites[i]};
+        std::string bytes = tools::makeSpr(plan);
+        bytes.resize(bytes.size() - unread[i]);
+        m_dir.write("full.spr", bytes);
+        ASSERT_TRUE(g_sprites.loadSpr("full.spr"));
+        test::StdoutCapture log;
+        EXPECT_EQ(pixelsOf(g_sprites.getSpriteImage(1)), tools::sprPixels(sprites[i], false)) << i;
+        EXPECT_TRUE(log.errors().empty()) << log.text();
+    }
+}
+
 TEST_F(SpriteManagerTest, UnreadableSpritesAreLoggedWithTheirId)
 {
     SprSprite pastTheEnd = solid(0, 2, {1, 1, 1, 255});
