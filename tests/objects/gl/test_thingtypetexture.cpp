@@ -269,3 +269,44 @@ TEST_F(AppearancePicture, ExportedPixelsAreTheSprites)
     EXPECT_EQ(failure(ThingTypePtr(new ThingType)), "cannot export null thingtype");
     EXPECT_EQ(failure(item(101)), "cannot export thingtype without sprites");
 }
+
+// Frame groups of different sizes leave later phases short of sprite ids, and a phase may hold
+// more frames than the largest texture: neither reads or writes past its list or picture.
+TEST_F(AppearancePicture, ShortSpriteListsAndOversizedPhases)
+{
+    datgen::DatFile file;
+    file.counts[1] = 1;
+    datgen::Appearance& outfit = file.at(1, 1);
+    outfit.groups.resize(2);
+    outfit.groups[0].sprites = {3};
+    outfit.groups[1].width = outfit.groups[1].height = 2;
+    outfit.groups[1].realSize = 64;
+    outfit.groups[1].sprites = {3, 3, 3, 3};
+    datgen::FrameGroup& many = file.at(0, 100).group();
+    many.patternX = 255;
+    many.patternY = 5;
+    many.sprites.assign(255 * 5, 3);
+    datgen::FrameGroup& wide = file.at(0, 101).group();
+    wide.width = 33;
+    wide.realSize = 255;
+    wide.sprites.assign(33, 3);
+    write("things.dat", datgen::build(file, {1000, false, false, true}));
+    g_game.enableFeature(Qzc::CreatureFrameGroups);
+    ASSERT_TRUE(g_things.loadDat("things"));
+
+    const ThingTypePtr& type = g_things.getThingType(1, ThingCategoryCreature);
+    ASSERT_EQ(type->getSprites().size(), 5u);
+    // Phase 1 has one id (sprite 3, the frame's bottom-right tile) and three past the list.
+    ASSERT_TRUE(type->getTexture(1));
+    EXPECT_EQ(type->getTexturesFramesRects(1)[0], Rect(32, 32, 32, 32));
+    type->exportImage("outfit.png");
+
+    // 1,275 frames in a texture of 1,024 cells: the last ones have none.
+    EXPECT_EQ(item(100)->getExactSize(0, 0, 0), 32);
+    EXPECT_EQ(item(100)->getExactSize(0, 254, 4), 0);
+    RecordingPainter painter;
+    item(100)->draw(Point(0, 0), 1.0f, 0, 254, 4, 0, 0);
+    item(101)->draw(Point(0, 0), 1.0f, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(painter.take().empty());
+    EXPECT_EQ(item(101)->getExactSize(), 0);
+}
