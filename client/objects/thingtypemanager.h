@@ -25,9 +25,9 @@ public:
     const ThingTypePtr& getThingType(uint16 id, ThingCategory category) const;
     const ThingTypeList& getThingTypes(ThingCategory category) const;
     ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category) const;
-    bool isValidDatId(uint16 id, ThingCategory category) const;
 
 private:
+    bool isValidDatId(uint16 id, ThingCategory category) const;
     void readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout);
     void writeDat(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void readQzmlCategory(const QZMLNodePtr& node);
