@@ -2,6 +2,8 @@
 
 #include <framework/core/clock.h>
 #include <framework/core/filestream.h>
+#include <framework/stdext/exception.h>
+#include <framework/stdext/format.h>
 #include <framework/stdext/math.h>
 
 void Animator::unserialize(int animationPhases, const FileStreamPtr& fin)
@@ -10,6 +12,10 @@ void Animator::unserialize(int animationPhases, const FileStreamPtr& fin)
     m_async = fin->getU8() == 0;
     m_loopCount = fin->get32();
     m_startPhase = fin->get8();
+    // getPhase would hand such a phase on to the drawing as if it existed.
+    if(m_startPhase >= animationPhases)
+        throw stdext::exception(
+            stdext::format("animator start phase %d is not one of its %d phases", m_startPhase, animationPhases));
     m_phaseDurations.clear();
     for(int i = 0; i < animationPhases; ++i) {
         // Unsigned in the file; the int range is what any real duration uses.

@@ -18,6 +18,7 @@ class Animator : public stdext::shared_object
 {
 public:
     // Reads the record of a frame group with that many phases and starts at the start phase.
+    // A short record throws the stream's error; a start phase past the phases is refused.
     void unserialize(int animationPhases, const FileStreamPtr& fin);
     void serialize(const FileStreamPtr& fout) const;
 

@@ -192,13 +192,23 @@ TEST(Animator, RecordRoundTrip)
     }
 }
 
-TEST(Animator, ShortRecordThrowsTheStreamsError)
+TEST(Animator, ShortRecordOrAStartPastThePhasesIsRefused)
 {
     AnimatorPtr animator(new Animator);
     std::string bytes = recordBytes(threePhases(0));
     bytes.pop_back();
     FileStreamPtr in(new FileStream("short", bytes));
     EXPECT_THROW(animator->unserialize(3, in), stdext::exception);
+
+    Record pastTheEnd = threePhases(1);
+    pastTheEnd.startPhase = 3;
+    FileStreamPtr bad(new FileStream("start", recordBytes(pastTheEnd)));
+    try {
+        animator->unserialize(3, bad);
+        ADD_FAILURE() << "a start phase of 3 among 3 phases was taken";
+    } catch(const stdext::exception& e) {
+        EXPECT_STREQ(e.what(), "animator start phase 3 is not one of its 3 phases");
+    }
 }
 
 } // namespace
