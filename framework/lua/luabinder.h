@@ -64,8 +64,42 @@ constexpr bool is_lua_cpp_function = std::is_same_v<typename callable_traits<F>:
 /// Bytes before the callable in a bound function's userdata (its destroy function).
 inline constexpr int kBoundHeaderSize = sizeof(void (*)(void*));
 
-/// An argument read in place: numbers, booleans and text inline, the rest by their cast rules
-/// (which also name a rejected value).
+/// The object as a T, or null when its class is not T nor derived from it. Whether a dynamic
+/// class is a T is found once (dynamic_cast) and then read from a small table by the class's
+/// type_info, so that the usual call costs a static cast.
+template<class T, class Object = LuaObject>
+T* objectCast(Object* object)
+{
+    if(!object)
+        return nullptr;
+    struct Known
+    {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+    };
+    static Known known[8];
+    const std::type_info& type = typeid(*object);
+    Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % 8];
+    if(slot.type != &type) {
+        slot.type = &type;
+        slot.isT = dynamic_cast<T*>(object) != nullptr;
+    }
+    return slot.isT ? static_cast<T*>(object) : nullptr;
+}
+
+template<typename T>
+struct object_class
+{
+    using type = void;
+};
+template<typename C>
+struct object_class<stdext::shared_object_ptr<C>>
+{
+    using type = C;
+};
+
+/// An argument read in place: numbers, booleans, text and engine objects inline, the rest by
+/// their cast rules (which also name a rejected value).
 template<typename T>
 T readArgument(lua_State* L, int index)
 {
@@ -82,6 +116,15 @@ T readArgument(lua_State* L, int index)
         std::size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
         return text ? std::string(text, length) : std::string();
+    } else if constexpr(std::is_base_of_v<LuaObject, typename object_class<T>::type>) {
+        using C = typename object_class<T>::type;
+        LuaObject* object = nullptr;
+        if(g_lua.objectArgument(index, object)) {
+            if constexpr(std::is_same_v<C, LuaObject>)
+                return T(object);
+            else
+                return T(objectCast<C>(object));
+        }
     }
     return g_lua.castValue<T>(index);
 }
@@ -177,29 +220,6 @@ void pushBoundFunction(const F& f)
 }
 
 [[noreturn]] void throwNilObject();
-
-/// The object as a T, or null when its class is not T nor derived from it. Whether a dynamic
-/// class is a T is found once (dynamic_cast) and then read from a small table by the class's
-/// type_info, so that the usual call costs a static cast.
-template<class T, class Object = LuaObject>
-T* objectCast(Object* object)
-{
-    if(!object)
-        return nullptr;
-    struct Known
-    {
-        const std::type_info* type = nullptr;
-        bool isT = false;
-    };
-    static Known known[8];
-    const std::type_info& type = typeid(*object);
-    Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % 8];
-    if(slot.type != &type) {
-        slot.type = &type;
-        slot.isT = dynamic_cast<T*>(object) != nullptr;
-    }
-    return slot.isT ? static_cast<T*>(object) : nullptr;
-}
 
 /// The member form: the object first, as a counted pointer to the member's declaring class.
 template<typename R, typename C, typename M, typename... Args>

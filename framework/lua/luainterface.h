@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -119,7 +120,8 @@ public:
     /// holds one); null where toObject gives null.
     LuaObject* objectPointer(int index = -1);
     /// The object-argument rule in one step: a userdata gives its engine object (null for any
-    /// other userdata), nil gives null; false for every other value.
+    /// other userdata), nil gives null; false for every other value. Inline: it runs on every
+    /// bound call that takes an object.
     bool objectArgument(int index, LuaObject*& object);
 
     // Globals.
@@ -255,13 +257,32 @@ private:
     static int luaCollectBoundFunction(lua_State* L);
     static bool callCppFunction(const LuaCppFunction& function, int& numRets);
 
+    // The userdata of an engine object: the object (null once collected) and a tag that only
+    // this state computes, from the block's own address and a random secret. Scripts cannot write a userdata's
+    // bytes, and no other userdata carries the tag, so the contents alone tell an engine
+    // object, whatever metatable a script gives it.
+    struct ObjectBlock
+    {
+        LuaObject* object;
+        std::uintptr_t tag;
+    };
+    std::uintptr_t objectTag(const ObjectBlock* block) const
+    {
+        return reinterpret_cast<std::uintptr_t>(block) ^ m_objectTagSecret;
+    }
+    void newObjectTagSecret();
+    // The block of the value at the index when it is an engine object's, else null.
+    ObjectBlock* objectBlock(int index);
+    // The same for the value's userdata pointer, already read.
+    ObjectBlock* objectBlock(void* data, int index);
+    // objectArgument's answer for a value that is no full userdata.
+    bool nonObjectArgument(int index);
+
     // The four metamethods of every class metatable.
     int luaObjectGetEvent(LuaInterface* lua);
     int luaObjectSetEvent(LuaInterface* lua);
     int luaObjectEqualEvent(LuaInterface* lua);
     int luaObjectCollectEvent(LuaInterface* lua);
-    // Pops the metatable on top and tells whether it is a class metatable.
-    bool popClassMetatableMark();
     // Pushes prefix .. the string at keyIndex, kept interned in a registry table from call to call.
     void pushPrefixedKey(int& cacheRef, int& cacheCount, const char* prefix, int keyIndex);
     void resetLookupCaches();
@@ -272,16 +293,11 @@ private:
     int m_liveObjectCount = 0;
     int m_liveFunctionCount = 0;
     int m_globalEnvRef = 0;
-    // Registry reference of the set of class metatables that mark engine objects.
-    int m_classMetatablesRef = -1;
-    // Class metatables already found in that set, by their address; a slot may lose its entry
-    // to another metatable, which is then looked up again.
-    static constexpr int kKnownMetatables = 64;
-    const void* m_knownMetatables[kKnownMetatables] = {};
     // The lookup keys of the object events, held as references so that no call builds them:
     // "fieldmethods", "methods", and the tables of "get_"/"set_" keys by field name.
     int m_fieldMethodsKeyRef = -1;
     int m_methodsKeyRef = -1;
+    std::uintptr_t m_objectTagSecret = 0;
     int m_getterKeysRef = -1;
     int m_setterKeysRef = -1;
     int m_getterKeyCount = 0;
