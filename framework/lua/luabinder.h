@@ -101,7 +101,7 @@ struct object_class<stdext::shared_object_ptr<C>>
 /// An argument read in place: numbers, booleans, text and engine objects inline, the rest by
 /// their cast rules (which also name a rejected value).
 template<typename T>
-T readArgument(lua_State* L, int index)
+[[gnu::always_inline]] inline T readArgument(lua_State* L, int index)
 {
     // A zero may also be a rejected value: the cast rule decides that one.
     if constexpr(std::is_same_v<T, int>) {
@@ -160,29 +160,42 @@ struct BoundCall
     {
         lua_State* const outer = g_lua.enterCppCall(L);
         int numRets = 0;
-        if(!invoke(L, numRets))
+        const auto call = [L]() __attribute__((always_inline))
+        {
+            return apply(L, std::index_sequence_for<Args...>());
+        };
+        if(!g_lua.guardCppCall(call, numRets))
             g_lua.raiseCppCallFailure(L, outer);
         g_lua.leaveCppCall(outer);
         return numRets;
     }
 
-    static bool invoke(lua_State* L, int& numRets) noexcept
-    {
-        return g_lua.guardCppCall([L] { return apply(L, std::index_sequence_for<Args...>()); }, numRets);
-    }
-
+    // Inlined into run with the guard: the call layers cost as much as the work itself.
     template<std::size_t... I>
-    static int apply(lua_State* L, std::index_sequence<I...>)
+    [[gnu::always_inline]] static int apply(lua_State* L, std::index_sequence<I...>)
     {
         using Tuple = std::tuple<Args...>;
         constexpr int N = static_cast<int>(sizeof...(Args));
-        lua_settop(L, N);
+        // Missing arguments read as nil; extra ones are never read.
+        if constexpr(N > 0) {
+            if(lua_gettop(L) < N)
+                lua_settop(L, N);
+        }
         Tuple args{};
         ((std::get<N - 1 - I>(args) = readArgument<std::tuple_element_t<N - 1 - I, Tuple>>(L, static_cast<int>(N - I))),
          ...);
-        if constexpr(N > 0)
-            lua_settop(L, 0);
-        F& f = boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1)));
+        lua_settop(L, 0);
+        if constexpr(std::is_empty_v<F> && std::is_default_constructible_v<F>) {
+            // A callable without state (a lambda without captures) needs no upvalue read.
+            return callWith(L, F{}, args);
+        } else {
+            return callWith(L, boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1))), args);
+        }
+    }
+
+    template<typename G, typename Tuple>
+    [[gnu::always_inline]] static int callWith(lua_State* L, G&& f, Tuple& args)
+    {
         if constexpr(std::is_void_v<Ret>) {
             std::apply(f, args);
             return 0;

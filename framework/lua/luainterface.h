@@ -222,7 +222,7 @@ public:
     /// Runs an engine call that gives its result count; an exception becomes the failure text
     /// (see setCppCallFailure) and false, so no C++ object is live when the error is raised.
     template<typename Call>
-    bool guardCppCall(const Call& call, int& numRets) noexcept
+    [[gnu::always_inline]] bool guardCppCall(const Call& call, int& numRets) noexcept
     {
         try {
             numRets = call();
