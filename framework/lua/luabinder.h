@@ -98,8 +98,19 @@ struct object_class<stdext::shared_object_ptr<C>>
     using type = C;
 };
 
+/// An argument by its cast rule (which also names a rejected value), the stack first fitted so
+/// that a missing argument is nil.
+template<typename T>
+[[gnu::noinline]] T castArgument(lua_State* L, int index)
+{
+    if(index > lua_gettop(L))
+        lua_settop(L, index);
+    return g_lua.castValue<T>(index);
+}
+
 /// An argument read in place: numbers, booleans, text and engine objects inline, the rest by
-/// their cast rules (which also name a rejected value).
+/// castArgument. A missing argument reads as none, which every inline read either takes as
+/// nil or hands to castArgument.
 template<typename T>
 [[gnu::always_inline]] inline T readArgument(lua_State* L, int index)
 {
@@ -126,7 +137,7 @@ template<typename T>
                 return T(objectCast<C>(object));
         }
     }
-    return g_lua.castValue<T>(index);
+    return castArgument<T>(L, index);
 }
 
 template<typename R>
@@ -151,8 +162,8 @@ F& boundCallable(void* data)
 
 /// The trampoline of a bound function: the same steps as pushCppFunction's (the coroutine's
 /// stack, the call depth, failures as Lua errors raised once no engine object is live), with
-/// the stack fitted to the arity, the arguments read last first, and the stack emptied
-/// before the call.
+/// the arguments read last first (missing ones as nil, surplus ones dropped) and the stack
+/// emptied before the call.
 template<typename F, typename Ret, typename... Args>
 struct BoundCall
 {
@@ -176,8 +187,9 @@ struct BoundCall
     {
         using Tuple = std::tuple<Args...>;
         constexpr int N = static_cast<int>(sizeof...(Args));
-        // Missing arguments read as nil; extra ones are never read.
-        if constexpr(N > 0) {
+        // Missing arguments read as nil (see readArgument), within the stack space that Lua
+        // guarantees a native function; extra ones are never read.
+        if constexpr(N > LUA_MINSTACK) {
             if(lua_gettop(L) < N)
                 lua_settop(L, N);
         }
