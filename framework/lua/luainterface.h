@@ -120,8 +120,7 @@ public:
     /// holds one); null where toObject gives null.
     LuaObject* objectPointer(int index = -1);
     /// The object-argument rule in one step: a userdata gives its engine object (null for any
-    /// other userdata), nil gives null; false for every other value. Inline: it runs on every
-    /// bound call that takes an object.
+    /// other userdata), nil gives null; false for every other value.
     bool objectArgument(int index, LuaObject*& object);
 
     // Globals.
@@ -258,9 +257,9 @@ private:
     static bool callCppFunction(const LuaCppFunction& function, int& numRets);
 
     // The userdata of an engine object: the object (null once collected) and a tag that only
-    // this state computes, from the block's own address and a random secret. Scripts cannot write a userdata's
-    // bytes, and no other userdata carries the tag, so the contents alone tell an engine
-    // object, whatever metatable a script gives it.
+    // this state computes, from the block's own address and a random secret. Scripts cannot
+    // write a userdata's bytes and a copied block sits at another address, so the contents
+    // alone tell an engine object, whatever metatable a script gives it or any other userdata.
     struct ObjectBlock
     {
         LuaObject* object;
@@ -275,7 +274,7 @@ private:
     ObjectBlock* objectBlock(int index);
     // The same for the value's userdata pointer, already read.
     ObjectBlock* objectBlock(void* data, int index);
-    // objectArgument's answer for a value that is no full userdata.
+    // objectArgument's answer for a value without a userdata pointer (a light null one too).
     bool nonObjectArgument(int index);
 
     // The four metamethods of every class metatable.
@@ -293,11 +292,12 @@ private:
     int m_liveObjectCount = 0;
     int m_liveFunctionCount = 0;
     int m_globalEnvRef = 0;
+    // Drawn anew for each state (see ObjectBlock).
+    std::uintptr_t m_objectTagSecret = 0;
     // The lookup keys of the object events, held as references so that no call builds them:
     // "fieldmethods", "methods", and the tables of "get_"/"set_" keys by field name.
     int m_fieldMethodsKeyRef = -1;
     int m_methodsKeyRef = -1;
-    std::uintptr_t m_objectTagSecret = 0;
     int m_getterKeysRef = -1;
     int m_setterKeysRef = -1;
     int m_getterKeyCount = 0;

@@ -181,7 +181,7 @@ void HeldLuaFunction<Args...>::operator()(const Args&... args) const
 
 // LuaInterface members
 
-// Inline: the object check runs on every bound call that takes an object.
+// The object checks are inline: one runs on every bound call that takes an object.
 inline LuaInterface::ObjectBlock* LuaInterface::objectBlock(void* data, int index)
 {
     // A light userdata has no length, so the size test leaves full userdata of a block's size.
