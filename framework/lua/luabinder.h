@@ -64,9 +64,10 @@ constexpr bool is_lua_cpp_function = std::is_same_v<typename callable_traits<F>:
 /// Bytes before the callable in a bound function's userdata (its destroy function).
 inline constexpr int kBoundHeaderSize = sizeof(void (*)(void*));
 
-/// The object as a T, or null when its class is not T nor derived from it. Whether a dynamic
-/// class is a T is found once (dynamic_cast) and then read from a small table by the class's
-/// type_info, so that the usual call costs a static cast.
+/// The object as a T, or null when its class is not T nor derived from it. An object of class
+/// T itself is known by its type_info's address; for another dynamic class, whether it is a T
+/// is found once (dynamic_cast) and then read from a small table by the class's type_info, so
+/// that the usual call costs a static cast.
 template<class T, class Object = LuaObject>
 T* objectCast(Object* object)
 {
@@ -79,6 +80,8 @@ T* objectCast(Object* object)
     };
     static Known known[8];
     const std::type_info& type = typeid(*object);
+    if(&type == &typeid(T))
+        return static_cast<T*>(object);
     Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % 8];
     if(slot.type != &type) {
         slot.type = &type;
