@@ -64,10 +64,58 @@ constexpr bool is_lua_cpp_function = std::is_same_v<typename callable_traits<F>:
 /// Bytes before the callable in a bound function's userdata (its destroy function).
 inline constexpr int kBoundHeaderSize = sizeof(void (*)(void*));
 
-/// An argument read in place: numbers, booleans and text inline, the rest by their cast rules
-/// (which also name a rejected value).
+/// The object as a T, or null when its class is not T nor derived from it. An object of class
+/// T itself is known by its type_info's address; for another dynamic class, whether it is a T
+/// is found once (dynamic_cast) and then read from a small table by the class's type_info, so
+/// that the usual call costs a static cast.
+template<class T, class Object = LuaObject>
+T* objectCast(Object* object)
+{
+    if(!object)
+        return nullptr;
+    struct Known
+    {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+    };
+    static Known known[8];
+    const std::type_info& type = typeid(*object);
+    if(&type == &typeid(T))
+        return static_cast<T*>(object);
+    Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % 8];
+    if(slot.type != &type) {
+        slot.type = &type;
+        slot.isT = dynamic_cast<T*>(object) != nullptr;
+    }
+    return slot.isT ? static_cast<T*>(object) : nullptr;
+}
+
 template<typename T>
-T readArgument(lua_State* L, int index)
+struct object_class
+{
+    using type = void;
+};
+template<typename C>
+struct object_class<stdext::shared_object_ptr<C>>
+{
+    using type = C;
+};
+
+/// An argument by its cast rule (which also names a rejected value), the stack first fitted so
+/// that a missing argument is nil.
+template<typename T>
+[[gnu::noinline]] T castArgument(lua_State* L, int index)
+{
+    if(index > lua_gettop(L))
+        lua_settop(L, index);
+    return g_lua.castValue<T>(index);
+}
+
+/// An argument read in place: numbers, booleans, text and engine objects inline, the rest by
+/// castArgument. A missing argument reads as none, which every inline read either takes as
+/// nil or hands to castArgument.
+template<typename T>
+[[gnu::always_inline]] inline T readArgument(lua_State* L, int index)
 {
     // A zero may also be a rejected value: the cast rule decides that one.
     if constexpr(std::is_same_v<T, int>) {
@@ -82,8 +130,17 @@ T readArgument(lua_State* L, int index)
         std::size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
         return text ? std::string(text, length) : std::string();
+    } else if constexpr(std::is_base_of_v<LuaObject, typename object_class<T>::type>) {
+        using C = typename object_class<T>::type;
+        LuaObject* object = nullptr;
+        if(g_lua.objectArgument(index, object)) {
+            if constexpr(std::is_same_v<C, LuaObject>)
+                return T(object);
+            else
+                return T(objectCast<C>(object));
+        }
     }
-    return g_lua.castValue<T>(index);
+    return castArgument<T>(L, index);
 }
 
 template<typename R>
@@ -108,8 +165,8 @@ F& boundCallable(void* data)
 
 /// The trampoline of a bound function: the same steps as pushCppFunction's (the coroutine's
 /// stack, the call depth, failures as Lua errors raised once no engine object is live), with
-/// the stack fitted to the arity, the arguments read last first, and the stack emptied
-/// before the call.
+/// the arguments read last first (missing ones as nil, surplus ones dropped) and the stack
+/// emptied before the call.
 template<typename F, typename Ret, typename... Args>
 struct BoundCall
 {
@@ -117,29 +174,43 @@ struct BoundCall
     {
         lua_State* const outer = g_lua.enterCppCall(L);
         int numRets = 0;
-        if(!invoke(L, numRets))
+        const auto call = [L]() __attribute__((always_inline))
+        {
+            return apply(L, std::index_sequence_for<Args...>());
+        };
+        if(!g_lua.guardCppCall(call, numRets))
             g_lua.raiseCppCallFailure(L, outer);
         g_lua.leaveCppCall(outer);
         return numRets;
     }
 
-    static bool invoke(lua_State* L, int& numRets) noexcept
-    {
-        return g_lua.guardCppCall([L] { return apply(L, std::index_sequence_for<Args...>()); }, numRets);
-    }
-
+    // Inlined into run with the guard: the call layers cost as much as the work itself.
     template<std::size_t... I>
-    static int apply(lua_State* L, std::index_sequence<I...>)
+    [[gnu::always_inline]] static int apply(lua_State* L, std::index_sequence<I...>)
     {
         using Tuple = std::tuple<Args...>;
         constexpr int N = static_cast<int>(sizeof...(Args));
-        lua_settop(L, N);
+        // Missing arguments read as nil (see readArgument), within the stack space that Lua
+        // guarantees a native function; extra ones are never read.
+        if constexpr(N > LUA_MINSTACK) {
+            if(lua_gettop(L) < N)
+                lua_settop(L, N);
+        }
         Tuple args{};
         ((std::get<N - 1 - I>(args) = readArgument<std::tuple_element_t<N - 1 - I, Tuple>>(L, static_cast<int>(N - I))),
          ...);
-        if constexpr(N > 0)
-            lua_settop(L, 0);
-        F& f = boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1)));
+        lua_settop(L, 0);
+        if constexpr(std::is_empty_v<F> && std::is_default_constructible_v<F>) {
+            // A callable without state (a lambda without captures) needs no upvalue read.
+            return callWith(L, F{}, args);
+        } else {
+            return callWith(L, boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1))), args);
+        }
+    }
+
+    template<typename G, typename Tuple>
+    [[gnu::always_inline]] static int callWith(lua_State* L, G&& f, Tuple& args)
+    {
         if constexpr(std::is_void_v<Ret>) {
             std::apply(f, args);
             return 0;
@@ -177,29 +248,6 @@ void pushBoundFunction(const F& f)
 }
 
 [[noreturn]] void throwNilObject();
-
-/// The object as a T, or null when its class is not T nor derived from it. Whether a dynamic
-/// class is a T is found once (dynamic_cast) and then read from a small table by the class's
-/// type_info, so that the usual call costs a static cast.
-template<class T, class Object = LuaObject>
-T* objectCast(Object* object)
-{
-    if(!object)
-        return nullptr;
-    struct Known
-    {
-        const std::type_info* type = nullptr;
-        bool isT = false;
-    };
-    static Known known[8];
-    const std::type_info& type = typeid(*object);
-    Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % 8];
-    if(slot.type != &type) {
-        slot.type = &type;
-        slot.isT = dynamic_cast<T*>(object) != nullptr;
-    }
-    return slot.isT ? static_cast<T*>(object) : nullptr;
-}
 
 /// The member form: the object first, as a counted pointer to the member's declaring class.
 template<typename R, typename C, typename M, typename... Args>

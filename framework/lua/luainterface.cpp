@@ -46,6 +46,7 @@ void LuaInterface::createLuaState()
     }
     m_cppCallDepth = 0;
     m_nextWeakRefId = 0;
+    newObjectTagSecret();
 
     luaL_openlibs(m_luaState);
     // luaopen_bit32 only returns its table; the global and the loaded entry are ours to set.
@@ -66,9 +67,6 @@ void LuaInterface::createLuaState()
     setMetatable(-2);
     m_weakTableRef = ref();
 
-    // The set of class metatables; only userdata carrying one of them is an engine object.
-    newTable();
-    m_classMetatablesRef = ref();
     resetLookupCaches();
 
     installScriptFunctions();
@@ -80,7 +78,6 @@ void LuaInterface::closeLuaState()
         return;
     lua_close(m_luaState);
     m_luaState = nullptr;
-    m_classMetatablesRef = -1;
     resetLookupCaches();
     LuaObject::clearMetatableCache();
     g_logger.setScriptTracebackHook(nullptr);

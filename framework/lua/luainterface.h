@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -220,7 +221,7 @@ public:
     /// Runs an engine call that gives its result count; an exception becomes the failure text
     /// (see setCppCallFailure) and false, so no C++ object is live when the error is raised.
     template<typename Call>
-    bool guardCppCall(const Call& call, int& numRets) noexcept
+    [[gnu::always_inline]] bool guardCppCall(const Call& call, int& numRets) noexcept
     {
         try {
             numRets = call();
@@ -255,13 +256,32 @@ private:
     static int luaCollectBoundFunction(lua_State* L);
     static bool callCppFunction(const LuaCppFunction& function, int& numRets);
 
+    // The userdata of an engine object: the object (null once collected) and a tag that only
+    // this state computes, from the block's own address and a random secret. Scripts cannot
+    // write a userdata's bytes and a copied block sits at another address, so the contents
+    // alone tell an engine object, whatever metatable a script gives it or any other userdata.
+    struct ObjectBlock
+    {
+        LuaObject* object;
+        std::uintptr_t tag;
+    };
+    std::uintptr_t objectTag(const ObjectBlock* block) const
+    {
+        return reinterpret_cast<std::uintptr_t>(block) ^ m_objectTagSecret;
+    }
+    void newObjectTagSecret();
+    // The block of the value at the index when it is an engine object's, else null.
+    ObjectBlock* objectBlock(int index);
+    // The same for the value's userdata pointer, already read.
+    ObjectBlock* objectBlock(void* data, int index);
+    // objectArgument's answer for a value without a userdata pointer (a light null one too).
+    bool nonObjectArgument(int index);
+
     // The four metamethods of every class metatable.
     int luaObjectGetEvent(LuaInterface* lua);
     int luaObjectSetEvent(LuaInterface* lua);
     int luaObjectEqualEvent(LuaInterface* lua);
     int luaObjectCollectEvent(LuaInterface* lua);
-    // Pops the metatable on top and tells whether it is a class metatable.
-    bool popClassMetatableMark();
     // Pushes prefix .. the string at keyIndex, kept interned in a registry table from call to call.
     void pushPrefixedKey(int& cacheRef, int& cacheCount, const char* prefix, int keyIndex);
     void resetLookupCaches();
@@ -272,12 +292,8 @@ private:
     int m_liveObjectCount = 0;
     int m_liveFunctionCount = 0;
     int m_globalEnvRef = 0;
-    // Registry reference of the set of class metatables that mark engine objects.
-    int m_classMetatablesRef = -1;
-    // Class metatables already found in that set, by their address; a slot may lose its entry
-    // to another metatable, which is then looked up again.
-    static constexpr int kKnownMetatables = 64;
-    const void* m_knownMetatables[kKnownMetatables] = {};
+    // Drawn anew for each state (see ObjectBlock).
+    std::uintptr_t m_objectTagSecret = 0;
     // The lookup keys of the object events, held as references so that no call builds them:
     // "fieldmethods", "methods", and the tables of "get_"/"set_" keys by field name.
     int m_fieldMethodsKeyRef = -1;

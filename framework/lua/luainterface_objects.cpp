@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <random>
 
 #include <lua.hpp>
 
@@ -49,13 +50,6 @@ void LuaInterface::registerClass(const std::string& className, const std::string
     pushValue(fieldMethods);
     setField("fieldmethods", metatable);
 
-    // Mark the metatable as one that engine objects carry.
-    getRef(m_classMetatablesRef);
-    pushValue(metatable);
-    pushBoolean(true);
-    rawSet();
-    pop();
-
     if(!className.empty() && className != "LuaObject") {
         newTable();
         getGlobal(baseClass);
@@ -73,8 +67,9 @@ void LuaInterface::registerClass(const std::string& className, const std::string
 
 void LuaInterface::pushObject(const LuaObjectPtr& object)
 {
-    auto** slot = static_cast<LuaObject**>(newUserdata(sizeof(LuaObject*)));
-    *slot = object.get();
+    auto* block = static_cast<ObjectBlock*>(newUserdata(sizeof(ObjectBlock)));
+    block->object = object.get();
+    block->tag = objectTag(block);
     object->retain();
     ++m_liveObjectCount;
 
@@ -90,7 +85,6 @@ void LuaInterface::pushObject(const LuaObjectPtr& object)
 
 void LuaInterface::resetLookupCaches()
 {
-    std::fill(std::begin(m_knownMetatables), std::end(m_knownMetatables), nullptr);
     m_getterKeyCount = m_setterKeyCount = 0;
     if(!m_luaState) {
         m_fieldMethodsKeyRef = m_methodsKeyRef = m_getterKeysRef = m_setterKeysRef = -1;
@@ -106,55 +100,19 @@ void LuaInterface::resetLookupCaches()
     m_setterKeysRef = ref();
 }
 
-inline bool LuaInterface::popClassMetatableMark()
+void LuaInterface::newObjectTagSecret()
 {
-    lua_State* L = m_luaState;
-    const void* metatable = lua_topointer(L, -1);
-    const void*& known = m_knownMetatables[(reinterpret_cast<uintptr_t>(metatable) >> 5) % kKnownMetatables];
-    if(known == metatable) {
-        lua_pop(L, 1);
-        return true;
-    }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_classMetatablesRef);
-    lua_insert(L, -2);
-    lua_rawget(L, -2);
-    const bool marked = lua_toboolean(L, -1);
-    lua_pop(L, 2);
-    // Marks are never taken back, and a marked metatable lives as long as the state.
-    if(marked)
-        known = metatable;
-    return marked;
+    std::random_device device;
+    // Two draws fill a 64-bit word; with 32 bits the shift leaves the second alone.
+    std::uintptr_t secret = device();
+    m_objectTagSecret = (secret << 16 << 16) ^ device();
 }
 
-bool LuaInterface::isObject(int index)
+bool LuaInterface::nonObjectArgument(int index)
 {
-    if(lua_type(m_luaState, index) != LUA_TUSERDATA || lua_objlen(m_luaState, index) != sizeof(LuaObject*))
-        return false;
-    if(!lua_getmetatable(m_luaState, index))
-        return false;
-    return popClassMetatableMark();
-}
-
-LuaObject* LuaInterface::objectPointer(int index)
-{
-    if(!isObject(index))
-        return nullptr;
-    return *static_cast<LuaObject**>(lua_touserdata(m_luaState, index));
-}
-
-bool LuaInterface::objectArgument(int index, LuaObject*& object)
-{
-    // A light userdata has no length, so the size test alone leaves full userdata of an
-    // object's size; their metatable tells which are engine objects.
-    lua_State* L = m_luaState;
-    object = nullptr;
-    if(void* data = lua_touserdata(L, index); data && lua_objlen(L, index) == sizeof(LuaObject*)) {
-        if(lua_getmetatable(L, index) && popClassMetatableMark())
-            object = *static_cast<LuaObject**>(data);
-        return true;
-    }
-    const int type = lua_type(L, index);
-    return type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA || type == LUA_TNIL;
+    // A light userdata of a null pointer is still a userdata.
+    const int type = lua_type(m_luaState, index);
+    return type == LUA_TLIGHTUSERDATA || type == LUA_TNIL;
 }
 
 LuaObjectPtr LuaInterface::toObject(int index)
@@ -293,20 +251,19 @@ int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
 
 int LuaInterface::luaObjectEqualEvent(LuaInterface* lua)
 {
-    bool equal = false;
-    if(lua->isObject(1) && lua->isObject(2))
-        equal = *static_cast<LuaObject**>(lua->toUserdata(1)) == *static_cast<LuaObject**>(lua->toUserdata(2));
-    lua->pushBoolean(equal);
+    const ObjectBlock* a = objectBlock(1);
+    const ObjectBlock* b = objectBlock(2);
+    lua->pushBoolean(a && b && a->object == b->object);
     return 1;
 }
 
 int LuaInterface::luaObjectCollectEvent(LuaInterface* lua)
 {
-    if(!lua->isObject(1))
+    ObjectBlock* block = objectBlock(1);
+    if(!block)
         return 0;
-    auto** slot = static_cast<LuaObject**>(lua->toUserdata(1));
-    LuaObject* object = *slot;
-    *slot = nullptr;
+    LuaObject* object = block->object;
+    block->object = nullptr;
     --m_liveObjectCount;
     if(object)
         object->release();

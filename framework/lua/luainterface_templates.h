@@ -181,6 +181,43 @@ void HeldLuaFunction<Args...>::operator()(const Args&... args) const
 
 // LuaInterface members
 
+// The object checks are inline: one runs on every bound call that takes an object.
+inline LuaInterface::ObjectBlock* LuaInterface::objectBlock(void* data, int index)
+{
+    // A light userdata has no length, so the size test leaves full userdata of a block's size.
+    if(!data || lua_objlen(m_luaState, index) != sizeof(ObjectBlock))
+        return nullptr;
+    auto* block = static_cast<ObjectBlock*>(data);
+    return block->tag == objectTag(block) ? block : nullptr;
+}
+
+inline LuaInterface::ObjectBlock* LuaInterface::objectBlock(int index)
+{
+    return objectBlock(lua_touserdata(m_luaState, index), index);
+}
+
+inline bool LuaInterface::isObject(int index)
+{
+    return objectBlock(index) != nullptr;
+}
+
+inline LuaObject* LuaInterface::objectPointer(int index)
+{
+    const ObjectBlock* block = objectBlock(index);
+    return block ? block->object : nullptr;
+}
+
+inline bool LuaInterface::objectArgument(int index, LuaObject*& object)
+{
+    object = nullptr;
+    void* data = lua_touserdata(m_luaState, index);
+    if(!data)
+        return nonObjectArgument(index);
+    if(const ObjectBlock* block = objectBlock(data, index))
+        object = block->object;
+    return true;
+}
+
 template<class C, class B>
 void LuaInterface::registerClass()
 {

@@ -1,6 +1,8 @@
 #include "luatestclasses.h"
 #include "luatestfixture.h"
 
+#include <framework/stdext/point.h>
+
 namespace {
 
 class LuaTestApp
@@ -59,11 +61,17 @@ protected:
 
 TEST_F(LuaBinderTest, MissingArgumentsAreNilAndSurplusOnesAreDropped)
 {
+    // A value type read by its cast rule: nil gives its default.
+    g_lua.bindGlobalFunction("offset", [](int a, const Point& p, bool b) { return a + p.x + (b ? 100 : 0); });
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"describe(1, true, 'x')", "1T[x]"},
         {"describe(1)", "1F[]"},
         {"describe()", "0F[]"},
         {"describe(1, 1, 3, 'surplus', {})", "1T[3]"},
+        {"offset()", "0"},
+        {"offset(2)", "2"},
+        {"offset(2, {x = 3, y = 4})", "5"},
+        {"offset(nil, '3 4', true, 'surplus')", "103"},
         {"g_testapp.getName(1, 2, 3)", "client"},
         {"g_testapp.add(2, 3)", "5"},
         {"w:join(1, 2)", "1,2,"},

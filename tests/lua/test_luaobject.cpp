@@ -147,8 +147,14 @@ TEST_F(LuaObjectTest, ClassFunctionsAndAccessorsAreInherited)
 
 TEST_F(LuaObjectTest, ForeignUserdataIsNeverAnObject)
 {
-    run("package.cpath = '" ZX_LUA_NATIVE_DIR "/?.so' box = require('zxnative').newbox()");
-    const std::vector<std::string> foreign = {"io.stdout", "box", "newproxy(true)"};
+    // A copy of an object's userdata has its bytes and its class metatable, and is no object.
+    LuaTestWidgetPtr widget(new LuaTestWidget);
+    widget->setX(5);
+    setGlobalObject("widget", widget);
+    run("package.cpath = '" ZX_LUA_NATIVE_DIR "/?.so' native = require('zxnative') box = native.newbox() "
+        "copy = native.copy(widget) debug.setmetatable(box, LuaTestWidget_mt)");
+    const int useCount = widget->getUseCount();
+    const std::vector<std::string> foreign = {"io.stdout", "box", "newproxy(true)", "copy"};
     for(const std::string& value : foreign) {
         g_lua.loadBuffer("return " + value, "=test");
         g_lua.safeCall(0, 1);
@@ -163,6 +169,8 @@ TEST_F(LuaObjectTest, ForeignUserdataIsNeverAnObject)
         run("LuaTestWidget_mt.__newindex(" + value + ", 'x', 1) LuaTestWidget_mt.__gc(" + value + ")");
     }
     EXPECT_EQ(eval("io.type(io.stdout)"), "file");
+    EXPECT_EQ(eval("widget:getX() .. tostring(copy == widget)"), "5false");
+    EXPECT_EQ(widget->getUseCount(), useCount);
 }
 
 TEST_F(LuaObjectTest, PushingAnObjectOfAnUnboundClassIsFatal)
