@@ -4,6 +4,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -23,6 +24,8 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
     registerPlaceholderLuaFunctions();
