@@ -4,6 +4,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
@@ -27,6 +28,7 @@ void startClient()
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerPlaceholderLuaFunctions();
     g_things.init();
