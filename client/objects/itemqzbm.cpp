@@ -33,55 +33,42 @@ void Item::unserializeItem(const BinaryTreePtr& node)
 void Item::readAttribute(uint8 code, const BinaryTreePtr& node)
 {
     switch(code) {
-        case 4:
-        case 5:
-        case 10:
-            m_attribs.set(code, node->getU16());
-            break;
-        case 6:
-        case 7:
-        case 19:
-        case 30:
-        case 41:
-            m_attribs.set(code, node->getString());
-            break;
-        case 8: {
-            const uint16 x = node->getU16();
-            const uint16 y = node->getU16();
-            const uint8 z = node->getU8();
-            m_attribs.set(code, Position(x, y, z));
-            break;
-        }
-        case 12:
-        case 15:
-            m_countOrSubType = node->getU8();
-            break;
-        case 22:
-            m_countOrSubType = static_cast<uint8>(node->getU16());
-            break;
-        case 14:
-        case 17:
-        case 42:
-        case 43:
-            m_attribs.set(code, node->getU8());
-            break;
-        case 16:
-        case 18:
-        case 20:
-        case 21:
-        case 23:
-        case 33:
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
-        case 39:
-        case 128:
-            m_attribs.set(code, node->getU32());
-            break;
-        default:
-            stdext::throw_exception(stdext::format("invalid item attribute %d", static_cast<int>(code)));
+    case 4:
+    case 5:
+    case 10: m_attribs.set(code, node->getU16()); break;
+    case 6:
+    case 7:
+    case 19:
+    case 30:
+    case 41: m_attribs.set(code, node->getString()); break;
+    case 8: {
+        const uint16 x = node->getU16();
+        const uint16 y = node->getU16();
+        const uint8 z = node->getU8();
+        m_attribs.set(code, Position(x, y, z));
+        break;
+    }
+    case 12:
+    case 15: m_countOrSubType = node->getU8(); break;
+    case 22: m_countOrSubType = static_cast<uint8>(node->getU16()); break;
+    case 14:
+    case 17:
+    case 42:
+    case 43: m_attribs.set(code, node->getU8()); break;
+    case 16:
+    case 18:
+    case 20:
+    case 21:
+    case 23:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 128: m_attribs.set(code, node->getU32()); break;
+    default: stdext::throw_exception(stdext::format("invalid item attribute %d", static_cast<int>(code)));
     }
 }
 

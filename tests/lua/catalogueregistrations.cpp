@@ -2,6 +2,7 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
@@ -23,6 +24,7 @@ void registerCatalogueBindings()
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
     registerItemLuaFunctions();
+    registerContainerLuaFunctions();
     registerThingsLuaFunctions();
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();

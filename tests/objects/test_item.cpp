@@ -39,8 +39,8 @@ protected:
 
         itemsgen::QzbFile qzb;
         for(uint16 id = 100; id <= 106; ++id)
-            qzb.items.push_back(itemsgen::ItemTypeNode().serverId(id + 1000).clientId(id).name("item " +
-                                                                                           std::to_string(id)));
+            qzb.items.push_back(
+                itemsgen::ItemTypeNode().serverId(id + 1000).clientId(id).name("item " + std::to_string(id)));
         qzb.items[2].writable();
         m_dir.write("items.qzb", itemsgen::buildQzb(qzb));
         g_things.loadQzb("items.qzb");
@@ -238,8 +238,7 @@ TEST_F(ItemTest, RecordsReadCountsAndStopAtABadCode)
     EXPECT_EQ(item->getCountOrSubType(), 44);
 
     test::StdoutCapture out;
-    item = read(underRoot(
-        itemsgen::itemRecord(1100, Payload().u8(4).u16(7).u8(6).text("hi").u8(13).u8(5).u16(9))));
+    item = read(underRoot(itemsgen::itemRecord(1100, Payload().u8(4).u16(7).u8(6).text("hi").u8(13).u8(5).u16(9))));
     EXPECT_EQ(out.count("Failed to unserialize QZBM item: invalid item attribute 13"), 1u);
     EXPECT_EQ(item->getActionId(), 7);
     EXPECT_EQ(item->getText(), "hi");
