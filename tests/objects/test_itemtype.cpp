@@ -156,6 +156,7 @@ TEST_F(ItemTypes, XmlNamesIdsRangesAndLists)
         {{{"id", "100-102;105"}, {"name", "stone"}}, {{"Description", "grey"}, {"type", "Door"}}},
         {{{"fromid", "1;10"}, {"toid", "3;11"}, {"name", "ranged"}}, {{"weapontype", "x"}}},
         {{{"fromid", "4;104"}, {"toid", "4"}, {"name", "lone"}}, {}},
+        {{{"toid", "4"}, {"name", "lone"}}, {}},
         {{{"id", "20003"}, {"name", "special"}}, {{"armor", "1"}}},
     });
     EXPECT_TRUE(g_things.isXmlLoaded());
