@@ -3,11 +3,13 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
+#include <client/placeholders/placeholderthingluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -20,6 +22,8 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerPlaceholderThingLuaFunctions();
+    registerCreatureLuaFunctions();
     g_things.init();
 }
 
