@@ -35,7 +35,7 @@ Creature::Creature() : m_instanceSerial(s_nextInstanceSerial++)
 
 Creature::~Creature() = default;
 
-ThingTypePtr Creature::getThingType()
+const ThingTypePtr& Creature::getThingType()
 {
     return g_things.getThingType(m_outfit.getId(), ThingCategoryCreature);
 }

@@ -30,7 +30,7 @@ public:
     void setId(uint32 id) override { m_id = id; }
     uint32 getId() override { return m_id; }
     bool isCreature() override { return true; }
-    ThingTypePtr getThingType() override;
+    const ThingTypePtr& getThingType() override;
     ThingType* rawGetThingType() override;
     Point getDisplacement() override;
     int getDisplacementX() override;

@@ -268,10 +268,10 @@ void Creature::updateWalkingTile()
     const int px = m_walkOffset.x - getDisplacementX() + 63;
     const int py = m_walkOffset.y - getDisplacementY() + 63;
     TilePtr newWalkingTile;
+    Position tilePosition;
     if(px >= 0 && px < 3 * kTileSize && py >= 0 && py < 3 * kTileSize) {
-        const int dx = px / kTileSize - 1;
-        const int dy = py / kTileSize - 1;
-        newWalkingTile = g_map.getOrCreateTile(m_position.translated(dx, dy));
+        tilePosition = m_position.translated(px / kTileSize - 1, py / kTileSize - 1);
+        newWalkingTile = g_map.getOrCreateTile(tilePosition);
     }
     if(newWalkingTile == m_walkingTile)
         return;
@@ -282,7 +282,7 @@ void Creature::updateWalkingTile()
     if(newWalkingTile) {
         newWalkingTile->addWalkingCreature(creature);
         if(newWalkingTile->isEmpty())
-            g_map.notifyTileUpdate(newWalkingTile->getPosition());
+            g_map.notifyTileUpdate(tilePosition);
     }
     m_walkingTile = newWalkingTile;
 }

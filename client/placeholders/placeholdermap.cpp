@@ -1,24 +1,24 @@
 #include <client/placeholders/placeholdermap.h>
 
-Map g_map;
+PlaceholderMap g_map;
 
-TilePtr Map::getTile(const Position& position) const
+TilePtr PlaceholderMap::getTile(const Position& position) const
 {
     const auto it = m_tiles.find(position);
     return it == m_tiles.end() ? nullptr : it->second;
 }
 
-TilePtr Map::getOrCreateTile(const Position& position)
+TilePtr PlaceholderMap::getOrCreateTile(const Position& position)
 {
     if(!position.isOnMap())
         return nullptr;
     TilePtr& tile = m_tiles[position];
     if(!tile)
-        tile = TilePtr(new Tile(position));
+        tile = TilePtr(new Tile);
     return tile;
 }
 
-void Map::notifyTileUpdate(const Position& position)
+void PlaceholderMap::notifyTileUpdate(const Position& position)
 {
     if(m_tileUpdateHook)
         m_tileUpdateHook(position);

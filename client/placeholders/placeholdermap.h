@@ -3,11 +3,12 @@
 #include <functional>
 #include <unordered_map>
 
+#include <client/map/position.h>
 #include <client/placeholders/placeholdertile.h>
 
 // Stands in for g_map until the map lands: tiles by position, made on demand, and the notice
 // that a tile must be drawn again (tests observe it).
-class Map
+class PlaceholderMap
 {
 public:
     // Null off the map or where no tile was made.
@@ -24,4 +25,4 @@ private:
     TileUpdateHook m_tileUpdateHook;
 };
 
-extern Map g_map;
+extern PlaceholderMap g_map;

@@ -3,7 +3,7 @@
 #include <client/objects/thingtypemanager.h>
 #include <client/placeholders/placeholdermap.h>
 
-ThingTypePtr Thing::getThingType()
+const ThingTypePtr& Thing::getThingType()
 {
     return g_things.getNullThingType();
 }

@@ -29,7 +29,7 @@ public:
     virtual bool isLocalPlayer() { return false; }
     virtual bool isAnimatedText() { return false; }
     virtual bool isStaticText() { return false; }
-    virtual ThingTypePtr getThingType();
+    virtual const ThingTypePtr& getThingType();
     virtual ThingType* rawGetThingType();
     virtual Point getDisplacement() { return rawGetThingType()->getDisplacement(); }
     virtual int getDisplacementX() { return rawGetThingType()->getDisplacementX(); }

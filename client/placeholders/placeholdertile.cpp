@@ -4,7 +4,7 @@
 
 #include <client/objects/creature.h>
 
-Tile::Tile(const Position& position) : m_position(position) {}
+Tile::Tile() = default;
 
 Tile::~Tile() = default;
 

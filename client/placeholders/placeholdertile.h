@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include <client/map/position.h>
 #include <framework/lua/luaobject.h>
 
 class Creature;
@@ -13,10 +12,8 @@ using CreaturePtr = stdext::shared_object_ptr<Creature>;
 class Tile : public LuaObject
 {
 public:
-    explicit Tile(const Position& position);
+    Tile();
     ~Tile() override;
-
-    const Position& getPosition() const { return m_position; }
 
     int getGroundSpeed() const { return m_groundSpeed; }
     void setGroundSpeed(int speed) { m_groundSpeed = speed; }
@@ -32,7 +29,6 @@ public:
     const std::vector<CreaturePtr>& getWalkingCreatures() const { return m_walkingCreatures; }
 
 private:
-    Position m_position;
     int m_groundSpeed = 0;
     bool m_hasGround = false;
     int m_drawElevation = 0;

@@ -62,9 +62,9 @@ protected:
     void TearDown() override
     {
         // Runs what is still pending so no event reaches the next test.
+        g_map.setTileUpdateHook(nullptr);
         advanceAndPump(m_clock, 10000, 100);
         g_map.clean();
-        g_map.setTileUpdateHook(nullptr);
         g_game.setFeature(Qzc::NewSpeedFormula, false);
         ThingTypeTest::TearDown();
     }
