@@ -5,7 +5,7 @@
 #include <client/map/direction.h>
 #include <client/map/light.h>
 #include <client/objects/outfit.h>
-#include <client/placeholders/placeholderthing.h>
+#include <client/objects/thing.h>
 #include <client/placeholders/placeholdertile.h>
 #include <framework/core/scheduledevent.h>
 #include <framework/core/timer.h>

@@ -3,13 +3,15 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholderthingluafunctions.h>
+#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -22,8 +24,10 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
-    registerPlaceholderThingLuaFunctions();
+    registerThingLuaFunctions();
+    registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
+    registerPlaceholderLuaFunctions();
     g_things.init();
 }
 

@@ -1,5 +1,7 @@
 #include <client/placeholders/placeholdermap.h>
 
+#include <client/placeholders/placeholdertile.h>
+
 PlaceholderMap g_map;
 
 TilePtr PlaceholderMap::getTile(const Position& position) const

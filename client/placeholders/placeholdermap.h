@@ -4,15 +4,17 @@
 #include <unordered_map>
 
 #include <client/map/position.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/objects/thing.h>
 
-// Stands in for g_map until the map lands: tiles by position, made on demand, and the notice
-// that a tile must be drawn again (tests observe it).
+/// Stands in for g_map until the map exists: the tiles a test puts or a walking creature has
+/// made, and the notice that a tile must be drawn again (tests observe it).
 class PlaceholderMap
 {
 public:
-    // Null off the map or where no tile was made.
+    // Null where no tile was put.
     TilePtr getTile(const Position& position) const;
+    void setTile(const Position& position, const TilePtr& tile) { m_tiles[position] = tile; }
+    // Null off the map.
     TilePtr getOrCreateTile(const Position& position);
     void notifyTileUpdate(const Position& position);
     void clean() { m_tiles.clear(); }

@@ -8,6 +8,15 @@ Tile::Tile() = default;
 
 Tile::~Tile() = default;
 
+int Tile::getThingStackPos(const ThingPtr& thing) const
+{
+    for(size_t i = 0; i < m_things.size(); ++i) {
+        if(m_things[i] == thing)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void Tile::addWalkingCreature(const CreaturePtr& creature)
 {
     m_walkingCreatures.push_back(creature);

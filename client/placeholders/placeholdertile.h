@@ -2,38 +2,48 @@
 
 #include <vector>
 
+#include <client/objects/thing.h>
 #include <framework/lua/luaobject.h>
 
 class Creature;
 using CreaturePtr = stdext::shared_object_ptr<Creature>;
 
-// Stands in for the map's tile until it lands: what walking creatures ask of the tiles they
-// cross. Tests set the ground speed, the elevation and whether the tile holds things.
+/// Stands in for the map's tile until the tiles and the map exist: holds the stack a test
+/// puts on it, in stack order, the two hook answers, the ground speed and draw elevation a
+/// test sets, and the creatures walking over it.
 class Tile : public LuaObject
 {
 public:
     Tile();
     ~Tile() override;
 
-    int getGroundSpeed() const { return m_groundSpeed; }
+    void setThings(std::vector<ThingPtr> things) { m_things = std::move(things); }
+    void setHooks(bool south, bool east)
+    {
+        m_hookSouth = south;
+        m_hookEast = east;
+    }
     void setGroundSpeed(int speed) { m_groundSpeed = speed; }
-    bool hasGround() const { return m_hasGround; }
-    void setHasGround(bool ground) { m_hasGround = ground; }
-    int getDrawElevation() const { return m_drawElevation; }
     void setDrawElevation(int elevation) { m_drawElevation = elevation; }
-    bool isEmpty() const { return m_thingCount == 0; }
-    void setThingCount(int count) { m_thingCount = count; }
+
+    // The index of the thing in the stack, -1 when the tile does not hold it.
+    int getThingStackPos(const ThingPtr& thing) const;
+    bool mustHookSouth() const { return m_hookSouth; }
+    bool mustHookEast() const { return m_hookEast; }
+    int getGroundSpeed() const { return m_groundSpeed; }
+    int getDrawElevation() const { return m_drawElevation; }
+    // No things of its own; creatures walking over it do not count.
+    bool isEmpty() const { return m_things.empty(); }
 
     void addWalkingCreature(const CreaturePtr& creature);
     void removeWalkingCreature(const CreaturePtr& creature);
     const std::vector<CreaturePtr>& getWalkingCreatures() const { return m_walkingCreatures; }
 
 private:
+    std::vector<ThingPtr> m_things;
+    bool m_hookSouth = false;
+    bool m_hookEast = false;
     int m_groundSpeed = 0;
-    bool m_hasGround = false;
     int m_drawElevation = 0;
-    int m_thingCount = 0;
     std::vector<CreaturePtr> m_walkingCreatures;
 };
-
-using TilePtr = stdext::shared_object_ptr<Tile>;

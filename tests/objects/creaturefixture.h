@@ -7,7 +7,7 @@
 #include <client/objects/creatureluafunctions.h>
 #include <client/placeholders/placeholdergamesession.h>
 #include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholderthingluafunctions.h>
+#include <client/objects/thingluafunctions.h>
 #include <framework/core/eventdispatcher.h>
 #include <tests/objects/thingtypefixture.h>
 #include <tests/support/dispatcherpump.h>
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ThingTypeTest::SetUp();
-        registerPlaceholderThingLuaFunctions();
+        registerThingLuaFunctions();
         registerCreatureLuaFunctions();
         datgen::DatFile file;
         file.counts[0] = kItems;

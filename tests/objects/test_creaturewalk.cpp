@@ -245,7 +245,7 @@ TEST_F(CreatureWalkTest, WalkingTileFollowsTheSprite)
 {
     std::vector<Position> updates;
     g_map.setTileUpdateHook([&](const Position& position) { updates.push_back(position); });
-    g_map.getTile(kFrom)->setThingCount(1);
+    g_map.getTile(kFrom)->setThings({ThingPtr(new Monster)});
     const CreaturePtr monster = walker();
     monster->walk(kFrom, kEast);
     EXPECT_EQ(monster->getWalkingTile(), g_map.getTile(kFrom));
