@@ -2,6 +2,7 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -20,4 +21,5 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
 }
