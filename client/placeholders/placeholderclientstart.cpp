@@ -5,6 +5,7 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -24,6 +25,8 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();

@@ -3,6 +3,7 @@
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -13,7 +14,7 @@ void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names, g_things once the item types join its appearances).
+    // session holds all of its names, g_things with both its halves).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
@@ -22,4 +23,7 @@ void registerCatalogueBindings()
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
     registerCreatureLuaFunctions();
+    registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
 }
