@@ -17,21 +17,17 @@ void ItemType::unserialize(const BinaryTreePtr& node)
 void ItemType::readAttribute(uint8 code, uint16 length, const BinaryTreePtr& node)
 {
     switch(code) {
-        case ItemTypeAttrServerId:
-        case ItemTypeAttrClientId:
-            // One uint16 whatever the length says.
-            setAttribute(static_cast<ItemTypeAttr>(code), node->getU16());
-            break;
-        case ItemTypeAttrName:
-            // A count of 0 would make the reader take a length of its own.
-            setName(length ? node->getString(length) : std::string());
-            break;
-        case ItemTypeAttrWritable:
-            setAttribute(ItemTypeAttrWritable, true);
-            break;
-        default:
-            node->skip(length);
-            break;
+    case ItemTypeAttrServerId:
+    case ItemTypeAttrClientId:
+        // One uint16 whatever the length says.
+        setAttribute(static_cast<ItemTypeAttr>(code), node->getU16());
+        break;
+    case ItemTypeAttrName:
+        // A count of 0 would make the reader take a length of its own.
+        setName(length ? node->getString(length) : std::string());
+        break;
+    case ItemTypeAttrWritable: setAttribute(ItemTypeAttrWritable, true); break;
+    default: node->skip(length); break;
     }
 }
 

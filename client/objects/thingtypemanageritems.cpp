@@ -157,8 +157,7 @@ void ThingTypeManager::loadXml(const std::string& file)
         const TiXmlElement* root = doc.FirstChildElement();
         if(!root || root->ValueStr() != "items")
             stdext::throw_exception("invalid root tag name");
-        for(const TiXmlElement* element = root->FirstChildElement(); element;
-            element = element->NextSiblingElement()) {
+        for(const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
             if(element->ValueStr() == "item")
                 readXmlItem(element);
         }
