@@ -5,6 +5,7 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
@@ -28,6 +29,7 @@ void startClient()
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
     registerPlaceholderLuaFunctions();

@@ -2,7 +2,9 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -22,6 +24,8 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
+    registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
     registerThingsLuaFunctions();
     registerThingsItemLuaFunctions();
