@@ -34,8 +34,8 @@ protected:
 
     ContainerPtr open(int capacity, bool pages, int size, int firstIndex, int shown)
     {
-        const ContainerPtr container(new Container(2, capacity, "bag", Item::create(100), false, true, pages, size,
-                                                   firstIndex));
+        const ContainerPtr container(
+            new Container(2, capacity, "bag", Item::create(100), false, true, pages, size, firstIndex));
         std::vector<ItemPtr> items;
         for(int i = 0; i < shown; ++i)
             items.push_back(Item::create(101 + i));
