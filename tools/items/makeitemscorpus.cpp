@@ -34,11 +34,12 @@ void writeQzbSeeds(const std::string& dir)
 
 void writeXmlSeeds(const std::string& dir)
 {
-    writeFile(dir + "/items", itemsgen::buildItemsXml({
-                                  {{{"id", "100-102;105"}, {"name", "stone"}}, {{"Description", "grey"}, {"type", "door"}}},
-                                  {{{"fromid", "1;10"}, {"toid", "3;11"}}, {{"weapontype", "x"}, {"armor", "1"}}},
-                                  {{{"id", "20003"}, {"name", "special"}}, {{"charges", "2"}, {"ammotype", "a"}}},
-                              }));
+    writeFile(dir + "/items",
+              itemsgen::buildItemsXml({
+                  {{{"id", "100-102;105"}, {"name", "stone"}}, {{"Description", "grey"}, {"type", "door"}}},
+                  {{{"fromid", "1;10"}, {"toid", "3;11"}}, {{"weapontype", "x"}, {"armor", "1"}}},
+                  {{{"id", "20003"}, {"name", "special"}}, {{"charges", "2"}, {"ammotype", "a"}}},
+              }));
     writeFile(dir + "/bad_number", itemsgen::buildItemsXml({{{{"id", "100;x"}}, {}}}));
     writeFile(dir + "/broken", "<items><item id=\"1\"></items>");
 }
