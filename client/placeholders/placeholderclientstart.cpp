@@ -4,6 +4,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
@@ -30,6 +31,7 @@ void startClient()
     registerThingLuaFunctions();
     registerItemLuaFunctions();
     registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
     registerPlaceholderLuaFunctions();
     g_things.init();
 }

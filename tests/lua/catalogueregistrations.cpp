@@ -3,6 +3,7 @@
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
@@ -25,6 +26,7 @@ void registerCatalogueBindings()
     registerThingLuaFunctions();
     registerItemLuaFunctions();
     registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
     registerThingsLuaFunctions();
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();
