@@ -6,6 +6,8 @@
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingtypeluafunctions.h>
+#include <client/objects/thingtypemanager.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -16,10 +18,14 @@ void startClient()
     registerMapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
+    registerThingTypeLuaFunctions();
+    registerThingsLuaFunctions();
+    g_things.init();
 }
 
 void stopClient()
 {
+    g_things.terminate();
     g_sprites.terminate();
 }
 

@@ -4,16 +4,18 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingtypeluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names).
+    // session holds all of its names, g_things once the item types join its appearances).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
+    registerThingTypeLuaFunctions();
 }
