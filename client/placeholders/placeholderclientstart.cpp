@@ -3,10 +3,14 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/animatedtextluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/effectluafunctions.h>
+#include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/statictextluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
@@ -25,6 +29,10 @@ void startClient()
     registerThingsLuaFunctions();
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
+    registerEffectLuaFunctions();
+    registerMissileLuaFunctions();
+    registerStaticTextLuaFunctions();
+    registerAnimatedTextLuaFunctions();
     registerPlaceholderLuaFunctions();
     g_things.init();
 }

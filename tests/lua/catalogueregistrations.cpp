@@ -2,8 +2,12 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/animatedtextluafunctions.h>
+#include <client/objects/effectluafunctions.h>
+#include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/statictextluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
@@ -20,4 +24,8 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerEffectLuaFunctions();
+    registerMissileLuaFunctions();
+    registerStaticTextLuaFunctions();
+    registerAnimatedTextLuaFunctions();
 }
