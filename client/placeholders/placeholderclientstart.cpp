@@ -5,6 +5,7 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/animatedtextluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/effectluafunctions.h>
 #include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
@@ -29,6 +30,7 @@ void startClient()
     registerThingsLuaFunctions();
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
     registerEffectLuaFunctions();
     registerMissileLuaFunctions();
     registerStaticTextLuaFunctions();

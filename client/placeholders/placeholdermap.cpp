@@ -25,6 +25,22 @@ TilePtr PlaceholderMap::getTile(const Position& position) const
     return it == m_tiles.end() ? nullptr : it->second;
 }
 
+TilePtr PlaceholderMap::getOrCreateTile(const Position& position)
+{
+    if(!position.isOnMap())
+        return nullptr;
+    TilePtr& tile = m_tiles[position];
+    if(!tile)
+        tile = TilePtr(new Tile);
+    return tile;
+}
+
+void PlaceholderMap::notifyTileUpdate(const Position& position)
+{
+    if(m_tileUpdateHook)
+        m_tileUpdateHook(position);
+}
+
 void PlaceholderMap::addThing(const ThingPtr& thing, const Position& pos, int stackPos)
 {
     if(!thing)

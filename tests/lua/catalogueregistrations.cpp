@@ -3,6 +3,7 @@
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/animatedtextluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/effectluafunctions.h>
 #include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
@@ -24,6 +25,7 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
     registerEffectLuaFunctions();
     registerMissileLuaFunctions();
     registerStaticTextLuaFunctions();
