@@ -38,7 +38,8 @@ public:
 
 // The appearances of mapObjectsDat over sprites that each hold one red pixel at a place of
 // their own (sprite k at x k mod 32, y k div 32), so that a drawn rectangle tells which frame
-// was drawn; and the generated glyph sheet as the font "verdana-11px-rounded".
+// was drawn; and the generated glyph sheet as the font "verdana-11px-rounded", whose lines are
+// 10 pixels high.
 class MapObjectsGlTest : public GlyphSheetTest
 {
 protected:
@@ -47,7 +48,8 @@ protected:
     void SetUp() override
     {
         GlyphSheetTest::SetUp();
-        write("fonts/verdana.qzfont", fontFile("verdana-11px-rounded"));
+        write("fonts/verdana.qzfont", "Font\n  name: verdana-11px-rounded\n  texture: sheet\n  height: 10\n"
+                                      "  glyph-size: 8 10\n  spacing: 1 2\n");
         ASSERT_TRUE(g_fonts.importFont("/fonts/verdana"));
         g_lua.init();
         g_things.init();
