@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <client/placeholders/placeholdermap.h>
 #include <framework/core/eventdispatcher.h>
 #include <tools/dat/datgenerator.h>
@@ -41,6 +43,28 @@ public:
 private:
     inline static int s_live = 0;
 };
+
+// Whether the map holds the thing where its kind is kept.
+inline bool isOnMap(const ThingPtr& thing)
+{
+    const std::vector<ThingPtr>* list = &g_map.getPlacedThings();
+    if(thing->isMissile()) {
+        const int z = thing->getPosition().z;
+        if(z < 0 || z >= PlaceholderMap::kFloors)
+            return false;
+        list = &g_map.getFloorMissiles(z);
+    }
+    return std::find(list->begin(), list->end(), thing) != list->end();
+}
+
+// The effects playing at the position.
+inline int effectsAt(const Position& pos)
+{
+    const auto& things = g_map.getPlacedThings();
+    return static_cast<int>(std::count_if(things.begin(), things.end(), [&](const ThingPtr& thing) {
+        return thing->isEffect() && thing->getPosition() == pos;
+    }));
+}
 
 // Runs what is due now and what that queues, then empties the stand-in map.
 inline void drainMap()

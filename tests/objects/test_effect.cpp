@@ -29,12 +29,6 @@ protected:
         ThingTypeTest::TearDown();
     }
 
-    static bool placed(const ThingPtr& thing)
-    {
-        const auto& things = g_map.getPlacedThings();
-        return std::find(things.begin(), things.end(), thing) != things.end();
-    }
-
     ManualClock m_clock{1000};
     const Position m_pos{100, 100, 7};
 };
@@ -60,9 +54,9 @@ TEST_F(EffectTest, LeavesTheMapOnceEveryPhaseWasShown)
         EXPECT_EQ(effect->getPosition(), m_pos);
 
         advanceAndPump(m_clock, c.lifetime - 1, 50);
-        EXPECT_TRUE(placed(effect));
+        EXPECT_TRUE(test::isOnMap(effect));
         advanceAndPump(m_clock, 1);
-        EXPECT_FALSE(placed(effect));
+        EXPECT_FALSE(test::isOnMap(effect));
         effect = nullptr;
         EXPECT_EQ(CountedEffect::live(), baseline);
     }

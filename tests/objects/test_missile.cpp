@@ -29,17 +29,6 @@ protected:
         test::drainMap();
         ThingTypeTest::TearDown();
     }
-
-    static bool inFlight(const ThingPtr& missile, int floor = 7)
-    {
-        const auto& missiles = g_map.getFloorMissiles(floor);
-        return std::find(missiles.begin(), missiles.end(), missile) != missiles.end();
-    }
-    static bool placed(const ThingPtr& thing)
-    {
-        const auto& things = g_map.getPlacedThings();
-        return std::find(things.begin(), things.end(), thing) != things.end();
-    }
     // A missile of the id flying from the one position to the other, placed as the protocol
     // places it.
     static MissilePtr launch(uint16 id, const Position& from, const Position& to)
@@ -79,10 +68,10 @@ TEST_F(MissileTest, FlightTimeIs150MillisecondsATile)
         EXPECT_EQ(missile->getPosition(), m_from);
         if(c.duration > 0) {
             advanceAndPump(m_clock, c.duration - 1, 50);
-            EXPECT_TRUE(inFlight(missile));
+            EXPECT_TRUE(test::isOnMap(missile));
         }
         advanceAndPump(m_clock, 1);
-        EXPECT_FALSE(inFlight(missile));
+        EXPECT_FALSE(test::isOnMap(missile));
         missile = nullptr;
         EXPECT_EQ(CountedMissile::live(), baseline);
     }
@@ -98,16 +87,16 @@ TEST_F(MissileTest, OnArrivalTheImpactEffectIsPlacedAtTheDestination)
     effect = nullptr;
 
     advanceAndPump(m_clock, 749, 50);
-    EXPECT_TRUE(inFlight(missile));
-    EXPECT_FALSE(placed(weak));
+    EXPECT_TRUE(test::isOnMap(missile));
+    EXPECT_FALSE(test::isOnMap(weak));
     advanceAndPump(m_clock, 1);
-    EXPECT_FALSE(inFlight(missile));
-    ASSERT_TRUE(placed(weak));
+    EXPECT_FALSE(test::isOnMap(missile));
+    ASSERT_TRUE(test::isOnMap(weak));
     EXPECT_EQ(weak->getPosition(), m_to);
 
     // The effect then plays its 5 phases of 100 ms and leaves in turn.
     advanceAndPump(m_clock, 500, 50);
-    EXPECT_FALSE(placed(weak));
+    EXPECT_FALSE(test::isOnMap(weak));
     weak = nullptr;
     missile = nullptr;
     EXPECT_EQ(CountedEffect::live() + CountedMissile::live(), baseline);
@@ -137,7 +126,7 @@ TEST_F(MissileTest, OnlyEffect27AtTheDestinationOfMissile15InFlightIsAttached)
     EXPECT_FALSE(offMap->attachImpactEffect(impact(), Position(103, 104, 16)));
 
     advanceAndPump(m_clock, 750, 50);
-    EXPECT_EQ(g_map.getPlacedThings().size(), 1u) << "only the attached effect arrives";
+    EXPECT_EQ(test::effectsAt(m_to), 1) << "only the attached effect arrives";
     advanceAndPump(m_clock, 500, 50);
 }
 
@@ -149,7 +138,7 @@ TEST_F(MissileTest, AFailedRemovalDropsTheImpactEffect)
     ASSERT_TRUE(g_map.removeThing(missile));
 
     advanceAndPump(m_clock, 750, 50);
-    EXPECT_TRUE(g_map.getPlacedThings().empty());
+    EXPECT_EQ(test::effectsAt(m_to), 0);
     EXPECT_EQ(CountedEffect::live(), baseline);
 }
 
@@ -161,7 +150,7 @@ TEST_F(MissileTest, ANewPathDropsTheAttachedEffect)
     missile->setPath(m_from, m_to);
     EXPECT_EQ(CountedEffect::live(), baseline);
     advanceAndPump(m_clock, 750, 50);
-    EXPECT_TRUE(g_map.getPlacedThings().empty());
+    EXPECT_EQ(test::effectsAt(m_to), 0);
 }
 
 TEST_F(MissileTest, IdsAndLua)

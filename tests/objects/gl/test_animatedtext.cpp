@@ -99,14 +99,10 @@ TEST_F(AnimatedTextTest, LeavesTheMapASecondAfterAppearingAndIsReleased)
 {
     const int baseline = CountedText::live();
     AnimatedTextPtr text = shown();
-    const auto placed = [&] {
-        const auto& things = g_map.getPlacedThings();
-        return std::find(things.begin(), things.end(), text) != things.end();
-    };
     advanceAndPump(m_clock, 999, 100);
-    EXPECT_TRUE(placed());
+    EXPECT_TRUE(test::isOnMap(text));
     advanceAndPump(m_clock, 1);
-    EXPECT_FALSE(placed());
+    EXPECT_FALSE(test::isOnMap(text));
     text = nullptr;
     EXPECT_EQ(CountedText::live(), baseline);
 }

@@ -26,11 +26,6 @@ protected:
         g_map.addThing(text, Position(100, 100, 7));
         return text;
     }
-    static bool onMap(const ThingPtr& thing)
-    {
-        const auto& things = g_map.getPlacedThings();
-        return std::find(things.begin(), things.end(), thing) != things.end();
-    }
     static std::vector<std::string> drawn(StaticText& text, const Rect& parent)
     {
         test::TextRecordingPainter painter;
@@ -63,11 +58,11 @@ TEST_F(StaticTextTest, LinesLiveByTheirLengthAndTwiceAsLongWhenYelled)
         StaticTextPtr text = placed(std::string(c.bytes, 'a'), c.mode);
         advanceAndPump(m_clock, c.lifetime - 1, 500);
         EXPECT_EQ(text->getFirstMessage(), std::string(c.bytes, 'a'));
-        EXPECT_TRUE(onMap(text));
+        EXPECT_TRUE(test::isOnMap(text));
         // The last line's expiry queues the removal, which the same poll runs.
         advanceAndPump(m_clock, 1);
         EXPECT_EQ(text->getFirstMessage(), "");
-        EXPECT_FALSE(onMap(text));
+        EXPECT_FALSE(test::isOnMap(text));
         text = nullptr;
         EXPECT_EQ(CountedText::live(), baseline);
     }
@@ -97,7 +92,7 @@ TEST_F(StaticTextTest, EachLineExpiresOnItsOwnAndATwelfthDropsTheOldest)
     EXPECT_EQ(text->getFirstMessage(), "line 12");
     EXPECT_EQ(text->getCachedText().getText(), "Bob says:\nline 12");
     advanceAndPump(m_clock, 1000, 100);
-    EXPECT_FALSE(onMap(text));
+    EXPECT_FALSE(test::isOnMap(text));
 }
 
 TEST_F(StaticTextTest, AnotherSpeakerOrModeIsRefused)
