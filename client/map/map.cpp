@@ -1,4 +1,6 @@
 #include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
 
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
