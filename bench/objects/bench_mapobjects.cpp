@@ -12,7 +12,7 @@
 #include <client/objects/spritemanager.h>
 #include <client/objects/statictext.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/graphics/fontmanager.h>

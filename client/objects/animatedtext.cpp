@@ -1,7 +1,7 @@
 #include <client/objects/animatedtext.h>
 
 #include <client/game/game.h>
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/painter.h>

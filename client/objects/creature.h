@@ -6,7 +6,7 @@
 #include <client/map/light.h>
 #include <client/objects/outfit.h>
 #include <client/objects/thing.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/tile.h>
 #include <framework/core/scheduledevent.h>
 #include <framework/core/timer.h>
 #include <framework/graphics/cachedtext.h>
@@ -145,7 +145,8 @@ public:
     const TilePtr& getWalkingTile() const { return m_walkingTile; }
     void setAppearAsWalk(bool appearAsWalk) { m_appearAsWalk = appearAsWalk; }
     bool getAppearAsWalk() const { return m_appearAsWalk; }
-    // Set by drawing once per drawn frame; the walk animation changes foot only after it.
+    // Set by drawing once per drawn frame (by tests until creatures are drawn); the walk
+    // animation changes foot only after it.
     void setFootStepDrawn(bool drawn) { m_footStepDrawn = drawn; }
 
 protected:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 

@@ -11,8 +11,9 @@ using EffectPtr = stdext::shared_object_ptr<Effect>;
 class Effect : public Thing
 {
 public:
-    void drawEffect(const Point& dest, float scaleFactor, bool animate, int offsetX, int offsetY,
-                    LightView* lightView = nullptr);
+    // Virtual so that tests of the tile's drawing can see what it draws.
+    virtual void drawEffect(const Point& dest, float scaleFactor, bool animate, int offsetX, int offsetY,
+                            LightView* lightView = nullptr);
 
     /// Ids past the effect appearances become 0, which draws nothing.
     void setId(uint32 id) override;

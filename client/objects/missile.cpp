@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>

@@ -1,10 +1,16 @@
 #include "luacatalogue.h"
 
+#include <set>
+
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/tileluafunctions.h>
 #include <client/objects/animatedtextluafunctions.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/effectluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -17,7 +23,7 @@ void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names, g_things once the item types join its appearances).
+    // session holds all of its names, g_things with both its halves).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
@@ -25,9 +31,25 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
+    registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
     registerEffectLuaFunctions();
     registerMissileLuaFunctions();
     registerStaticTextLuaFunctions();
     registerAnimatedTextLuaFunctions();
+    registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
+    registerTileLuaFunctions();
+}
+
+bool isBoundLater(const std::string& table, const std::string& name)
+{
+    // The path finder and the map files add their functions to g_map.
+    static const std::set<std::pair<std::string, std::string>> later = {
+        {"g_map", "findPath"}, {"g_map", "loadQzbm"}, {"g_map", "saveQzbm"},
+        {"g_map", "loadQzcm"}, {"g_map", "saveQzcm"},
+    };
+    return later.count({table, name}) != 0;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
+#include <client/map/tile.h>
+#include <client/map/tile.h>
 #include <framework/core/eventdispatcher.h>
 #include <tools/dat/datgenerator.h>
 
@@ -44,26 +46,27 @@ private:
     inline static int s_live = 0;
 };
 
-// Whether the map holds the thing where its kind is kept.
+// Whether the map holds the thing where its kind is kept: effects on their tile, missiles in
+// their floor's list, texts in theirs.
 inline bool isOnMap(const ThingPtr& thing)
 {
-    const std::vector<ThingPtr>* list = &g_map.getPlacedThings();
-    if(thing->isMissile()) {
-        const int z = thing->getPosition().z;
-        if(z < 0 || z >= PlaceholderMap::kFloors)
-            return false;
-        list = &g_map.getFloorMissiles(z);
-    }
-    return std::find(list->begin(), list->end(), thing) != list->end();
+    const auto holds = [&](const auto& list) { return std::find(list.begin(), list.end(), thing) != list.end(); };
+    const Position& pos = thing->getPosition();
+    if(thing->isMissile())
+        return pos.z >= 0 && pos.z < Map::kFloors && holds(g_map.getFloorMissiles(pos.z));
+    if(thing->isAnimatedText())
+        return holds(g_map.getAnimatedTexts());
+    if(thing->isStaticText())
+        return holds(g_map.getStaticTexts());
+    const TilePtr& tile = g_map.getTile(pos);
+    return tile && tile->getEffect(static_cast<uint16>(thing->getId())) == thing;
 }
 
 // The effects playing at the position.
 inline int effectsAt(const Position& pos)
 {
-    const auto& things = g_map.getPlacedThings();
-    return static_cast<int>(std::count_if(things.begin(), things.end(), [&](const ThingPtr& thing) {
-        return thing->isEffect() && thing->getPosition() == pos;
-    }));
+    const TilePtr& tile = g_map.getTile(pos);
+    return tile ? tile->getEffectCount() : 0;
 }
 
 // Runs what is due now and what that queues, then empties the stand-in map.
