@@ -106,3 +106,26 @@ TEST_F(AnimatedTextTest, LeavesTheMapASecondAfterAppearingAndIsReleased)
     text = nullptr;
     EXPECT_EQ(CountedText::live(), baseline);
 }
+
+TEST_F(AnimatedTextTest, TextsAtOnePositionStackOnTheMap)
+{
+    // The second arrives 100 ms after the first (12 - 4.8 up), the third 100 ms after that
+    // (capped at 12), the fourth 300 ms later (no rise added).
+    AnimatedTextPtr first = shown();
+    m_clock.advance(100);
+    AnimatedTextPtr second = shown();
+    EXPECT_EQ(second->getOffset(), Point(0, 7));
+    m_clock.advance(100);
+    AnimatedTextPtr third = shown();
+    EXPECT_EQ(third->getOffset(), Point(0, 12));
+    m_clock.advance(300);
+    AnimatedTextPtr fourth = shown();
+    EXPECT_EQ(fourth->getOffset(), Point(0, 12));
+    EXPECT_EQ(g_map.getAnimatedTexts().size(), 4u);
+
+    // The stacked text is drawn that much lower, from its own start.
+    m_clock.advance(500);
+    EXPECT_EQ(drawn(fourth)[1], "text 114,96,134,106");
+    advanceAndPump(m_clock, 1000, 100);
+    EXPECT_TRUE(g_map.getAnimatedTexts().empty());
+}

@@ -226,3 +226,30 @@ TEST_F(StaticTextTest, OneBubbleOnMesa)
     EXPECT_THAT(pixel(left + 8, top + 12), NearRgb(rgba(Color::black), 8));
     advanceAndPump(m_clock, 3000, 3000);
 }
+
+TEST_F(StaticTextTest, TheSameSpeakersNextLineJoinsTheBubbleOnTheMap)
+{
+    const int baseline = CountedText::live();
+    StaticTextPtr bubble = placed("hello");
+    m_clock.advance(1000);
+    StaticTextPtr next(new CountedText);
+    next->addMessage("Bob", kSay, "again");
+    g_map.addThing(next, Position(100, 100, 7));
+    EXPECT_FALSE(test::isOnMap(next));
+    EXPECT_EQ(bubble->getCachedText().getText(), "Bob says:\nhello\nagain");
+    StaticTextPtr other(new CountedText);
+    other->addMessage("Ann", kSay, "hi");
+    g_map.addThing(other, Position(100, 100, 7));
+    EXPECT_TRUE(test::isOnMap(other));
+    EXPECT_EQ(g_map.getStaticTexts().size(), 2u);
+
+    // The joined line keeps its own lifetime, counted from when it was said.
+    advanceAndPump(m_clock, 2000, 100);
+    EXPECT_EQ(bubble->getCachedText().getText(), "Bob says:\nagain");
+    advanceAndPump(m_clock, 1000, 100);
+    EXPECT_TRUE(g_map.getStaticTexts().empty());
+    // The text that was not placed lets go of its own line as well, and nothing holds it.
+    advanceAndPump(m_clock, 1000, 100);
+    bubble = next = other = nullptr;
+    EXPECT_EQ(CountedText::live(), baseline);
+}
