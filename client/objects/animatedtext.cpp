@@ -61,6 +61,5 @@ void AnimatedText::setText(const std::string& text)
 void AnimatedText::onAppear()
 {
     m_animationTimer.restart();
-    g_dispatcher.scheduleEvent([self = static_self_cast<AnimatedText>()] { g_map.removeThing(self); },
-                               kLifetimeMillis);
+    g_dispatcher.scheduleEvent([self = static_self_cast<AnimatedText>()] { g_map.removeThing(self); }, kLifetimeMillis);
 }

@@ -21,12 +21,9 @@ int patternOf(int offset, int count)
 uint32 phaseDurationOf(uint16 id)
 {
     switch(id) {
-    case 33:
-        return 300;
-    case 27:
-        return 100;
-    default:
-        return 75;
+    case 33: return 300;
+    case 27: return 100;
+    default: return 75;
     }
 }
 

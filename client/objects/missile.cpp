@@ -19,24 +19,15 @@ constexpr int kFloors = 16;
 Point patternOf(Qzc::Direction direction)
 {
     switch(direction) {
-    case Qzc::North:
-        return {1, 0};
-    case Qzc::East:
-        return {2, 1};
-    case Qzc::South:
-        return {1, 2};
-    case Qzc::West:
-        return {0, 1};
-    case Qzc::NorthEast:
-        return {2, 0};
-    case Qzc::SouthEast:
-        return {2, 2};
-    case Qzc::SouthWest:
-        return {0, 2};
-    case Qzc::NorthWest:
-        return {0, 0};
-    default:
-        return {1, 1};
+    case Qzc::North: return {1, 0};
+    case Qzc::East: return {2, 1};
+    case Qzc::South: return {1, 2};
+    case Qzc::West: return {0, 1};
+    case Qzc::NorthEast: return {2, 0};
+    case Qzc::SouthEast: return {2, 2};
+    case Qzc::SouthWest: return {0, 2};
+    case Qzc::NorthWest: return {0, 0};
+    default: return {1, 1};
     }
 }
 

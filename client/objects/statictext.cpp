@@ -137,17 +137,13 @@ void StaticText::compose()
     case 22:
     case 23:
     case 43:
-    case 44:
-        m_color = Color(254, 101, 0);
-        break;
+    case 44: m_color = Color(254, 101, 0); break;
     case 10:
     case 51:
         text = m_name + " says:\n";
         m_color = Color(95, 247, 247);
         break;
-    default:
-        g_logger.warning(stdext::format("Unknown speak type: %d", static_cast<int>(m_mode)));
-        break;
+    default: g_logger.warning(stdext::format("Unknown speak type: %d", static_cast<int>(m_mode))); break;
     }
     for(size_t i = 0; i < m_messages.size(); ++i) {
         if(i > 0)
