@@ -97,6 +97,8 @@ std::string StaticText::getFirstMessage() const
 
 void StaticText::update()
 {
+    if(m_messages.empty())
+        return;
     m_messages.pop_front();
     if(!m_messages.empty()) {
         compose();
