@@ -2,18 +2,23 @@
 // of the client's libraries to the engine's client stand-in, which runs it after the engine's
 // own tables.
 #include <client/game/gameluafunctions.h>
+#include <client/map/map.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/tileluafunctions.h>
+#include <client/objects/animatedtextluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/effectluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
+#include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/statictextluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -22,6 +27,7 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerTileLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
@@ -32,12 +38,17 @@ void startClient()
     registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
-    registerPlaceholderLuaFunctions();
+    registerEffectLuaFunctions();
+    registerMissileLuaFunctions();
+    registerStaticTextLuaFunctions();
+    registerAnimatedTextLuaFunctions();
     g_things.init();
+    g_map.init();
 }
 
 void stopClient()
 {
+    g_map.terminate();
     g_things.terminate();
     g_sprites.terminate();
 }

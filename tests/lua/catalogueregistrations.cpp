@@ -1,13 +1,20 @@
 #include "luacatalogue.h"
 
+#include <set>
+
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/tileluafunctions.h>
+#include <client/objects/animatedtextluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/effectluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
+#include <client/objects/missileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/statictextluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
@@ -27,7 +34,22 @@ void registerCatalogueBindings()
     registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
+    registerEffectLuaFunctions();
+    registerMissileLuaFunctions();
+    registerStaticTextLuaFunctions();
+    registerAnimatedTextLuaFunctions();
     registerThingsLuaFunctions();
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();
+    registerTileLuaFunctions();
+}
+
+bool isBoundLater(const std::string& table, const std::string& name)
+{
+    // The path finder and the map files add their functions to g_map.
+    static const std::set<std::pair<std::string, std::string>> later = {
+        {"g_map", "findPath"}, {"g_map", "loadQzbm"}, {"g_map", "saveQzbm"},
+        {"g_map", "loadQzcm"}, {"g_map", "saveQzcm"},
+    };
+    return later.count({table, name}) != 0;
 }

@@ -7,8 +7,7 @@
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
-#include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/map.h>
 #include <tests/support/luarunner.h>
 #include <tests/support/recordingpainter.h>
 #include <tests/support/manualclock.h>
@@ -20,7 +19,8 @@ using itemsgen::Payload;
 
 // Appearances (file codes of version 1000, hangable is 18): 100 stackable 4 x 2, 101 stackable 3 x 2 x 2, 102 fluid container 4 x 2,
 // 103 hangable with one x pattern, 104 hangable with three, 105 three phases, 106 splash,
-// 107 without a picture (it draws nothing, so no texture is made).
+// 107 without a picture (it draws nothing, so no texture is made), 108 hook south, 109 hook
+// east.
 // Item types: server id = client id + 1000; 1102 is writable.
 class ItemTest : public test::ThingTypeTest
 {
@@ -29,7 +29,7 @@ protected:
     {
         ThingTypeTest::SetUp();
         datgen::DatFile dat;
-        dat.counts[0] = 107;
+        dat.counts[0] = 109;
         grid(dat.at(0, 100).flag(5), 4, 2);
         grid(dat.at(0, 101).flag(5), 3, 2, 2);
         grid(dat.at(0, 102).flag(10), 4, 2);
@@ -38,6 +38,8 @@ protected:
         dat.at(0, 105).group().phases = 3;
         grid(dat.at(0, 106).flag(11), 4, 2);
         dat.at(0, 107).group().width = 0;
+        dat.at(0, 108).flag(19);
+        dat.at(0, 109).flag(20);
         ASSERT_TRUE(load(dat, datgen::Layout()));
 
         itemsgen::QzbFile qzb;
@@ -145,18 +147,21 @@ TEST_F(ItemTest, FluidsPickTheirColourByTheFeature)
 TEST_F(ItemTest, HangablesFollowTheTileHooks)
 {
     const Position place(10, 10, 7);
-    const TilePtr tile(new Tile);
-    g_map.setTile(place, tile);
+    const TilePtr tile = g_map.createTile(place);
+    const auto hookOn = [&](uint16 hook) {
+        tile->clean();
+        tile->addThing(Item::create(hook), -1);
+    };
     const ItemPtr single = Item::create(103);
     const ItemPtr triple = Item::create(104);
     single->setPosition(place);
     triple->setPosition(place);
 
     EXPECT_EQ(patterns(single, 5, 6, 7), std::make_tuple(5, 6, 7));
-    tile->setHooks(true, false);
+    hookOn(108);
     EXPECT_EQ(patterns(single, 5), std::make_tuple(0, 0, 0));
     EXPECT_EQ(patterns(triple, 5), std::make_tuple(1, 0, 0));
-    tile->setHooks(false, true);
+    hookOn(109);
     EXPECT_EQ(patterns(single, 5), std::make_tuple(0, 0, 0));
     EXPECT_EQ(patterns(triple, 5), std::make_tuple(2, 0, 0));
 
@@ -192,7 +197,7 @@ TEST_F(ItemTest, IdsTranslateBothWays)
     EXPECT_EQ(item->getRarity(), 255);
     EXPECT_EQ(item->getItemizationTooltip(), "");
 
-    item->setId(108);
+    item->setId(110);
     EXPECT_EQ(item->getId(), 0u);
     EXPECT_EQ(item->getServerId(), 0);
     EXPECT_FALSE(item->isValid());

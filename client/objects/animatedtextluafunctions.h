@@ -1,0 +1,4 @@
+#pragma once
+
+// The Lua class AnimatedText: scripts see the texts through Thing's names only.
+void registerAnimatedTextLuaFunctions();
