@@ -3,6 +3,8 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/minimap.h>
+#include <client/map/minimapluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -14,12 +16,15 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerMinimapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
+    g_minimap.init();
 }
 
 void stopClient()
 {
+    g_minimap.clean();
     g_sprites.terminate();
 }
 

@@ -2,6 +2,7 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/minimapluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
@@ -14,6 +15,7 @@ void registerCatalogueBindings()
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
+    registerMinimapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
 }
