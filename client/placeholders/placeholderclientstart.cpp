@@ -5,9 +5,14 @@
 #include <client/map/mapluafunctions.h>
 #include <client/map/minimap.h>
 #include <client/map/minimapluafunctions.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
+#include <client/objects/thingtypeluafunctions.h>
+#include <client/objects/thingtypemanager.h>
+#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -19,12 +24,19 @@ void startClient()
     registerMinimapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
+    registerThingTypeLuaFunctions();
+    registerThingsLuaFunctions();
+    registerThingLuaFunctions();
+    registerContainerLuaFunctions();
+    registerPlaceholderLuaFunctions();
+    g_things.init();
     g_minimap.init();
 }
 
 void stopClient()
 {
     g_minimap.clean();
+    g_things.terminate();
     g_sprites.terminate();
 }
 

@@ -5,17 +5,21 @@
 #include <client/map/minimapluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
+#include <client/objects/thingtypeluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names).
+    // session holds all of its names, g_things once the item types join its appearances).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
     registerMinimapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
+    registerThingTypeLuaFunctions();
+    registerThingLuaFunctions();
 }

@@ -1,0 +1,113 @@
+#include <client/objects/thingtype.h>
+
+#include <client/objects/animator.h>
+#include <framework/graphics/texture.h>
+#include <framework/qzml/qzml.h>
+
+namespace {
+
+constexpr int64 kMaxSpritesPerThing = 4096;
+
+} // namespace
+
+ThingType::ThingType() = default;
+
+ThingType::~ThingType() = default;
+
+bool ThingType::hasAttribute(ThingAttr attr) const
+{
+    return attr < m_attribs.size() && !m_attribs[attr].empty();
+}
+
+void ThingType::setAttribute(ThingAttr attr, const stdext::any& value)
+{
+    if(attr >= m_attribs.size())
+        m_attribs.resize(attr + 1);
+    m_attribs[attr] = value;
+}
+
+uint16 ThingType::getU16(ThingAttr attr) const
+{
+    return hasAttribute(attr) ? m_attribs[attr].cast<uint16>() : 0;
+}
+
+void ThingType::setPathable(bool pathable)
+{
+    if(pathable)
+        removeAttribute(ThingAttrNotPathable);
+    else
+        setAttribute(ThingAttrNotPathable, true);
+}
+
+int ThingType::getMaxTextLength() const
+{
+    return hasAttribute(ThingAttrWritableOnce) ? getU16(ThingAttrWritableOnce) : getU16(ThingAttrWritable);
+}
+
+Light ThingType::getLight() const
+{
+    // Without a light of its own an appearance answers no intensity in white.
+    return hasAttribute(ThingAttrLight) ? m_attribs[ThingAttrLight].cast<Light>() : Light{0, 215};
+}
+
+MarketData ThingType::getMarketData() const
+{
+    return hasAttribute(ThingAttrMarket) ? m_attribs[ThingAttrMarket].cast<MarketData>() : MarketData();
+}
+
+int ThingType::getSpriteIndex(int w, int h, int l, int x, int y, int z, int a) const
+{
+    const int phase = m_animationPhases > 0 ? a % m_animationPhases : 0;
+    return (
+        (((((phase * m_numPatternZ + z) * m_numPatternY + y) * m_numPatternX + x) * m_layers + l) * m_size.height() +
+         h) *
+            m_size.width() +
+        w);
+}
+
+int ThingType::getTextureIndex(int l, int x, int y, int z) const
+{
+    return ((l * m_numPatternZ + z) * m_numPatternY + y) * m_numPatternX + x;
+}
+
+int ThingType::getSpriteId(int index) const
+{
+    if(index < 0 || index >= static_cast<int>(m_spritesIndex.size()))
+        return 0;
+    return m_spritesIndex[index];
+}
+
+bool ThingType::hasFrames() const
+{
+    if(m_null || m_size.width() <= 0 || m_size.height() <= 0 || m_layers <= 0 || m_numPatternX <= 0 ||
+       m_numPatternY <= 0 || m_numPatternZ <= 0 || m_animationPhases <= 0)
+        return false;
+    // The geometry of a later frame group without phases is not bounded by the sprite limit;
+    // one phase of it would be far larger than any picture.
+    const int64 perPhase =
+        static_cast<int64>(m_size.width()) * m_size.height() * m_layers * m_numPatternX * m_numPatternY * m_numPatternZ;
+    return perPhase <= kMaxSpritesPerThing;
+}
+
+bool ThingType::isValidPhase(int animationPhase) const
+{
+    return !m_null && animationPhase >= 0 && animationPhase < m_animationPhases;
+}
+
+void ThingType::unserializeQzml(const QZMLNodePtr& node)
+{
+    for(const QZMLNodePtr& child : node->children()) {
+        const std::string& tag = child->tag();
+        if(tag == "opacity")
+            m_opacity = child->value<float>();
+        else if(tag == "image")
+            m_customImage = child->value<std::string>();
+        else if(tag == "full-ground") {
+            if(child->value<bool>())
+                setAttribute(ThingAttrFullGround, true);
+            else
+                removeAttribute(ThingAttrFullGround);
+        } else if(tag == "notprewalkable")
+            setAttribute(ThingAttrNotPreWalkable, child->value<bool>());
+    }
+}

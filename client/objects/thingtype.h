@@ -1,0 +1,240 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <client/map/light.h>
+#include <client/objects/thingcategory.h>
+#include <client/objects/thingtypelayout.h>
+#include <framework/core/filestream.h>
+#include <framework/graphics/declarations.h>
+#include <framework/lua/luaobject.h>
+#include <framework/qzml/qzmldeclarations.h>
+#include <framework/stdext/any.h>
+#include <framework/stdext/rect.h>
+
+class Animator;
+class LightView;
+class ThingType;
+using AnimatorPtr = stdext::shared_object_ptr<Animator>;
+using ThingTypePtr = stdext::shared_object_ptr<ThingType>;
+using ThingTypeList = std::vector<ThingTypePtr>;
+
+// The attribute codes as held in memory; files of older versions name them differently
+// (ThingTypeLayout maps them).
+enum ThingAttr : uint8 {
+    ThingAttrGround = 0,
+    ThingAttrGroundBorder = 1,
+    ThingAttrOnBottom = 2,
+    ThingAttrOnTop = 3,
+    ThingAttrContainer = 4,
+    ThingAttrStackable = 5,
+    ThingAttrForceUse = 6,
+    ThingAttrMultiUse = 7,
+    ThingAttrWritable = 8,
+    ThingAttrWritableOnce = 9,
+    ThingAttrFluidContainer = 10,
+    ThingAttrSplash = 11,
+    ThingAttrNotWalkable = 12,
+    ThingAttrNotMoveable = 13,
+    ThingAttrBlockProjectile = 14,
+    ThingAttrNotPathable = 15,
+    ThingAttrPickupable = 16,
+    ThingAttrHangable = 17,
+    ThingAttrHookSouth = 18,
+    ThingAttrHookEast = 19,
+    ThingAttrRotateable = 20,
+    ThingAttrLight = 21,
+    ThingAttrDontHide = 22,
+    ThingAttrTranslucent = 23,
+    ThingAttrDisplacement = 24,
+    ThingAttrElevation = 25,
+    ThingAttrLyingCorpse = 26,
+    ThingAttrAnimateAlways = 27,
+    ThingAttrMinimapColor = 28,
+    ThingAttrLensHelp = 29,
+    ThingAttrFullGround = 30,
+    ThingAttrLook = 31,
+    ThingAttrCloth = 32,
+    ThingAttrMarket = 33,
+    ThingAttrUsable = 34,
+    ThingAttrWrapable = 35,
+    ThingAttrUnwrapable = 36,
+    ThingAttrTopEffect = 37,
+    ThingAttrNotPreWalkable = 101,
+    ThingAttr252 = 252,
+    ThingAttr253 = 253,
+    ThingAttrChargeable = 254,
+    ThingLastAttr = 255
+};
+
+struct MarketData
+{
+    std::string name;
+    int category = 0;
+    uint16 requiredLevel = 0;
+    uint16 restrictVocation = 0;
+    uint16 showAs = 0;
+    uint16 tradeAs = 0;
+};
+
+/// One appearance: attributes, frame geometry and sprite ids as the dat file gives them, and
+/// the textures built from the sprites one animation phase at a time on first use.
+class ThingType : public LuaObject
+{
+public:
+    ThingType();
+    ~ThingType() override;
+
+    // The dat record of one appearance (thingtypedat.cpp).
+    void unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    void serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
+    // The adjustments of the appearance data in markup form (opacity, image, flags).
+    void unserializeQzml(const QZMLNodePtr& node);
+
+    void draw(const Point& dest, float scaleFactor, int layer, int xPattern, int yPattern, int zPattern,
+              int animationPhase, LightView* lightView = nullptr);
+    // Builds the phase's texture when it does not exist yet; null for phases without a picture.
+    const TexturePtr& getTexture(int animationPhase);
+    int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0, int animationPhase = 0);
+    void exportImage(const std::string& fileName);
+
+    uint16 getId() const { return m_id; }
+    ThingCategory getCategory() const { return m_category; }
+    bool isNull() const { return m_null; }
+    bool hasAttribute(ThingAttr attr) const;
+    void setPathable(bool pathable);
+
+    const Size& getSize() const { return m_size; }
+    int getWidth() const { return m_size.width(); }
+    int getHeight() const { return m_size.height(); }
+    int getRealSize() const { return m_realSize; }
+    int getLayers() const { return m_layers; }
+    int getNumPatternX() const { return m_numPatternX; }
+    int getNumPatternY() const { return m_numPatternY; }
+    int getNumPatternZ() const { return m_numPatternZ; }
+    int getAnimationPhases() const { return m_animationPhases; }
+    const AnimatorPtr& getAnimator() const { return m_animator; }
+    const Point& getDisplacement() const { return m_displacement; }
+    int getDisplacementX() const { return m_displacement.x; }
+    int getDisplacementY() const { return m_displacement.y; }
+    int getElevation() const { return m_elevation; }
+    float getOpacity() const { return m_opacity; }
+    const std::string& getCustomImage() const { return m_customImage; }
+    std::vector<int> getSprites() const { return m_spritesIndex; }
+
+    int getGroundSpeed() const { return getU16(ThingAttrGround); }
+    int getMaxTextLength() const;
+    int getMinimapColor() const { return getU16(ThingAttrMinimapColor); }
+    int getLensHelp() const { return getU16(ThingAttrLensHelp); }
+    int getClothSlot() const { return getU16(ThingAttrCloth); }
+    Light getLight() const;
+    MarketData getMarketData() const;
+
+    bool isGround() const { return hasAttribute(ThingAttrGround); }
+    bool isGroundBorder() const { return hasAttribute(ThingAttrGroundBorder); }
+    bool isOnBottom() const { return hasAttribute(ThingAttrOnBottom); }
+    bool isOnTop() const { return hasAttribute(ThingAttrOnTop); }
+    bool isContainer() const { return hasAttribute(ThingAttrContainer); }
+    bool isStackable() const { return hasAttribute(ThingAttrStackable); }
+    bool isForceUse() const { return hasAttribute(ThingAttrForceUse); }
+    bool isMultiUse() const { return hasAttribute(ThingAttrMultiUse); }
+    bool isWritable() const { return hasAttribute(ThingAttrWritable); }
+    bool isChargeable() const { return hasAttribute(ThingAttrChargeable); }
+    bool isWritableOnce() const { return hasAttribute(ThingAttrWritableOnce); }
+    bool isFluidContainer() const { return hasAttribute(ThingAttrFluidContainer); }
+    bool isSplash() const { return hasAttribute(ThingAttrSplash); }
+    bool isNotWalkable() const { return hasAttribute(ThingAttrNotWalkable); }
+    bool isNotMoveable() const { return hasAttribute(ThingAttrNotMoveable); }
+    bool blockProjectile() const { return hasAttribute(ThingAttrBlockProjectile); }
+    bool isNotPathable() const { return hasAttribute(ThingAttrNotPathable); }
+    bool isPickupable() const { return hasAttribute(ThingAttrPickupable); }
+    bool isHangable() const { return hasAttribute(ThingAttrHangable); }
+    bool isHookSouth() const { return hasAttribute(ThingAttrHookSouth); }
+    bool isHookEast() const { return hasAttribute(ThingAttrHookEast); }
+    bool isRotateable() const { return hasAttribute(ThingAttrRotateable); }
+    bool hasLight() const { return hasAttribute(ThingAttrLight); }
+    bool isDontHide() const { return hasAttribute(ThingAttrDontHide); }
+    bool isTranslucent() const { return hasAttribute(ThingAttrTranslucent); }
+    bool hasDisplacement() const { return hasAttribute(ThingAttrDisplacement); }
+    bool hasElevation() const { return hasAttribute(ThingAttrElevation); }
+    bool isLyingCorpse() const { return hasAttribute(ThingAttrLyingCorpse); }
+    bool isAnimateAlways() const { return hasAttribute(ThingAttrAnimateAlways); }
+    bool hasMiniMapColor() const { return hasAttribute(ThingAttrMinimapColor); }
+    bool hasLensHelp() const { return hasAttribute(ThingAttrLensHelp); }
+    bool isFullGround() const { return hasAttribute(ThingAttrFullGround); }
+    bool isIgnoreLook() const { return hasAttribute(ThingAttrLook); }
+    bool isCloth() const { return hasAttribute(ThingAttrCloth); }
+    bool isMarketable() const { return hasAttribute(ThingAttrMarket); }
+    bool isUsable() const { return hasAttribute(ThingAttrUsable); }
+    bool isWrapable() const { return hasAttribute(ThingAttrWrapable); }
+    bool isUnwrapable() const { return hasAttribute(ThingAttrUnwrapable); }
+    bool isTopEffect() const { return hasAttribute(ThingAttrTopEffect); }
+
+    // The place of a sprite in the id list: the column fastest, the phase slowest; column and
+    // row count tiles from the frame's bottom-right corner.
+    int getSpriteIndex(int w, int h, int l, int x, int y, int z, int a) const;
+    // The place of a frame inside a phase texture.
+    int getTextureIndex(int l, int x, int y, int z) const;
+    // The sprite at an index; 0 past the end of the list (frame groups of different sizes).
+    int getSpriteId(int index) const;
+
+    // The texture size in tiles that holds the frames: the smallest power-of-two area found,
+    // at most 32 x 32 tiles.
+    static Size getBestTextureDimension(int w, int h, int count);
+
+    // Lists of the frames of every phase, filled when the phase's texture is built.
+    const std::vector<Rect>& getTexturesFramesRects(int phase) const { return m_texturesFramesRects[phase]; }
+    const std::vector<Rect>& getTexturesFramesOriginRects(int phase) const
+    {
+        return m_texturesFramesOriginRects[phase];
+    }
+    const std::vector<Point>& getTexturesFramesOffsets(int phase) const { return m_texturesFramesOffsets[phase]; }
+
+private:
+    void setAttribute(ThingAttr attr, const stdext::any& value);
+    void removeAttribute(ThingAttr attr) { setAttribute(attr, stdext::any()); }
+    uint16 getU16(ThingAttr attr) const;
+    // Whether the geometry describes frames at all; zero sizes or counts build nothing.
+    bool hasFrames() const;
+    bool isValidPhase(int animationPhase) const;
+
+    // thingtypedat.cpp
+    void readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    void readAttribute(uint8 held, const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    void readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    void writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
+    void writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
+    void writeAnimatorBlock(const FileStreamPtr& fout, int phases) const;
+
+    // thingtypetexture.cpp
+    void buildTexture(int animationPhase);
+    void composeFrames(const ImagePtr& image, int animationPhase, bool useCustomImage, int textureLayers,
+                       int drawLayers, const Size& textureSize);
+
+    ThingCategory m_category = ThingInvalidCategory;
+    uint16 m_id = 0;
+    bool m_null = true;
+    std::vector<stdext::any> m_attribs;
+    Size m_size;
+    Point m_displacement;
+    AnimatorPtr m_animator;
+    int m_animationPhases = 0;
+    int m_exactSize = 0;
+    int m_realSize = 0;
+    int m_numPatternX = 0;
+    int m_numPatternY = 0;
+    int m_numPatternZ = 0;
+    int m_layers = 0;
+    int m_elevation = 0;
+    float m_opacity = 1.0f;
+    std::string m_customImage;
+    // Creature appearances read with frame groups: how many groups the file had.
+    int m_frameGroupCount = 1;
+
+    std::vector<int> m_spritesIndex;
+    std::vector<TexturePtr> m_textures;
+    std::vector<std::vector<Rect>> m_texturesFramesRects;
+    std::vector<std::vector<Rect>> m_texturesFramesOriginRects;
+    std::vector<std::vector<Point>> m_texturesFramesOffsets;
+};

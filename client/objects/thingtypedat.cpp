@@ -1,0 +1,257 @@
+// The dat record of one appearance: its attributes, frame groups and sprite ids.
+#include <client/objects/thingtype.h>
+
+#include <algorithm>
+
+#include <client/objects/animator.h>
+#include <framework/graphics/texture.h>
+#include <framework/stdext/format.h>
+
+namespace {
+
+constexpr uint64 kMaxSprites = 4096;
+// Durations of the animator block written for a phase that has none.
+constexpr int kDefaultPhaseDuration = 500;
+
+uint8 geometryByte(int value)
+{
+    return static_cast<uint8>(std::clamp(value, 0, 255));
+}
+
+} // namespace
+
+void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin,
+                            const ThingTypeLayout& layout)
+{
+    m_null = false;
+    m_id = clientId;
+    m_category = category;
+    readAttributes(fin, layout);
+
+    m_animationPhases = 0;
+    const bool countedGroups = category == ThingCategoryCreature && layout.creatureFrameGroups;
+    m_frameGroupCount = countedGroups ? fin->getU8() : 1;
+    for(int i = 0; i < m_frameGroupCount; ++i) {
+        if(countedGroups)
+            fin->getU8(); // the group's type is not kept
+        readFrameGroup(fin, layout);
+    }
+
+    m_textures.assign(m_animationPhases, TexturePtr());
+    m_texturesFramesRects.assign(m_animationPhases, {});
+    m_texturesFramesOriginRects.assign(m_animationPhases, {});
+    m_texturesFramesOffsets.assign(m_animationPhases, {});
+}
+
+void ThingType::readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& layout)
+{
+    int lastAttr = 0;
+    for(int count = 0; count < ThingLastAttr; ++count) {
+        const uint8 code = fin->getU8();
+        if(code == ThingLastAttr)
+            return;
+        const uint8 held = layout.heldCode(code);
+        lastAttr = layout.isChargeableCode(code) ? code : held;
+        readAttribute(held, fin, layout);
+    }
+    stdext::throw_exception(stdext::format("corrupt data (id: %d, category: %d, count: %d, lastAttr: %d)", m_id,
+                                           static_cast<int>(m_category), static_cast<int>(ThingLastAttr), lastAttr));
+}
+
+void ThingType::readAttribute(uint8 held, const FileStreamPtr& fin, const ThingTypeLayout& layout)
+{
+    const auto attr = static_cast<ThingAttr>(held);
+    switch(attr) {
+    case ThingAttrGround:
+    case ThingAttrWritable:
+    case ThingAttrWritableOnce:
+    case ThingAttrMinimapColor:
+    case ThingAttrLensHelp:
+    case ThingAttrCloth:
+    case ThingAttrUsable: setAttribute(attr, fin->getU16()); break;
+    case ThingAttrLight: {
+        Light light;
+        light.intensity = static_cast<uint8>(fin->getU16());
+        light.color = static_cast<uint8>(fin->getU16());
+        setAttribute(attr, light);
+        break;
+    }
+    case ThingAttrDisplacement:
+        if(layout.hasDisplacementPoint()) {
+            m_displacement.x = fin->getU16();
+            m_displacement.y = fin->getU16();
+        } else
+            m_displacement = Point(8, 8);
+        setAttribute(attr, true);
+        break;
+    case ThingAttrElevation:
+        m_elevation = fin->getU16();
+        setAttribute(attr, m_elevation);
+        break;
+    case ThingAttrMarket: {
+        MarketData market;
+        market.category = fin->getU16();
+        market.tradeAs = fin->getU16();
+        market.showAs = fin->getU16();
+        market.name = fin->getString();
+        market.restrictVocation = fin->getU16();
+        market.requiredLevel = fin->getU16();
+        setAttribute(attr, market);
+        break;
+    }
+    default: setAttribute(attr, true); break;
+    }
+}
+
+void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout)
+{
+    const int width = fin->getU8();
+    const int height = fin->getU8();
+    m_size = Size(width, height);
+    if(width > 1 || height > 1) {
+        m_realSize = fin->getU8();
+        m_exactSize = std::min(m_realSize, std::max(width, height) * 32);
+    } else
+        m_exactSize = 32;
+    m_layers = fin->getU8();
+    m_numPatternX = fin->getU8();
+    m_numPatternY = fin->getU8();
+    m_numPatternZ = layout.hasPatternZ() ? fin->getU8() : 1;
+    const int phases = fin->getU8();
+    m_animationPhases += phases;
+
+    if(phases > 1 && layout.animatorBlocks) {
+        m_animator = AnimatorPtr(new Animator);
+        m_animator->unserialize(phases, fin);
+    }
+
+    const uint64 sprites =
+        static_cast<uint64>(width) * height * m_layers * m_numPatternX * m_numPatternY * m_numPatternZ * phases;
+    if(m_spritesIndex.size() + sprites > kMaxSprites)
+        stdext::throw_exception("a thing type has more than 4096 sprites");
+    const size_t first = m_spritesIndex.size();
+    m_spritesIndex.resize(first + sprites);
+    for(size_t i = first; i < m_spritesIndex.size(); ++i)
+        m_spritesIndex[i] = layout.wideSpriteIds ? static_cast<int>(fin->getU32()) : fin->getU16();
+}
+
+void ThingType::serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const
+{
+    for(int held = 0; held < ThingLastAttr; ++held) {
+        if(!hasAttribute(static_cast<ThingAttr>(held)))
+            continue;
+        // A code that this version's files cannot name is left out rather than written as
+        // another attribute.
+        const int code = layout.fileCode(static_cast<uint8>(held));
+        if(code < 0)
+            continue;
+        fout->addU8(static_cast<uint8>(code));
+        writeAttribute(static_cast<uint8>(held), fout, layout);
+    }
+    fout->addU8(ThingLastAttr);
+
+    // The groups of a creature are held as one: the last group's geometry, all phases and all
+    // sprite ids, so they are written back as a single group.
+    if(m_category == ThingCategoryCreature && layout.creatureFrameGroups) {
+        if(m_frameGroupCount == 0) {
+            fout->addU8(0);
+            return;
+        }
+        fout->addU8(1);
+        fout->addU8(0);
+    }
+    writeFrameGroup(fout, layout);
+}
+
+void ThingType::writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const
+{
+    const auto attr = static_cast<ThingAttr>(held);
+    switch(attr) {
+    case ThingAttrGround:
+    case ThingAttrWritable:
+    case ThingAttrWritableOnce:
+    case ThingAttrMinimapColor:
+    case ThingAttrLensHelp:
+    case ThingAttrCloth:
+    case ThingAttrUsable: fout->addU16(getU16(attr)); break;
+    case ThingAttrLight: {
+        const Light light = getLight();
+        fout->addU16(light.intensity);
+        fout->addU16(light.color);
+        break;
+    }
+    case ThingAttrDisplacement:
+        if(layout.hasDisplacementPoint()) {
+            fout->addU16(static_cast<uint16>(m_displacement.x));
+            fout->addU16(static_cast<uint16>(m_displacement.y));
+        }
+        break;
+    case ThingAttrElevation: fout->addU16(static_cast<uint16>(m_elevation)); break;
+    case ThingAttrMarket: {
+        const MarketData market = getMarketData();
+        fout->addU16(static_cast<uint16>(market.category));
+        fout->addU16(market.tradeAs);
+        fout->addU16(market.showAs);
+        fout->addString(market.name);
+        fout->addU16(market.restrictVocation);
+        fout->addU16(market.requiredLevel);
+        break;
+    }
+    default: break;
+    }
+}
+
+void ThingType::writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const
+{
+    const uint8 width = geometryByte(m_size.width());
+    const uint8 height = geometryByte(m_size.height());
+    const uint8 layers = geometryByte(m_layers);
+    const uint8 patternX = geometryByte(m_numPatternX);
+    const uint8 patternY = geometryByte(m_numPatternY);
+    const uint8 patternZ = layout.hasPatternZ() ? geometryByte(m_numPatternZ) : 1;
+    const uint64 perPhase = static_cast<uint64>(width) * height * layers * patternX * patternY * patternZ;
+    // Phases summed over several groups may not fit one group: the file must stay readable.
+    uint64 phases = std::min<uint64>(geometryByte(m_animationPhases), 255);
+    if(perPhase > 0)
+        phases = std::min(phases, kMaxSprites / perPhase);
+
+    fout->addU8(width);
+    fout->addU8(height);
+    if(width > 1 || height > 1)
+        fout->addU8(geometryByte(m_realSize));
+    fout->addU8(layers);
+    fout->addU8(patternX);
+    fout->addU8(patternY);
+    if(layout.hasPatternZ())
+        fout->addU8(patternZ);
+    fout->addU8(static_cast<uint8>(phases));
+    if(phases > 1 && layout.animatorBlocks)
+        writeAnimatorBlock(fout, static_cast<int>(phases));
+
+    const uint64 sprites = perPhase * phases;
+    for(uint64 i = 0; i < sprites; ++i) {
+        const int id = getSpriteId(static_cast<int>(i));
+        if(layout.wideSpriteIds)
+            fout->addU32(static_cast<uint32>(id));
+        else
+            fout->addU16(static_cast<uint16>(id));
+    }
+}
+
+void ThingType::writeAnimatorBlock(const FileStreamPtr& fout, int phases) const
+{
+    // Without an animator the phases get a synchronised block of fixed durations; an animator's
+    // durations are fitted to the phases held, which frame groups may have summed.
+    std::vector<std::pair<int, int>> durations;
+    if(m_animator)
+        durations = m_animator->getPhaseDurations();
+    durations.resize(phases, {kDefaultPhaseDuration, kDefaultPhaseDuration});
+
+    fout->addU8(m_animator && m_animator->isAsync() ? 0 : 1);
+    fout->add32(m_animator ? m_animator->getLoopCount() : 0);
+    fout->add8(static_cast<int8>(m_animator ? m_animator->getStartPhaseSetting() : 0));
+    for(const auto& [minimum, maximum] : durations) {
+        fout->addU32(static_cast<uint32>(minimum));
+        fout->addU32(static_cast<uint32>(maximum));
+    }
+}

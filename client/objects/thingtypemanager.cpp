@@ -1,0 +1,185 @@
+#include <client/objects/thingtypemanager.h>
+
+#include <client/objects/thingtypelayout.h>
+#include <framework/core/logger.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/core/singletonmark.h>
+#include <framework/core/singletonorder.h>
+#include <framework/lua/luainterface.h>
+#include <framework/qzml/qzml.h>
+#include <framework/stdext/format.h>
+
+ThingTypeManager g_things ZX_SINGLETON_ORDER(Things);
+static SingletonMark s_thingsMark ZX_SINGLETON_ORDER(Things)("g_things");
+
+namespace {
+
+// Item ids below 100 are never defined by the file.
+uint16 firstId(int category)
+{
+    return category == ThingCategoryItem ? 100 : 1;
+}
+
+ThingCategory categoryOfTag(const QZMLNodePtr& node)
+{
+    static const char* const tags[] = {"items", "creatures", "effects", "missiles"};
+    for(int category = 0; category < ThingLastCategory; ++category) {
+        if(node->tag() == tags[category])
+            return static_cast<ThingCategory>(category);
+    }
+    throw QZMLException(node, "not a valid thing category");
+}
+
+} // namespace
+
+void ThingTypeManager::init()
+{
+    m_nullThingType = ThingTypePtr(new ThingType);
+    m_datLoaded = false;
+    m_datSignature = 0;
+    m_contentRevision = 0;
+    for(ThingTypeList& list : m_thingTypes)
+        list.assign(1, m_nullThingType);
+}
+
+void ThingTypeManager::terminate()
+{
+    for(ThingTypeList& list : m_thingTypes)
+        list.clear();
+    m_nullThingType = nullptr;
+}
+
+bool ThingTypeManager::loadDat(std::string file)
+{
+    m_datLoaded = false;
+    m_datSignature = 0;
+    m_contentRevision = 0;
+    try {
+        file = g_resources.guessFilePath(file, "dat");
+        const FileStreamPtr fin = g_resources.openFile(file);
+        fin->readAllToMemory();
+        readDat(fin, ThingTypeLayout::current());
+        m_datLoaded = true;
+        g_lua.callGlobalField("g_things", "onLoadDat", file);
+        return true;
+    } catch(const std::exception& e) {
+        g_logger.error(stdext::format("Failed to read dat '%s': %s'", file, e.what()));
+        return false;
+    }
+}
+
+void ThingTypeManager::readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout)
+{
+    m_datSignature = fin->getU32();
+    m_contentRevision = static_cast<uint16>(m_datSignature);
+    for(ThingTypeList& list : m_thingTypes)
+        list.assign(fin->getU16() + 1, m_nullThingType);
+
+    for(int category = 0; category < ThingLastCategory; ++category) {
+        ThingTypeList& list = m_thingTypes[category];
+        for(size_t id = firstId(category); id < list.size(); ++id) {
+            const ThingTypePtr type(new ThingType);
+            type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), fin, layout);
+            list[id] = type;
+        }
+    }
+}
+
+void ThingTypeManager::saveDat(const std::string& fileName)
+{
+    if(!m_datLoaded)
+        stdext::throw_exception("failed to save, dat is not loaded");
+    try {
+        // The whole file is made in memory first, so nothing is written when a record fails.
+        const FileStreamPtr buffer(new FileStream(fileName, nullptr, true));
+        buffer->readAllToMemory();
+        writeDat(buffer, ThingTypeLayout::current());
+        const uint32 size = buffer->tell();
+        std::string bytes(size, '\0');
+        buffer->seek(0);
+        buffer->read(bytes.data(), 1, size);
+
+        const FileStreamPtr fout = g_resources.createFile(fileName);
+        fout->write(bytes.data(), size);
+        fout->flush();
+        fout->close();
+    } catch(const std::exception& e) {
+        g_logger.error(stdext::format("Failed to save '%s': %s", fileName, e.what()));
+    }
+}
+
+void ThingTypeManager::writeDat(const FileStreamPtr& fout, const ThingTypeLayout& layout) const
+{
+    fout->addU32(m_datSignature);
+    for(const ThingTypeList& list : m_thingTypes)
+        fout->addU16(static_cast<uint16>(list.size() - 1));
+    for(int category = 0; category < ThingLastCategory; ++category) {
+        const ThingTypeList& list = m_thingTypes[category];
+        for(size_t id = firstId(category); id < list.size(); ++id)
+            list[id]->serialize(fout, layout);
+    }
+}
+
+bool ThingTypeManager::loadQzml(const std::string& file)
+{
+    try {
+        const QZMLDocumentPtr doc = QZMLDocument::parse(g_resources.guessFilePath(file, "qzml"));
+        for(const QZMLNodePtr& node : doc->children())
+            readQzmlCategory(node);
+        return true;
+    } catch(const std::exception& e) {
+        g_logger.error(stdext::format("Failed to read dat qzml '%s': %s'", file, e.what()));
+        return false;
+    }
+}
+
+void ThingTypeManager::readQzmlCategory(const QZMLNodePtr& node)
+{
+    const ThingCategory category = categoryOfTag(node);
+    for(const QZMLNodePtr& entry : node->children()) {
+        const auto id = stdext::string_cast<uint16>(entry->tag());
+        const ThingTypePtr& type = getThingType(id, category);
+        if(!type)
+            throw QZMLException(entry, "thing not found");
+        // The shared null appearance answers every failed lookup: it must take no settings.
+        if(type == m_nullThingType) {
+            g_logger.warning(stdext::format("no appearance %d in category %d, its adjustments are skipped", id,
+                                            static_cast<int>(category)));
+            continue;
+        }
+        type->unserializeQzml(entry);
+    }
+}
+
+const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory category) const
+{
+    if(!isValidDatId(id, category)) {
+        logTraceError(stdext::format("invalid thing type client id %d in category %d", id, static_cast<int>(category)));
+        return m_nullThingType;
+    }
+    return m_thingTypes[category][id];
+}
+
+const ThingTypeList& ThingTypeManager::getThingTypes(ThingCategory category) const
+{
+    if(category >= ThingLastCategory)
+        stdext::throw_exception(stdext::format("invalid thing type category %d", static_cast<int>(category)));
+    return m_thingTypes[category];
+}
+
+ThingTypeList ThingTypeManager::findThingTypeByAttr(ThingAttr attr, ThingCategory category) const
+{
+    ThingTypeList found;
+    if(category >= ThingLastCategory)
+        return found;
+    for(const ThingTypePtr& type : m_thingTypes[category]) {
+        if(type->hasAttribute(attr))
+            found.push_back(type);
+    }
+    return found;
+}
+
+bool ThingTypeManager::isValidDatId(uint16 id, ThingCategory category) const
+{
+    return category < ThingLastCategory && id < m_thingTypes[category].size();
+}

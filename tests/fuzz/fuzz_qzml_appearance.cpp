@@ -1,0 +1,66 @@
+// Appearance adjustments from outside data, applied to a small appearance file: a load must
+// end in true or a logged error, and the shared null appearance must take none of them.
+#include <client/game/game.h>
+#include <client/objects/thingtypemanager.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Signature, item count 101, one creature, one effect, no missile; four plain 1 x 1 records.
+std::string smallDat()
+{
+    std::string bytes("\x01\x00\x00\x00\x65\x00\x01\x00\x01\x00\x00\x00", 12);
+    const std::string record("\xFF\x01\x01\x01\x01\x01\x01\x01\x01\x00", 10);
+    for(int i = 0; i < 4; ++i)
+        bytes += record;
+    return bytes;
+}
+
+void setUpOnce()
+{
+    static bool done = false;
+    if(done)
+        return;
+    done = true;
+    char dir[] = "/tmp/fuzz_qzml_appearance_XXXXXX";
+    if(!mkdtemp(dir))
+        std::abort();
+    g_resources.init(nullptr);
+    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
+        std::abort();
+    g_lua.init();
+    g_things.init();
+    g_game.setClientVersion(1000);
+    g_game.disableFeature(Qzc::WideSpriteIds);
+    const std::string dat = smallDat();
+    g_resources.writeFileBytes("small.dat", reinterpret_cast<const uint8*>(dat.data()), dat.size());
+    if(!g_things.loadDat("small.dat"))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setUpOnce();
+    std::stringstream discard;
+    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+
+    g_resources.writeFileBytes("fuzz.qzml", data, size);
+    g_things.loadQzml("fuzz.qzml");
+    const ThingTypePtr& null = g_things.getNullThingType();
+    if(null->getOpacity() != 1.0f || !null->getCustomImage().empty() || null->isFullGround() ||
+       null->hasAttribute(ThingAttrNotPreWalkable))
+        std::abort();
+
+    std::cout.rdbuf(previous);
+    return 0;
+}
