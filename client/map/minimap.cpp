@@ -36,8 +36,7 @@ int truncated(double value)
 
 int clamped(int64 value)
 {
-    return static_cast<int>(
-        std::clamp<int64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<int64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Half of what the scaled map rectangle overhangs the screen, truncated.
@@ -171,10 +170,10 @@ Point Minimap::getTilePoint(const Position& pos, const Rect& screenRect, const P
     const Rect mapRect = calcMapRect(screenRect, mapCenter, scale);
     const Point off = overhang(mapRect, screenRect, scale);
     const int64 half = truncated(truncated(scale) * 0.5);
-    const int64 x = int64(screenRect.left()) +
-                    truncated(static_cast<float>(int64(pos.x) - mapRect.left()) * scale) - off.x + half;
-    const int64 y = int64(screenRect.top()) +
-                    truncated(static_cast<float>(int64(pos.y) - mapRect.top()) * scale) - off.y + half;
+    const int64 x =
+        int64(screenRect.left()) + truncated(static_cast<float>(int64(pos.x) - mapRect.left()) * scale) - off.x + half;
+    const int64 y =
+        int64(screenRect.top()) + truncated(static_cast<float>(int64(pos.y) - mapRect.top()) * scale) - off.y + half;
     return Point(clamped(x), clamped(y));
 }
 
@@ -217,8 +216,9 @@ bool Minimap::loadImage(const std::string& fileName, const Position& topLeft, fl
     for(int y = 0; y < height; ++y) {
         for(int x = 0; x < width; ++x) {
             const uint8* pixel = pixels + (static_cast<std::size_t>(y) * width + x) * bpp;
-            const uint8 color = eightBitColor(scaledChannel(pixel[0], colorFactor), scaledChannel(pixel[1], colorFactor),
-                                              scaledChannel(pixel[2], colorFactor));
+            const uint8 color =
+                eightBitColor(scaledChannel(pixel[0], colorFactor), scaledChannel(pixel[1], colorFactor),
+                              scaledChannel(pixel[2], colorFactor));
             if(color == kWaterColor || (bpp == 4 && pixel[3] == 0))
                 continue;
             const Position pos(static_cast<int32_t>((static_cast<uint32>(topLeft.x) + x) & 0xFFFF),

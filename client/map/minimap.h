@@ -39,8 +39,7 @@ public:
     // The square of 32 scaled pixels around the tile point; empty off the centre's floor.
     static Rect getTileRect(const Position& pos, const Rect& screenRect, const Position& mapCenter, float scale);
     // The position shown at a screen point, on the centre's floor.
-    static Position getTilePosition(const Point& point, const Rect& screenRect, const Position& mapCenter,
-                                    float scale);
+    static Position getTilePosition(const Point& point, const Rect& screenRect, const Position& mapCenter, float scale);
 
     // Paints the colours of a picture onto unseen positions from the top-left position on.
     bool loadImage(const std::string& fileName, const Position& topLeft, float colorFactor);
@@ -52,7 +51,10 @@ public:
 private:
     using Blocks = std::unordered_map<uint32, std::unique_ptr<MinimapBlock>>;
 
-    static uint32 blockKey(int x, int y) { return static_cast<uint32>((y / MinimapBlock::kSide) * 1024 + x / MinimapBlock::kSide); }
+    static uint32 blockKey(int x, int y)
+    {
+        return static_cast<uint32>((y / MinimapBlock::kSide) * 1024 + x / MinimapBlock::kSide);
+    }
     MinimapBlock& getOrCreateBlock(const Position& pos);
     void drawBlocks(const Rect& screenRect, const Position& mapCenter, float scale);
     void readBlocks(FileStream& fin);

@@ -39,5 +39,8 @@ protected:
         ASSERT_TRUE(load(plan));
     }
 
-    static MinimapTile tileAt(int x, int y, int z) { return g_minimap.getTile(Position(x, y, static_cast<int16_t>(z))); }
+    static MinimapTile tileAt(int x, int y, int z)
+    {
+        return g_minimap.getTile(Position(x, y, static_cast<int16_t>(z)));
+    }
 };

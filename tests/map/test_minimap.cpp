@@ -135,8 +135,9 @@ TEST_F(MinimapTest, PicturesPaintUnseenTiles)
         float factor;
         uint8 color;
     };
-    for(const Case c : {Case{0.5f, 1 * 36 + 1 * 6 + 2}, Case{0.01f, 2 * 36 + 3 * 6 + 4}, Case{-3.0f, 2 * 36 + 3 * 6 + 4},
-                        Case{std::nanf(""), 2 * 36 + 3 * 6 + 4}, Case{2.0f, 4 * 36 + 0 * 6 + 2}}) {
+    for(const Case c :
+        {Case{0.5f, 1 * 36 + 1 * 6 + 2}, Case{0.01f, 2 * 36 + 3 * 6 + 4}, Case{-3.0f, 2 * 36 + 3 * 6 + 4},
+         Case{std::nanf(""), 2 * 36 + 3 * 6 + 4}, Case{2.0f, 4 * 36 + 0 * 6 + 2}}) {
         g_minimap.clean();
         ASSERT_TRUE(g_minimap.loadImage("area.png", Position(100, 50, 7), c.factor));
         EXPECT_EQ(tileAt(103, 50, 7).color, c.color) << c.factor;

@@ -152,9 +152,13 @@ TEST_F(MinimapDrawTest, BlockPixelsReadBackAtThreeScales)
     };
     // At 1 the block fills (0, 0)..(63, 63); at 2 it fills the screen; at 0.5 (32, 32)..(63, 63).
     const Case cases[] = {
-        {1.0f, Position(127, 127, 7), {{10, 10, green}, {10, 40, red}, {40, 40, blue}, {70, 70, green}, {63, 63, blue}}},
+        {1.0f,
+         Position(127, 127, 7),
+         {{10, 10, green}, {10, 40, red}, {40, 40, blue}, {70, 70, green}, {63, 63, blue}}},
         {2.0f, Position(95, 95, 7), {{20, 20, green}, {20, 80, red}, {80, 80, blue}, {127, 127, blue}}},
-        {0.5f, Position(127, 127, 7), {{40, 40, green}, {40, 56, red}, {56, 56, blue}, {20, 20, green}, {70, 56, green}}},
+        {0.5f,
+         Position(127, 127, 7),
+         {{40, 40, green}, {40, 56, red}, {56, 56, blue}, {20, 20, green}, {70, 56, green}}},
     };
     for(const Case& c : cases) {
         g_painter->clear(Color::black);
