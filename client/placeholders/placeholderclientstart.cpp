@@ -2,9 +2,11 @@
 // of the client's libraries to the engine's client stand-in, which runs it after the engine's
 // own tables.
 #include <client/game/gameluafunctions.h>
+#include <client/map/map.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/minimap.h>
 #include <client/map/minimapluafunctions.h>
+#include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
@@ -12,7 +14,6 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -22,19 +23,21 @@ void startClient()
     registerGameLuaFunctions();
     registerMapLuaFunctions();
     registerMinimapLuaFunctions();
+    registerTileLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
-    registerPlaceholderLuaFunctions();
     g_things.init();
+    g_map.init();
     g_minimap.init();
 }
 
 void stopClient()
 {
+    g_map.terminate();
     g_minimap.clean();
     g_things.terminate();
     g_sprites.terminate();

@@ -1,8 +1,11 @@
 #include "luacatalogue.h"
 
+#include <set>
+
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/minimapluafunctions.h>
+#include <client/map/tileluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -22,4 +25,15 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerTileLuaFunctions();
+}
+
+bool isBoundLater(const std::string& table, const std::string& name)
+{
+    // The path finder and the map files add their functions to g_map.
+    static const std::set<std::pair<std::string, std::string>> later = {
+        {"g_map", "findPath"}, {"g_map", "loadQzbm"}, {"g_map", "saveQzbm"},
+        {"g_map", "loadQzcm"}, {"g_map", "saveQzcm"},
+    };
+    return later.count({table, name}) != 0;
 }
