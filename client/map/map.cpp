@@ -1,5 +1,6 @@
 #include <client/map/map.h>
 
+#include <client/map/minimap.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/graphics/painter.h>
@@ -76,7 +77,7 @@ void Map::notifyTileUpdate(const Position& pos)
         return;
     for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
         view->onTileUpdate(pos);
-    PlaceholderMinimap::updateTile(pos, getTile(pos));
+    g_minimap.updateTile(pos, getTile(pos));
 }
 
 const TilePtr& Map::getTile(const Position& pos)

@@ -1,5 +1,6 @@
 #include <client/map/minimap.h>
 
+#include <client/map/tile.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/graphics/image.h>
@@ -75,6 +76,29 @@ void Minimap::clean()
 {
     for(Blocks& blocks : m_blocks)
         blocks.clear();
+}
+
+void Minimap::updateTile(const Position& pos, const TilePtr& tile)
+{
+    if(!tile || !pos.isOnMap())
+        return;
+    MinimapTile record;
+    // The tile answers -1 or its colour's whole attribute; the record keeps the low byte.
+    record.color = static_cast<uint8>(tile->getMinimapColor() & 0xFF);
+    record.flags = MinimapTile::Seen;
+    if(!tile->isPathable())
+        record.flags |= MinimapTile::NotPathable;
+    if(!tile->isWalkable(true))
+        record.flags |= MinimapTile::NotWalkable;
+    record.speed = static_cast<uint8>(std::clamp((tile->getGroundSpeed() + 9) / 10, 0, 255));
+
+    MinimapBlock& block = getOrCreateBlock(pos);
+    MinimapTile& stored = block.getTile(pos.x, pos.y);
+    // Only a colour change shows in the picture.
+    if(stored.color != record.color)
+        block.setNeedsUpdate();
+    stored = record;
+    block.setWasSeen();
 }
 
 const MinimapBlock* Minimap::findBlock(const Position& pos) const

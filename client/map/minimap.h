@@ -12,6 +12,8 @@
 #include <unordered_map>
 
 class FileStream;
+class Tile;
+using TilePtr = stdext::shared_object_ptr<Tile>;
 
 // The memory of the explored world: one record per map position, kept in blocks of 64 x 64
 // positions per floor, drawn by the minimap widget, read by path finding outside the map's
@@ -26,6 +28,9 @@ public:
     // Releases every block of every floor with its picture.
     void clean();
 
+    // Records what the map's tile at a map position shows: its colour, whether it can be walked
+    // and found by path finding, and its ground speed. Nothing happens without a tile.
+    void updateTile(const Position& pos, const TilePtr& tile);
     // The record of the position; the default tile off the floors or where no block exists.
     const MinimapTile& getTile(const Position& pos) const;
     // The block holding the position, or null.

@@ -4,6 +4,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/map.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/mappathfindingluafunctions.h>
 #include <client/map/minimap.h>
 #include <client/map/minimapluafunctions.h>
 #include <client/map/tileluafunctions.h>
@@ -22,6 +23,7 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerMapPathFindingLuaFunctions();
     registerMinimapLuaFunctions();
     registerTileLuaFunctions();
     registerOutfitLuaFunctions();
