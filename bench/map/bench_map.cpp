@@ -2,24 +2,19 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/item.h>
+#include <client/objects/thingluafunctions.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+#include <tests/support/tempdir.h>
+#include <tools/dat/datgenerator.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 
 namespace {
 
-class BenchItem : public Item
-{
-};
-
-class BenchCreature : public Creature
-{
-public:
-    explicit BenchCreature(uint32 id) : m_id(id) {}
-    uint32 getId() override { return m_id; }
-
-private:
-    uint32 m_id;
-};
 
 class BenchView : public MapView
 {
@@ -29,20 +24,59 @@ public:
 
 const Position kCentre(1000, 1000, 7);
 
+// g_things with a ground item (100) and creature look 128 over a fresh directory, a Lua
+// state for the creatures' events.
+class MapFixture
+{
+public:
+    MapFixture()
+    {
+        g_resources.init(nullptr);
+        g_resources.setWriteDir(m_dir.dir());
+        g_resources.addSearchPath(m_dir.dir());
+        g_lua.init();
+        registerThingLuaFunctions();
+        registerCreatureLuaFunctions();
+        g_things.init();
+        datgen::DatFile file;
+        file.counts[0] = 100;
+        file.counts[1] = 128;
+        file.at(0, 100).u16(ThingAttrGround, 100);
+        datgen::Layout layout;
+        layout.clientVersion = 860;
+        m_dir.write("map.dat", datgen::build(file, layout));
+        g_game.setClientVersion(860);
+        g_things.loadDat("map.dat");
+        g_map.init();
+    }
+    ~MapFixture()
+    {
+        g_map.clean();
+        g_map.setCentralPosition(Position());
+        g_dispatcher.poll();
+        g_things.terminate();
+        g_game.setClientVersion(0);
+        g_lua.closeLuaState();
+        g_resources.removeSearchPath(m_dir.dir());
+        g_resources.terminate();
+    }
+
+private:
+    test::TempDir m_dir;
+};
+
 // The 16 floors around the centre each hold a full screen of tiles with a ground item, and
 // 500 known creatures stand among them; with `wide`, a square of 1M more tiles lies around.
 void fillMap(bool wide)
 {
-    g_things.init();
-    g_map.clean();
-    g_map.init();
     g_map.setCentralPosition(kCentre);
     for(int z = 0; z < Map::kFloors; ++z)
         for(int y = -8; y <= 8; ++y)
             for(int x = -10; x <= 10; ++x)
-                g_map.addThing(ThingPtr(new BenchItem), Position(kCentre.x + x, kCentre.y + y, static_cast<int16>(z)));
+                g_map.addThing(Item::create(100), Position(kCentre.x + x, kCentre.y + y, static_cast<int16>(z)));
     for(uint32 id = 1; id <= 500; ++id) {
-        const CreaturePtr creature(new BenchCreature(id));
+        const CreaturePtr creature(new Creature);
+        creature->setId(id);
         g_map.addCreature(creature);
         const int16 z = static_cast<int16>(id % 8);
         g_map.addThing(creature, Position(kCentre.x - 8 + id % 18, kCentre.y - 6 + id / 18 % 14, z));
@@ -59,6 +93,7 @@ void BM_SetCentralPositionStep(benchmark::State& state)
 {
     const bool keepTiles = state.range(0) != 0;
     const bool wide = state.range(1) != 0;
+    MapFixture fixture;
     g_game.setFeature(Qzc::KeepOutOfRangeTiles, keepTiles);
     fillMap(wide);
     int step = 1;
@@ -67,8 +102,6 @@ void BM_SetCentralPositionStep(benchmark::State& state)
         g_dispatcher.poll();
         step = 1 - step;
     }
-    g_map.clean();
-    g_map.setCentralPosition(Position());
     g_game.setFeature(Qzc::KeepOutOfRangeTiles, false);
 }
 BENCHMARK(BM_SetCentralPositionStep)
@@ -81,15 +114,14 @@ BENCHMARK(BM_SetCentralPositionStep)
 // Items put on and taken off one tile while two views hear every change.
 void BM_AddRemoveChurn(benchmark::State& state)
 {
-    g_things.init();
-    g_map.clean();
+    MapFixture fixture;
     const MapViewPtr first(new BenchView);
     const MapViewPtr second(new BenchView);
     g_map.addMapView(first);
     g_map.addMapView(second);
     const Position pos(100, 100, 7);
-    g_map.addThing(ThingPtr(new BenchItem), pos);
-    const ThingPtr thing(new BenchItem);
+    g_map.addThing(Item::create(100), pos);
+    const ThingPtr thing = Item::create(100);
     for(auto _ : state) {
         g_map.addThing(thing, pos);
         g_map.removeThing(thing);
@@ -97,7 +129,6 @@ void BM_AddRemoveChurn(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
     g_map.removeMapView(first);
     g_map.removeMapView(second);
-    g_map.clean();
 }
 BENCHMARK(BM_AddRemoveChurn);
 

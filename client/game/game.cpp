@@ -1,7 +1,7 @@
 #include <client/game/game.h>
 
 #include <client/game/clientversiontable.h>
-#include <client/placeholders/placeholderthings.h>
+#include <client/objects/creature.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/lua/luainterface.h>

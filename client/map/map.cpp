@@ -1,4 +1,6 @@
 #include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
 
 #include <client/map/minimap.h>
 #include <framework/core/singletonmark.h>

@@ -1,6 +1,7 @@
 // The centre of the map, the aware area around it and what is seen from above.
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/objects/creature.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
 

@@ -2,6 +2,8 @@
 
 #include <client/map/map.h>
 #include <client/map/positionluacasts.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
 #include <framework/lua/luainterface.h>
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
 
 namespace {
 
@@ -11,6 +13,10 @@ bool isSplash(const ThingPtr& thing)
 }
 
 } // namespace
+
+Tile::Tile(const Position& position) : m_position(position) {}
+
+Tile::~Tile() = default;
 
 bool Tile::isPlain(const ThingPtr& thing)
 {
@@ -27,6 +33,11 @@ void Tile::clean()
 void Tile::addWalkingCreature(const CreaturePtr& creature)
 {
     m_walkingCreatures.append(creature);
+}
+
+std::vector<CreaturePtr> Tile::getWalkingCreatures() const
+{
+    return m_walkingCreatures.toVector();
 }
 
 void Tile::removeWalkingCreature(const CreaturePtr& creature)

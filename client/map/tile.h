@@ -8,8 +8,12 @@
 #include <framework/lua/luaobject.h>
 #include <framework/stdext/point.h>
 
+class Creature;
+class Item;
 class LightView;
 class Tile;
+using CreaturePtr = stdext::shared_object_ptr<Creature>;
+using ItemPtr = stdext::shared_object_ptr<Item>;
 using TilePtr = stdext::shared_object_ptr<Tile>;
 
 // Bits of a tile's flag word that tiles and the map give a meaning.
@@ -49,7 +53,8 @@ public:
     static constexpr int kMaxThings = 10;
     static constexpr int kMaxDrawElevation = 24;
 
-    explicit Tile(const Position& position) : m_position(position) {}
+    explicit Tile(const Position& position);
+    ~Tile() override;
 
     void draw(const Point& dest, float scaleFactor, int drawFlags, LightView* lightView = nullptr);
 
@@ -77,7 +82,7 @@ public:
     int getDrawElevation() const { return m_drawElevation; }
     std::vector<ItemPtr> getItems();
     std::vector<CreaturePtr> getCreatures();
-    std::vector<CreaturePtr> getWalkingCreatures() const { return m_walkingCreatures.toVector(); }
+    std::vector<CreaturePtr> getWalkingCreatures() const;
     std::vector<ThingPtr> getThings() const { return m_things.toVector(); }
     ItemPtr getGround();
     int getGroundSpeed();

@@ -1,6 +1,8 @@
 // The tile's draw passes.
 #include <client/map/lightview.h>
 #include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
 #include <client/map/tile.h>
 #include <framework/graphics/painter.h>
 

@@ -1,6 +1,8 @@
 #include <client/map/tileluafunctions.h>
 
 #include <client/map/positionluacasts.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
 #include <client/map/tile.h>
 #include <framework/lua/luainterface.h>
 

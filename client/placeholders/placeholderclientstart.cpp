@@ -9,6 +9,9 @@
 #include <client/map/minimapluafunctions.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -30,8 +33,12 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
     registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
     g_things.init();
     g_map.init();
     g_minimap.init();

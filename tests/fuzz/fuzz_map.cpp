@@ -4,6 +4,10 @@
 // 10 things and 255 effects, and every stacked thing has its tile's position.
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/item.h>
+#include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/resourcemanager.h>
@@ -13,20 +17,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 // Ground, border, on-bottom, on-top, common, translucent, top effect.
-const uint8_t kFlags[] = {0, ThingAttrGroundBorder, ThingAttrOnBottom, ThingAttrOnTop, 255, ThingAttrTranslucent,
-                          ThingAttrTopEffect};
+const uint8_t kFlags[] = {0,   ThingAttrGroundBorder, ThingAttrOnBottom, ThingAttrOnTop,
+                          255, ThingAttrTranslucent,  ThingAttrTopEffect};
 constexpr int kLooks = sizeof(kFlags);
 
-template<typename Base>
-class FuzzThing : public Base
+class FuzzEffect : public Effect
 {
 public:
-    explicit FuzzThing(uint16 look) : m_look(look) {}
+    explicit FuzzEffect(uint16 look) : m_look(look) {}
     ThingType* rawGetThingType() override { return g_things.getThingType(m_look, ThingCategoryItem).get(); }
 
 private:
@@ -46,9 +51,13 @@ void setUpOnce()
     if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
         std::abort();
     g_lua.init();
+    registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
     g_things.init();
     datgen::DatFile file;
     file.counts[0] = 100 + kLooks - 1;
+    // Creatures wear look type 128.
+    file.counts[1] = 128;
     for(int i = 0; i < kLooks; ++i) {
         datgen::Appearance& look = file.at(0, 100 + i);
         if(i == 0)
@@ -75,9 +84,9 @@ ThingPtr makeThing(uint8_t byte)
 {
     const uint16 look = static_cast<uint16>(100 + (byte >> 2) % kLooks);
     switch(byte & 3) {
-    case 0: return ThingPtr(new FuzzThing<Creature>(look));
-    case 1: return ThingPtr(new FuzzThing<Effect>(look));
-    default: return ThingPtr(new FuzzThing<Item>(look));
+    case 0: return ThingPtr(new Creature);
+    case 1: return ThingPtr(new FuzzEffect(look));
+    default: return Item::create(look);
     }
 }
 
@@ -98,6 +107,9 @@ void check()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
+    // Creatures log the font they lack; the log goes nowhere.
+    std::stringstream discard;
+    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
     std::vector<ThingPtr> placed;
     for(size_t i = 0; i + 3 <= size; i += 3) {
         const uint8_t a = data[i + 1];
@@ -124,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_map.clean();
     g_map.setCentralPosition(Position());
     g_dispatcher.poll();
+    std::cout.rdbuf(previous);
     return 0;
 }

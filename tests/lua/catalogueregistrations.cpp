@@ -7,6 +7,10 @@
 #include <client/map/mappathfindingluafunctions.h>
 #include <client/map/minimapluafunctions.h>
 #include <client/map/tileluafunctions.h>
+#include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -17,7 +21,7 @@ void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names, g_things once the item types join its appearances).
+    // session holds all of its names, g_things with both its halves).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
@@ -27,6 +31,12 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
+    registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
+    registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
     registerTileLuaFunctions();
 }
 

@@ -7,8 +7,7 @@
 
 namespace test {
 
-// Appearances of the path finding and minimap update tests. The creature doubles look like
-// item 104, which is plain here.
+// Appearances of the path finding and minimap update tests.
 enum WalkLook : uint16 {
     Floor150 = 100,   // ground of speed 150, minimap colour 24
     Floor151 = 101,   // ground of speed 151, minimap colour 25
@@ -30,6 +29,8 @@ protected:
         const auto code = [](int attr) { return static_cast<uint8_t>(attr); };
         datgen::DatFile file;
         file.counts[0] = 107;
+        // Creatures wear look type 128 until told otherwise.
+        file.counts[1] = 128;
         file.at(0, Floor150).u16(code(ThingAttrGround), 150).u16(code(ThingAttrMinimapColor), 24);
         file.at(0, Floor151).u16(code(ThingAttrGround), 151).u16(code(ThingAttrMinimapColor), 25);
         file.at(0, Floor3000).u16(code(ThingAttrGround), 3000).u16(code(ThingAttrMinimapColor), 26);
@@ -50,7 +51,7 @@ protected:
         MapTest::TearDown();
     }
 
-    static void put(uint16 look, const Position& pos) { g_map.addThing(item("item", look), pos); }
+    static void put(uint16 look, const Position& pos) { g_map.addThing(Item::create(look), pos); }
     // Ground of speed 150 over the rectangle, on one floor.
     static void floor(int left, int top, int right, int bottom, int z = 7)
     {

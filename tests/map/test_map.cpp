@@ -140,8 +140,8 @@ TEST_F(MapFixture, ACreatureLeavingTheAreaStaysKnownAndUnawareTilesGoUnlessKept)
 {
     g_map.setCentralPosition(Position(100, 100, 7));
     const TestCreaturePtr left = placeCreature("left", 5, Position(92, 100, 7));
-    g_map.addThing(item("ground", Ground), Position(92, 101, 7));
-    g_map.addThing(item("ground", Ground), Position(100, 100, 7));
+    g_map.addThing(Item::create(Ground), Position(92, 101, 7));
+    g_map.addThing(Item::create(Ground), Position(100, 100, 7));
     g_journal.take();
 
     g_map.setCentralPosition(Position(101, 100, 7));
@@ -181,9 +181,9 @@ TEST_F(MapFixture, AnnouncementsReachTheViewsInOrderThenTheMinimap)
     g_map.addMapView(second);
     g_map.addMapView(watcher);
     const Position pos(10, 10, 7);
-    g_map.addThing(item("a", Common), pos);
+    g_map.addThing(Item::create(Common), pos);
     EXPECT_EQ(g_journal.take(),
-              (std::vector<std::string>{"appear a", "first tile 10 10 7", "second tile 10 10 7", "minimap unseen"}));
+              (std::vector<std::string>{"first tile 10 10 7", "second tile 10 10 7", "minimap unseen"}));
     EXPECT_TRUE(g_minimap.getTile(pos).hasFlag(MinimapTile::Seen));
     g_map.removeMapView(watcher);
     g_map.setCentralPosition(pos);
@@ -203,17 +203,20 @@ TEST_F(MapFixture, TheCentreForcesThePlayerThereAfterOnePump)
     const TestCreaturePtr me = creature("me", 1, true);
     g_game.setLocalPlayer(me);
     me->setPosition(Position(50, 50, 7));
+    // A player not on the map yet only appears.
+    ASSERT_TRUE(me->isRemoved());
     g_map.setCentralPosition(Position(60, 60, 7));
     EXPECT_TRUE(g_journal.take().empty());
     pumpDispatcher();
-    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"disappear me", "appear me"}));
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"appear me"}));
     EXPECT_EQ(me->getPosition(), Position(60, 60, 7));
 
-    // A removed player only appears; one held by its tile is left alone.
-    me->removed = true;
     g_map.setCentralPosition(Position(61, 60, 7));
     pumpDispatcher();
-    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"appear me"}));
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"disappear me", "appear me"}));
+    EXPECT_EQ(me->getPosition(), Position(61, 60, 7));
+
+    // One held by the tile at its position is left alone.
     g_map.addThing(me, Position(61, 60, 7));
     g_map.setCentralPosition(Position(62, 60, 7));
     g_journal.take();
@@ -295,8 +298,8 @@ TEST_F(MapFixture, CleanTileFreesOnlyErasableTiles)
 {
     const Position plain(10, 10, 7);
     const Position zone(11, 10, 7);
-    g_map.addThing(item("ground", Ground), plain);
-    g_map.addThing(item("ground", Ground), zone);
+    g_map.addThing(Item::create(Ground), plain);
+    g_map.addThing(Item::create(Ground), zone);
     g_map.getTile(zone)->setFlag(TILESTATE_PROTECTIONZONE);
     g_map.cleanTile(plain);
     g_map.cleanTile(zone);
@@ -340,13 +343,14 @@ TEST_F(MapFixture, ZonesAndAttributes)
 TEST_F(MapFixture, FindItemsByIdKeepsOnePerTileAndStopsAtTheMaximum)
 {
     for(int x = 0; x < 5; ++x) {
-        g_map.addThing(item("a", Common, 3000), Position(x, 0, 7));
-        g_map.addThing(item("b", Common, 3000), Position(x, 0, 7));
+        g_map.addThing(Item::create(Common), Position(x, 0, 7));
+        g_map.addThing(Item::create(Common), Position(x, 0, 7));
+        g_map.addThing(Item::create(Bottom), Position(x, 0, 7));
     }
-    EXPECT_EQ(g_map.findItemsById(3000, 1).size(), 1u);
-    EXPECT_EQ(g_map.findItemsById(3000, 4).size(), 2u);
-    EXPECT_EQ(g_map.findItemsById(3000, 100).size(), 5u);
-    EXPECT_TRUE(g_map.findItemsById(3001, 100).empty());
+    EXPECT_EQ(g_map.findItemsById(Common, 1).size(), 1u);
+    EXPECT_EQ(g_map.findItemsById(Common, 4).size(), 2u);
+    EXPECT_EQ(g_map.findItemsById(Common, 100).size(), 5u);
+    EXPECT_TRUE(g_map.findItemsById(Top, 100).empty());
 }
 
 TEST_F(MapFixture, SpectatorsWithFloorsBelowOnly)
@@ -364,8 +368,8 @@ TEST_F(MapFixture, SpectatorsWithFloorsBelowOnly)
 
 TEST_F(MapFixture, ColouringAndCleaning)
 {
-    const TestItemPtr ground = item("ground", Ground);
-    const TestItemPtr pile = item("pile", Common);
+    const ItemPtr ground = Item::create(Ground);
+    const ItemPtr pile = Item::create(Common);
     g_map.addThing(ground, Position(10, 10, 7));
     g_map.addThing(pile, Position(10, 10, 7));
     const TestCreaturePtr walker = placeCreature("walker", 7, Position(10, 10, 7));
@@ -402,15 +406,15 @@ TEST_F(MapFixture, CoveredPositions)
 {
     const Position below(100, 100, 7);
     EXPECT_FALSE(g_map.isCovered(below, 0));
-    g_map.addThing(item("ground", Ground), Position(101, 101, 6));
+    g_map.addThing(Item::create(Ground), Position(101, 101, 6));
     EXPECT_TRUE(g_map.isCovered(below, 0));
     EXPECT_FALSE(g_map.isCovered(below, 7));
     EXPECT_TRUE(g_map.isCompletelyCovered(below, 0));
     // A thing larger than one tile also needs the squares up and to the left covered.
-    g_map.addThing(item("corpse", Corpse), below);
+    g_map.addThing(Item::create(Corpse), below);
     EXPECT_FALSE(g_map.isCompletelyCovered(below, 0));
     for(const Position& near : {Position(101, 100, 6), Position(100, 101, 6), Position(100, 100, 6)})
-        g_map.addThing(item("ground", Ground), near);
+        g_map.addThing(Item::create(Ground), near);
     EXPECT_TRUE(g_map.isCompletelyCovered(below, 0));
     EXPECT_FALSE(g_map.isLookPossible(Position(5, 5, 7)));
     EXPECT_TRUE(g_map.isLookPossible(below));

@@ -26,6 +26,13 @@ Answer find(const Position& start, const Position& goal, int flags = 0, int comp
     return {dirs, result};
 }
 
+TestCreaturePtr ghost()
+{
+    const TestCreaturePtr passable = creature("ghost");
+    passable->setPassable(true);
+    return passable;
+}
+
 // Where a route leads, step by step; every position it passes, the start excluded.
 std::vector<Position> walk(Position from, const Dirs& dirs)
 {
@@ -105,29 +112,11 @@ TEST_F(PathTest, LiveTilesDecideInsideTheAwareArea)
          Qzc::PathBlocked},
         {"a creature on the way, flags 2 and 8", [] { g_map.addThing(creature("rat"), Position(102, 100, 7)); },
          2 | 8, Qzc::PathFound},
-        {"an invisible passable creature on the way",
-         [] {
-             const TestCreaturePtr ghost = creature("ghost");
-             ghost->passable = true;
-             ghost->seen = false;
-             g_map.addThing(ghost, Position(102, 100, 7));
-         },
-         0, Qzc::PathBlocked},
-        {"an invisible passable creature on the way, flag 2",
-         [] {
-             const TestCreaturePtr ghost = creature("ghost");
-             ghost->passable = true;
-             ghost->seen = false;
-             g_map.addThing(ghost, Position(102, 100, 7));
-         },
-         2, Qzc::PathFound},
-        {"a passable creature on the goal",
-         [goal] {
-             const TestCreaturePtr ghost = creature("ghost");
-             ghost->passable = true;
-             g_map.addThing(ghost, goal);
-         },
-         0, Qzc::PathFound},
+        {"a passable creature on the way", [] { g_map.addThing(ghost(), Position(102, 100, 7)); }, 0,
+         Qzc::PathBlocked},
+        {"a passable creature on the way, flag 2", [] { g_map.addThing(ghost(), Position(102, 100, 7)); }, 2,
+         Qzc::PathFound},
+        {"a passable creature on the goal", [goal] { g_map.addThing(ghost(), goal); }, 0, Qzc::PathFound},
         {"a square without tile", [] { g_map.cleanTile(Position(102, 100, 7)); }, 0, Qzc::PathBlocked},
         {"a square without tile, flags 4 and 8", [] { g_map.cleanTile(Position(102, 100, 7)); }, 4 | 8,
          Qzc::PathFound},

@@ -4,6 +4,7 @@
 
 #include <client/map/tileluafunctions.h>
 #include <tests/support/luarunner.h>
+#include <tests/support/manualclock.h>
 #include <tests/support/recordingpainter.h>
 
 using namespace test;
@@ -16,12 +17,14 @@ protected:
     static std::string stack(const TilePtr& tile)
     {
         std::string text;
-        for(const ThingPtr& thing : tile->getThings()) {
+        for(const ThingPtr& held : tile->getThings()) {
             text += text.empty() ? "" : " ";
-            if(thing->isCreature())
-                text += static_cast<TestCreature*>(thing.get())->name();
+            if(held->isCreature())
+                text += static_cast<TestCreature*>(held.get())->name();
+            else if(held->isItem())
+                text += "item" + std::to_string(held->getId());
             else
-                text += static_cast<TestItem*>(thing.get())->name();
+                text += static_cast<TestThing*>(held.get())->name();
         }
         return text;
     }
@@ -50,10 +53,10 @@ TEST_F(TileTest, AutomaticPlacementFollowsThePrioritiesAndTheClientVersion)
     for(const Case& c : cases) {
         g_game.setClientVersion(c.clientVersion);
         const TilePtr tile(new Tile(m_pos));
-        tile->addThing(item("ground", Ground), -1);
-        tile->addThing(item("A", Common), -1);
-        tile->addThing(item("border", Border), -1);
-        tile->addThing(item("B", Common), -1);
+        tile->addThing(thing("ground", Ground), -1);
+        tile->addThing(thing("A", Common), -1);
+        tile->addThing(thing("border", Border), -1);
+        tile->addThing(thing("B", Common), -1);
         EXPECT_EQ(stack(tile), "ground border B A");
         tile->addThing(creature("c1"), -1);
         EXPECT_EQ(stack(tile), "ground border c1 B A");
@@ -64,22 +67,22 @@ TEST_F(TileTest, AutomaticPlacementFollowsThePrioritiesAndTheClientVersion)
 
 TEST_F(TileTest, AGivenStackPosInsertsAtMostAtTheEnd)
 {
-    m_tile->addThing(item("ground", Ground), -1);
-    m_tile->addThing(item("x", Common), 3);
+    m_tile->addThing(thing("ground", Ground), -1);
+    m_tile->addThing(thing("x", Common), 3);
     EXPECT_EQ(stack(m_tile), "ground x");
-    m_tile->addThing(item("y", Common), 0);
+    m_tile->addThing(thing("y", Common), 0);
     EXPECT_EQ(stack(m_tile), "y ground x");
 }
 
 TEST_F(TileTest, TheEleventhThingIsTakenOffWithItsDisappearance)
 {
-    m_tile->addThing(item("ground", Ground), -1);
+    m_tile->addThing(thing("ground", Ground), -1);
     for(int i = 0; i < 9; ++i)
-        m_tile->addThing(item("top" + std::to_string(i), Top), -1);
+        m_tile->addThing(thing("top" + std::to_string(i), Top), -1);
     g_journal.take();
 
     // A common item goes above the tops, at index 10: it is dropped again at once.
-    const TestItemPtr last = item("last", Common);
+    const TestThingPtr last = thing("last", Common);
     m_tile->addThing(last, -1);
     EXPECT_EQ(m_tile->getThingCount(), 10);
     EXPECT_FALSE(m_tile->hasThing(last));
@@ -87,7 +90,7 @@ TEST_F(TileTest, TheEleventhThingIsTakenOffWithItsDisappearance)
     EXPECT_EQ(last->getPosition(), m_pos);
 
     // Placed lower, the new thing pushes the one at index 10 off.
-    const TestItemPtr low = item("low", Border);
+    const TestThingPtr low = thing("low", Border);
     m_tile->addThing(low, -1);
     EXPECT_EQ(m_tile->getThingStackPos(low), 1);
     EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"disappear top8", "appear low"}));
@@ -96,8 +99,8 @@ TEST_F(TileTest, TheEleventhThingIsTakenOffWithItsDisappearance)
 
 TEST_F(TileTest, RemovalAnswersWhetherTheThingWasThereAndAlwaysRunsTheDisappearance)
 {
-    const TestItemPtr held = item("held", Common);
-    const TestItemPtr absent = item("absent", Common);
+    const TestThingPtr held = thing("held", Common);
+    const TestThingPtr absent = thing("absent", Common);
     m_tile->addThing(held, -1);
     g_journal.take();
     EXPECT_FALSE(m_tile->removeThing(absent));
@@ -109,13 +112,13 @@ TEST_F(TileTest, RemovalAnswersWhetherTheThingWasThereAndAlwaysRunsTheDisappeara
 
 TEST_F(TileTest, LookupsOutsideTheStackGiveNothing)
 {
-    m_tile->addThing(item("ground", Ground), -1);
-    m_tile->addThing(item("a", Common), -1);
+    m_tile->addThing(thing("ground", Ground), -1);
+    m_tile->addThing(thing("a", Common), -1);
     for(int i = 0; i < 3; ++i)
         m_tile->addThing(TestEffectPtr(new TestEffect("e" + std::to_string(i), Common, 7 + i)), -1);
     EXPECT_EQ(m_tile->getThing(-1), nullptr);
     EXPECT_EQ(m_tile->getThing(2), nullptr);
-    EXPECT_EQ(m_tile->getThingStackPos(item("x", Common)), -1);
+    EXPECT_EQ(m_tile->getThingStackPos(thing("x", Common)), -1);
     EXPECT_EQ(m_tile->getThingCount(), 5);
     EXPECT_EQ(m_tile->getEffect(8)->getId(), 8u);
     EXPECT_EQ(m_tile->getEffect(20), nullptr);
@@ -158,7 +161,7 @@ TEST_F(TileTest, EffectsAndWalkersStopAt255)
 
 TEST_F(TileTest, TopThingQueries)
 {
-    const TestItemPtr ground = item("ground", Ground);
+    const ItemPtr ground = Item::create(Ground);
     m_tile->addThing(ground, -1);
     EXPECT_EQ(m_tile->getTopThing(), ground);
     EXPECT_EQ(m_tile->getTopUseThing(), ground);
@@ -168,10 +171,10 @@ TEST_F(TileTest, TopThingQueries)
     EXPECT_EQ(m_tile->getGround(), ground);
 
     const TestCreaturePtr walker = creature("c");
-    const TestItemPtr splash = item("splash", Splash);
+    const TestThingPtr splash = thing("splash", Splash);
     m_tile->addThing(splash, -1);
     m_tile->addThing(walker, -1);
-    EXPECT_EQ(stack(m_tile), "ground c splash");
+    EXPECT_EQ(stack(m_tile), "item100 c splash");
     EXPECT_EQ(m_tile->getTopThing(), splash);
     EXPECT_EQ(m_tile->getTopLookThing(), walker);
     // Neither the creature nor the splash is used: the ground is.
@@ -179,11 +182,11 @@ TEST_F(TileTest, TopThingQueries)
     EXPECT_EQ(m_tile->getTopMoveThing(), splash);
     EXPECT_EQ(m_tile->getTopMultiUseThing(), walker);
 
-    const TestItemPtr heavy = item("heavy", Heavy);
+    const TestThingPtr heavy = thing("heavy", Heavy);
     m_tile->addThing(heavy, -1);
     // The newest common item cannot move: the thing below it moves instead.
     EXPECT_EQ(m_tile->getTopMoveThing(), walker);
-    const TestItemPtr lever = item("lever", ForceUse);
+    const TestThingPtr lever = thing("lever", ForceUse);
     m_tile->addThing(lever, 0);
     EXPECT_EQ(m_tile->getTopUseThing(), lever);
 }
@@ -191,7 +194,12 @@ TEST_F(TileTest, TopThingQueries)
 TEST_F(TileTest, WalkabilityAndProperties)
 {
     EXPECT_FALSE(m_tile->isWalkable(true));
-    m_tile->addThing(item("ground", Ground), -1);
+    // A ground that is not an item is no ground.
+    m_tile->addThing(thing("ground", Ground), -1);
+    EXPECT_FALSE(m_tile->isWalkable(true));
+    EXPECT_EQ(m_tile->getGroundSpeed(), 100);
+    m_tile->clean();
+    m_tile->addThing(Item::create(Ground), -1);
     EXPECT_TRUE(m_tile->isWalkable());
     EXPECT_EQ(m_tile->getGroundSpeed(), 150);
 
@@ -199,22 +207,19 @@ TEST_F(TileTest, WalkabilityAndProperties)
     m_tile->addThing(visitor, -1);
     EXPECT_FALSE(m_tile->isWalkable(false));
     EXPECT_TRUE(m_tile->isWalkable(true));
-    visitor->passable = true;
-    EXPECT_TRUE(m_tile->isWalkable(false));
-    visitor->passable = false;
-    visitor->seen = false;
+    visitor->setPassable(true);
     EXPECT_TRUE(m_tile->isWalkable(false));
 
     EXPECT_TRUE(m_tile->isPathable());
     EXPECT_TRUE(m_tile->isLookPossible());
-    m_tile->addThing(item("wall", Wall), -1);
+    m_tile->addThing(thing("wall", Wall), -1);
     EXPECT_FALSE(m_tile->isWalkable(true));
     EXPECT_FALSE(m_tile->isPathable());
     EXPECT_FALSE(m_tile->isLookPossible());
     EXPECT_TRUE(m_tile->isFullGround());
     EXPECT_TRUE(m_tile->isClickable());
     EXPECT_FALSE(m_tile->mustHookEast());
-    m_tile->addThing(item("hook", HookEast), -1);
+    m_tile->addThing(thing("hook", HookEast), -1);
     EXPECT_TRUE(m_tile->mustHookEast());
     EXPECT_TRUE(m_tile->blocksUpperFloorsView());
 
@@ -234,16 +239,12 @@ TEST_F(TileTest, MinimapColour)
         int expected;
     };
     const Case cases[] = {
-        {{Ground, Border}, 0, 24},
-        {{Border}, 0, -1},
-        {{}, 0, -1},
-        {{Ground}, 9, 9},
-        {{Common, Ground}, 0, -1},
+        {{Ground, Border}, 0, 24}, {{Border}, 0, -1}, {{}, 0, -1}, {{Ground}, 9, 9}, {{Common, Ground}, 0, -1},
     };
     for(const Case& c : cases) {
         const TilePtr tile(new Tile(m_pos));
         for(uint16 look : c.looks)
-            tile->addThing(item("t", look), static_cast<int>(tile->getThings().size()));
+            tile->addThing(thing("t", look), static_cast<int>(tile->getThings().size()));
         tile->overwriteMinimapColor(c.forced);
         EXPECT_EQ(tile->getMinimapColor(), c.expected) << c.looks.size() << " " << int(c.forced);
     }
@@ -253,7 +254,7 @@ TEST_F(TileTest, TranslucentThingsMarkTheTileBelowOnlyOnTheSurface)
 {
     for(int z : {6, 7, 8}) {
         const TilePtr tile = g_map.getOrCreateTile(Position(10, 10, static_cast<int16>(z)));
-        const TestItemPtr glass = item("glass", Translucent);
+        const TestThingPtr glass = thing("glass", Translucent);
         tile->addThing(glass, -1);
         const TilePtr below = g_map.getTile(Position(10, 10, static_cast<int16>(z + 1)));
         if(z != 7) {
@@ -269,22 +270,24 @@ TEST_F(TileTest, TranslucentThingsMarkTheTileBelowOnlyOnTheSurface)
 
 TEST_F(TileTest, TopCreaturePrefersOthersThenWalkersThenNeighboursSteppingIn)
 {
+    ManualClock clock(1000);
     const TilePtr tile = g_map.getOrCreateTile(m_pos);
+    tile->addThing(Item::create(Ground), -1);
     EXPECT_EQ(tile->getTopCreature(), nullptr);
 
     // A neighbour's creature stepping onto this tile counts until three quarters of its step.
+    const Position from = m_pos.translated(-1, 0);
     const TestCreaturePtr stepping = creature("stepping");
-    g_map.getOrCreateTile(m_pos.translated(-1, 0))->addThing(stepping, -1);
-    stepping->walking = true;
-    stepping->stepTo = m_pos;
-    stepping->stepDuration = 500;
-    stepping->elapsed = 300;
+    g_map.getOrCreateTile(from)->addThing(stepping, -1);
+    stepping->walk(from, m_pos);
+    stepping->getWalkingTile()->removeWalkingCreature(stepping);
+    const int duration = stepping->getStepDuration();
+    ASSERT_GT(duration, 0);
+    clock.advance(duration * 6 / 10);
     EXPECT_EQ(tile->getTopCreature(), stepping);
-    stepping->elapsed = 400;
+    clock.advance(duration * 2 / 10);
     EXPECT_EQ(tile->getTopCreature(), nullptr);
-    stepping->elapsed = 300;
-    stepping->stepTo = m_pos.translated(1, 0);
-    EXPECT_EQ(tile->getTopCreature(), nullptr);
+    stepping->stopWalk();
 
     const TestCreaturePtr walker = creature("walker");
     tile->addWalkingCreature(walker);
@@ -302,8 +305,8 @@ TEST_F(TileTest, TopCreaturePrefersOthersThenWalkersThenNeighboursSteppingIn)
 
 TEST_F(TileTest, CleanEmptiesTheStackThroughRemoval)
 {
-    m_tile->addThing(item("ground", Ground), -1);
-    m_tile->addThing(item("a", Common), -1);
+    m_tile->addThing(thing("ground", Ground), -1);
+    m_tile->addThing(thing("a", Common), -1);
     m_tile->addThing(TestEffectPtr(new TestEffect("e")), -1);
     g_journal.take();
     m_tile->clean();
@@ -312,14 +315,38 @@ TEST_F(TileTest, CleanEmptiesTheStackThroughRemoval)
     EXPECT_EQ(m_tile->getThingCount(), 1);
 }
 
+// A script reached from onDisappear may change the tile while it is cleaned.
+TEST_F(TileTest, CleanWalksACopyOfTheStack)
+{
+    class Spawner : public TestThing
+    {
+    public:
+        Spawner(const TilePtr& tile) : TestThing("spawner", Common), m_tile(tile) {}
+        void onDisappear() override
+        {
+            TestThing::onDisappear();
+            if(const TilePtr tile = std::exchange(m_tile, nullptr))
+                tile->addThing(thing("late", Common), -1);
+        }
+
+    private:
+        TilePtr m_tile;
+    };
+    m_tile->addThing(thing("ground", Ground), -1);
+    m_tile->addThing(ThingPtr(new Spawner(m_tile)), -1);
+    m_tile->addThing(thing("a", Common), -1);
+    m_tile->clean();
+    EXPECT_EQ(stack(m_tile), "late");
+}
+
 TEST_F(TileTest, DrawPassesFollowTheFlags)
 {
     RecordingPainter painter;
     const TilePtr tile = g_map.getOrCreateTile(m_pos);
-    tile->addThing(item("ground", Ground), -1);
-    tile->addThing(item("raised", Raised), -1);
-    tile->addThing(item("raised2", Raised), -1);
-    tile->addThing(item("top", Top), -1);
+    tile->addThing(thing("ground", Ground), -1);
+    tile->addThing(thing("raised", Raised), -1);
+    tile->addThing(thing("raised2", Raised), -1);
+    tile->addThing(thing("top", Top), -1);
     tile->addThing(creature("c"), -1);
     tile->addThing(TestEffectPtr(new TestEffect("e")), -1);
     g_map.setCentralPosition(Position(98, 100, 7));
@@ -351,15 +378,15 @@ TEST_F(TileTest, GroundsTakeTheZoneColourAndTheSelectionTint)
 {
     RecordingPainter painter;
     const TilePtr tile = g_map.getOrCreateTile(m_pos);
-    tile->addThing(item("ground", Ground), -1);
+    tile->addThing(thing("ground", Ground), -1);
     tile->setFlag(TILESTATE_PROTECTIONZONE | TILESTATE_NOLOGOUT);
     g_map.setShowZone(TILESTATE_NOLOGOUT, true);
     g_map.setZoneColor(TILESTATE_NOLOGOUT, Color(255, 0, 0, 255));
     g_map.setZoneOpacity(0.5f);
     painter.take();
     tile->draw(Point(0, 0), 1.0f, Qzc::DrawGround);
-    EXPECT_EQ(painter.take(), (std::vector<std::string>{"setOpacity 0.5", "setColor #ff0000ff", "setOpacity 1",
-                                                        "setColor #ffffffff"}));
+    EXPECT_EQ(painter.take(),
+              (std::vector<std::string>{"setOpacity 0.5", "setColor #ff0000ff", "setOpacity 1", "setColor #ffffffff"}));
     g_map.setShowZones(false);
     tile->select();
     tile->draw(Point(0, 0), 1.0f, Qzc::DrawGround);
@@ -368,25 +395,32 @@ TEST_F(TileTest, GroundsTakeTheZoneColourAndTheSelectionTint)
 
 TEST_F(TileTest, WalkersAreDrawnByTheTileTheyEnterAndCorpsesRepaintNeighbours)
 {
+    ManualClock clock(1000);
     RecordingPainter painter;
-    const TilePtr tile = g_map.getOrCreateTile(m_pos);
+    const Position from = m_pos.translated(-1, 0);
     const TestCreaturePtr walker = creature("walker");
-    g_map.getOrCreateTile(m_pos.translated(-1, 0))->addThing(walker, -1);
-    walker->walking = true;
+    g_map.getOrCreateTile(from)->addThing(walker, -1);
+    const TilePtr tile = g_map.getOrCreateTile(m_pos);
+    tile->addThing(Item::create(Ground), -1);
+    // The walker steps east; the tile it enters draws it, offset back to where it stands.
+    walker->walk(from, m_pos);
+    walker->getWalkingTile()->removeWalkingCreature(walker);
     tile->addWalkingCreature(walker);
     g_journal.take();
     tile->draw(Point(100, 100), 1.0f, Qzc::DrawCreatures | Qzc::DrawAnimations);
     EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"draw walker 68,100"}));
-    // The tile the walker left does not draw it while animating.
-    g_map.getTile(m_pos.translated(-1, 0))->draw(Point(68, 100), 1.0f, Qzc::DrawCreatures | Qzc::DrawAnimations);
+    // The tile whose stack holds it does not draw it while animating, but does without.
+    g_map.getTile(from)->draw(Point(0, 0), 1.0f, Qzc::DrawCreatures | Qzc::DrawAnimations);
     EXPECT_TRUE(g_journal.take().empty());
+    g_map.getTile(from)->draw(Point(0, 0), 1.0f, Qzc::DrawCreatures);
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"draw walker 0,0"}));
+    walker->stopWalk();
 
     // A 2 x 2 corpse repaints what stands on the tiles it covers, here the walker's.
-    tile->addThing(item("corpse", Corpse), -1);
+    tile->addThing(thing("corpse", Corpse), -1);
     g_journal.take();
     tile->draw(Point(100, 100), 1.0f, Qzc::DrawItems | Qzc::DrawCreatures);
-    EXPECT_EQ(g_journal.take(),
-              (std::vector<std::string>{"draw corpse 100,100", "draw walker 68,100"}));
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"draw corpse 100,100", "draw walker 68,100"}));
 }
 
 TEST_F(TileTest, LuaClass)

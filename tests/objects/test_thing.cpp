@@ -123,7 +123,7 @@ TEST_F(ThingTest, StackPosComesFromTheSlotOrTheTile)
 
 TEST_F(ThingTest, ParentContainerNeedsTheSlotMarkAndInsertsAnEntry)
 {
-    const ContainerPtr open(new Container(2));
+    const ContainerPtr open(new Container(2, 20, "bag", nullptr, false, true, false, 0, 0));
     PlaceholderGame::setContainer(2, open);
     const TestThingPtr thing(new TestThing(Kind::Item));
     thing->setPosition(Position(65535, 2 | 0x40, 0));
