@@ -5,6 +5,7 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/localplayerluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -27,6 +28,7 @@ void startClient()
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
+    registerLocalPlayerLuaFunctions();
     registerPlaceholderLuaFunctions();
     g_things.init();
 }

@@ -1,0 +1,129 @@
+#include <client/placeholders/placeholdergameactions.h>
+
+#include <client/objects/creature.h>
+
+namespace PlaceholderGameActions {
+
+namespace {
+
+struct State
+{
+    CreaturePtr localPlayer;
+    bool canPerformGameAction = true;
+    bool walkAnswer = true;
+    std::vector<std::string> calls;
+    int awareRangeLeft = 8;
+    int awareRangeTop = 6;
+    Light worldLight{0, 215};
+    std::deque<PathResult> paths;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+const CreaturePtr& getLocalPlayer()
+{
+    return state().localPlayer;
+}
+
+void setLocalPlayer(const CreaturePtr& player)
+{
+    state().localPlayer = player;
+}
+
+bool canPerformGameAction()
+{
+    return state().canPerformGameAction;
+}
+
+void setCanPerformGameAction(bool can)
+{
+    state().canPerformGameAction = can;
+}
+
+bool walk(Qzc::Direction direction)
+{
+    state().calls.push_back("walk " + std::to_string(direction));
+    return state().walkAnswer;
+}
+
+void setWalkAnswer(bool answer)
+{
+    state().walkAnswer = answer;
+}
+
+void autoWalk(const std::vector<Qzc::Direction>& directions)
+{
+    std::string line = "autoWalk";
+    for(Qzc::Direction direction : directions)
+        line += " " + std::to_string(direction);
+    state().calls.push_back(line);
+}
+
+void stop()
+{
+    state().calls.push_back("stop");
+}
+
+void rescheduleHeldWalk()
+{
+    state().calls.push_back("rescheduleHeldWalk");
+}
+
+std::vector<std::string> takeCalls()
+{
+    return std::exchange(state().calls, {});
+}
+
+int getAwareRangeLeft()
+{
+    return state().awareRangeLeft;
+}
+
+int getAwareRangeTop()
+{
+    return state().awareRangeTop;
+}
+
+void setAwareRange(int left, int top)
+{
+    state().awareRangeLeft = left;
+    state().awareRangeTop = top;
+}
+
+const Light& getWorldLight()
+{
+    return state().worldLight;
+}
+
+void setWorldLight(const Light& light)
+{
+    state().worldLight = light;
+}
+
+void queuePath(const PathResult& result)
+{
+    state().paths.push_back(result);
+}
+
+PathResult findPath(const Position& start, const Position& goal, int maxComplexity, int flags)
+{
+    state().calls.push_back("findPath " + std::to_string(flags));
+    if(state().paths.empty())
+        return {{}, PathBlocked};
+    PathResult result = state().paths.front();
+    state().paths.pop_front();
+    return result;
+}
+
+void reset()
+{
+    state() = State();
+}
+
+} // namespace PlaceholderGameActions
