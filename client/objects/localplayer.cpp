@@ -182,7 +182,7 @@ void LocalPlayer::setBaseSkill(Qzc::Skill skill, int baseLevel)
     callLuaField("onBaseSkillChange", static_cast<int>(skill), baseLevel, oldBaseLevel);
 }
 
-void LocalPlayer::setInventoryItem(Qzc::InventorySlot slot, const InventoryItemPtr& item)
+void LocalPlayer::setInventoryItem(Qzc::InventorySlot slot, const ItemPtr& item)
 {
     if(!validSlot(slot)) {
         logTraceError("invalid slot");
@@ -190,7 +190,7 @@ void LocalPlayer::setInventoryItem(Qzc::InventorySlot slot, const InventoryItemP
     }
     if(item == m_inventoryItems[slot])
         return;
-    const InventoryItemPtr oldItem = m_inventoryItems[slot];
+    const ItemPtr oldItem = m_inventoryItems[slot];
     m_inventoryItems[slot] = item;
     callLuaField("onInventoryChange", static_cast<int>(slot), item, oldItem);
 }
@@ -210,7 +210,7 @@ int LocalPlayer::getSkillLevelPercent(Qzc::Skill skill) const
     return validSkill(skill) ? m_skillsLevelPercent[skill] : -1;
 }
 
-InventoryItemPtr LocalPlayer::getInventoryItem(Qzc::InventorySlot slot) const
+ItemPtr LocalPlayer::getInventoryItem(Qzc::InventorySlot slot) const
 {
     return validSlot(slot) ? m_inventoryItems[slot] : nullptr;
 }

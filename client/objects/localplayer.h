@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include <client/objects/item.h>
 #include <client/objects/player.h>
 #include <client/placeholders/placeholdergameactions.h>
 
@@ -14,9 +15,6 @@ enum Skill : int { kSkillCount = 13 };
 enum InventorySlot : int { kInventorySlotCount = 16 };
 
 } // namespace Qzc
-
-// What an inventory slot holds; the item class takes this place once items exist.
-using InventoryItemPtr = ThingPtr;
 
 class LocalPlayer;
 using LocalPlayerPtr = stdext::shared_object_ptr<LocalPlayer>;
@@ -74,14 +72,14 @@ public:
     void setSpells(const std::vector<int>& spells);
     void setSkill(Qzc::Skill skill, int level, int levelPercent);
     void setBaseSkill(Qzc::Skill skill, int baseLevel);
-    void setInventoryItem(Qzc::InventorySlot slot, const InventoryItemPtr& item);
+    void setInventoryItem(Qzc::InventorySlot slot, const ItemPtr& item);
     void setKnown(bool known) { m_known = known; }
 
     // Outside the tables these answer -1 and null.
     int getSkillLevel(Qzc::Skill skill) const;
     int getSkillBaseLevel(Qzc::Skill skill) const;
     int getSkillLevelPercent(Qzc::Skill skill) const;
-    InventoryItemPtr getInventoryItem(Qzc::InventorySlot slot) const;
+    ItemPtr getInventoryItem(Qzc::InventorySlot slot) const;
 
     double getHealth() const { return m_health; }
     double getMaxHealth() const { return m_maxHealth; }
@@ -147,7 +145,7 @@ private:
     bool m_limitedPathUsed = false;
     bool m_premium = false;
     bool m_known = false;
-    std::array<InventoryItemPtr, Qzc::kInventorySlotCount> m_inventoryItems;
+    std::array<ItemPtr, Qzc::kInventorySlotCount> m_inventoryItems;
     Timer m_idleTimer;
 
     std::array<int, Qzc::kSkillCount> m_skillsLevel;

@@ -5,6 +5,8 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/localplayerluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
@@ -25,7 +27,10 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
     registerLocalPlayerLuaFunctions();

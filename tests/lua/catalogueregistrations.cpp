@@ -2,6 +2,11 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/localplayerluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -12,7 +17,7 @@ void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names, g_things once the item types join its appearances).
+    // session holds all of its names, g_things with both its halves).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
@@ -20,4 +25,11 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
+    registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
+    registerLocalPlayerLuaFunctions();
+    registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
 }

@@ -2,7 +2,7 @@
 
 #include <client/objects/localplayer.h>
 #include <client/objects/localplayerluafunctions.h>
-#include <client/objects/monster.h>
+#include <client/objects/itemluafunctions.h>
 #include <tests/objects/creaturefixture.h>
 
 using test::CreatureTest;
@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         CreatureTest::SetUp();
+        registerItemLuaFunctions();
         registerLocalPlayerLuaFunctions();
         m_player = LocalPlayerPtr(new LocalPlayer);
         g_lua.pushObject(m_player);
@@ -103,7 +104,7 @@ TEST_F(LocalPlayerStatsTest, IndexesOutsideTheTablesAreRefused)
     m_player->setSkill(Qzc::Skill(-1), 1, 1);
     m_player->setBaseSkill(Qzc::Skill(13), 1);
     test::runLua("player:setInventoryItem(16, nil)");
-    m_player->setInventoryItem(Qzc::InventorySlot(-1), ThingPtr(new Monster));
+    m_player->setInventoryItem(Qzc::InventorySlot(-1), Item::create(100));
     g_dispatcher.poll();
     std::vector<std::string> errors;
     for(const std::string& error : capture.errors())
@@ -136,15 +137,13 @@ TEST_F(LocalPlayerStatsTest, InventoryChangesPassTheOldItem)
             events[#events + 1] = slot .. " " .. (item and item:getId() or "nil") .. " " .. (old and old:getId() or "nil")
         end
     )lua");
-    const CreaturePtr first(new Monster);
-    first->setId(7);
-    const CreaturePtr second(new Monster);
-    second->setId(8);
+    const ItemPtr first = Item::create(100);
+    const ItemPtr second = Item::create(101);
     m_player->setInventoryItem(Qzc::InventorySlot(3), first);
     m_player->setInventoryItem(Qzc::InventorySlot(3), first);
     m_player->setInventoryItem(Qzc::InventorySlot(3), second);
     m_player->setInventoryItem(Qzc::InventorySlot(3), nullptr);
-    EXPECT_EQ(takeEvents(), "3 7 nil; 3 8 7; 3 nil 8");
+    EXPECT_EQ(takeEvents(), "3 100 nil; 3 101 100; 3 nil 101");
     EXPECT_EQ(m_player->getInventoryItem(Qzc::InventorySlot(3)), nullptr);
 }
 
