@@ -6,8 +6,8 @@
 
 #include <client/game/game.h>
 #include <client/map/lightview.h>
+#include <client/map/map.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdergameactions.h>
 #include <framework/core/clock.h>
 #include <framework/graphics/framebuffer.h>
 #include <framework/graphics/framebuffermanager.h>
@@ -123,7 +123,7 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
         if(m_light.intensity != light.intensity || m_light.color != light.color)
             light = m_light;
         // The player always sees a little around itself in the dark and underground.
-        if(isLocalPlayer() && (PlaceholderGameActions::getWorldLight().intensity <= 63 || m_position.z > 7)) {
+        if(isLocalPlayer() && (g_map.getLight().intensity <= 63 || m_position.z > 7)) {
             light.intensity = std::max<uint8>(light.intensity, 3);
             if(light.color == 0 || light.color > 215)
                 light.color = 215;

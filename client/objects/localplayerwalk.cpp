@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <client/game/game.h>
+#include <client/map/map.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 
@@ -284,14 +285,14 @@ void LocalPlayer::setLastWalkRequest(Qzc::Direction direction)
 
 bool LocalPlayer::hasSight(const Position& position)
 {
-    return std::abs(position.x - m_position.x) < PlaceholderGameActions::getAwareRangeLeft() &&
-           std::abs(position.y - m_position.y) < PlaceholderGameActions::getAwareRangeTop() &&
+    const AwareRange& range = g_map.getAwareRange();
+    return std::abs(position.x - m_position.x) < range.left && std::abs(position.y - m_position.y) < range.top &&
            position.z == m_position.z;
 }
 
 bool LocalPlayer::autoWalk(const Position& destination)
 {
-    if(PlaceholderGameActions::getLocalPlayer().get() != this || !PlaceholderGameActions::canPerformGameAction())
+    if(g_game.getLocalPlayer().get() != this || !PlaceholderGameActions::canPerformGameAction())
         return false;
     if(destination.z != m_position.z || getSpeed() == 0) {
         stopAutoWalk();

@@ -2,7 +2,9 @@
 // of the client's libraries to the engine's client stand-in, which runs it after the engine's
 // own tables.
 #include <client/game/gameluafunctions.h>
+#include <client/map/map.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/itemluafunctions.h>
@@ -14,7 +16,6 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -23,6 +24,7 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerTileLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
@@ -34,12 +36,13 @@ void startClient()
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
     registerLocalPlayerLuaFunctions();
-    registerPlaceholderLuaFunctions();
     g_things.init();
+    g_map.init();
 }
 
 void stopClient()
 {
+    g_map.terminate();
     g_things.terminate();
     g_sprites.terminate();
 }

@@ -1,20 +1,14 @@
 #include <client/placeholders/placeholdergameactions.h>
 
-#include <client/objects/creature.h>
-
 namespace PlaceholderGameActions {
 
 namespace {
 
 struct State
 {
-    CreaturePtr localPlayer;
     bool canPerformGameAction = true;
     bool walkAnswer = true;
     std::vector<std::string> calls;
-    int awareRangeLeft = 8;
-    int awareRangeTop = 6;
-    Light worldLight{0, 215};
     std::deque<PathResult> paths;
 };
 
@@ -26,15 +20,6 @@ State& state()
 
 } // namespace
 
-const CreaturePtr& getLocalPlayer()
-{
-    return state().localPlayer;
-}
-
-void setLocalPlayer(const CreaturePtr& player)
-{
-    state().localPlayer = player;
-}
 
 bool canPerformGameAction()
 {
@@ -80,31 +65,6 @@ std::vector<std::string> takeCalls()
     return std::exchange(state().calls, {});
 }
 
-int getAwareRangeLeft()
-{
-    return state().awareRangeLeft;
-}
-
-int getAwareRangeTop()
-{
-    return state().awareRangeTop;
-}
-
-void setAwareRange(int left, int top)
-{
-    state().awareRangeLeft = left;
-    state().awareRangeTop = top;
-}
-
-const Light& getWorldLight()
-{
-    return state().worldLight;
-}
-
-void setWorldLight(const Light& light)
-{
-    state().worldLight = light;
-}
 
 void queuePath(const PathResult& result)
 {

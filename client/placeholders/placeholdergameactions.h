@@ -6,22 +6,13 @@
 #include <vector>
 
 #include <client/map/direction.h>
-#include <client/map/light.h>
 #include <client/map/position.h>
 #include <client/objects/thing.h>
 
-class Creature;
-using CreaturePtr = stdext::shared_object_ptr<Creature>;
-
-/// Stands in for what the local player asks of g_game and g_map until the game session, the
-/// map and path finding exist: the session's local player, whether a game action may be
-/// performed, the walking actions (written down for tests to read), the map's aware range
-/// and world light, and path searches answered from a script of results.
+/// Stands in for what the local player asks of g_game and g_map until the game's actions and
+/// path finding exist: whether a game action may be performed, the walking actions (written
+/// down for tests to read), and path searches answered from a script of results.
 namespace PlaceholderGameActions {
-
-// The session's local player.
-const CreaturePtr& getLocalPlayer();
-void setLocalPlayer(const CreaturePtr& player);
 
 bool canPerformGameAction();
 void setCanPerformGameAction(bool can);
@@ -37,13 +28,6 @@ void rescheduleHeldWalk();
 // The calls so far ("findPath" searches too, as "findPath <flags>"), and clears them.
 std::vector<std::string> takeCalls();
 
-// The map's aware range in tiles from the centre to the left and to the top edges.
-int getAwareRangeLeft();
-int getAwareRangeTop();
-void setAwareRange(int left, int top);
-const Light& getWorldLight();
-void setWorldLight(const Light& light);
-
 // Path finding results; 0 is a path found.
 enum PathFindResult : int { PathFound = 0, PathAtGoal, PathOtherFloor, PathTooComplex, PathBlocked };
 using PathResult = std::pair<std::vector<Qzc::Direction>, PathFindResult>;
@@ -51,7 +35,7 @@ using PathResult = std::pair<std::vector<Qzc::Direction>, PathFindResult>;
 void queuePath(const PathResult& result);
 PathResult findPath(const Position& start, const Position& goal, int maxComplexity, int flags);
 
-// Back to the first state: no player, actions allowed, walk answering true, nothing queued.
+// Back to the first state: actions allowed, walk answering true, nothing queued.
 void reset();
 
 } // namespace PlaceholderGameActions

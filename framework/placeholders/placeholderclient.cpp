@@ -12,7 +12,6 @@ static SingletonMark s_creaturesMark ZX_SINGLETON_ORDER(Creatures)("g_creatures"
 static SingletonMark s_townsMark ZX_SINGLETON_ORDER(Towns)("g_towns");
 static SingletonMark s_housesMark ZX_SINGLETON_ORDER(Houses)("g_houses");
 static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
-static SingletonMark s_mapMark ZX_SINGLETON_ORDER(Map)("g_map");
 
 namespace {
 

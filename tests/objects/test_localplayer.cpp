@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <client/map/map.h>
 #include <client/objects/localplayer.h>
 #include <client/objects/localplayerluafunctions.h>
 #include <client/placeholders/placeholdergameactions.h>
@@ -28,11 +29,12 @@ protected:
         CreatureTest::SetUp();
         registerLocalPlayerLuaFunctions();
         actions::reset();
+        g_map.resetAwareRange();
         m_player = LocalPlayerPtr(new LocalPlayer);
         m_player->setOutfit(creatureOutfit(kWalker));
         m_player->setPosition(kFrom);
         m_player->onAppear();
-        actions::setLocalPlayer(m_player);
+        g_game.setLocalPlayer(m_player);
         m_clock.advance(1000);
         ASSERT_EQ(m_player->getStepDuration(), 500);
     }
@@ -42,6 +44,7 @@ protected:
         m_player->stopWalk();
         m_player->stopAutoWalk();
         actions::reset();
+        g_game.setLocalPlayer(nullptr);
         m_player = nullptr;
         CreatureTest::TearDown();
     }
@@ -200,7 +203,7 @@ TEST_F(LocalPlayerTest, AutoWalkToTheOwnTileStopsAndToAnotherFloorFails)
     actions::setCanPerformGameAction(false);
     EXPECT_FALSE(m_player->autoWalk(kFrom.translated(3, 0)));
     actions::setCanPerformGameAction(true);
-    actions::setLocalPlayer(nullptr);
+    g_game.setLocalPlayer(nullptr);
     EXPECT_FALSE(m_player->autoWalk(kFrom.translated(3, 0)));
     EXPECT_EQ(calls(), "");
 }
@@ -371,7 +374,7 @@ TEST_F(LocalPlayerTest, OldVersionsWalkOneStepToANeighbour)
 
 TEST_F(LocalPlayerTest, SightReachesBelowTheAwareRange)
 {
-    actions::setAwareRange(8, 6);
+    g_map.resetAwareRange(); // 8 to the left, 6 to the top
     EXPECT_TRUE(m_player->hasSight(kFrom.translated(7, -5)));
     EXPECT_FALSE(m_player->hasSight(kFrom.translated(8, 0)));
     EXPECT_FALSE(m_player->hasSight(kFrom.translated(0, -6)));

@@ -1,6 +1,7 @@
 #include "creaturedrawfixture.h"
 
 #include <client/map/lightview.h>
+#include <client/map/map.h>
 #include <client/objects/monster.h>
 #include <client/objects/player.h>
 #include <framework/graphics/framebuffer.h>
@@ -187,7 +188,7 @@ TEST_F(CreatureDrawTest, LightSitsAtTheTileCentreOfTheStep)
     };
     DrawRecorder recorder;
     for(const Case& c : cases) {
-        PlaceholderGameActions::setWorldLight(c.worldLight);
+        g_map.setLight(c.worldLight);
         if(c.creature->isLocalPlayer())
             c.creature->setPosition(Position(100, 100, c.floor));
         LightView lights;
@@ -203,6 +204,7 @@ TEST_F(CreatureDrawTest, LightSitsAtTheTileCentreOfTheStep)
         EXPECT_EQ(lights.getLightSources()[0].color, expected.getLightSources()[0].color) << c.name;
         EXPECT_EQ(lights.getLightSources()[0].radius, expected.getLightSources()[0].radius) << c.name;
     }
+    g_map.setLight({0, 215});
     recorder.take();
 }
 
