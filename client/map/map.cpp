@@ -2,6 +2,7 @@
 #include <client/objects/creature.h>
 #include <client/objects/item.h>
 
+#include <client/map/minimap.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/graphics/painter.h>
@@ -78,7 +79,7 @@ void Map::notifyTileUpdate(const Position& pos)
         return;
     for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
         view->onTileUpdate(pos);
-    PlaceholderMinimap::updateTile(pos, getTile(pos));
+    g_minimap.updateTile(pos, getTile(pos));
 }
 
 const TilePtr& Map::getTile(const Position& pos)

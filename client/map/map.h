@@ -3,11 +3,13 @@
 #include <array>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include <client/map/light.h>
+#include <client/map/mappathfinding.h>
 #include <client/map/position.h>
 #include <client/map/tile.h>
 #include <client/map/tileblock.h>
@@ -90,6 +92,11 @@ public:
     std::vector<CreaturePtr> getCreaturesInRange(const Position& pos, bool multiFloor, int xRange, int yRange);
     std::vector<CreaturePtr> getCreaturesInArea(const Position& pos, bool multiFloor, int minX, int maxX, int minY,
                                                 int maxY);
+
+    // A walking route on the start's floor: live tiles decide inside the aware area, the
+    // minimap's memory outside it. The directions are empty unless the result is PathFound.
+    std::tuple<std::vector<Qzc::Direction>, Qzc::PathFindResult> findPath(const Position& start, const Position& goal,
+                                                                          int maxComplexity, int flags);
 
     // The centre and the aware area around it.
     void setCentralPosition(const Position& pos);

@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kMaxAutoWalkDirections = 127;
 constexpr int kPathMaxComplexity = 50000;
 constexpr int kStrictSearch = 0;
-constexpr int kAcceptUnseen = 1;
 
 Position walked(Position position, const std::vector<Qzc::Direction>& path)
 {
@@ -352,9 +351,8 @@ bool LocalPlayer::findAutoWalkPath(const Position& destination, std::vector<Qzc:
     }
 
     if(strictFirst) {
-        const auto [directions, result] =
-            PlaceholderGameActions::findPath(m_position, destination, kPathMaxComplexity, kStrictSearch);
-        if(result == PlaceholderGameActions::PathFound) {
+        const auto [directions, result] = g_map.findPath(m_position, destination, kPathMaxComplexity, kStrictSearch);
+        if(result == Qzc::PathFound) {
             m_limitedPathUsed = true;
             if(!directions.empty()) {
                 path.assign(directions.begin(),
@@ -365,8 +363,8 @@ bool LocalPlayer::findAutoWalkPath(const Position& destination, std::vector<Qzc:
     }
 
     const auto [directions, result] =
-        PlaceholderGameActions::findPath(m_position, destination, kPathMaxComplexity, kAcceptUnseen);
-    if(result != PlaceholderGameActions::PathFound) {
+        g_map.findPath(m_position, destination, kPathMaxComplexity, Qzc::PathAcceptUnseen);
+    if(result != Qzc::PathFound) {
         callLuaField("onAutoWalkFail", static_cast<int>(result));
         stopAutoWalk();
         return false;

@@ -4,6 +4,9 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/map.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/mappathfindingluafunctions.h>
+#include <client/map/minimap.h>
+#include <client/map/minimapluafunctions.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
@@ -24,6 +27,8 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerMapPathFindingLuaFunctions();
+    registerMinimapLuaFunctions();
     registerTileLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
@@ -38,11 +43,13 @@ void startClient()
     registerLocalPlayerLuaFunctions();
     g_things.init();
     g_map.init();
+    g_minimap.init();
 }
 
 void stopClient()
 {
     g_map.terminate();
+    g_minimap.clean();
     g_things.terminate();
     g_sprites.terminate();
 }

@@ -1,5 +1,7 @@
 #include <client/placeholders/placeholdergameactions.h>
 
+#include <utility>
+
 namespace PlaceholderGameActions {
 
 namespace {
@@ -9,7 +11,6 @@ struct State
     bool canPerformGameAction = true;
     bool walkAnswer = true;
     std::vector<std::string> calls;
-    std::deque<PathResult> paths;
 };
 
 State& state()
@@ -65,21 +66,6 @@ std::vector<std::string> takeCalls()
     return std::exchange(state().calls, {});
 }
 
-
-void queuePath(const PathResult& result)
-{
-    state().paths.push_back(result);
-}
-
-PathResult findPath(const Position& start, const Position& goal, int maxComplexity, int flags)
-{
-    state().calls.push_back("findPath " + std::to_string(flags));
-    if(state().paths.empty())
-        return {{}, PathBlocked};
-    PathResult result = state().paths.front();
-    state().paths.pop_front();
-    return result;
-}
 
 void reset()
 {

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <deque>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <client/map/direction.h>
-#include <client/map/position.h>
-#include <client/objects/thing.h>
 
-/// Stands in for what the local player asks of g_game and g_map until the game's actions and
-/// path finding exist: whether a game action may be performed, the walking actions (written
-/// down for tests to read), and path searches answered from a script of results.
+/// Stands in for what the local player asks of g_game until the game's actions exist: whether
+/// a game action may be performed, and the walking actions, written down for tests to read.
 namespace PlaceholderGameActions {
 
 bool canPerformGameAction();
@@ -25,17 +20,10 @@ void autoWalk(const std::vector<Qzc::Direction>& directions);
 void stop();
 void rescheduleHeldWalk();
 
-// The calls so far ("findPath" searches too, as "findPath <flags>"), and clears them.
+// The calls so far, and clears them.
 std::vector<std::string> takeCalls();
 
-// Path finding results; 0 is a path found.
-enum PathFindResult : int { PathFound = 0, PathAtGoal, PathOtherFloor, PathTooComplex, PathBlocked };
-using PathResult = std::pair<std::vector<Qzc::Direction>, PathFindResult>;
-// Searches answer the queued results in order, then a blocked path.
-void queuePath(const PathResult& result);
-PathResult findPath(const Position& start, const Position& goal, int maxComplexity, int flags);
-
-// Back to the first state: actions allowed, walk answering true, nothing queued.
+// Back to the first state: actions allowed, walk answering true, nothing written down.
 void reset();
 
 } // namespace PlaceholderGameActions

@@ -17,23 +17,3 @@ public:
     virtual void onMapCenterChange() {}
 };
 using MapViewPtr = stdext::shared_object_ptr<MapView>;
-
-// Stands in for the minimap until it exists: the map hands it every tile update after the
-// views. Tests listen through the hook.
-namespace PlaceholderMinimap {
-
-using Listener = std::function<void(const Position&, const TilePtr&)>;
-
-inline Listener& listener()
-{
-    static Listener s_listener;
-    return s_listener;
-}
-
-inline void updateTile(const Position& pos, const TilePtr& tile)
-{
-    if(listener())
-        listener()(pos, tile);
-}
-
-} // namespace PlaceholderMinimap

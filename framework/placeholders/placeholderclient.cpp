@@ -11,7 +11,6 @@ static SingletonMark s_messageModesMark ZX_SINGLETON_ORDER(MessageModes)("messag
 static SingletonMark s_creaturesMark ZX_SINGLETON_ORDER(Creatures)("g_creatures");
 static SingletonMark s_townsMark ZX_SINGLETON_ORDER(Towns)("g_towns");
 static SingletonMark s_housesMark ZX_SINGLETON_ORDER(Houses)("g_houses");
-static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
 
 namespace {
 

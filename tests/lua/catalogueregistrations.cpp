@@ -4,6 +4,8 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/mappathfindingluafunctions.h>
+#include <client/map/minimapluafunctions.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
@@ -24,6 +26,8 @@ void registerCatalogueBindings()
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
+    registerMapPathFindingLuaFunctions();
+    registerMinimapLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
@@ -40,10 +44,12 @@ void registerCatalogueBindings()
 
 bool isBoundLater(const std::string& table, const std::string& name)
 {
-    // The path finder and the map files add their functions to g_map.
+    // The map files add their functions to g_map.
     static const std::set<std::pair<std::string, std::string>> later = {
-        {"g_map", "findPath"}, {"g_map", "loadQzbm"}, {"g_map", "saveQzbm"},
-        {"g_map", "loadQzcm"}, {"g_map", "saveQzcm"},
+        {"g_map", "loadQzbm"},
+        {"g_map", "saveQzbm"},
+        {"g_map", "loadQzcm"},
+        {"g_map", "saveQzcm"},
     };
     return later.count({table, name}) != 0;
 }

@@ -3,6 +3,7 @@
 #include "mapfixture.h"
 
 #include <client/map/mapluafunctions.h>
+#include <client/map/minimap.h>
 #include <client/map/tileluafunctions.h>
 #include <tests/support/luarunner.h>
 
@@ -70,7 +71,7 @@ class MapFixture : public MapTest
 protected:
     void TearDown() override
     {
-        PlaceholderMinimap::listener() = nullptr;
+        g_minimap.clean();
         MapTest::TearDown();
     }
 
@@ -163,25 +164,37 @@ TEST_F(MapFixture, ACreatureLeavingTheAreaStaysKnownAndUnawareTilesGoUnlessKept)
 
 TEST_F(MapFixture, AnnouncementsReachTheViewsInOrderThenTheMinimap)
 {
+    // The last view looks at the minimap while it hears of the change.
+    class MinimapWatcher : public MapView
+    {
+    public:
+        void onTileUpdate(const Position& pos) override
+        {
+            g_journal.note(std::string("minimap ") +
+                           (g_minimap.getTile(pos).hasFlag(MinimapTile::Seen) ? "seen" : "unseen"));
+        }
+    };
     const MapViewPtr first(new FakeView("first"));
     const MapViewPtr second(new FakeView("second"));
+    const MapViewPtr watcher(new MinimapWatcher);
     g_map.addMapView(first);
     g_map.addMapView(second);
-    PlaceholderMinimap::listener() = [](const Position& pos, const TilePtr& tile) {
-        g_journal.note("minimap " + text(pos) + (tile ? " tile" : " none"));
-    };
+    g_map.addMapView(watcher);
     const Position pos(10, 10, 7);
     g_map.addThing(Item::create(Common), pos);
     EXPECT_EQ(g_journal.take(),
-              (std::vector<std::string>{"first tile 10 10 7", "second tile 10 10 7", "minimap 10 10 7 tile"}));
+              (std::vector<std::string>{"first tile 10 10 7", "second tile 10 10 7", "minimap unseen"}));
+    EXPECT_TRUE(g_minimap.getTile(pos).hasFlag(MinimapTile::Seen));
+    g_map.removeMapView(watcher);
     g_map.setCentralPosition(pos);
     EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"first centre", "second centre"}));
     g_map.removeMapView(first);
     g_map.removeMapView(first);
-    // Off the map nothing is announced.
+    // Off the map nothing is announced; a position without a tile leaves the minimap alone.
     g_map.notifyTileUpdate(Position(-1, 0, 7));
     g_map.notifyTileUpdate(Position(11, 10, 7));
-    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"second tile 11 10 7", "minimap 11 10 7 none"}));
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"second tile 11 10 7"}));
+    EXPECT_EQ(g_minimap.getTile(Position(11, 10, 7)), MinimapTile{});
     g_map.removeMapView(second);
 }
 

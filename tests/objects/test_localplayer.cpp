@@ -14,11 +14,6 @@ namespace {
 const Position kFrom(100, 100, 7);
 const Position kEast(101, 100, 7);
 
-std::vector<Qzc::Direction> steps(size_t count, Qzc::Direction direction)
-{
-    return std::vector<Qzc::Direction>(count, direction);
-}
-
 // The game's local player of speed 200 (steps of 500 ms) standing on kFrom, its first step's
 // time long past.
 class LocalPlayerTest : public CreatureTest
@@ -30,6 +25,7 @@ protected:
         registerLocalPlayerLuaFunctions();
         actions::reset();
         g_map.resetAwareRange();
+        g_map.setCentralPosition(kFrom);
         m_player = LocalPlayerPtr(new LocalPlayer);
         m_player->setOutfit(creatureOutfit(kWalker));
         m_player->setPosition(kFrom);
@@ -55,6 +51,13 @@ protected:
         m_player->onDisappear();
         m_player->setPosition(to);
         m_player->onAppear();
+    }
+
+    // Ground from the player's tile to dx tiles east of it.
+    static void corridor(int dx)
+    {
+        for(int x = 0; x <= dx; ++x)
+            groundTile(kFrom.translated(x, 0), kGround150);
     }
 
     static std::string calls()
@@ -185,10 +188,10 @@ TEST_F(LocalPlayerTest, UnansweredPreWalkStopsBlockingAfterTheStepAndASecond)
 
 TEST_F(LocalPlayerTest, AutoWalkToTheOwnTileStopsAndToAnotherFloorFails)
 {
-    actions::queuePath({steps(3, Qzc::East), actions::PathFound});
+    corridor(3);
     ASSERT_TRUE(m_player->autoWalk(kFrom.translated(3, 0)));
     EXPECT_TRUE(m_player->isAutoWalking());
-    calls();
+    EXPECT_EQ(calls(), "autoWalk 1 1 1");
 
     EXPECT_TRUE(m_player->autoWalk(kFrom));
     EXPECT_FALSE(m_player->isAutoWalking());
@@ -208,128 +211,117 @@ TEST_F(LocalPlayerTest, AutoWalkToTheOwnTileStopsAndToAnotherFloorFails)
     EXPECT_EQ(calls(), "");
 }
 
-TEST_F(LocalPlayerTest, AutoWalkPathsFromTheTwoSearches)
+TEST_F(LocalPlayerTest, AutoWalkTakesAtMost127DirectionsOfTheStrictPath)
+{
+    AwareRange range = Map::kDefaultAwareRange;
+    range.right = 250;
+    g_map.setAwareRange(range);
+    corridor(200);
+    ASSERT_TRUE(m_player->autoWalk(kFrom.translated(200, 0)));
+    std::string sent = "autoWalk";
+    for(int i = 0; i < 127; ++i)
+        sent += " 1";
+    EXPECT_EQ(calls(), sent);
+    EXPECT_TRUE(m_player->isLimitedPathUsed());
+    EXPECT_EQ(m_player->getLastAutoWalkPosition(), kFrom.translated(127, 0));
+}
+
+TEST_F(LocalPlayerTest, AutoWalkFallsToTheWiderSearchWithinSight)
 {
     record(m_player, {"onAutoWalkFail"});
-    const Position target = kFrom.translated(20, 0);
-    const std::string sent127 = "autoWalk" + [] {
-        std::string s;
-        for(int i = 0; i < 127; ++i)
-            s += " 1";
-        return s;
-    }();
-    struct Case
-    {
-        const char* name;
-        std::vector<actions::PathResult> results;
-        bool answer;
-        std::string calls;
-        bool limited;
-    };
-    const Case cases[] = {
-        {"long strict path cut", {{steps(200, Qzc::East), actions::PathFound}}, true, "findPath 0; " + sent127, true},
-        {"empty strict path",
-         {{{}, actions::PathFound}, {steps(2, Qzc::East), actions::PathFound}},
-         true,
-         "findPath 0; findPath 1; autoWalk 1 1",
-         true},
-        {"strict failure",
-         {{{}, actions::PathBlocked}, {steps(2, Qzc::East), actions::PathFound}},
-         true,
-         "findPath 0; findPath 1; autoWalk 1 1",
-         false},
-        // The wider search's steps stop where the player's sight ends (8 tiles to the left and right).
-        {"wide path out of sight",
-         {{{}, actions::PathTooComplex}, {steps(10, Qzc::East), actions::PathFound}},
-         true,
-         "findPath 0; findPath 1; autoWalk 1 1 1 1 1 1 1",
-         false},
-        {"both fail",
-         {{{}, actions::PathBlocked}, {{}, actions::PathTooComplex}},
-         false,
-         "findPath 0; findPath 1",
-         false},
-    };
-    for(const Case& c : cases) {
-        for(const actions::PathResult& result : c.results)
-            actions::queuePath(result);
-        EXPECT_EQ(m_player->autoWalk(target), c.answer) << c.name;
-        EXPECT_EQ(calls(), c.calls) << c.name;
-        EXPECT_EQ(m_player->isLimitedPathUsed(), c.limited) << c.name;
-        EXPECT_EQ(m_player->isAutoWalking(), c.answer) << c.name;
-        m_player->stopAutoWalk();
-    }
-    EXPECT_EQ(takeEvents(), "onAutoWalkFail 3");
-
-    // A path to a destination already walked to: the strict search only after a strict path.
-    actions::queuePath({{}, actions::PathBlocked});
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
-    ASSERT_TRUE(m_player->autoWalk(target));
-    calls();
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
+    // Ground to the aware area's edge (9 tiles east); beyond it the minimap has seen nothing,
+    // which only the wider search enters, and only the steps within sight (8 tiles) are taken.
+    corridor(9);
+    const Position target = kFrom.translated(12, 0);
     EXPECT_TRUE(m_player->autoWalk(target));
-    EXPECT_EQ(calls(), "findPath 1; autoWalk 1 1");
+    EXPECT_EQ(calls(), "autoWalk 1 1 1 1 1 1 1");
+    EXPECT_FALSE(m_player->isLimitedPathUsed());
+    EXPECT_EQ(m_player->getAutoWalkDestination(), target);
+
+    // The whole route lies in the aware area now, so the strict search would find it; for the
+    // same destination it runs only after a strict path, and the wider one runs again.
+    AwareRange range = Map::kDefaultAwareRange;
+    range.right = 20;
+    g_map.setAwareRange(range);
+    for(int dx = 10; dx <= 12; ++dx)
+        groundTile(kFrom.translated(dx, 0), kGround150);
+    EXPECT_TRUE(m_player->autoWalk(target));
+    EXPECT_FALSE(m_player->isLimitedPathUsed());
+    EXPECT_EQ(calls(), "autoWalk 1 1 1 1 1 1 1");
+    m_player->stopAutoWalk();
+    EXPECT_TRUE(m_player->autoWalk(target.translated(-1, 0)));
+    EXPECT_TRUE(m_player->isLimitedPathUsed());
+    EXPECT_EQ(calls(), "autoWalk 1 1 1 1 1 1 1 1 1 1 1");
+
+    // Both searches fail: the wider search's answer reaches scripts.
+    m_player->stopAutoWalk();
+    EXPECT_FALSE(m_player->autoWalk(kFrom.translated(0, 3)));
+    EXPECT_FALSE(m_player->isAutoWalking());
+    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(takeEvents(), "onAutoWalkFail 4");
 }
 
 TEST_F(LocalPlayerTest, AutoWalkRetriesWhenTheStepMustWait)
 {
+    corridor(2);
     m_player->lockWalk(300);
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
     ASSERT_TRUE(m_player->autoWalk(kFrom.translated(2, 0)));
-    EXPECT_EQ(calls(), "findPath 0");
+    EXPECT_EQ(calls(), "");
     EXPECT_EQ(m_player->getLastAutoWalkPosition(), kFrom.translated(2, 0));
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
     advanceAndPump(m_clock, 299);
     EXPECT_EQ(calls(), "");
     advanceAndPump(m_clock, 1);
-    EXPECT_EQ(calls(), "findPath 0; autoWalk 1 1");
+    EXPECT_EQ(calls(), "autoWalk 1 1");
 
     // A pending prediction: one second past the step's end.
     m_player->preWalk(Qzc::East);
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
     ASSERT_TRUE(m_player->autoWalk(kFrom.translated(2, 0)));
-    EXPECT_EQ(calls(), "findPath 0");
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
+    EXPECT_EQ(calls(), "");
     advanceAndPump(m_clock, 1499);
     EXPECT_EQ(calls(), "");
     advanceAndPump(m_clock, 1);
-    EXPECT_EQ(calls(), "findPath 0; autoWalk 1 1");
+    EXPECT_EQ(calls(), "autoWalk 1 1");
 }
 
 TEST_F(LocalPlayerTest, RefusedStepRetriesTheAutoWalkAfterHalfASecond)
 {
-    actions::queuePath({steps(3, Qzc::East), actions::PathFound});
+    corridor(3);
     ASSERT_TRUE(m_player->autoWalk(kFrom.translated(3, 0)));
     calls();
     m_player->cancelWalk(Qzc::East);
     EXPECT_EQ(calls(), "stop");
-    actions::queuePath({steps(3, Qzc::East), actions::PathFound});
     advanceAndPump(m_clock, 499);
     EXPECT_EQ(calls(), "");
     advanceAndPump(m_clock, 1);
-    EXPECT_EQ(calls(), "findPath 0; autoWalk 1 1 1");
+    EXPECT_EQ(calls(), "autoWalk 1 1 1");
 }
 
 TEST_F(LocalPlayerTest, NextSegmentStartsAtTheLastAutoWalkPosition)
 {
+    corridor(4);
     const Position target = kFrom.translated(4, 0);
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
     ASSERT_TRUE(m_player->autoWalk(target));
-    calls();
-
+    EXPECT_EQ(calls(), "autoWalk 1 1 1 1");
     m_player->setPosition(kEast);
-    EXPECT_EQ(calls(), "");
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
-    m_player->setPosition(kFrom.translated(2, 0));
-    EXPECT_EQ(calls(), "findPath 0; autoWalk 1 1");
-    EXPECT_EQ(m_player->getLastAutoWalkPosition(), target);
-
     m_player->setPosition(target);
     EXPECT_FALSE(m_player->isAutoWalking());
+    EXPECT_EQ(calls(), "");
 
-    actions::queuePath({steps(2, Qzc::East), actions::PathFound});
-    ASSERT_TRUE(m_player->autoWalk(target.translated(2, 0)));
-    m_player->setPosition(Position(target.x, target.y, 6));
+    // Past the aware area's edge only the wider search goes, and its segment ends where the
+    // player's sight does.
+    m_player->setPosition(kFrom);
+    corridor(9);
+    const Position far = kFrom.translated(12, 0);
+    ASSERT_TRUE(m_player->autoWalk(far));
+    EXPECT_EQ(m_player->getLastAutoWalkPosition(), kFrom.translated(7, 0));
+    calls();
+    m_player->setPosition(kFrom.translated(5, 0));
+    EXPECT_EQ(calls(), "");
+    m_player->setPosition(kFrom.translated(7, 0));
+    EXPECT_EQ(calls(), "autoWalk 1 1 1 1 1");
+    EXPECT_EQ(m_player->getLastAutoWalkPosition(), far);
+
+    m_player->setPosition(Position(kFrom.x + 7, kFrom.y, 6));
     EXPECT_FALSE(m_player->isAutoWalking());
 }
 
