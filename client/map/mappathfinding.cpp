@@ -130,7 +130,8 @@ std::tuple<std::vector<Qzc::Direction>, Qzc::PathFindResult> Map::findPath(const
                     continue;
                 const Qzc::Direction dir = getDirectionFromPos(current->pos, next);
                 const float newCost = current->cost + (isStraight(dir) ? kStraightStepCost : kDiagonalStepCost);
-                const auto [it, created] = nodes.try_emplace(next, Node{0.0f, 0.0f, next, nullptr, Qzc::InvalidDirection});
+                const auto [it, created] =
+                    nodes.try_emplace(next, Node{0.0f, 0.0f, next, nullptr, Qzc::InvalidDirection});
                 Node& node = it->second;
                 if(!created && !(newCost < node.cost))
                     continue;

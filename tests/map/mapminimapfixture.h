@@ -9,14 +9,14 @@ namespace test {
 
 // Appearances of the path finding and minimap update tests.
 enum WalkLook : uint16 {
-    Floor150 = 100,   // ground of speed 150, minimap colour 24
-    Floor151 = 101,   // ground of speed 151, minimap colour 25
-    Floor3000 = 102,  // ground of speed 3000, minimap colour 26
-    Barrier = 103,    // not walkable and not pathable
-    Plain = 104,      // nothing special
-    Field = 105,      // not pathable only
-    Boulder = 106,    // not walkable only
-    BareFloor = 107,  // ground of speed 100 without a minimap colour
+    Floor150 = 100,  // ground of speed 150, minimap colour 24
+    Floor151 = 101,  // ground of speed 151, minimap colour 25
+    Floor3000 = 102, // ground of speed 3000, minimap colour 26
+    Barrier = 103,   // not walkable and not pathable
+    Plain = 104,     // nothing special
+    Field = 105,     // not pathable only
+    Boulder = 106,   // not walkable only
+    BareFloor = 107, // ground of speed 100 without a minimap colour
 };
 
 /// The map tests' setting with appearances for walking, the minimap emptied around each test.
