@@ -373,4 +373,27 @@ TEST_F(LocalPlayerTest, SightReachesBelowTheAwareRange)
     EXPECT_FALSE(m_player->hasSight(Position(100, 100, 6)));
 }
 
+TEST_F(LocalPlayerTest, ScriptsWalkThroughTheBoundNames)
+{
+    corridor(3);
+    g_lua.pushObject(m_player);
+    g_lua.setGlobal("player");
+    test::runLua("player:lockWalk(100)");
+    EXPECT_EQ(test::evalLua("player:canWalk(1)"), "false");
+    test::runLua("player:unlockWalk()");
+    EXPECT_EQ(test::evalLua("player:canWalk(1)"), "true");
+    EXPECT_EQ(test::evalLua("player:hasSight({x = 107, y = 100, z = 7})"), "true");
+    EXPECT_EQ(test::evalLua("player:hasSight({x = 108, y = 100, z = 7})"), "false");
+    EXPECT_EQ(test::evalLua("player:autoWalk({x = 103, y = 100, z = 7})"), "true");
+    EXPECT_EQ(test::evalLua("player:isAutoWalking()"), "true");
+    EXPECT_EQ(calls(), "autoWalk 1 1 1");
+    test::runLua("player:stopAutoWalk()");
+    EXPECT_EQ(test::evalLua("player:isAutoWalking()"), "false");
+    EXPECT_EQ(test::evalLua("tostring(player:isPreWalking()) .. tostring(player:isServerWalking())"), "falsefalse");
+    test::runLua("player:setKnown(true)");
+    EXPECT_EQ(test::evalLua("player:isKnown()"), "true");
+    g_lua.pushNil();
+    g_lua.setGlobal("player");
+}
+
 } // namespace

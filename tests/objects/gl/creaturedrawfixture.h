@@ -79,6 +79,8 @@ protected:
     static constexpr uint16 kMount = 3;     // displaced by (8, 8)
     static constexpr uint16 kLit = 4;       // light of intensity 5, colour 100
     static constexpr uint16 kPatterned = 5; // each of its 24 patterns a dot of its own
+    static constexpr uint16 kAnimated = 6;  // always animated: phase 0 a dot at (0, 0), phase 1 at (1, 0)
+    static constexpr uint16 kNoPhases = 7;  // always animated, without phases
     static constexpr uint16 kInvisible = 13;
 
     void SetUp() override
@@ -174,7 +176,7 @@ private:
     {
         datgen::DatFile file;
         file.counts[0] = 100;
-        file.counts[1] = 5;
+        file.counts[1] = kNoPhases;
         file.counts[2] = kInvisible;
         auto directions = [](datgen::FrameGroup& group, int phases) {
             group.patternX = 4;
@@ -197,6 +199,14 @@ private:
         patterned.patternZ = 2;
         for(int i = 0; i < 24; ++i)
             patterned.sprites.push_back(3 + i);
+        constexpr uint8_t kAnimateAlways = 27;
+        datgen::FrameGroup& animated = file.at(1, kAnimated).flag(kAnimateAlways).group();
+        animated.patternX = 4;
+        animated.phases = 2;
+        animated.sprites = {3, 3, 3, 3, 4, 4, 4, 4};
+        datgen::FrameGroup& noPhases = file.at(1, kNoPhases).flag(kAnimateAlways).group();
+        noPhases.phases = 0;
+        noPhases.sprites.clear();
         datgen::FrameGroup& effect = file.at(2, kInvisible).group();
         effect.phases = 4;
         effect.sprites.assign(4, 1);

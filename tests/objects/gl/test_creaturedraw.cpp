@@ -122,6 +122,29 @@ TEST_F(CreatureDrawTest, MountAndAddonsChooseThePatterns)
     }
 }
 
+TEST_F(CreatureDrawTest, AlwaysAnimatedOutfitsCycleWithTheClockWhenIdleIsAnimated)
+{
+    const CreaturePtr player = creature<Player>(kAnimated);
+    DrawRecorder recorder;
+    // Two phases of 500 ms each; the clock stands at 100000.
+    const std::pair<int, bool> cases[] = {{0, true}, {499, true}, {500, true}, {999, true}, {1500, false}};
+    const std::string phase0 = "drawTexturedRect 100,100,100,100", phase1 = "drawTexturedRect 101,100,101,100";
+    int now = 0;
+    for(const auto& [at, animate] : cases) {
+        m_clock.advance(at - now);
+        now = at;
+        player->draw(Point(100, 100), 1.0f, animate);
+        const bool second = animate && at % 1000 >= 500;
+        EXPECT_EQ(recorder.take({"drawTexturedRect"}), std::vector<std::string>{second ? phase1 : phase0}) << at;
+    }
+
+    // Without phases there is nothing to cycle through (and nothing to draw).
+    const CreaturePtr still = creature<Player>(kNoPhases);
+    ASSERT_EQ(still->getOutfit().getId(), kNoPhases);
+    still->draw(Point(100, 100), 1.0f, true);
+    EXPECT_TRUE(recorder.take({"drawTexturedRect"}).empty());
+}
+
 TEST_F(CreatureDrawTest, JumpLiftsTheOutfit)
 {
     const CreaturePtr player = creature<Player>(kPlain);
