@@ -5,7 +5,6 @@
 
 #include <client/objects/item.h>
 #include <client/objects/player.h>
-#include <client/placeholders/placeholdergameactions.h>
 
 namespace Qzc {
 

@@ -7,6 +7,7 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/placeholders/placeholdergameactions.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 
@@ -28,7 +29,7 @@ Position walked(Position position, const std::vector<Qzc::Direction>& path)
 
 void LocalPlayer::lockWalk(int millis)
 {
-    // The expirations are compared as 32-bit values, as the protocol's clock counts them.
+    // The expirations are compared, and kept, as 32-bit values.
     m_walkLockExpiration =
         std::max(static_cast<int32>(m_walkLockExpiration), static_cast<int32>(g_clock.millis() + millis));
 }
