@@ -42,6 +42,15 @@ public:
     void onAppear() override;
     void onDisappear() override;
 
+    // Drawing (creaturedraw.cpp, creatureinformation.cpp).
+    void draw(const Point& dest, float scaleFactor, bool animate, LightView* lightView = nullptr) override;
+    void internalDrawOutfit(Point dest, float scaleFactor, bool animateWalk, bool animateIdle, Qzc::Direction direction,
+                            LightView* lightView = nullptr);
+    // The outfit alone, facing south, inside the rectangle of a creature widget.
+    void drawOutfit(const Rect& destRect, bool resize);
+    // The name, the bars and the marks above the creature on the map view.
+    void drawInformation(const Point& point, bool useGray, const Rect& parentRect, int drawFlags, int highlight = 0);
+
     // Walking (creaturewalk.cpp).
     virtual void walk(const Position& oldPos, const Position& newPos);
     virtual void stopWalk();
@@ -145,9 +154,6 @@ public:
     const TilePtr& getWalkingTile() const { return m_walkingTile; }
     void setAppearAsWalk(bool appearAsWalk) { m_appearAsWalk = appearAsWalk; }
     bool getAppearAsWalk() const { return m_appearAsWalk; }
-    // Set by drawing once per drawn frame (by tests until creatures are drawn); the walk
-    // animation changes foot only after it.
-    void setFootStepDrawn(bool drawn) { m_footStepDrawn = drawn; }
 
 protected:
     CreaturePtr self() { return static_self_cast<Creature>(); }
@@ -210,6 +216,7 @@ protected:
     int m_walkAnimationPhase = 0;
     int m_footStep = 0;
     Timer m_footTimer;
+    // Set by each drawn frame; the walk animation changes foot only after one.
     bool m_footStepDrawn = false;
     Point m_walkOffset;
     Qzc::Direction m_walkTurnDirection = Qzc::InvalidDirection;

@@ -15,6 +15,7 @@
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/missileluafunctions.h>
+#include <client/objects/localplayerluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -47,6 +48,7 @@ void startClient()
     registerMissileLuaFunctions();
     registerStaticTextLuaFunctions();
     registerAnimatedTextLuaFunctions();
+    registerLocalPlayerLuaFunctions();
     g_things.init();
     g_map.init();
     g_minimap.init();

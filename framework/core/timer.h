@@ -10,6 +10,8 @@ public:
 
     void restart();
     void stop() { m_stopped = true; }
+    // Moves the start by the milliseconds: a negative value makes the timer older.
+    void adjust(stdext::ticks_t millis) { m_start += millis; }
 
     // Keeps counting while stopped.
     stdext::ticks_t elapsedMillis() const;

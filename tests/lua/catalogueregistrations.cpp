@@ -11,6 +11,7 @@
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/effectluafunctions.h>
+#include <client/objects/localplayerluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/missileluafunctions.h>
@@ -42,6 +43,7 @@ void registerCatalogueBindings()
     registerMissileLuaFunctions();
     registerStaticTextLuaFunctions();
     registerAnimatedTextLuaFunctions();
+    registerLocalPlayerLuaFunctions();
     registerThingsLuaFunctions();
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();

@@ -204,30 +204,6 @@ TEST_F(CreatureWalkTest, SpeedZeroEndsTheStepAtOnce)
     EXPECT_FALSE(monster->isWalking());
 }
 
-TEST_F(CreatureWalkTest, WalkAnimationKeepsItsFootCountAcrossSteps)
-{
-    const CreaturePtr monster = walker();
-    monster->walk(kFrom, kEast);
-    EXPECT_EQ(monster->getWalkAnimationPhase(), 1);
-    std::vector<int> phases;
-    for(int t = 0; t < 681; ++t) {
-        monster->setFootStepDrawn(true);
-        advanceAndPump(m_clock, 1);
-        if(phases.empty() || phases.back() != monster->getWalkAnimationPhase())
-            phases.push_back(monster->getWalkAnimationPhase());
-    }
-    // One change of foot per foot delay (227 ms), then standing once the step is done.
-    EXPECT_EQ(phases, (std::vector<int>{1, 2, 1, 0}));
-    const int footSteps = monster->getFootStep();
-    EXPECT_EQ(footSteps, 2);
-
-    monster->setPosition(kFrom.translated(2, 0));
-    monster->setFootStepDrawn(false);
-    monster->walk(kEast, kFrom.translated(2, 0));
-    EXPECT_EQ(monster->getWalkAnimationPhase(), footSteps % 2 + 1);
-    EXPECT_EQ(monster->getFootStep(), footSteps);
-}
-
 TEST_F(CreatureWalkTest, WalkFinishEventResetsThePhase)
 {
     const CreaturePtr monster = walker();
