@@ -3,11 +3,14 @@
 // own tables.
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
+#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -20,6 +23,9 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerThingLuaFunctions();
+    registerContainerLuaFunctions();
+    registerPlaceholderLuaFunctions();
     g_things.init();
 }
 

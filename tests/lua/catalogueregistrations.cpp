@@ -4,6 +4,7 @@
 #include <client/map/mapluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <framework/graphics/shaderluafunctions.h>
 
@@ -18,4 +19,5 @@ void registerCatalogueBindings()
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
+    registerThingLuaFunctions();
 }

@@ -1,0 +1,85 @@
+#include <client/objects/thing.h>
+
+#include <client/objects/container.h>
+#include <client/objects/thingtypemanager.h>
+#include <client/placeholders/placeholdergame.h>
+#include <client/placeholders/placeholdermap.h>
+#include <client/placeholders/placeholdertile.h>
+#include <framework/core/logger.h>
+
+namespace {
+
+constexpr int kNotOnMapX = 65535;
+constexpr int kContainerBit = 0x40;
+
+} // namespace
+
+void Thing::draw(const Point&, float, bool, LightView*) {}
+
+void Thing::setId(uint32) {}
+
+uint32 Thing::getId()
+{
+    return 0;
+}
+
+const ThingTypePtr& Thing::getThingType()
+{
+    return g_things.getNullThingType();
+}
+
+ThingType* Thing::rawGetThingType()
+{
+    return g_things.getNullThingType().get();
+}
+
+int Thing::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int animationPhase)
+{
+    return rawGetThingType()->getExactSize(layer, xPattern, yPattern, zPattern, animationPhase);
+}
+
+void Thing::onPositionChange(const Position&, const Position&) {}
+
+void Thing::setPosition(const Position& position)
+{
+    if(position == m_position)
+        return;
+    const Position oldPos = m_position;
+    m_position = position;
+    onPositionChange(position, oldPos);
+}
+
+TilePtr Thing::getTile()
+{
+    return g_map.getTile(m_position);
+}
+
+int Thing::getStackPriority()
+{
+    if(isGround())
+        return 0;
+    if(isGroundBorder())
+        return 1;
+    if(isOnBottom())
+        return 2;
+    if(isOnTop())
+        return 3;
+    return isCreature() ? 4 : 5;
+}
+
+int Thing::getStackPos()
+{
+    if(m_position.x == kNotOnMapX && isItem())
+        return m_position.z;
+    if(const TilePtr tile = getTile())
+        return tile->getThingStackPos(static_self_cast<Thing>());
+    logTraceError("got a thing with invalid stackpos");
+    return -1;
+}
+
+ContainerPtr Thing::getParentContainer()
+{
+    if(m_position.x == kNotOnMapX && (m_position.y & kContainerBit))
+        return PlaceholderGame::getContainer(m_position.y ^ kContainerBit);
+    return nullptr;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <client/objects/thing.h>
+
+/// Stands in for the open containers of g_game until the game session keeps them.
+class PlaceholderGame
+{
+public:
+    // Like the session's map of open containers, a lookup of an id not open inserts an empty
+    // entry under it.
+    static ContainerPtr getContainer(int id);
+    static void setContainer(int id, const ContainerPtr& container);
+    static void clearContainers();
+};
