@@ -4,6 +4,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -25,6 +26,7 @@ void startClient()
     registerThingsLuaFunctions();
     registerThingLuaFunctions();
     registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
     registerPlaceholderLuaFunctions();
     g_things.init();
 }

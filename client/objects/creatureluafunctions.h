@@ -1,0 +1,4 @@
+#pragma once
+
+// The classes Creature, Player, Npc and Monster.
+void registerCreatureLuaFunctions();

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <string>
+
+#include <client/game/game.h>
+#include <client/objects/creature.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/placeholders/placeholdergamesession.h>
+#include <client/placeholders/placeholdermap.h>
+#include <client/objects/thingluafunctions.h>
+#include <framework/core/eventdispatcher.h>
+#include <tests/objects/thingtypefixture.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/luarunner.h>
+#include <tests/support/manualclock.h>
+
+namespace test {
+
+/// Creatures over generated appearances, the stand-in map, a manual clock and a Lua state
+/// whose handlers write the events raised on a creature into one log.
+class CreatureTest : public ThingTypeTest
+{
+protected:
+    static constexpr uint16 kWalker = 1; // 3 phases: 2 foot phases
+    static constexpr uint16 kStatue = 2; // 1 phase: no foot phases
+    static constexpr uint16 kMount = 3;  // 5 phases, displaced by (8, 8)
+    static constexpr uint16 kCreatures = 3;
+    static constexpr uint16 kItems = 105;
+    static constexpr uint16 kEffects = 13;
+
+    void SetUp() override
+    {
+        ThingTypeTest::SetUp();
+        registerThingLuaFunctions();
+        registerCreatureLuaFunctions();
+        datgen::DatFile file;
+        file.counts[0] = kItems;
+        file.counts[1] = kCreatures;
+        file.counts[2] = kEffects;
+        file.at(1, kWalker).group().phases = 3;
+        file.at(1, kStatue).group().phases = 1;
+        file.at(1, kMount).point(24, 8, 8).group().phases = 5;
+        ASSERT_TRUE(load(file, {860}));
+        PlaceholderGameSession::setServerBeat(50);
+        test::runLua(R"lua(
+            events = {}
+            local function text(v)
+                if type(v) == "table" and v.x then return "(" .. v.x .. "," .. v.y .. "," .. v.z .. ")" end
+                if type(v) == "table" and v.type then return "outfit " .. v.type end
+                return tostring(v)
+            end
+            function record(obj, name)
+                obj[name] = function(self, ...)
+                    local parts = {name}
+                    for i = 1, select("#", ...) do parts[#parts + 1] = text(select(i, ...)) end
+                    events[#events + 1] = table.concat(parts, " ")
+                end
+            end
+        )lua");
+    }
+
+    void TearDown() override
+    {
+        // Runs what is still pending so no event reaches the next test.
+        g_map.setTileUpdateHook(nullptr);
+        advanceAndPump(m_clock, 10000, 100);
+        g_map.clean();
+        g_game.setFeature(Qzc::NewSpeedFormula, false);
+        ThingTypeTest::TearDown();
+    }
+
+    /// Handlers for these events on the creature, all writing to one log.
+    static void record(const CreaturePtr& creature, std::initializer_list<const char*> names)
+    {
+        g_lua.pushObject(creature);
+        g_lua.setGlobal("subject");
+        for(const char* name : names)
+            test::runLua(std::string("record(subject, '") + name + "')");
+        g_lua.pushNil();
+        g_lua.setGlobal("subject");
+    }
+
+    /// The events so far, "; " between them, and a fresh log.
+    static std::string takeEvents()
+    {
+        const std::string log = test::evalLua("table.concat(events, '; ')");
+        test::runLua("events = {}");
+        return log;
+    }
+
+    static Outfit creatureOutfit(int id)
+    {
+        Outfit outfit;
+        outfit.setId(id);
+        return outfit;
+    }
+
+    ManualClock m_clock{1000};
+};
+
+} // namespace test
