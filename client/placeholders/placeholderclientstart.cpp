@@ -2,7 +2,11 @@
 // of the client's libraries to the engine's client stand-in, which runs it after the engine's
 // own tables.
 #include <client/game/gameluafunctions.h>
+#include <client/map/creaturemanager.h>
+#include <client/map/creaturetypeluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/spawnluafunctions.h>
+#include <client/map/townluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
@@ -20,6 +24,9 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerTownLuaFunctions();
+    registerCreatureTypeLuaFunctions();
+    registerSpawnLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
@@ -33,6 +40,7 @@ void startClient()
 
 void stopClient()
 {
+    g_creatures.terminate();
     g_things.terminate();
     g_sprites.terminate();
 }

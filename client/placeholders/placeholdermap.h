@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include <client/map/position.h>
 #include <client/objects/thing.h>
@@ -17,7 +18,24 @@ public:
     // Null off the map.
     TilePtr getOrCreateTile(const Position& position);
     void notifyTileUpdate(const Position& position);
-    void clean() { m_tiles.clear(); }
+    void clean()
+    {
+        m_tiles.clear();
+        m_placedThings.clear();
+    }
+
+    // Records the thing as put at the position, in call order (tests observe it).
+    struct PlacedThing
+    {
+        ThingPtr thing;
+        Position position;
+        int stackPos;
+    };
+    void addThing(const ThingPtr& thing, const Position& position, int stackPos = -1)
+    {
+        m_placedThings.push_back({thing, position, stackPos});
+    }
+    const std::vector<PlacedThing>& getPlacedThings() const { return m_placedThings; }
 
     using TileUpdateHook = std::function<void(const Position&)>;
     void setTileUpdateHook(TileUpdateHook hook) { m_tileUpdateHook = std::move(hook); }
@@ -25,6 +43,7 @@ public:
 private:
     std::unordered_map<Position, TilePtr> m_tiles;
     TileUpdateHook m_tileUpdateHook;
+    std::vector<PlacedThing> m_placedThings;
 };
 
 extern PlaceholderMap g_map;

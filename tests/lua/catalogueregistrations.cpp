@@ -1,7 +1,10 @@
 #include "luacatalogue.h"
 
 #include <framework/core/graphicalapplication.h>
+#include <client/map/creaturetypeluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/spawnluafunctions.h>
+#include <client/map/townluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -16,6 +19,9 @@ void registerCatalogueBindings()
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
+    registerTownLuaFunctions();
+    registerCreatureTypeLuaFunctions();
+    registerSpawnLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
