@@ -145,7 +145,8 @@ public:
     const TilePtr& getWalkingTile() const { return m_walkingTile; }
     void setAppearAsWalk(bool appearAsWalk) { m_appearAsWalk = appearAsWalk; }
     bool getAppearAsWalk() const { return m_appearAsWalk; }
-    // Set by drawing once per drawn frame; the walk animation changes foot only after it.
+    // Set by drawing once per drawn frame (by tests until creatures are drawn); the walk
+    // animation changes foot only after it.
     void setFootStepDrawn(bool drawn) { m_footStepDrawn = drawn; }
 
 protected:

@@ -40,6 +40,7 @@ void ThingTypeManager::init()
     m_contentRevision = 0;
     for(ThingTypeList& list : m_thingTypes)
         list.assign(1, m_nullThingType);
+    initItemTypes();
 }
 
 void ThingTypeManager::terminate()
@@ -47,6 +48,7 @@ void ThingTypeManager::terminate()
     for(ThingTypeList& list : m_thingTypes)
         list.clear();
     m_nullThingType = nullptr;
+    terminateItemTypes();
 }
 
 bool ThingTypeManager::loadDat(std::string file)

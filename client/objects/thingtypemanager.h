@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <client/objects/itemtype.h>
 #include <client/objects/thingtype.h>
+
+class TiXmlElement;
 
 /// g_things: the appearances of the dat file in one list per category, with their lookups.
 /// Every list keeps entry 0, and every id the file does not define, as the shared null
@@ -26,7 +29,34 @@ public:
     const ThingTypeList& getThingTypes(ThingCategory category) const;
     ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category) const;
 
+    // The item types (thingtypemanageritems.cpp).
+    void loadQzb(const std::string& file);
+    void loadXml(const std::string& file);
+    void addItemType(const ItemTypePtr& itemType);
+    bool isQzbLoaded() const { return m_qzbLoaded; }
+    bool isXmlLoaded() const { return m_xmlLoaded; }
+    uint32 getQzbMajorVersion() const { return m_qzbMajorVersion; }
+    uint32 getQzbMinorVersion() const { return m_qzbMinorVersion; }
+    const ItemTypePtr& getNullItemType() const { return m_nullItemType; }
+    const ItemTypePtr& getItemType(uint16 serverId) const;
+    const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const;
+    const ItemTypePtr& findItemTypeByName(const std::string& name) const;
+    ItemTypeList findItemTypesByName(const std::string& name) const;
+    ItemTypeList findItemTypesByString(const std::string& text) const;
+    ItemTypeList findItemTypeByCategory(ItemCategory category) const;
+    const ItemTypeList& getItemTypes() const { return m_itemTypes; }
+
 private:
+    void initItemTypes();
+    void terminateItemTypes();
+    void readQzb(const FileStreamPtr& fin);
+    void readItemNodes(const BinaryTreePtr& root);
+    uint16 placeItemServerId(uint16 serverId, uint16 previous);
+    void readXmlItem(const TiXmlElement* element);
+    void readXmlItemRange(int first, int last, const TiXmlElement* element);
+    void readXmlItemId(uint16 serverId, const TiXmlElement* element);
+    void readXmlItemAttribute(const ItemTypePtr& itemType, const TiXmlElement* attr);
+
     bool isValidDatId(uint16 id, ThingCategory category) const;
     void readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout);
     void writeDat(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
@@ -37,6 +67,15 @@ private:
     bool m_datLoaded = false;
     uint32 m_datSignature = 0;
     uint16 m_contentRevision = 0;
+
+    // By server id, and by client id.
+    ItemTypeList m_itemTypes;
+    ItemTypeList m_reverseItemTypes;
+    ItemTypePtr m_nullItemType;
+    bool m_qzbLoaded = false;
+    bool m_xmlLoaded = false;
+    uint32 m_qzbMajorVersion = 0;
+    uint32 m_qzbMinorVersion = 0;
 };
 
 extern ThingTypeManager g_things;

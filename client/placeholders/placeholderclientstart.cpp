@@ -9,6 +9,8 @@
 #include <client/map/townluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/spritemanagerluafunctions.h>
@@ -31,7 +33,10 @@ void startClient()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
     registerPlaceholderLuaFunctions();

@@ -57,6 +57,12 @@ void BinaryTree::skipChildNode()
     }
 }
 
+bool BinaryTree::canRead()
+{
+    ensureLoaded();
+    return m_position < m_data.size();
+}
+
 void BinaryTree::seek(uint32 position)
 {
     ensureLoaded();

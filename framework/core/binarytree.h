@@ -25,6 +25,8 @@ public:
     explicit BinaryTree(const FileStreamPtr& stream);
     ~BinaryTree() override;
 
+    // Whether data bytes are left to read.
+    bool canRead();
     // Positions up to and including the data size are accepted.
     void seek(uint32 position);
     void skip(uint32 count);

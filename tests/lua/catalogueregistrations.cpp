@@ -5,6 +5,10 @@
 #include <client/map/mapluafunctions.h>
 #include <client/map/spawnluafunctions.h>
 #include <client/map/townluafunctions.h>
+#include <client/objects/containerluafunctions.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
+#include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/outfitluafunctions.h>
 #include <client/objects/spritemanagerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -15,7 +19,7 @@ void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
     // areas wired into the client; the client's tables join as they are built (g_game once the
-    // session holds all of its names, g_things once the item types join its appearances).
+    // session holds all of its names, g_things with both its halves).
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
@@ -26,4 +30,10 @@ void registerCatalogueBindings()
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
     registerThingLuaFunctions();
+    registerItemLuaFunctions();
+    registerContainerLuaFunctions();
+    registerCreatureLuaFunctions();
+    registerThingsLuaFunctions();
+    registerThingsItemLuaFunctions();
+    registerItemTypeLuaFunctions();
 }

@@ -88,12 +88,11 @@ TEST_F(ThingTest, StackPriorityTakesTheFirstAttributeThenTheKind)
         int priority;
     };
     const Case cases[] = {
-        {Kind::Item, 100, 0},     {Kind::Item, 101, 1}, {Kind::Item, 102, 2},  {Kind::Creature, 103, 3},
+        {Kind::Item, 100, 0},     {Kind::Item, 101, 1}, {Kind::Item, 102, 2}, {Kind::Creature, 103, 3},
         {Kind::Creature, 104, 4}, {Kind::Item, 104, 5}, {Kind::Other, 0, 5},
     };
     for(const Case& c : cases)
-        EXPECT_EQ(TestThingPtr(new TestThing(c.kind, c.appearance))->getStackPriority(), c.priority)
-            << c.appearance;
+        EXPECT_EQ(TestThingPtr(new TestThing(c.kind, c.appearance))->getStackPriority(), c.priority) << c.appearance;
 }
 
 TEST_F(ThingTest, StackPosComesFromTheSlotOrTheTile)
@@ -126,7 +125,7 @@ TEST_F(ThingTest, StackPosComesFromTheSlotOrTheTile)
 
 TEST_F(ThingTest, ParentContainerNeedsTheSlotMarkAndInsertsAnEntry)
 {
-    const ContainerPtr open(new Container(2));
+    const ContainerPtr open(new Container(2, 20, "bag", nullptr, false, true, false, 0, 0));
     PlaceholderGame::setContainer(2, open);
     const TestThingPtr thing(new TestThing(Kind::Item));
     thing->setPosition(Position(65535, 2 | 0x40, 0));

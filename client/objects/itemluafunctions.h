@@ -1,0 +1,4 @@
+#pragma once
+
+// The Lua class Item.
+void registerItemLuaFunctions();

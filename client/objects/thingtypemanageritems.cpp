@@ -1,0 +1,297 @@
+// The item half of g_things: the item-type file, items.xml and the item-type lookups.
+#include <client/objects/thingtypemanager.h>
+
+#include <tinyxml.h>
+
+#include <client/game/game.h>
+#include <framework/core/logger.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/stdext/cast.h>
+#include <framework/stdext/format.h>
+
+namespace {
+
+constexpr uint16 kVersionBlockSize = 140;
+// Server ids before the first node: no placeholders before it.
+constexpr uint16 kNoPreviousId = 99;
+
+// The server ids that stand for low ids: 30001..30099 from client version 960, else
+// 20001..20099. 0 when the id lies outside the range.
+uint16 specialIdOffset(int serverId)
+{
+    const int offset = g_game.getClientVersion() >= 960 ? 30000 : 20000;
+    return serverId > offset && serverId < offset + 100 ? static_cast<uint16>(offset) : 0;
+}
+
+// Server ids of items.xml joined by a separator; an absent attribute is an empty list. A piece
+// that is no number throws, which ends the load.
+std::vector<int> readIds(const char* text, const char* separator)
+{
+    std::vector<int> ids;
+    if(!text)
+        return ids;
+    for(const int id : stdext::split_cast<int>(text, separator)) {
+        if(id < 0 || id > 0xFFFF)
+            stdext::throw_exception(stdext::format("invalid server id %d", id));
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+std::string lowerText(const char* text)
+{
+    std::string lowered = text ? text : "";
+    stdext::tolower(lowered);
+    return lowered;
+}
+
+} // namespace
+
+void ThingTypeManager::initItemTypes()
+{
+    m_nullItemType = ItemTypePtr(new ItemType);
+    m_itemTypes.assign(1, m_nullItemType);
+    m_reverseItemTypes.assign(1, m_nullItemType);
+    m_qzbLoaded = false;
+    m_xmlLoaded = false;
+    m_qzbMajorVersion = 0;
+    m_qzbMinorVersion = 0;
+}
+
+void ThingTypeManager::terminateItemTypes()
+{
+    m_itemTypes.clear();
+    m_reverseItemTypes.clear();
+    m_nullItemType = nullptr;
+}
+
+void ThingTypeManager::loadQzb(const std::string& file)
+{
+    try {
+        const FileStreamPtr fin = g_resources.openFile(file);
+        fin->readAllToMemory();
+        readQzb(fin);
+        m_qzbLoaded = true;
+        g_lua.callGlobalField("g_things", "onLoadQzb", file);
+    } catch(const std::exception& e) {
+        g_logger.error(stdext::format("Failed to load '%s' (QZB file): %s", file, e.what()));
+    }
+}
+
+void ThingTypeManager::readQzb(const FileStreamPtr& fin)
+{
+    if(fin->getU32() != 0)
+        stdext::throw_exception("invalid qzb file");
+    const BinaryTreePtr root = fin->getBinaryTree();
+    root->skip(1); // node kind
+    if(root->getU32() != 0)
+        stdext::throw_exception("invalid qzb file");
+    if(root->getU8() == 1) {
+        if(root->getU16() != kVersionBlockSize)
+            stdext::throw_exception("invalid qzb root attr version size");
+        m_qzbMajorVersion = root->getU32();
+        m_qzbMinorVersion = root->getU32();
+        root->skip(4);   // build number
+        root->skip(128); // description
+    }
+    readItemNodes(root);
+}
+
+void ThingTypeManager::readItemNodes(const BinaryTreePtr& root)
+{
+    const BinaryTreeVec nodes = root->getChildren();
+    m_reverseItemTypes.clear();
+    m_itemTypes.resize(nodes.size() + 1, m_nullItemType);
+    m_reverseItemTypes.resize(nodes.size() + 1, m_nullItemType);
+
+    uint16 previous = kNoPreviousId;
+    for(const BinaryTreePtr& node : nodes) {
+        const ItemTypePtr itemType(new ItemType);
+        itemType->unserialize(node);
+        previous = placeItemServerId(itemType->getServerId(), previous);
+        itemType->setServerId(previous);
+        addItemType(itemType);
+
+        const uint16 clientId = itemType->getClientId();
+        if(clientId >= m_reverseItemTypes.size())
+            m_reverseItemTypes.resize(clientId + 1);
+        m_reverseItemTypes[clientId] = itemType;
+    }
+}
+
+uint16 ThingTypeManager::placeItemServerId(uint16 serverId, uint16 previous)
+{
+    if(const uint16 offset = specialIdOffset(serverId))
+        return serverId - offset;
+    if(previous > kNoPreviousId && serverId != static_cast<uint16>(previous + 1)) {
+        // The ids the file skips get placeholders; a type read before keeps its place.
+        for(uint16 id = previous + 1; id != serverId; ++id) {
+            if(id < m_itemTypes.size() && m_itemTypes[id] != m_nullItemType)
+                continue;
+            const ItemTypePtr placeholder(new ItemType);
+            placeholder->setServerId(id);
+            addItemType(placeholder);
+        }
+    }
+    return serverId;
+}
+
+void ThingTypeManager::addItemType(const ItemTypePtr& itemType)
+{
+    const uint16 id = itemType->getServerId();
+    if(id >= m_itemTypes.size())
+        m_itemTypes.resize(id + 1, m_nullItemType);
+    m_itemTypes[id] = itemType;
+}
+
+void ThingTypeManager::loadXml(const std::string& file)
+{
+    try {
+        if(!m_qzbLoaded)
+            stdext::throw_exception("QZB must be loaded before XML");
+        TiXmlDocument doc;
+        doc.Parse(g_resources.readFileContents(file).c_str());
+        if(doc.Error())
+            stdext::throw_exception(stdext::format("failed to parse '%s': '%s'", file, doc.ErrorDesc()));
+        const TiXmlElement* root = doc.FirstChildElement();
+        if(!root || root->ValueStr() != "items")
+            stdext::throw_exception("invalid root tag name");
+        for(const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
+            if(element->ValueStr() == "item")
+                readXmlItem(element);
+        }
+        m_xmlLoaded = true;
+        g_logger.debug("items.xml read successfully.");
+    } catch(const std::exception& e) {
+        g_logger.error(stdext::format("Failed to load '%s' (XML file): %s", file, e.what()));
+    }
+}
+
+void ThingTypeManager::readXmlItem(const TiXmlElement* element)
+{
+    int id = 0;
+    if(element->QueryIntAttribute("id", &id) == TIXML_SUCCESS && id > 0 && id <= 0xFFFF) {
+        for(const std::string& piece : stdext::split(element->Attribute("id"), ";")) {
+            const std::vector<int> bounds = readIds(piece.c_str(), "-");
+            if(bounds.size() == 1)
+                readXmlItemRange(bounds[0], bounds[0], element);
+            else if(bounds.size() == 2)
+                readXmlItemRange(bounds[0], bounds[1], element);
+        }
+        return;
+    }
+    const std::vector<int> from = readIds(element->Attribute("fromid"), ";");
+    const std::vector<int> to = readIds(element->Attribute("toid"), ";");
+    if(from.empty() || from[0] == 0 || from.size() != to.size())
+        return;
+    for(size_t i = 0; i < from.size(); ++i)
+        readXmlItemRange(from[i], to[i], element);
+}
+
+void ThingTypeManager::readXmlItemRange(int first, int last, const TiXmlElement* element)
+{
+    for(int serverId = first; serverId <= last; ++serverId)
+        readXmlItemId(static_cast<uint16>(serverId), element);
+}
+
+void ThingTypeManager::readXmlItemId(uint16 serverId, const TiXmlElement* element)
+{
+    ItemTypePtr itemType;
+    if(const uint16 offset = specialIdOffset(serverId)) {
+        itemType = ItemTypePtr(new ItemType);
+        itemType->setServerId(serverId - offset);
+        addItemType(itemType);
+    } else {
+        itemType = getItemType(serverId);
+        // The shared null item type answers every failed lookup: it must take nothing.
+        if(itemType == m_nullItemType)
+            return;
+    }
+    const char* name = element->Attribute("name");
+    itemType->setName(name ? name : "");
+    for(const TiXmlElement* attr = element->FirstChildElement(); attr; attr = attr->NextSiblingElement())
+        readXmlItemAttribute(itemType, attr);
+}
+
+void ThingTypeManager::readXmlItemAttribute(const ItemTypePtr& itemType, const TiXmlElement* attr)
+{
+    const std::string key = lowerText(attr->Attribute("key"));
+    if(key == "type") {
+        const std::string value = lowerText(attr->Attribute("value"));
+        if(value == "key")
+            itemType->setCategory(ItemCategoryKey);
+        else if(value == "magicfield")
+            itemType->setCategory(ItemCategoryMagicField);
+        else if(value == "teleport")
+            itemType->setCategory(ItemCategoryTeleport);
+        else if(value == "door")
+            itemType->setCategory(ItemCategoryDoor);
+    } else if(key == "armor")
+        itemType->setCategory(ItemCategoryArmor);
+    else if(key == "charges")
+        itemType->setCategory(ItemCategoryCharges);
+    else if(key == "ammotype")
+        itemType->setCategory(ItemCategoryAmmunition);
+    else if(key == "weapontype")
+        itemType->setCategory(ItemCategoryWeapon);
+    else if(key == "description") {
+        const char* value = attr->Attribute("value");
+        itemType->setDesc(value ? value : "");
+    }
+}
+
+const ItemTypePtr& ThingTypeManager::getItemType(uint16 serverId) const
+{
+    if(serverId >= m_itemTypes.size() || m_itemTypes[serverId] == m_nullItemType) {
+        g_logger.error(stdext::format("invalid thing type, server id: %d", serverId));
+        return m_nullItemType;
+    }
+    return m_itemTypes[serverId];
+}
+
+const ItemTypePtr& ThingTypeManager::findItemTypeByClientId(uint16 clientId) const
+{
+    if(clientId == 0 || clientId >= m_reverseItemTypes.size() || !m_reverseItemTypes[clientId])
+        return m_nullItemType;
+    return m_reverseItemTypes[clientId];
+}
+
+const ItemTypePtr& ThingTypeManager::findItemTypeByName(const std::string& name) const
+{
+    for(const ItemTypePtr& itemType : m_itemTypes) {
+        if(itemType->getName() == name)
+            return itemType;
+    }
+    return m_nullItemType;
+}
+
+ItemTypeList ThingTypeManager::findItemTypesByName(const std::string& name) const
+{
+    ItemTypeList found;
+    for(const ItemTypePtr& itemType : m_itemTypes) {
+        if(itemType->getName() == name)
+            found.push_back(itemType);
+    }
+    return found;
+}
+
+ItemTypeList ThingTypeManager::findItemTypesByString(const std::string& text) const
+{
+    ItemTypeList found;
+    for(const ItemTypePtr& itemType : m_itemTypes) {
+        if(itemType->getName().find(text) != std::string::npos)
+            found.push_back(itemType);
+    }
+    return found;
+}
+
+ItemTypeList ThingTypeManager::findItemTypeByCategory(ItemCategory category) const
+{
+    ItemTypeList found;
+    for(const ItemTypePtr& itemType : m_itemTypes) {
+        if(itemType->getCategory() == category)
+            found.push_back(itemType);
+    }
+    return found;
+}

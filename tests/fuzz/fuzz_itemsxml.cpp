@@ -1,0 +1,56 @@
+// items.xml from outside data over a loaded item-type file of a few types. A load must end in
+// changed item types or a logged error, and the shared null item type must take nothing.
+#include <client/objects/thingtypemanager.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+#include <tools/items/itemsgenerator.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+void setUpOnce()
+{
+    static bool done = false;
+    if(done)
+        return;
+    done = true;
+    char dir[] = "/tmp/fuzz_itemsxml_XXXXXX";
+    if(!mkdtemp(dir))
+        std::abort();
+    g_resources.init(nullptr);
+    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
+        std::abort();
+    g_lua.init();
+    itemsgen::QzbFile file;
+    for(uint16_t id : {1, 2, 3, 10, 11, 100, 101, 102, 105})
+        file.items.push_back(itemsgen::ItemTypeNode().serverId(id).clientId(id));
+    const std::string bytes = itemsgen::buildQzb(file);
+    g_resources.writeFileBytes("items.qzb", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setUpOnce();
+    std::stringstream discard;
+    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+
+    g_things.init();
+    g_things.loadQzb("items.qzb");
+    if(!g_things.isQzbLoaded())
+        std::abort();
+    g_resources.writeFileBytes("items.xml", data, size);
+    g_things.loadXml("items.xml");
+    const ItemTypePtr& null = g_things.getNullItemType();
+    if(!null->getName().empty() || !null->getDesc().empty() || null->getCategory() != 0)
+        std::abort();
+    g_things.terminate();
+    std::cout.rdbuf(previous);
+    return 0;
+}
