@@ -6,8 +6,7 @@
 #include <client/objects/monster.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/map.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <tests/support/manualclock.h>
@@ -41,8 +40,9 @@ void BM_CreaturesWalking(benchmark::State& state)
     std::vector<CreaturePtr> creatures;
     for(int i = 0; i < count; ++i) {
         const Position home(100 + (i % 30) * 2, 100 + i / 30, 7);
+        // Tiles without a ground: every step is on ground speed 100.
         for(int dx = -1; dx <= 2; ++dx)
-            g_map.getOrCreateTile(home.translated(dx, 0))->setGroundSpeed(100 + i % 50);
+            g_map.getOrCreateTile(home.translated(dx, 0));
         const CreaturePtr creature(new CountedWalker);
         creature->setSpeed(static_cast<uint16>(200 + i % 100));
         creature->setPosition(home);

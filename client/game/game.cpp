@@ -1,6 +1,7 @@
 #include <client/game/game.h>
 
 #include <client/game/clientversiontable.h>
+#include <client/objects/creature.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/lua/luainterface.h>
@@ -54,4 +55,12 @@ void Game::setFeature(Qzc::GameFeature feature, bool enabled)
 {
     checkFeature(feature);
     m_features.set(feature, enabled);
+}
+
+Game::Game() = default;
+Game::~Game() = default;
+
+void Game::setLocalPlayer(const CreaturePtr& player)
+{
+    m_localPlayer = player;
 }

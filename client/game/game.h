@@ -3,6 +3,10 @@
 #include <bitset>
 
 #include <client/game/gamefeature.h>
+#include <framework/stdext/shared_object.h>
+
+class Creature;
+using CreaturePtr = stdext::shared_object_ptr<Creature>;
 
 // The game session: one object, g_game, for the whole process. It starts with the server
 // generation it talks to: the protocol version, the client version and the game features that
@@ -10,6 +14,9 @@
 class Game
 {
 public:
+    Game();
+    ~Game();
+
     int getProtocolVersion() const { return m_protocolVersion; }
     // 0 (none) or 740 to 1099; refused while online. Raises onProtocolVersionChange.
     void setProtocolVersion(int version);
@@ -25,6 +32,10 @@ public:
     void disableFeature(Qzc::GameFeature feature) { setFeature(feature, false); }
 
     bool isOnline() const { return m_online; }
+
+    // The user's own character; set by tests until the session logs in.
+    const CreaturePtr& getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(const CreaturePtr& player);
 
 protected:
     bool m_online = false;
@@ -42,6 +53,7 @@ private:
     int m_protocolVersion = 0;
     int m_clientVersion = 0;
     std::bitset<Qzc::kGameFeatureCount> m_features;
+    CreaturePtr m_localPlayer;
 };
 
 extern Game g_game;

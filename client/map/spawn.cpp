@@ -3,7 +3,7 @@
 #include <client/map/creaturemanager.h>
 #include <client/map/xmlhelper.h>
 #include <client/objects/creature.h>
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <framework/core/logger.h>
 #include <framework/stdext/cast.h>
 #include <framework/stdext/exception.h>
@@ -45,9 +45,9 @@ void Spawn::addCreature(const Position& pos, const CreatureTypePtr& type)
         return;
     const Position center = getCenterPos();
     if(!covers(center, pos)) {
-        g_logger.warning("cannot place creature at " + positionText(pos) + " (spawn's center position: " +
-                         positionText(center) + ", spawn radius: " + std::to_string(getRadius()) +
-                         ") (increment radius)");
+        g_logger.warning("cannot place creature at " + positionText(pos) +
+                         " (spawn's center position: " + positionText(center) +
+                         ", spawn radius: " + std::to_string(getRadius()) + ") (increment radius)");
         return;
     }
     g_map.addThing(type->cast(), pos, 4);

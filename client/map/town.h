@@ -14,10 +14,8 @@ class Town : public LuaObject
 {
 public:
     Town() = default;
-    Town(uint32 id, const std::string& name, const Position& templePos)
-        : m_id(id), m_name(name), m_templePos(templePos)
-    {
-    }
+    Town(uint32 id, const std::string& name, const Position& templePos) : m_id(id), m_name(name), m_templePos(templePos)
+    {}
 
     void setId(uint32 id) { m_id = id; }
     void setName(const std::string& name) { m_name = name; }

@@ -107,8 +107,7 @@ int intAttribute(const TiXmlElement* element, const char* name, int fallback)
 uint32 unsignedAttribute(const TiXmlElement* element, const char* name)
 {
     long long value = 0;
-    if(!readInteger(element->Attribute(name), value) || value < 0 ||
-       value > std::numeric_limits<uint32>::max())
+    if(!readInteger(element->Attribute(name), value) || value < 0 || value > std::numeric_limits<uint32>::max())
         return 0;
     return static_cast<uint32>(value);
 }

@@ -6,7 +6,7 @@
 #include <client/map/light.h>
 #include <client/objects/outfit.h>
 #include <client/objects/thing.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/tile.h>
 #include <framework/core/scheduledevent.h>
 #include <framework/core/timer.h>
 #include <framework/graphics/cachedtext.h>

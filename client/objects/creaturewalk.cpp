@@ -10,7 +10,7 @@
 #include <client/map/positionluacasts.h>
 #include <client/objects/thingtypemanager.h>
 #include <client/placeholders/placeholdergamesession.h>
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <framework/core/eventdispatcher.h>
 
 namespace {

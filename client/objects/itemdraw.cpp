@@ -3,7 +3,7 @@
 
 #include <client/game/game.h>
 #include <client/objects/animator.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/tile.h>
 #include <framework/core/clock.h>
 #include <framework/graphics/painter.h>
 

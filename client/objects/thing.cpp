@@ -3,8 +3,8 @@
 #include <client/objects/container.h>
 #include <client/objects/thingtypemanager.h>
 #include <client/placeholders/placeholdergame.h>
-#include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/map.h>
+#include <client/map/tile.h>
 #include <framework/core/logger.h>
 
 namespace {

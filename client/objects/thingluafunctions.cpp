@@ -4,7 +4,7 @@
 #include <client/objects/container.h>
 #include <client/objects/thing.h>
 #include <client/objects/thingtypeluafunctions.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/tile.h>
 #include <framework/lua/luainterface.h>
 
 namespace {

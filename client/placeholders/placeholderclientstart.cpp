@@ -4,9 +4,11 @@
 #include <client/game/gameluafunctions.h>
 #include <client/map/creaturemanager.h>
 #include <client/map/creaturetypeluafunctions.h>
+#include <client/map/map.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/spawnluafunctions.h>
 #include <client/map/townluafunctions.h>
+#include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/itemluafunctions.h>
@@ -17,7 +19,6 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholderluafunctions.h>
 #include <framework/placeholders/placeholderclient.h>
 
 namespace {
@@ -29,6 +30,7 @@ void startClient()
     registerTownLuaFunctions();
     registerCreatureTypeLuaFunctions();
     registerSpawnLuaFunctions();
+    registerTileLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
@@ -39,13 +41,14 @@ void startClient()
     registerItemLuaFunctions();
     registerContainerLuaFunctions();
     registerCreatureLuaFunctions();
-    registerPlaceholderLuaFunctions();
     g_things.init();
+    g_map.init();
 }
 
 void stopClient()
 {
     g_creatures.terminate();
+    g_map.terminate();
     g_things.terminate();
     g_sprites.terminate();
 }

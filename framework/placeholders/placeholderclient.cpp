@@ -10,7 +10,6 @@
 static SingletonMark s_messageModesMark ZX_SINGLETON_ORDER(MessageModes)("message modes");
 static SingletonMark s_housesMark ZX_SINGLETON_ORDER(Houses)("g_houses");
 static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
-static SingletonMark s_mapMark ZX_SINGLETON_ORDER(Map)("g_map");
 
 namespace {
 

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_resources.writeFileBytes("fuzz.xml", data, size);
     try {
         g_creatures.loadSingleCreature("fuzz.xml");
-    } catch(const stdext::exception&) {
-    }
+    } catch(const stdext::exception&) {}
     if(g_creatures.getCreatures().size() > 1)
         std::abort();
     g_creatures.clear();

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_resources.writeFileBytes("lists/monsters.xml", data, size);
     try {
         g_creatures.loadMonsters("lists/monsters.xml");
-    } catch(const stdext::exception&) {
-    }
+    } catch(const stdext::exception&) {}
     g_creatures.clear();
 
     std::cout.rdbuf(previous);

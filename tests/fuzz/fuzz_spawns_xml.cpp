@@ -2,9 +2,12 @@
 // found under its centre.
 #include <client/map/creaturemanager.h>
 #include <client/map/spawn.h>
-#include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/thingluafunctions.h>
+#include <client/objects/thingtypemanager.h>
+#include <client/map/map.h>
 #include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,12 @@ void setUpOnce()
     g_resources.init(nullptr);
     if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
         std::abort();
+    // Creatures appearing on the map tell scripts.
+    g_lua.init();
+    registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
+    g_things.init();
+    g_map.init();
     const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
     const std::string list = "<monsters><monster file=\"rat\"/></monsters>";
     g_resources.writeFileBytes("rat.xml", reinterpret_cast<const uint8*>(rat.data()), rat.size());

@@ -1,10 +1,13 @@
 #include "luacatalogue.h"
 
+#include <set>
+
 #include <framework/core/graphicalapplication.h>
 #include <client/map/creaturetypeluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/spawnluafunctions.h>
 #include <client/map/townluafunctions.h>
+#include <client/map/tileluafunctions.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/itemluafunctions.h>
@@ -36,4 +39,15 @@ void registerCatalogueBindings()
     registerThingsLuaFunctions();
     registerThingsItemLuaFunctions();
     registerItemTypeLuaFunctions();
+    registerTileLuaFunctions();
+}
+
+bool isBoundLater(const std::string& table, const std::string& name)
+{
+    // The path finder and the map files add their functions to g_map.
+    static const std::set<std::pair<std::string, std::string>> later = {
+        {"g_map", "findPath"}, {"g_map", "loadQzbm"}, {"g_map", "saveQzbm"},
+        {"g_map", "loadQzcm"}, {"g_map", "saveQzcm"},
+    };
+    return later.count({table, name}) != 0;
 }

@@ -48,3 +48,5 @@ std::string castTypeNameFor(const std::string& type);
 /// here (and its library in tests/lua/CMakeLists.txt) once it registers its tables; the rows
 /// of tables that are not registered are reported as pending.
 void registerCatalogueBindings();
+/// Whether a name of a registered table is bound by a later subsystem (reported as pending).
+bool isBoundLater(const std::string& table, const std::string& name);

@@ -22,8 +22,10 @@ protected:
     void SetUp() override
     {
         LuaTest::SetUp();
-        for(const CatalogueEntry& entry : catalogue().entries)
-            m_names[entry.table].insert(entry.name);
+        for(const CatalogueEntry& entry : catalogue().entries) {
+            if(!isBoundLater(entry.table, entry.name))
+                m_names[entry.table].insert(entry.name);
+        }
     }
 
     static const Catalogue& catalogue()
@@ -56,6 +58,8 @@ protected:
     /// Whether the entry's table (or, for a global, the function) is registered.
     bool isBuilt(const CatalogueEntry& entry)
     {
+        if(isBoundLater(entry.table, entry.name))
+            return false;
         if(entry.tableKind != "global")
             return globalIsTable(entry.table);
         return eval("type(" + entry.name + ")") == "function";

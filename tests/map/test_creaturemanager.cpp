@@ -87,8 +87,10 @@ TEST_F(CreatureManagerTest, BuildsTheOutfitFromTheLookElement)
         EXPECT_EQ(outfit.getHeadColor(), Outfit::getColor(c.head));
     }
 
-    m_dir.write("full.xml", creatureFile("monster", "Knight", {{"type", "131"}, {"body", "1"}, {"legs", "2"},
-                                                                 {"feet", "3"}, {"addons", "3"}, {"mount", "368"}}));
+    m_dir.write("full.xml",
+                creatureFile(
+                    "monster", "Knight",
+                    {{"type", "131"}, {"body", "1"}, {"legs", "2"}, {"feet", "3"}, {"addons", "3"}, {"mount", "368"}}));
     g_creatures.loadSingleCreature("full.xml");
     const Outfit knight = g_creatures.getCreatureByName("knight")->getOutfit();
     EXPECT_EQ(knight.getBody(), 1);

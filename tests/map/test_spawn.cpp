@@ -7,16 +7,17 @@
 #include <client/map/spawnluafunctions.h>
 #include <client/map/xmlhelper.h>
 #include <client/objects/creature.h>
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
 #include <framework/lua/luainterface.h>
 #include <tests/support/luarunner.h>
-#include <tests/support/resourcedirtest.h>
+#include <tests/map/mapfixture.h>
 #include <tests/support/stdoutcapture.h>
 #include <tools/mapdata/xmlgenerator.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 #include <filesystem>
 
 namespace {
@@ -44,13 +45,12 @@ std::vector<std::string> contents(const std::vector<SpawnPtr>& spawns)
     return all;
 }
 
-class SpawnTest : public test::ResourceDirTest
+class SpawnTest : public test::MapTest
 {
 protected:
     void SetUp() override
     {
-        ResourceDirTest::SetUp();
-        g_map.clean();
+        MapTest::SetUp();
         for(const char* name : {"Rat", "Orc", "Guard"})
             m_dir.write(std::string(name) + ".xml", mapgen::creatureFile("monster", name, {{"type", "21"}}));
         m_dir.write("monsters.xml", mapgen::monstersList({"Rat", "Orc", "Guard"}));
@@ -59,8 +59,7 @@ protected:
     {
         g_creatures.clearSpawns();
         g_creatures.clear();
-        g_map.clean();
-        ResourceDirTest::TearDown();
+        MapTest::TearDown();
     }
 
     void loadSpawns(const std::vector<SpawnArea>& spawns)
@@ -71,14 +70,18 @@ protected:
         g_creatures.loadSpawns("spawns.xml");
     }
 
-    // The creatures put on the map: position and name, in placing order.
+    // The creatures put on the map: position and name, sorted.
     static std::vector<std::pair<Position, std::string>> placed()
     {
         std::vector<std::pair<Position, std::string>> list;
-        for(const auto& entry : g_map.getPlacedThings()) {
-            EXPECT_EQ(entry.stackPos, 4);
-            list.emplace_back(entry.position, entry.thing->static_self_cast<Creature>()->getName());
+        for(const TilePtr& tile : g_map.getTiles()) {
+            for(const CreaturePtr& creature : tile->getCreatures())
+                list.emplace_back(tile->getPosition(), creature->getName());
         }
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.x, a.first.y, a.first.z, a.second) <
+                   std::tie(b.first.x, b.first.y, b.first.z, b.second);
+        });
         return list;
     }
 };
@@ -105,7 +108,7 @@ TEST_F(SpawnTest, PlacesCreaturesInsideTheSquareOnly)
     SpawnCreature noFloor{"monster", {{"name", "orc"}, {"x", "1"}, {"y", "0"}}};
     loadSpawns({{100, 100, 7, 3, {monster("rat", -3, 3), monster("rat", 4, 0), noFloor, monster("guard", 0, -3, 9)}}});
     const auto expected = std::vector<std::pair<Position, std::string>>{
-        {Position(97, 103, 7), "Rat"}, {Position(101, 100, 0), "Orc"}, {Position(100, 97, 9), "Guard"}};
+        {Position(97, 103, 7), "Rat"}, {Position(100, 97, 9), "Guard"}, {Position(101, 100, 0), "Orc"}};
     EXPECT_EQ(placed(), expected);
     EXPECT_EQ(log.count("cannot place creature at 104 100 7 (spawn's center position: 100 100 7, spawn radius: 3) "
                         "(increment radius)"),
@@ -119,8 +122,8 @@ TEST_F(SpawnTest, PlacesCreaturesInsideTheSquareOnly)
 TEST_F(SpawnTest, ReadsDirectionsSpawnTimesAndRacesIntoTheType)
 {
     const std::pair<std::string, Qzc::Direction> directions[] = {
-        {"3", Qzc::West}, {"1", Qzc::East}, {"4", Qzc::North}, {"-1", Qzc::North}, {"0", Qzc::North},
-        {"x", Qzc::North}, {"65538", Qzc::North}};
+        {"3", Qzc::West},  {"1", Qzc::East},  {"4", Qzc::North},    {"-1", Qzc::North},
+        {"0", Qzc::North}, {"x", Qzc::North}, {"65538", Qzc::North}};
     std::vector<SpawnCreature> creatures;
     for(size_t i = 0; i < std::size(directions); ++i)
         creatures.push_back({"npc", {{"name", "guard"}, {"direction", directions[i].first}, {"spawntime", "60"}}});
@@ -133,7 +136,8 @@ TEST_F(SpawnTest, ReadsDirectionsSpawnTimesAndRacesIntoTheType)
         CreatureTypePtr guard = g_creatures.getCreatureByName("guard");
         Spawn spawn;
         TiXmlDocument document;
-        document.Parse(mapgen::spawnsFile({{0, 0, 7, -1, {{"npc", {{"name", "guard"}, {"direction", text}}}}}}).c_str());
+        document.Parse(
+            mapgen::spawnsFile({{0, 0, 7, -1, {{"npc", {{"name", "guard"}, {"direction", text}}}}}}).c_str());
         spawn.load(document.FirstChildElement()->FirstChildElement());
         EXPECT_EQ(guard->getDirection(), direction) << text;
     }
@@ -160,7 +164,8 @@ TEST_F(SpawnTest, FailuresKeepTheSpawnsReadBeforeThem)
         {"<spawns>" + good + "<area/></spawns>", "invalid spawn node", true},
         {"<houses/>", "malformed spawns file", false},
         {"<spawns><spawn>", "cannot load spawns xml file 'bad.xml: '", false},
-        {mapgen::nested("spawns", 400), "cannot load spawns xml file 'bad.xml: 'elements nest deeper than 256 levels'", false},
+        {mapgen::nested("spawns", 400), "cannot load spawns xml file 'bad.xml: 'elements nest deeper than 256 levels'",
+         false},
     };
     g_creatures.loadMonsters("monsters.xml");
     for(const Case& c : cases) {
@@ -179,7 +184,8 @@ TEST_F(SpawnTest, FailuresKeepTheSpawnsReadBeforeThem)
 TEST_F(SpawnTest, UnknownNamesAndRepeatedCentresPlaceWhatTheyCan)
 {
     test::StdoutCapture log;
-    loadSpawns({{10, 10, 7, 2, {monster("nobody", 0, 0), monster("rat", 0, 0)}}, {10, 10, 7, 5, {monster("orc", 4, 4)}}});
+    loadSpawns(
+        {{10, 10, 7, 2, {monster("nobody", 0, 0), monster("rat", 0, 0)}}, {10, 10, 7, 5, {monster("orc", 4, 4)}}});
     EXPECT_EQ(log.count("could not find creature with name: Nobody"), 1u);
     EXPECT_EQ(placed().size(), 2u);
     ASSERT_EQ(g_creatures.getSpawns().size(), 1u);
@@ -242,8 +248,8 @@ protected:
 
 TEST_F(SpawnSaveTest, SavedFileReadsBackToTheSameSpawns)
 {
-    SpawnCreature npc{"npc", {{"name", "guard"}, {"direction", "2"}, {"spawntime", "30"}, {"x", "-1"}, {"y", "2"},
-                              {"z", "6"}}};
+    SpawnCreature npc{
+        "npc", {{"name", "guard"}, {"direction", "2"}, {"spawntime", "30"}, {"x", "-1"}, {"y", "2"}, {"z", "6"}}};
     loadSpawns({{100, 200, 7, 2, {monster("rat", 1, 1), npc}}, {300, 300, 8, -1, {monster("orc", -50, 70, 8)}}});
     const std::vector<std::string> before = contents(g_creatures.getSpawns());
     // A type made by a script has no race and is written as an NPC.
@@ -298,7 +304,6 @@ TEST_F(SpawnSaveTest, RefusedNamesAndFailedWritesKeepTheOldFile)
 
 TEST_F(SpawnTest, ScriptsEditSpawnsAndNilDoesNothing)
 {
-    g_lua.init();
     registerCreatureTypeLuaFunctions();
     registerSpawnLuaFunctions();
     test::runLua(R"(
@@ -317,7 +322,6 @@ TEST_F(SpawnTest, ScriptsEditSpawnsAndNilDoesNothing)
     EXPECT_EQ(test::evalLua("g_creatures.getSpawn({x = 9, y = 9, z = 9})"), "nil");
     EXPECT_EQ(test::evalLua("g_creatures.isSpawnLoaded()"), "false");
     EXPECT_EQ(placed().size(), 1u);
-    g_lua.closeLuaState();
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 #include <client/objects/creature.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/placeholders/placeholdergamesession.h>
-#include <client/placeholders/placeholdermap.h>
+#include <client/map/map.h>
+#include <client/objects/item.h>
 #include <client/objects/thingluafunctions.h>
 #include <framework/core/eventdispatcher.h>
 #include <tests/objects/thingtypefixture.h>
@@ -16,7 +17,7 @@
 
 namespace test {
 
-/// Creatures over generated appearances, the stand-in map, a manual clock and a Lua state
+/// Creatures over generated appearances, the map, a manual clock and a Lua state
 /// whose handlers write the events raised on a creature into one log.
 class CreatureTest : public ThingTypeTest
 {
@@ -26,6 +27,11 @@ protected:
     static constexpr uint16 kMount = 3;  // 5 phases, displaced by (8, 8)
     static constexpr uint16 kCreatures = 3;
     static constexpr uint16 kItems = 105;
+    // Item appearances: grounds of speed 150, 0 and 300, a ground raised by 8.
+    static constexpr uint16 kGround150 = 101;
+    static constexpr uint16 kGround0 = 102;
+    static constexpr uint16 kGround300 = 103;
+    static constexpr uint16 kRaisedGround = 104;
     static constexpr uint16 kEffects = 13;
 
     void SetUp() override
@@ -37,6 +43,10 @@ protected:
         file.counts[0] = kItems;
         file.counts[1] = kCreatures;
         file.counts[2] = kEffects;
+        file.at(0, kGround150).u16(ThingAttrGround, 150);
+        file.at(0, kGround0).u16(ThingAttrGround, 0);
+        file.at(0, kGround300).u16(ThingAttrGround, 300);
+        file.at(0, kRaisedGround).u16(ThingAttrGround, 100).u16(ThingAttrElevation, 8);
         file.at(1, kWalker).group().phases = 3;
         file.at(1, kStatue).group().phases = 1;
         file.at(1, kMount).point(24, 8, 8).group().phases = 5;
@@ -62,7 +72,6 @@ protected:
     void TearDown() override
     {
         // Runs what is still pending so no event reaches the next test.
-        g_map.setTileUpdateHook(nullptr);
         advanceAndPump(m_clock, 10000, 100);
         g_map.clean();
         g_game.setFeature(Qzc::NewSpeedFormula, false);
@@ -86,6 +95,15 @@ protected:
         const std::string log = test::evalLua("table.concat(events, '; ')");
         test::runLua("events = {}");
         return log;
+    }
+
+    /// The tile at the position with only a ground of that appearance.
+    static TilePtr groundTile(const Position& position, uint16 ground)
+    {
+        const TilePtr tile = g_map.getOrCreateTile(position);
+        tile->clean();
+        tile->addThing(Item::create(ground), 0);
+        return tile;
     }
 
     static Outfit creatureOutfit(int id)

@@ -285,8 +285,8 @@ TEST_F(CreatureTest, DrawOffsetLiftsByTheTileElevation)
 {
     const CreaturePtr creature(new Creature);
     EXPECT_EQ(creature->getDrawOffset(), Point(0, 0));
-    const TilePtr tile = g_map.getOrCreateTile(Position(100, 100, 7));
-    tile->setDrawElevation(8);
+    // The elevation is gathered while the tile draws its bottom layers.
+    groundTile(Position(100, 100, 7), kRaisedGround)->draw(Point(0, 0), 1.0f, Qzc::DrawOnBottom);
     creature->setPosition(Position(100, 100, 7));
     EXPECT_EQ(creature->getDrawOffset(), Point(-8, -8));
     creature->setFreeMotion(PointF(3, -2), false, 8);

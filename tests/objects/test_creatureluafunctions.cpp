@@ -22,7 +22,7 @@ TEST_F(CreatureTest, LuaWalkingGettersAndJump)
     const CreaturePtr creature(new Creature);
     creature->setSpeed(220);
     const Position to(101, 100, 7);
-    g_map.getOrCreateTile(to)->setGroundSpeed(150);
+    groundTile(to, kGround150);
     creature->setPosition(to);
     creature->walk(Position(100, 100, 7), to);
     g_lua.pushObject(creature);

@@ -20,6 +20,14 @@ public:
     static inline int s_alive = 0;
 };
 
+// A map view that writes down the tiles the map announces.
+class UpdateLog : public MapView
+{
+public:
+    void onTileUpdate(const Position& pos) override { positions.push_back(pos); }
+    std::vector<Position> positions;
+};
+
 class CreatureWalkTest : public CreatureTest
 {
 protected:
@@ -28,7 +36,7 @@ protected:
         CreatureTest::SetUp();
         for(int dx = -1; dx <= 1; ++dx)
             for(int dy = -1; dy <= 1; ++dy)
-                g_map.getOrCreateTile(kFrom.translated(dx, dy))->setGroundSpeed(150);
+                groundTile(kFrom.translated(dx, dy), kGround150);
     }
 
     // A monster of speed 220 standing on kEast.
@@ -61,12 +69,10 @@ TEST_F(CreatureWalkTest, StepDurationFollowsGroundVersionAndBeat)
     g_game.setFeature(Qzc::NewSpeedFormula, false);
     EXPECT_EQ(monster->getStepDuration(true), 650);
 
-    // No tile, ground speed 0 or negative.
+    // No tile, ground speed 0.
     EXPECT_EQ(monster->getStepDuration(true, Qzc::SouthEast), 50);
-    g_map.getTile(kEast.translated(0, -1))->setGroundSpeed(0);
+    groundTile(kEast.translated(0, -1), kGround0);
     EXPECT_EQ(monster->getStepDuration(true, Qzc::North), 650);
-    g_map.getTile(kEast.translated(0, -1))->setGroundSpeed(-3);
-    EXPECT_EQ(monster->getStepDuration(true, Qzc::North), 50);
 
     // A beat of 0 rounds nothing.
     PlaceholderGameSession::setServerBeat(0);
@@ -81,7 +87,7 @@ TEST_F(CreatureWalkTest, PlayersIgnoreTheGroundButNotTheBeat)
 {
     const CreaturePtr player = walker(new Player);
     EXPECT_EQ(player->getStepDuration(), 454);
-    g_map.getTile(kEast)->setGroundSpeed(300);
+    groundTile(kEast, kGround300);
     EXPECT_EQ(player->getStepDuration(), 454);
     player->setSpeed(5000);
     EXPECT_EQ(player->getStepDuration(), 50);
@@ -243,9 +249,10 @@ TEST_F(CreatureWalkTest, WalkFinishEventResetsThePhase)
 
 TEST_F(CreatureWalkTest, WalkingTileFollowsTheSprite)
 {
-    std::vector<Position> updates;
-    g_map.setTileUpdateHook([&](const Position& position) { updates.push_back(position); });
-    g_map.getTile(kFrom)->setThings({ThingPtr(new Monster)});
+    // The tile stepped onto holds nothing, so its update is announced.
+    g_map.getTile(kEast)->clean();
+    const stdext::shared_object_ptr<UpdateLog> updates(new UpdateLog);
+    g_map.addMapView(updates);
     const CreaturePtr monster = walker();
     monster->walk(kFrom, kEast);
     EXPECT_EQ(monster->getWalkingTile(), g_map.getTile(kFrom));
@@ -255,7 +262,8 @@ TEST_F(CreatureWalkTest, WalkingTileFollowsTheSprite)
     EXPECT_TRUE(g_map.getTile(kFrom)->getWalkingCreatures().empty());
     EXPECT_EQ(g_map.getTile(kEast)->getWalkingCreatures(), std::vector<CreaturePtr>{monster});
     // Only the empty tile is announced.
-    EXPECT_EQ(updates, std::vector<Position>{kEast});
+    EXPECT_EQ(updates->positions, std::vector<Position>{kEast});
+    g_map.removeMapView(updates);
     advanceAndPump(m_clock, 700);
     EXPECT_FALSE(monster->getWalkingTile());
     EXPECT_TRUE(g_map.getTile(kEast)->getWalkingCreatures().empty());

@@ -7,8 +7,7 @@
 #include <client/objects/itemtypeluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypeluafunctions.h>
-#include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/map.h>
 #include <tests/support/luarunner.h>
 #include <tests/support/manualclock.h>
 #include <tools/items/itemsgenerator.h>
@@ -18,7 +17,8 @@ namespace {
 using itemsgen::Payload;
 
 // Appearances (file codes of version 1000, hangable is 18): 100 stackable 4 x 2, 101 stackable 3 x 2 x 2, 102 fluid container 4 x 2,
-// 103 hangable with one x pattern, 104 hangable with three, 105 three phases, 106 splash.
+// 103 hangable with one x pattern, 104 hangable with three, 105 three phases, 106 splash,
+// 107 hook south, 108 hook east.
 // Item types: server id = client id + 1000; 1102 is writable.
 class ItemTest : public test::ThingTypeTest
 {
@@ -27,7 +27,7 @@ protected:
     {
         ThingTypeTest::SetUp();
         datgen::DatFile dat;
-        dat.counts[0] = 106;
+        dat.counts[0] = 108;
         grid(dat.at(0, 100).flag(5), 4, 2);
         grid(dat.at(0, 101).flag(5), 3, 2, 2);
         grid(dat.at(0, 102).flag(10), 4, 2);
@@ -35,6 +35,8 @@ protected:
         grid(dat.at(0, 104).flag(18), 3, 1);
         dat.at(0, 105).group().phases = 3;
         grid(dat.at(0, 106).flag(11), 4, 2);
+        dat.at(0, 107).flag(19);
+        dat.at(0, 108).flag(20);
         ASSERT_TRUE(load(dat, datgen::Layout()));
 
         itemsgen::QzbFile qzb;
@@ -142,18 +144,21 @@ TEST_F(ItemTest, FluidsPickTheirColourByTheFeature)
 TEST_F(ItemTest, HangablesFollowTheTileHooks)
 {
     const Position place(10, 10, 7);
-    const TilePtr tile(new Tile);
-    g_map.setTile(place, tile);
+    const TilePtr tile = g_map.createTile(place);
+    const auto hookOn = [&](uint16 hook) {
+        tile->clean();
+        tile->addThing(Item::create(hook), -1);
+    };
     const ItemPtr single = Item::create(103);
     const ItemPtr triple = Item::create(104);
     single->setPosition(place);
     triple->setPosition(place);
 
     EXPECT_EQ(patterns(single, 5, 6, 7), std::make_tuple(5, 6, 7));
-    tile->setHooks(true, false);
+    hookOn(107);
     EXPECT_EQ(patterns(single, 5), std::make_tuple(0, 0, 0));
     EXPECT_EQ(patterns(triple, 5), std::make_tuple(1, 0, 0));
-    tile->setHooks(false, true);
+    hookOn(108);
     EXPECT_EQ(patterns(single, 5), std::make_tuple(0, 0, 0));
     EXPECT_EQ(patterns(triple, 5), std::make_tuple(2, 0, 0));
 
@@ -189,7 +194,7 @@ TEST_F(ItemTest, IdsTranslateBothWays)
     EXPECT_EQ(item->getRarity(), 255);
     EXPECT_EQ(item->getItemizationTooltip(), "");
 
-    item->setId(107);
+    item->setId(109);
     EXPECT_EQ(item->getId(), 0u);
     EXPECT_EQ(item->getServerId(), 0);
     EXPECT_FALSE(item->isValid());

@@ -6,9 +6,8 @@
 #include <client/objects/thing.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/placeholders/placeholdergame.h>
-#include <client/placeholders/placeholderluafunctions.h>
-#include <client/placeholders/placeholdermap.h>
-#include <client/placeholders/placeholdertile.h>
+#include <client/map/map.h>
+#include <client/map/tileluafunctions.h>
 #include <tests/support/luarunner.h>
 
 namespace {
@@ -102,12 +101,11 @@ TEST_F(ThingTest, StackPosComesFromTheSlotOrTheTile)
     EXPECT_EQ(inSlot->getStackPos(), 3);
 
     const Position place(100, 100, 7);
-    const TilePtr tile(new Tile);
+    const TilePtr tile = g_map.createTile(place);
     const TestThingPtr held(new TestThing(Kind::Item));
     const TestThingPtr other(new TestThing(Kind::Creature));
-    tile->setThings({TestThingPtr(new TestThing(Kind::Item)), held});
-    g_map.setTile(place, tile);
-    held->setPosition(place);
+    tile->addThing(TestThingPtr(new TestThing(Kind::Item)), 0);
+    tile->addThing(held, 1);
     other->setPosition(place);
 
     test::StdoutCapture out;
@@ -150,7 +148,7 @@ TEST_F(ThingTest, AThingWithoutAppearanceAnswersFromTheNullAppearance)
 TEST_F(ThingTest, LuaBindingsDispatchOnTheRealClass)
 {
     registerThingLuaFunctions();
-    registerPlaceholderLuaFunctions();
+    registerTileLuaFunctions();
     g_lua.registerClass<TestThing, Thing>();
     const TestThingPtr thing(new TestThing(Kind::Creature, 103));
     g_lua.pushObject(thing);
@@ -163,7 +161,7 @@ TEST_F(ThingTest, LuaBindingsDispatchOnTheRealClass)
     EXPECT_EQ(test::evalLua("thing:isOnTop()"), "true");
     EXPECT_EQ(test::evalLua("thing:getStackPriority()"), "3");
     EXPECT_EQ(test::evalLua("thing:getTile()"), "nil");
-    g_map.setTile(Position(10, 20, 7), TilePtr(new Tile));
+    g_map.createTile(Position(10, 20, 7));
     EXPECT_EQ(test::evalLua("thing:getTile():getClassName()"), "Tile");
     g_lua.pushNil();
     g_lua.setGlobal("thing");

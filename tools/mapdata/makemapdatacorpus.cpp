@@ -26,7 +26,8 @@ int main(int argc, char** argv)
     using mapgen::creatureFile;
 
     const std::filesystem::path creatures = root / "creature_xml";
-    writeSeed(creatures, "monster", creatureFile("monster", " rat KING", {{"type", "21"}, {"head", "3"}, {"addons", "1"}}));
+    writeSeed(creatures, "monster",
+              creatureFile("monster", " rat KING", {{"type", "21"}, {"head", "3"}, {"addons", "1"}}));
     writeSeed(creatures, "item_look", creatureFile("npc", "Chest", {{"type", "0"}, {"typeex", "1740"}}));
     writeSeed(creatures, "no_look", creatureFile("monster", "Ghost", {}));
     writeSeed(creatures, "bad_root", creatureFile("creature", "x", {{"type", "1"}}));
@@ -46,8 +47,15 @@ int main(int argc, char** argv)
 
     const std::filesystem::path houses = root / "houses_xml";
     writeSeed(houses, "houses",
-              mapgen::housesFile({{{"name", "Villa"}, {"houseid", "7"}, {"entryx", "100"}, {"entryy", "200"},
-                                   {"entryz", "7"}, {"rent", "500"}, {"townid", "1"}, {"size", "20"}, {"guildhall", "1"}},
+              mapgen::housesFile({{{"name", "Villa"},
+                                   {"houseid", "7"},
+                                   {"entryx", "100"},
+                                   {"entryy", "200"},
+                                   {"entryz", "7"},
+                                   {"rent", "500"},
+                                   {"townid", "1"},
+                                   {"size", "20"},
+                                   {"guildhall", "1"}},
                                   {{"houseid", "8"}}}));
     writeSeed(houses, "bad_child", "<houses><home houseid=\"1\"/></houses>");
     writeSeed(houses, "bad_root", "<house houseid=\"1\"/>");

@@ -1,0 +1,430 @@
+#include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <client/objects/item.h>
+
+#include <framework/core/singletonmark.h>
+#include <framework/core/singletonorder.h>
+#include <framework/graphics/painter.h>
+#include <framework/stdext/string.h>
+
+Map g_map ZX_SINGLETON_ORDER(Map);
+static SingletonMark s_mapMark ZX_SINGLETON_ORDER(Map)("g_map");
+
+namespace {
+
+const TilePtr s_nullTile;
+
+// Static texts of this mode are speech the map drops with their square.
+constexpr int kSpeechMode = 0;
+
+} // namespace
+
+Map::Map()
+{
+    for(Floor& floor : m_floors)
+        floor.max_load_factor(1.0f);
+}
+
+void Map::init()
+{
+    resetAwareRange();
+    m_showAnimations = true;
+}
+
+void Map::terminate()
+{
+    clean();
+}
+
+void Map::clean()
+{
+    cleanDynamicThings();
+    for(Floor& floor : m_floors)
+        floor.clear();
+    m_waypoints.clear();
+}
+
+void Map::cleanDynamicThings()
+{
+    // A copy: onDisappear reaches scripts, which may change the map meanwhile.
+    std::vector<CreaturePtr> creatures;
+    creatures.reserve(m_knownCreatures.size());
+    for(const auto& [id, creature] : m_knownCreatures)
+        creatures.push_back(creature);
+    for(const CreaturePtr& creature : creatures)
+        removeThing(creature);
+    m_knownCreatures.clear();
+    for(std::vector<ThingPtr>& missiles : m_floorMissiles)
+        missiles.clear();
+    cleanTexts();
+}
+
+void Map::cleanTexts()
+{
+    m_animatedTexts.clear();
+    m_staticTexts.clear();
+}
+
+void Map::removeMapView(const MapViewPtr& view)
+{
+    const auto it = std::find(m_mapViews.begin(), m_mapViews.end(), view);
+    if(it != m_mapViews.end())
+        m_mapViews.erase(it);
+}
+
+void Map::notifyTileUpdate(const Position& pos)
+{
+    if(!pos.isOnMap())
+        return;
+    for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
+        view->onTileUpdate(pos);
+    PlaceholderMinimap::updateTile(pos, getTile(pos));
+}
+
+const TilePtr& Map::getTile(const Position& pos)
+{
+    if(!pos.isOnMap())
+        return s_nullTile;
+    Floor& floor = m_floors[pos.z];
+    const auto it = floor.find(TileBlock::keyOf(pos));
+    if(it == floor.end())
+        return s_nullTile;
+    return it->second.at(pos);
+}
+
+const TilePtr& Map::getOrCreateTile(const Position& pos)
+{
+    if(!pos.isOnMap())
+        return s_nullTile;
+    TilePtr& tile = m_floors[pos.z][TileBlock::keyOf(pos)].at(pos);
+    if(!tile)
+        tile = TilePtr(new Tile(pos));
+    return tile;
+}
+
+const TilePtr& Map::createTile(const Position& pos)
+{
+    if(!pos.isOnMap())
+        return s_nullTile;
+    TilePtr& tile = m_floors[pos.z][TileBlock::keyOf(pos)].at(pos);
+    tile = TilePtr(new Tile(pos));
+    return tile;
+}
+
+void Map::cleanTile(const Position& pos)
+{
+    if(!pos.isOnMap())
+        return;
+    Floor& floor = m_floors[pos.z];
+    const auto it = floor.find(TileBlock::keyOf(pos));
+    if(it != floor.end()) {
+        // A reference, so the tile outlives its slot while it is cleaned.
+        const TilePtr tile = it->second.at(pos);
+        if(tile) {
+            tile->clean();
+            if(tile->isErasable())
+                it->second.at(pos) = nullptr;
+            notifyTileUpdate(pos);
+        }
+    }
+    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
+        return text->getPosition() == pos && text->getMessageMode() == kSpeechMode;
+    });
+}
+
+std::vector<TilePtr> Map::getTiles(int floor)
+{
+    std::vector<TilePtr> tiles;
+    if(floor >= kFloors)
+        return tiles;
+    const int first = floor < 0 ? 0 : floor;
+    const int last = floor < 0 ? kFloors - 1 : floor;
+    for(int z = first; z <= last; ++z) {
+        for(const auto& [key, block] : m_floors[z]) {
+            for(const TilePtr& tile : block.getTiles()) {
+                if(tile)
+                    tiles.push_back(tile);
+            }
+        }
+    }
+    return tiles;
+}
+
+bool Map::isLookPossible(const Position& pos)
+{
+    const TilePtr& tile = getTile(pos);
+    return tile && tile->isLookPossible();
+}
+
+void Map::addThing(const ThingPtr& thing, const Position& pos, int stackPos)
+{
+    if(!thing)
+        return;
+
+    if(thing->isItem() || thing->isCreature() || thing->isEffect()) {
+        if(const TilePtr& tile = getOrCreateTile(pos))
+            tile->addThing(thing, stackPos);
+        notifyTileUpdate(pos);
+        return;
+    }
+
+    if(thing->isMissile()) {
+        if(pos.z >= 0 && pos.z < kFloors)
+            m_floorMissiles[pos.z].push_back(thing);
+    } else if(thing->isAnimatedText()) {
+        addAnimatedText(stdext::static_pointer_cast<AnimatedText>(thing), pos);
+    } else if(thing->isStaticText()) {
+        if(!mergeStaticText(stdext::static_pointer_cast<StaticText>(thing), pos))
+            return;
+    }
+    thing->setPosition(pos);
+    thing->onAppear();
+    notifyTileUpdate(pos);
+}
+
+void Map::addAnimatedText(const AnimatedTextPtr& text, const Position& pos)
+{
+    // A text arriving where another still rises starts above it.
+    AnimatedTextPtr previous;
+    for(const AnimatedTextPtr& other : m_animatedTexts) {
+        if(other->getPosition() == pos)
+            previous = other;
+    }
+    if(previous) {
+        Point offset = previous->getOffset();
+        const float elapsed = previous->getElapsedMillis();
+        if(elapsed < 250)
+            offset.y += static_cast<int>(12 - elapsed * 48 / 1000);
+        offset.y = std::min(offset.y, 12);
+        text->setOffset(offset);
+    }
+    m_animatedTexts.push_back(text);
+}
+
+bool Map::mergeStaticText(const StaticTextPtr& text, const Position& pos)
+{
+    for(const StaticTextPtr& other : std::vector<StaticTextPtr>(m_staticTexts)) {
+        if(other->getPosition() == pos &&
+           other->addMessage(text->getName(), text->getMessageMode(), text->getFirstMessage()))
+            return false;
+    }
+    m_staticTexts.push_back(text);
+    return true;
+}
+
+bool Map::removeThing(const ThingPtr& thing)
+{
+    if(!thing)
+        return false;
+
+    bool removed = false;
+    const Position pos = thing->getPosition();
+    if(thing->isMissile()) {
+        if(pos.z >= 0 && pos.z < kFloors) {
+            std::vector<ThingPtr>& missiles = m_floorMissiles[pos.z];
+            const auto it = std::find(missiles.begin(), missiles.end(), thing);
+            removed = it != missiles.end();
+            if(removed)
+                missiles.erase(it);
+        }
+    } else if(thing->isAnimatedText()) {
+        const auto it = std::find(m_animatedTexts.begin(), m_animatedTexts.end(), thing);
+        removed = it != m_animatedTexts.end();
+        if(removed)
+            m_animatedTexts.erase(it);
+    } else if(thing->isStaticText()) {
+        const auto it = std::find(m_staticTexts.begin(), m_staticTexts.end(), thing);
+        removed = it != m_staticTexts.end();
+        if(removed)
+            m_staticTexts.erase(it);
+    } else if(const TilePtr tile = getTile(pos)) {
+        removed = tile->removeThing(thing);
+    }
+    notifyTileUpdate(pos);
+    return removed;
+}
+
+ThingPtr Map::getThing(const Position& pos, int stackPos)
+{
+    if(const TilePtr& tile = getTile(pos))
+        return tile->getThing(stackPos);
+    return nullptr;
+}
+
+bool Map::removeThingByPos(const Position& pos, int stackPos)
+{
+    if(const TilePtr& tile = getTile(pos))
+        return removeThing(tile->getThing(stackPos));
+    return false;
+}
+
+void Map::colorizeThing(const ThingPtr& thing, const Color& color)
+{
+    if(!thing)
+        return;
+    if(thing->isItem()) {
+        stdext::static_pointer_cast<Item>(thing)->setColor(color);
+        return;
+    }
+    if(!thing->isCreature())
+        return;
+    const TilePtr& tile = getTile(thing->getPosition());
+    if(!tile)
+        return;
+    const ThingPtr top = tile->getTopThing();
+    if(top && top->isItem())
+        stdext::static_pointer_cast<Item>(top)->setColor(color);
+}
+
+std::map<Position, ItemPtr> Map::findItemsById(uint16 id, uint32 max)
+{
+    std::map<Position, ItemPtr> found;
+    uint32 count = 0;
+    for(const Floor& floor : m_floors) {
+        for(const auto& [key, block] : floor) {
+            for(const TilePtr& tile : block.getTiles()) {
+                if(!tile || tile->isEmpty())
+                    continue;
+                for(const ItemPtr& item : tile->getItems()) {
+                    if(static_cast<uint16>(item->getId()) != id)
+                        continue;
+                    found.emplace(tile->getPosition(), item);
+                    if(++count >= max)
+                        return found;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+StaticTextPtr Map::getStaticText(const Position& pos)
+{
+    for(const StaticTextPtr& text : m_staticTexts) {
+        if(text->getPosition() == pos)
+            return text;
+    }
+    return nullptr;
+}
+
+void Map::addCreature(const CreaturePtr& creature)
+{
+    m_knownCreatures[creature->getId()] = creature;
+}
+
+CreaturePtr Map::getCreatureById(uint32 id)
+{
+    const auto it = m_knownCreatures.find(id);
+    return it == m_knownCreatures.end() ? nullptr : it->second;
+}
+
+void Map::removeCreatureById(uint32 id)
+{
+    if(id != 0)
+        m_knownCreatures.erase(id);
+}
+
+std::vector<CreaturePtr> Map::getSpectators(const Position& pos, bool multiFloor)
+{
+    return getCreaturesInArea(pos, multiFloor, m_awareRange.left, m_awareRange.right, m_awareRange.top,
+                              m_awareRange.bottom);
+}
+
+std::vector<CreaturePtr> Map::getCreaturesInSight(const Position& pos, bool multiFloor)
+{
+    return getCreaturesInArea(pos, multiFloor, m_awareRange.left - 1, m_awareRange.right - 2, m_awareRange.top - 1,
+                              m_awareRange.bottom - 2);
+}
+
+std::vector<CreaturePtr> Map::getCreaturesInRange(const Position& pos, bool multiFloor, int xRange, int yRange)
+{
+    return getCreaturesInArea(pos, multiFloor, xRange, xRange, yRange, yRange);
+}
+
+std::vector<CreaturePtr> Map::getCreaturesInArea(const Position& pos, bool multiFloor, int minX, int maxX, int minY,
+                                                 int maxY)
+{
+    std::vector<CreaturePtr> creatures;
+    const int floors = multiFloor ? kFloors : 1;
+    for(int i = 0; i < floors; ++i) {
+        const int z = pos.z + i;
+        if(z > Position::kLastFloor)
+            break;
+        for(int dy = -minY; dy <= maxY; ++dy) {
+            for(int dx = -minX; dx <= maxX; ++dx) {
+                const TilePtr& tile = getTile(Position(pos.x + dx, pos.y + dy, static_cast<int16>(z)));
+                if(!tile)
+                    continue;
+                const std::vector<CreaturePtr> here = tile->getCreatures();
+                creatures.insert(creatures.end(), here.begin(), here.end());
+            }
+        }
+    }
+    return creatures;
+}
+
+void Map::setShowZone(tileflags_t zone, bool show)
+{
+    if(show)
+        m_shownZones |= zone;
+    else
+        m_shownZones &= ~static_cast<uint32>(zone);
+}
+
+void Map::setShowZones(bool show)
+{
+    if(!show)
+        m_shownZones = 0;
+    else if(m_shownZones == 0)
+        m_shownZones = TILESTATE_PROTECTIONZONE | TILESTATE_HOUSE;
+}
+
+void Map::setZoneColor(tileflags_t zone, const Color& color)
+{
+    if(showZone(zone))
+        m_zoneColors[zone] = color;
+}
+
+Color Map::getZoneColor(tileflags_t zone) const
+{
+    const auto it = m_zoneColors.find(zone);
+    return it == m_zoneColors.end() ? Color(0, 0, 0, 0) : it->second;
+}
+
+void Map::beginGhostMode(float opacity)
+{
+    g_painter->setOpacity(opacity);
+}
+
+void Map::endGhostMode()
+{
+    g_painter->setOpacity(1.0f);
+}
+
+std::vector<std::string> Map::getDescriptions() const
+{
+    return stdext::split(textAttribute(MapAttrDescription), "\n");
+}
+
+Size Map::getSize() const
+{
+    return Size(numberAttribute(MapAttrWidth), numberAttribute(MapAttrHeight));
+}
+
+std::string Map::textAttribute(MapAttr attr) const
+{
+    const auto it = m_attributes.find(attr);
+    if(it == m_attributes.end())
+        return {};
+    const std::string* text = std::get_if<std::string>(&it->second);
+    return text ? *text : std::string();
+}
+
+uint16 Map::numberAttribute(MapAttr attr) const
+{
+    const auto it = m_attributes.find(attr);
+    if(it == m_attributes.end())
+        return 0;
+    const uint16* number = std::get_if<uint16>(&it->second);
+    return number ? *number : 0;
+}

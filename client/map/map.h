@@ -1,0 +1,166 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <client/map/light.h>
+#include <client/map/position.h>
+#include <client/map/tile.h>
+#include <client/map/tileblock.h>
+#include <client/placeholders/placeholdermapview.h>
+#include <client/placeholders/placeholderthings.h>
+#include <framework/stdext/color.h>
+#include <framework/stdext/size.h>
+
+// How far the aware area reaches from the centre, in tiles.
+struct AwareRange
+{
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int left = 0;
+
+    constexpr bool operator==(const AwareRange& other) const = default;
+};
+
+// The attribute codes of the map file that the map keeps.
+enum MapAttr : uint8 {
+    MapAttrDescription = 1,
+    MapAttrSpawnFile = 11,
+    MapAttrHouseFile = 13,
+    MapAttrWidth = 129,
+    MapAttrHeight = 130,
+};
+
+/// The client's picture of the world around the player: tiles by floor in 32 x 32 blocks, the
+/// known creatures, missiles, texts, the views that draw it, zones, light, the map-file
+/// attributes, and the centre with the aware range around it. Every tile change is announced
+/// to the views in registration order, then to the minimap.
+class Map
+{
+public:
+    static constexpr int kFloors = 16;
+    static constexpr AwareRange kDefaultAwareRange{6, 9, 7, 8};
+
+    Map();
+
+    void init();
+    void terminate();
+    void clean();
+    void cleanDynamicThings();
+    void cleanTexts();
+
+    void addMapView(const MapViewPtr& view) { m_mapViews.push_back(view); }
+    void removeMapView(const MapViewPtr& view);
+    void notifyTileUpdate(const Position& pos);
+
+    // Tiles; the null tile for positions off the map or without a tile.
+    const TilePtr& getTile(const Position& pos);
+    const TilePtr& getOrCreateTile(const Position& pos);
+    const TilePtr& createTile(const Position& pos);
+    void cleanTile(const Position& pos);
+    std::vector<TilePtr> getTiles(int floor = -1);
+    bool isLookPossible(const Position& pos);
+    bool isCovered(const Position& pos, int firstFloor = 0);
+    bool isCompletelyCovered(const Position& pos, int firstFloor = 0);
+
+    // Things.
+    void addThing(const ThingPtr& thing, const Position& pos, int stackPos = -1);
+    bool removeThing(const ThingPtr& thing);
+    ThingPtr getThing(const Position& pos, int stackPos);
+    bool removeThingByPos(const Position& pos, int stackPos);
+    void colorizeThing(const ThingPtr& thing, const Color& color);
+    void removeThingColor(const ThingPtr& thing) { colorizeThing(thing, Color(0, 0, 0, 0)); }
+    std::map<Position, ItemPtr> findItemsById(uint16 id, uint32 max);
+    StaticTextPtr getStaticText(const Position& pos);
+    const std::vector<ThingPtr>& getFloorMissiles(int z) const { return m_floorMissiles[z]; }
+    const std::vector<AnimatedTextPtr>& getAnimatedTexts() const { return m_animatedTexts; }
+    const std::vector<StaticTextPtr>& getStaticTexts() const { return m_staticTexts; }
+
+    // Creatures.
+    void addCreature(const CreaturePtr& creature);
+    CreaturePtr getCreatureById(uint32 id);
+    void removeCreatureById(uint32 id);
+    std::vector<CreaturePtr> getSpectators(const Position& pos, bool multiFloor);
+    std::vector<CreaturePtr> getCreaturesInSight(const Position& pos, bool multiFloor);
+    std::vector<CreaturePtr> getCreaturesInRange(const Position& pos, bool multiFloor, int xRange, int yRange);
+    std::vector<CreaturePtr> getCreaturesInArea(const Position& pos, bool multiFloor, int minX, int maxX, int minY,
+                                                int maxY);
+
+    // The centre and the aware area around it.
+    void setCentralPosition(const Position& pos);
+    const Position& getCentralPosition() const { return m_centralPosition; }
+    void resetAwareRange() { setAwareRange(kDefaultAwareRange); }
+    void setAwareRange(const AwareRange& range);
+    const AwareRange& getAwareRange() const { return m_awareRange; }
+    bool isAwareOfPosition(const Position& pos) const;
+    int getFirstAwareFloor() const;
+    int getLastAwareFloor() const;
+
+    // Zones, animations and ghost mode.
+    void setShowZone(tileflags_t zone, bool show);
+    void setShowZones(bool show);
+    bool showZones() const { return m_shownZones != 0; }
+    bool showZone(tileflags_t zone) const { return (m_shownZones & zone) == zone; }
+    void setZoneColor(tileflags_t zone, const Color& color);
+    Color getZoneColor(tileflags_t zone) const;
+    void setZoneOpacity(float opacity) { m_zoneOpacity = opacity; }
+    float getZoneOpacity() const { return m_zoneOpacity; }
+    void setShowAnimations(bool show) { m_showAnimations = show; }
+    bool isShowingAnimations() const { return m_showAnimations; }
+    void setForceShowAnimations(bool) {}
+    bool isForcingAnimations() const { return true; }
+    void beginGhostMode(float opacity);
+    void endGhostMode();
+
+    void setLight(const Light& light) { m_light = light; }
+    const Light& getLight() const { return m_light; }
+
+    // Map-file attributes.
+    void setDescription(const std::string& description) { m_attributes[MapAttrDescription] = description; }
+    std::vector<std::string> getDescriptions() const;
+    void clearDescriptions() { m_attributes.erase(MapAttrDescription); }
+    void setSpawnFile(const std::string& file) { m_attributes[MapAttrSpawnFile] = file; }
+    std::string getSpawnFile() const { return textAttribute(MapAttrSpawnFile); }
+    void setHouseFile(const std::string& file) { m_attributes[MapAttrHouseFile] = file; }
+    std::string getHouseFile() const { return textAttribute(MapAttrHouseFile); }
+    void setWidth(uint16 width) { m_attributes[MapAttrWidth] = width; }
+    void setHeight(uint16 height) { m_attributes[MapAttrHeight] = height; }
+    Size getSize() const;
+
+    std::unordered_map<Position, std::string>& getWaypoints() { return m_waypoints; }
+
+private:
+    using Floor = std::unordered_map<uint32, TileBlock>;
+    using Attribute = std::variant<std::string, uint16>;
+
+    std::string textAttribute(MapAttr attr) const;
+    uint16 numberAttribute(MapAttr attr) const;
+    void addAnimatedText(const AnimatedTextPtr& text, const Position& pos);
+    // False when an earlier text at pos took the new one's message.
+    bool mergeStaticText(const StaticTextPtr& text, const Position& pos);
+    void removeUnawareThings();
+    void forcePlayerPosition();
+
+    std::array<Floor, kFloors> m_floors;
+    std::unordered_map<uint32, CreaturePtr> m_knownCreatures;
+    std::array<std::vector<ThingPtr>, kFloors> m_floorMissiles;
+    std::vector<AnimatedTextPtr> m_animatedTexts;
+    std::vector<StaticTextPtr> m_staticTexts;
+    std::vector<MapViewPtr> m_mapViews;
+    std::unordered_map<Position, std::string> m_waypoints;
+    bool m_showAnimations = false;
+    uint32 m_shownZones = 0;
+    std::map<tileflags_t, Color> m_zoneColors;
+    float m_zoneOpacity = 1.0f;
+    Light m_light{0, 215};
+    Position m_centralPosition;
+    std::map<uint8, Attribute> m_attributes;
+    AwareRange m_awareRange;
+};
+
+extern Map g_map;
