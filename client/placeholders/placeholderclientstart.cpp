@@ -5,6 +5,8 @@
 #include <client/map/creaturemanager.h>
 #include <client/map/creaturetypeluafunctions.h>
 #include <client/map/map.h>
+#include <client/map/houseluafunctions.h>
+#include <client/map/mapfileluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/spawnluafunctions.h>
 #include <client/map/townluafunctions.h>
@@ -27,6 +29,8 @@ void startClient()
 {
     registerGameLuaFunctions();
     registerMapLuaFunctions();
+    registerMapFileLuaFunctions();
+    registerHouseLuaFunctions();
     registerTownLuaFunctions();
     registerCreatureTypeLuaFunctions();
     registerSpawnLuaFunctions();

@@ -8,7 +8,6 @@
 
 // The places of the client's objects in the construction order, kept until they exist.
 static SingletonMark s_messageModesMark ZX_SINGLETON_ORDER(MessageModes)("message modes");
-static SingletonMark s_housesMark ZX_SINGLETON_ORDER(Houses)("g_houses");
 static SingletonMark s_minimapMark ZX_SINGLETON_ORDER(Minimap)("g_minimap");
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <framework/core/graphicalapplication.h>
 #include <client/map/creaturetypeluafunctions.h>
+#include <client/map/houseluafunctions.h>
+#include <client/map/mapfileluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/spawnluafunctions.h>
 #include <client/map/townluafunctions.h>
@@ -26,6 +28,8 @@ void registerCatalogueBindings()
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
     registerMapLuaFunctions();
+    registerMapFileLuaFunctions();
+    registerHouseLuaFunctions();
     registerTownLuaFunctions();
     registerCreatureTypeLuaFunctions();
     registerSpawnLuaFunctions();
@@ -44,10 +48,9 @@ void registerCatalogueBindings()
 
 bool isBoundLater(const std::string& table, const std::string& name)
 {
-    // The path finder and the map files add their functions to g_map.
+    // The path finder adds its function to g_map.
     static const std::set<std::pair<std::string, std::string>> later = {
-        {"g_map", "findPath"}, {"g_map", "loadQzbm"}, {"g_map", "saveQzbm"},
-        {"g_map", "loadQzcm"}, {"g_map", "saveQzcm"},
+        {"g_map", "findPath"},
     };
     return later.count({table, name}) != 0;
 }
