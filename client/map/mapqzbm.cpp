@@ -172,8 +172,8 @@ private:
             else if(code == TileAttrItem)
                 g_map.addThing(Item::createQzb(node->getU16()), pos, -1);
             else
-                stdext::throw_exception(stdext::format("invalid tile attribute %d at pos %s", static_cast<int>(code),
-                                                       positionText(pos)));
+                stdext::throw_exception(
+                    stdext::format("invalid tile attribute %d at pos %s", static_cast<int>(code), positionText(pos)));
         }
 
         for(const BinaryTreePtr& child : node->getChildren()) {
@@ -219,8 +219,7 @@ private:
             return item;
         const BinaryTreeVec contents = node->getChildren();
         if(!contents.empty() && depth >= kMaxContainerDepth)
-            stdext::throw_exception(
-                stdext::format("container items nested deeper than %d levels", kMaxContainerDepth));
+            stdext::throw_exception(stdext::format("container items nested deeper than %d levels", kMaxContainerDepth));
         for(const BinaryTreePtr& child : contents) {
             if(child->getU8() != NodeItem)
                 stdext::throw_exception("invalid container item node");
@@ -274,9 +273,8 @@ public:
         const FileStreamPtr fout = g_resources.createFile(m_fileName);
         const uint32 version = g_things.getQzbMajorVersion() > 9 ? 2 : 1;
         fout->addU32(0);
+        // The tree opens its root node (kind 0) itself.
         m_out = OutputBinaryTreePtr(new OutputBinaryTree(fout));
-
-        m_out->startNode(NodeRoot);
         m_out->addU32(version);
         const Size size = g_map.getSize();
         m_out->addU16(static_cast<uint16>(size.width()));

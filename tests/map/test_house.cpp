@@ -117,8 +117,14 @@ TEST_F(HouseTest, LoadFillsHousesAndUpdatesTheOnesTheMapMade)
     const HousePtr fromMap(new House(7, "", Position()));
     g_houses.addHouse(fromMap);
     m_dir.write("houses.xml", housesFile({{{"houseid", "7"}, {"rent", "500"}, {"size", "x"}},
-                                          {{"name", "Villa"}, {"houseid", "8"}, {"entryx", "100"}, {"entryy", "200"},
-                                           {"entryz", "7"}, {"townid", "3"}, {"size", "20"}, {"guildhall", "2"}},
+                                          {{"name", "Villa"},
+                                           {"houseid", "8"},
+                                           {"entryx", "100"},
+                                           {"entryy", "200"},
+                                           {"entryz", "7"},
+                                           {"townid", "3"},
+                                           {"size", "20"},
+                                           {"guildhall", "2"}},
                                           {{"name", "Zero"}}}));
     g_houses.load("houses.xml");
     EXPECT_EQ(names(), (std::vector<std::string>{"Unnamed house #7", "Villa", "Zero"}));
@@ -221,7 +227,8 @@ TEST_F(HouseSaveTest, RefusedNamesAndFailedWritesKeepTheOldFile)
         g_houses.save(name);
     const std::vector<std::string> errors = log.errors();
     ASSERT_EQ(errors.size(), 4u) << log.text();
-    EXPECT_NE(errors[0].find("Failed to save '/houses.xml': failed to save houses XML /houses.xml: "), std::string::npos);
+    EXPECT_NE(errors[0].find("Failed to save '/houses.xml': failed to save houses XML /houses.xml: "),
+              std::string::npos);
     EXPECT_NE(errors[1].find("Failed to save '../x': failed to save houses XML ../x: invalid file name"),
               std::string::npos);
     EXPECT_EQ(m_cwd.read("data/houses.xml"), "old");
