@@ -44,10 +44,8 @@ protected:
         itemsgen::QzbFile qzb;
         qzb.major = major;
         qzb.minor = minor;
-        for(const auto& [server, client] : {std::pair<uint16, uint16>{GroundItem, Ground},
-                                            {CommonItem, Common},
-                                            {HeavyItem, Heavy},
-                                            {TopItem, Top}})
+        for(const auto& [server, client] :
+            {std::pair<uint16, uint16>{GroundItem, Ground}, {CommonItem, Common}, {HeavyItem, Heavy}, {TopItem, Top}})
             qzb.items.push_back(itemsgen::ItemTypeNode().serverId(server).clientId(client));
         m_dir.write("items.qzb", itemsgen::buildQzb(qzb));
         g_things.loadQzb("items.qzb");

@@ -84,9 +84,10 @@ TEST_F(QzbmTest, HeaderAndNodeFailuresAreLoggedAndKeepWhatWasRead)
          "invalid node tile type 13", true},
         {mapgen::buildQzbm({}, withGood(tileArea(0, 0, 7, {tile(1, 2, Payload().u8(5).u8(0))}))),
          "invalid tile attribute 5 at pos 1 2 7", true},
-        {mapgen::buildQzbm({}, withGood(tileArea(0, 0, 7, {tile(1, 2, {}, {mapgen::towns({})})}))),
-         "invalid item node", true},
-        {mapgen::buildQzbm({}, withGood(tileArea(0, 0, 7, {tile(1, 2, {}, {mapgen::item(CommonItem, {}, {mapgen::towns({})})})}))),
+        {mapgen::buildQzbm({}, withGood(tileArea(0, 0, 7, {tile(1, 2, {}, {mapgen::towns({})})}))), "invalid item node",
+         true},
+        {mapgen::buildQzbm(
+             {}, withGood(tileArea(0, 0, 7, {tile(1, 2, {}, {mapgen::item(CommonItem, {}, {mapgen::towns({})})})}))),
          "invalid container item node", true},
         {mapgen::buildQzbm({}, withGood(mapgen::towns({mapgen::waypoints({})}))), "invalid town node.", true},
         {mapgen::buildQzbm({}, withGood(mapgen::waypoints({mapgen::towns({})}))), "invalid waypoint node.", true},
@@ -162,10 +163,11 @@ TEST_F(QzbmTest, HouseTilesMakeTheirHousesAndRefuseMoveableItems)
 {
     using mapgen::houseTile;
     test::StdoutCapture log;
-    load({mapgen::tileArea(100, 100, 7,
-                           {houseTile(0, 0, 7, flags(1)),
-                            houseTile(1, 0, 7, groundOf(GroundItem), {mapgen::item(CommonItem), mapgen::item(HeavyItem)}),
-                            mapgen::tile(2, 0, {}, {mapgen::item(CommonItem)})}),
+    load({mapgen::tileArea(
+              100, 100, 7,
+              {houseTile(0, 0, 7, flags(1)),
+               houseTile(1, 0, 7, groundOf(GroundItem), {mapgen::item(CommonItem), mapgen::item(HeavyItem)}),
+               mapgen::tile(2, 0, {}, {mapgen::item(CommonItem)})}),
           // Off the map: skipped with its items and makes no house.
           mapgen::tileArea(0xFF00, 0, 7, {houseTile(0xFF, 0, 9, {}, {mapgen::item(HeavyItem)})}),
           mapgen::tileArea(0, 0, 16, {houseTile(0, 0, 9, {}, {mapgen::item(HeavyItem)})})});
@@ -194,8 +196,8 @@ TEST_F(QzbmTest, ContainerContentsAreReadAtEveryDepthUpToSixtyFour)
             inner = mapgen::item(CommonItem, {}, {inner});
         return inner;
     };
-    load({mapgen::tileArea(10, 10, 7,
-                           {mapgen::tile(0, 0, {}, {mapgen::item(CommonItem, {}, {mapgen::item(TopItem), nested(2)})})})});
+    load({mapgen::tileArea(
+        10, 10, 7, {mapgen::tile(0, 0, {}, {mapgen::item(CommonItem, {}, {mapgen::item(TopItem), nested(2)})})})});
     EXPECT_EQ(tiles(), std::vector<std::string>{"10 10 7 f0 h0: 4350x1 {4605x1;4350x1 {4350x1 {4605x1 aid 77;};};}"});
 
     g_map.clean();
@@ -211,7 +213,8 @@ TEST_F(QzbmTest, ContainerContentsAreReadAtEveryDepthUpToSixtyFour)
 
 TEST_F(QzbmTest, TownsAndWaypointsKeepTheirFirstEntries)
 {
-    load({mapgen::towns({mapgen::town(1, "Zen", 1, 1, 7), mapgen::town(2, "Ab", 2, 2, 7), mapgen::town(1, "Other", 9, 9, 9)}),
+    load({mapgen::towns(
+              {mapgen::town(1, "Zen", 1, 1, 7), mapgen::town(2, "Ab", 2, 2, 7), mapgen::town(1, "Other", 9, 9, 9)}),
           mapgen::waypoints({mapgen::waypoint("first", 5, 5, 7), mapgen::waypoint("second", 5, 5, 7),
                              mapgen::waypoint("", 6, 6, 7), mapgen::waypoint("nowhere", 0xFFFF, 0xFFFF, 0xFF)})});
     const std::vector<TownPtr> towns = g_towns.getTowns();
@@ -225,8 +228,7 @@ TEST_F(QzbmTest, TownsAndWaypointsKeepTheirFirstEntries)
 }
 
 class QzbmSaveTest : public QzbmTest, public testing::WithParamInterface<uint32>
-{
-};
+{};
 
 // A map read from a generated file, saved, cleaned and read back holds the same content.
 TEST_P(QzbmSaveTest, SavedMapReadsBackToTheSameContent)
@@ -237,11 +239,12 @@ TEST_P(QzbmSaveTest, SavedMapReadsBackToTheSameContent)
     header.width = 512;
     header.height = 256;
     header.itemMajor = major;
-    load({mapgen::tileArea(0x01FD, 0xFE00, 7,
-                           {mapgen::tile(0xFD, 0xFF, join(flags(1 | 8), groundOf(GroundItem)),
-                                         {mapgen::item(TopItem), mapgen::item(CommonItem, Payload().u8(15).u8(7),
-                                                                                 {mapgen::item(TopItem), mapgen::item(HeavyItem)})}),
-                            mapgen::houseTile(0, 0, 0x0A0B0CFD, groundOf(GroundItem), {mapgen::item(HeavyItem)})}),
+    load({mapgen::tileArea(
+              0x01FD, 0xFE00, 7,
+              {mapgen::tile(0xFD, 0xFF, join(flags(1 | 8), groundOf(GroundItem)),
+                            {mapgen::item(TopItem), mapgen::item(CommonItem, Payload().u8(15).u8(7),
+                                                                 {mapgen::item(TopItem), mapgen::item(HeavyItem)})}),
+               mapgen::houseTile(0, 0, 0x0A0B0CFD, groundOf(GroundItem), {mapgen::item(HeavyItem)})}),
           mapgen::tileArea(40000, 0, 0, {mapgen::tile(1, 1, groundOf(GroundItem))}),
           mapgen::towns({mapgen::town(0xFFFE, "Port", 0xFDFE, 10, 7), mapgen::town(3, "Ab", 1, 1, 1)}),
           mapgen::waypoints({mapgen::waypoint("temple", 100, 100, 7)})},
@@ -262,7 +265,7 @@ TEST_P(QzbmSaveTest, SavedMapReadsBackToTheSameContent)
     g_map.loadQzbm("saved.qzbm");
     EXPECT_TRUE(log.errors().empty()) << log.text();
     std::vector<std::string> after = before;
-    after[0].erase(after[0].find(" creature"));
+    after[0].erase(after[0].find(" creature"), std::string(" creature").size());
     EXPECT_EQ(tiles(), after);
     EXPECT_EQ(g_map.getSize(), Size(512, 256));
     EXPECT_EQ(g_map.getDescriptions(), std::vector<std::string>{"A test map"});
@@ -270,7 +273,8 @@ TEST_P(QzbmSaveTest, SavedMapReadsBackToTheSameContent)
     EXPECT_EQ(g_map.getHouseFile(), "houses.xml");
     ASSERT_EQ(g_towns.getTowns().size(), 2u);
     EXPECT_EQ(g_towns.getTown(0xFFFE)->getPos(), Position(0xFDFE, 10, 7));
-    EXPECT_EQ(g_houses.getHouse(0x0A0B0CFD)->getTile(Position(0x01FD, 0xFE00, 7)), g_map.getTile(Position(0x01FD, 0xFE00, 7)));
+    EXPECT_EQ(g_houses.getHouse(0x0A0B0CFD)->getTile(Position(0x01FD, 0xFE00, 7)),
+              g_map.getTile(Position(0x01FD, 0xFE00, 7)));
     EXPECT_EQ(g_map.getWaypoints().size(), major > 9 ? 1u : 0u);
 }
 

@@ -1,5 +1,8 @@
-// Writes the seed corpora of the XML fuzz targets into a directory: <dir>/creature_xml,
-// <dir>/monsters_xml, <dir>/spawns_xml and <dir>/houses_xml.
+// Writes the seed corpora of the map data fuzz targets into a directory: <dir>/creature_xml,
+// <dir>/monsters_xml, <dir>/spawns_xml, <dir>/houses_xml, <dir>/qzbm and <dir>/qzcm. Map files
+// name the item types of the fuzz targets' fixtures (server ids 0x10FD to 0x1101, client ids
+// 100 to 104).
+#include <tools/mapdata/mapfilegenerator.h>
 #include <tools/mapdata/xmlgenerator.h>
 
 #include <filesystem>
@@ -12,6 +15,39 @@ void writeSeed(const std::filesystem::path& dir, const std::string& name, const 
 {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary) << text;
+}
+
+void writeMapFileSeeds(const std::filesystem::path& root)
+{
+    using itemsgen::Payload;
+    const std::filesystem::path qzbm = root / "qzbm";
+    const Payload flags = Payload().u8(3).u32(1 | 4 | 8).u8(9).u16(0x10FD);
+    const std::vector<mapgen::Node> children = {
+        mapgen::tileArea(0x01FD, 0xFE00, 7,
+                         {mapgen::tile(0xFD, 0xFF, flags,
+                                       {mapgen::item(0x10FE, Payload().u8(15).u8(3)),
+                                        mapgen::item(0x10FF, {}, {mapgen::item(0x1100, {}, {mapgen::item(0x1101)})})}),
+                          mapgen::houseTile(1, 1, 0xFDFEFF, {}, {mapgen::item(0x1101), mapgen::item(0x10FE)})}),
+        mapgen::towns({mapgen::town(1, "Harbour", 100, 100, 7)}),
+        mapgen::waypoints({mapgen::waypoint("temple", 100, 100, 7)})};
+    const std::string map =
+        mapgen::buildQzbm({}, {mapgen::mapData({{1, "seed"}, {11, "s.xml"}, {13, "h.xml"}}, children)});
+    writeSeed(qzbm, "map", map);
+    writeSeed(qzbm, "truncated", map.substr(0, map.size() / 2));
+    mapgen::QzbmHeader old;
+    old.version = 1;
+    writeSeed(qzbm, "version1_waypoints", mapgen::buildQzbm(old, {mapgen::mapData({}, children)}));
+
+    const std::filesystem::path qzcm = root / "qzcm";
+    mapgen::QzcmFile file;
+    file.tiles = {{100, 100, 7, {{100, 1}, {101, 0xFD}, {0, 1}, {999, 2}}}, {0xFFFF, 1, 7, {{102, 1}}}, {5, 5, 7, {}}};
+    writeSeed(qzcm, "map", mapgen::buildQzcm(file));
+    file.gap = "\xFE\xFF";
+    writeSeed(qzcm, "gap", mapgen::buildQzcm(file));
+    file.endRecord = false;
+    writeSeed(qzcm, "no_end", mapgen::buildQzcm(file));
+    file.magic = "QZBM";
+    writeSeed(qzcm, "bad_magic", mapgen::buildQzcm(file));
 }
 
 } // namespace
@@ -59,5 +95,6 @@ int main(int argc, char** argv)
                                   {{"houseid", "8"}}}));
     writeSeed(houses, "bad_child", "<houses><home houseid=\"1\"/></houses>");
     writeSeed(houses, "bad_root", "<house houseid=\"1\"/>");
+    writeMapFileSeeds(root);
     return 0;
 }

@@ -90,12 +90,8 @@ Node waypoint(const std::string& name, uint16_t x, uint16_t y, uint8_t floor)
 
 std::string buildQzbm(const QzbmHeader& header, std::vector<Node> rootChildren)
 {
-    const Payload data = Payload()
-                             .u32(header.version)
-                             .u16(header.width)
-                             .u16(header.height)
-                             .u32(header.itemMajor)
-                             .u32(header.itemMinor);
+    const Payload data =
+        Payload().u32(header.version).u16(header.width).u16(header.height).u32(header.itemMajor).u32(header.itemMinor);
     return header.identifier + itemsgen::writeNode(node(0, data, std::move(rootChildren)));
 }
 
