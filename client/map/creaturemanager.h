@@ -6,9 +6,7 @@
 
 #include <client/map/creaturetype.h>
 #include <client/map/position.h>
-
-class Spawn;
-using SpawnPtr = stdext::shared_object_ptr<Spawn>;
+#include <client/map/spawn.h>
 
 /// The known creature types, read from the creature files, and the spawns that place them on
 /// the map, kept by their centres.

@@ -271,6 +271,8 @@ public:
     void write()
     {
         const FileStreamPtr fout = g_resources.createFile(m_fileName);
+        // Everything stays in memory until the final flush.
+        fout->readAllToMemory();
         const uint32 version = g_things.getQzbMajorVersion() > 9 ? 2 : 1;
         fout->addU32(0);
         // The tree opens its root node (kind 0) itself.

@@ -66,6 +66,8 @@ void readQzcm(const std::string& fileName)
 void writeQzcm(const std::string& fileName)
 {
     const FileStreamPtr fout = g_resources.createFile(fileName);
+    // Everything stays in memory until the final flush.
+    fout->readAllToMemory();
     fout->addU32(kMagic);
     fout->addU16(0); // data start, written once the header is complete
     fout->addU16(kVersion);
