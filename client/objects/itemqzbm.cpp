@@ -9,11 +9,6 @@ namespace {
 
 constexpr uint8 kItemNode = 6;
 
-bool isInvalidPosition(const Position& pos)
-{
-    return !pos.isValid();
-}
-
 } // namespace
 
 void Item::unserializeItem(const BinaryTreePtr& node)
@@ -82,7 +77,7 @@ void Item::serializeItem(const OutputBinaryTreePtr& out)
     out->addU16(m_countOrSubType);
 
     const Position destination = getTeleportDestination();
-    if(m_attribs.has(ItemAttrTeleDestination) && !isInvalidPosition(destination)) {
+    if(m_attribs.has(ItemAttrTeleDestination) && destination.isValid()) {
         out->addU8(ItemAttrTeleDestination);
         out->addPos(destination.x, destination.y, destination.z);
     }

@@ -80,6 +80,6 @@ int Thing::getStackPos()
 ContainerPtr Thing::getParentContainer()
 {
     if(m_position.x == kNotOnMapX && (m_position.y & kContainerBit))
-        return PlaceholderGame::getContainer(m_position.y ^ kContainerBit);
+        return PlaceholderGame::getContainer(static_cast<uint16>(m_position.y) & ~kContainerBit);
     return nullptr;
 }

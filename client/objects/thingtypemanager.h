@@ -51,6 +51,7 @@ private:
     void terminateItemTypes();
     void readQzb(const FileStreamPtr& fin);
     void readItemNodes(const BinaryTreePtr& root);
+    void readItemNodeList(const BinaryTreeVec& nodes);
     uint16 placeItemServerId(uint16 serverId, uint16 previous);
     void readXmlItem(const TiXmlElement* element);
     void readXmlItemRange(int first, int last, const TiXmlElement* element);

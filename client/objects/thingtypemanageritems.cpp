@@ -100,7 +100,20 @@ void ThingTypeManager::readQzb(const FileStreamPtr& fin)
 
 void ThingTypeManager::readItemNodes(const BinaryTreePtr& root)
 {
-    const BinaryTreeVec nodes = root->getChildren();
+    // A node that fails to read leaves the lists as they were before the file.
+    ItemTypeList heldByServerId = m_itemTypes;
+    ItemTypeList heldByClientId = m_reverseItemTypes;
+    try {
+        readItemNodeList(root->getChildren());
+    } catch(...) {
+        m_itemTypes = std::move(heldByServerId);
+        m_reverseItemTypes = std::move(heldByClientId);
+        throw;
+    }
+}
+
+void ThingTypeManager::readItemNodeList(const BinaryTreeVec& nodes)
+{
     m_reverseItemTypes.clear();
     m_itemTypes.resize(nodes.size() + 1, m_nullItemType);
     m_reverseItemTypes.resize(nodes.size() + 1, m_nullItemType);

@@ -152,69 +152,80 @@ inline TestCreaturePtr creature(const std::string& name, uint32 id = 0, bool loc
     return TestCreaturePtr(new TestCreature(name, id, local));
 }
 
-/// g_things with the map tests' appearances, a Lua state and an empty map around the test.
+/// g_things with the map tests' appearances (written to the mounted directory), a Lua state
+/// and an empty map with the default aware range.
+inline void setUpMapWorld(TempDir& dir)
+{
+    g_lua.init();
+    g_things.init();
+    // Files of 860 to 999 use the attribute codes themselves.
+    const auto code = [](int attr) { return static_cast<uint8_t>(attr); };
+    datgen::DatFile file;
+    file.counts[0] = 113;
+    // Creatures wear look type 128 until told otherwise.
+    file.counts[1] = 128;
+    file.at(0, Ground)
+        .u16(code(ThingAttrGround), 150)
+        .u16(code(ThingAttrMinimapColor), 24)
+        .flag(code(ThingAttrFullGround));
+    file.at(0, Border).flag(code(ThingAttrGroundBorder));
+    file.at(0, Bottom).flag(code(ThingAttrOnBottom));
+    file.at(0, Top).flag(code(ThingAttrOnTop));
+    file.at(0, Common);
+    file.at(0, Translucent).flag(code(ThingAttrTranslucent));
+    file.at(0, Wall)
+        .flag(code(ThingAttrNotWalkable))
+        .flag(code(ThingAttrBlockProjectile))
+        .flag(code(ThingAttrNotPathable));
+    file.at(0, Corpse).flag(code(ThingAttrLyingCorpse));
+    file.at(0, Corpse).group().width = 2;
+    file.at(0, Corpse).group().height = 2;
+    file.at(0, Corpse).group().realSize = 64;
+    file.at(0, Raised).u16(code(ThingAttrElevation), 16);
+    file.at(0, TopEffect).flag(code(ThingAttrTopEffect));
+    file.at(0, HookEast).flag(code(ThingAttrHookEast));
+    file.at(0, Splash).flag(code(ThingAttrSplash));
+    file.at(0, Heavy).flag(code(ThingAttrNotMoveable));
+    file.at(0, ForceUse).flag(code(ThingAttrForceUse));
+    datgen::Layout layout;
+    layout.clientVersion = 860;
+    dir.write("things.dat", datgen::build(file, layout));
+    g_game.setClientVersion(layout.clientVersion);
+    EXPECT_TRUE(g_things.loadDat("things.dat"));
+    g_map.init();
+    registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
+    g_lua.registerClass<TestCreature, Creature>();
+    g_journal.take();
+}
+
+inline void tearDownMapWorld()
+{
+    g_map.clean();
+    g_map.setCentralPosition(Position());
+    pumpDispatcher();
+    g_map.setAwareRange(AwareRange());
+    g_map.setShowAnimations(false);
+    g_map.setShowZones(false);
+    g_game.setLocalPlayer(nullptr);
+    g_game.setFeature(Qzc::KeepOutOfRangeTiles, false);
+    g_things.terminate();
+    g_game.setClientVersion(0);
+    g_lua.closeLuaState();
+    g_journal.take();
+}
+
 class MapTest : public ResourceDirTest
 {
 protected:
     void SetUp() override
     {
         ResourceDirTest::SetUp();
-        g_lua.init();
-        g_things.init();
-        // Files of 860 to 999 use the attribute codes themselves.
-        const auto code = [](int attr) { return static_cast<uint8_t>(attr); };
-        datgen::DatFile file;
-        file.counts[0] = 113;
-        // Creatures wear look type 128 until told otherwise.
-        file.counts[1] = 128;
-        file.at(0, Ground)
-            .u16(code(ThingAttrGround), 150)
-            .u16(code(ThingAttrMinimapColor), 24)
-            .flag(code(ThingAttrFullGround));
-        file.at(0, Border).flag(code(ThingAttrGroundBorder));
-        file.at(0, Bottom).flag(code(ThingAttrOnBottom));
-        file.at(0, Top).flag(code(ThingAttrOnTop));
-        file.at(0, Common);
-        file.at(0, Translucent).flag(code(ThingAttrTranslucent));
-        file.at(0, Wall)
-            .flag(code(ThingAttrNotWalkable))
-            .flag(code(ThingAttrBlockProjectile))
-            .flag(code(ThingAttrNotPathable));
-        file.at(0, Corpse).flag(code(ThingAttrLyingCorpse));
-        file.at(0, Corpse).group().width = 2;
-        file.at(0, Corpse).group().height = 2;
-        file.at(0, Corpse).group().realSize = 64;
-        file.at(0, Raised).u16(code(ThingAttrElevation), 16);
-        file.at(0, TopEffect).flag(code(ThingAttrTopEffect));
-        file.at(0, HookEast).flag(code(ThingAttrHookEast));
-        file.at(0, Splash).flag(code(ThingAttrSplash));
-        file.at(0, Heavy).flag(code(ThingAttrNotMoveable));
-        file.at(0, ForceUse).flag(code(ThingAttrForceUse));
-        datgen::Layout layout;
-        layout.clientVersion = 860;
-        m_dir.write("things.dat", datgen::build(file, layout));
-        g_game.setClientVersion(layout.clientVersion);
-        ASSERT_TRUE(g_things.loadDat("things.dat"));
-        g_map.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
-        g_lua.registerClass<TestCreature, Creature>();
-        g_journal.take();
+        setUpMapWorld(m_dir);
     }
     void TearDown() override
     {
-        g_map.clean();
-        g_map.setCentralPosition(Position());
-        pumpDispatcher();
-        g_map.setAwareRange(AwareRange());
-        g_map.setShowAnimations(false);
-        g_map.setShowZones(false);
-        g_game.setLocalPlayer(nullptr);
-        g_game.setFeature(Qzc::KeepOutOfRangeTiles, false);
-        g_things.terminate();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
-        g_journal.take();
+        tearDownMapWorld();
         ResourceDirTest::TearDown();
     }
 };

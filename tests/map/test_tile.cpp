@@ -315,6 +315,30 @@ TEST_F(TileTest, CleanEmptiesTheStackThroughRemoval)
     EXPECT_EQ(m_tile->getThingCount(), 1);
 }
 
+// A script reached from onDisappear may change the tile while it is cleaned.
+TEST_F(TileTest, CleanWalksACopyOfTheStack)
+{
+    class Spawner : public TestThing
+    {
+    public:
+        Spawner(const TilePtr& tile) : TestThing("spawner", Common), m_tile(tile) {}
+        void onDisappear() override
+        {
+            TestThing::onDisappear();
+            if(const TilePtr tile = std::exchange(m_tile, nullptr))
+                tile->addThing(thing("late", Common), -1);
+        }
+
+    private:
+        TilePtr m_tile;
+    };
+    m_tile->addThing(thing("ground", Ground), -1);
+    m_tile->addThing(ThingPtr(new Spawner(m_tile)), -1);
+    m_tile->addThing(thing("a", Common), -1);
+    m_tile->clean();
+    EXPECT_EQ(stack(m_tile), "late");
+}
+
 TEST_F(TileTest, DrawPassesFollowTheFlags)
 {
     RecordingPainter painter;

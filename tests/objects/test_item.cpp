@@ -9,6 +9,7 @@
 #include <client/objects/thingtypeluafunctions.h>
 #include <client/map/map.h>
 #include <tests/support/luarunner.h>
+#include <tests/support/recordingpainter.h>
 #include <tests/support/manualclock.h>
 #include <tools/items/itemsgenerator.h>
 
@@ -18,7 +19,8 @@ using itemsgen::Payload;
 
 // Appearances (file codes of version 1000, hangable is 18): 100 stackable 4 x 2, 101 stackable 3 x 2 x 2, 102 fluid container 4 x 2,
 // 103 hangable with one x pattern, 104 hangable with three, 105 three phases, 106 splash,
-// 107 hook south, 108 hook east.
+// 107 without a picture (it draws nothing, so no texture is made), 108 hook south, 109 hook
+// east.
 // Item types: server id = client id + 1000; 1102 is writable.
 class ItemTest : public test::ThingTypeTest
 {
@@ -27,7 +29,7 @@ protected:
     {
         ThingTypeTest::SetUp();
         datgen::DatFile dat;
-        dat.counts[0] = 108;
+        dat.counts[0] = 109;
         grid(dat.at(0, 100).flag(5), 4, 2);
         grid(dat.at(0, 101).flag(5), 3, 2, 2);
         grid(dat.at(0, 102).flag(10), 4, 2);
@@ -35,8 +37,9 @@ protected:
         grid(dat.at(0, 104).flag(18), 3, 1);
         dat.at(0, 105).group().phases = 3;
         grid(dat.at(0, 106).flag(11), 4, 2);
-        dat.at(0, 107).flag(19);
-        dat.at(0, 108).flag(20);
+        dat.at(0, 107).group().width = 0;
+        dat.at(0, 108).flag(19);
+        dat.at(0, 109).flag(20);
         ASSERT_TRUE(load(dat, datgen::Layout()));
 
         itemsgen::QzbFile qzb;
@@ -155,10 +158,10 @@ TEST_F(ItemTest, HangablesFollowTheTileHooks)
     triple->setPosition(place);
 
     EXPECT_EQ(patterns(single, 5, 6, 7), std::make_tuple(5, 6, 7));
-    hookOn(107);
+    hookOn(108);
     EXPECT_EQ(patterns(single, 5), std::make_tuple(0, 0, 0));
     EXPECT_EQ(patterns(triple, 5), std::make_tuple(1, 0, 0));
-    hookOn(108);
+    hookOn(109);
     EXPECT_EQ(patterns(single, 5), std::make_tuple(0, 0, 0));
     EXPECT_EQ(patterns(triple, 5), std::make_tuple(2, 0, 0));
 
@@ -194,7 +197,7 @@ TEST_F(ItemTest, IdsTranslateBothWays)
     EXPECT_EQ(item->getRarity(), 255);
     EXPECT_EQ(item->getItemizationTooltip(), "");
 
-    item->setId(109);
+    item->setId(110);
     EXPECT_EQ(item->getId(), 0u);
     EXPECT_EQ(item->getServerId(), 0);
     EXPECT_FALSE(item->isValid());
@@ -352,4 +355,25 @@ TEST_F(ItemTest, LuaItems)
     EXPECT_EQ(test::evalLua("item:clone():getServerId()"), "1100");
     EXPECT_EQ(test::evalLua("item:getContainerItem(0)"), "nil");
     test::runLua("item = nil");
+}
+
+TEST_F(ItemTest, DrawingLaysTheTintOverOnlyATintedItem)
+{
+    RecordingPainter painter;
+    const ItemPtr none = Item::create(0);
+    none->setColor(Color(255, 0, 0, 255));
+    none->draw(Point(0, 0), 1.0f, true);
+    EXPECT_TRUE(painter.take().empty());
+
+    const ItemPtr plain = Item::create(107);
+    plain->draw(Point(0, 0), 1.0f, true);
+    for(const std::string& call : painter.take())
+        EXPECT_EQ(call.find("setColor"), std::string::npos) << call;
+
+    plain->setColor(Color(255, 0, 0, 128));
+    plain->draw(Point(0, 0), 1.0f, true);
+    const std::vector<std::string> calls = painter.take();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), "setColor " + stdext::to_string(Color(255, 0, 0, 128)));
+    EXPECT_EQ(calls.back(), "setColor " + stdext::to_string(Color::white));
 }

@@ -146,6 +146,23 @@ TEST_F(ItemTypes, BadFilesAreLoggedAndChangeNoFlag)
     test::StdoutCapture out;
     g_things.loadQzb("missing.qzb");
     EXPECT_EQ(out.count("Failed to load 'missing.qzb' (QZB file): "), 1u);
+
+    // A node cut short after others were read keeps the types of the earlier file.
+    loadQzb(fileOf({100, 101}));
+    itemsgen::QzbFile cut = fileOf({100, 102});
+    cut.items[1].attributes.u8(18).u16(50).raw("short");
+    loadQzb(cut, "cut.qzb");
+    EXPECT_EQ(out.count("Failed to load 'cut.qzb' (QZB file): "), 1u);
+    EXPECT_EQ(list().size(), 102u);
+    EXPECT_EQ(g_things.getItemType(101)->getClientId(), 1101);
+    EXPECT_EQ(g_things.findItemTypeByClientId(1101)->getServerId(), 101);
+}
+
+TEST_F(ItemTypes, MissingFileIsLogged)
+{
+    test::StdoutCapture out;
+    g_things.loadQzb("missing.qzb");
+    EXPECT_EQ(out.count("Failed to load 'missing.qzb' (QZB file): "), 1u);
 }
 
 TEST_F(ItemTypes, XmlNamesIdsRangesAndLists)
@@ -156,6 +173,7 @@ TEST_F(ItemTypes, XmlNamesIdsRangesAndLists)
         {{{"id", "100-102;105"}, {"name", "stone"}}, {{"Description", "grey"}, {"type", "Door"}}},
         {{{"fromid", "1;10"}, {"toid", "3;11"}, {"name", "ranged"}}, {{"weapontype", "x"}}},
         {{{"fromid", "4;104"}, {"toid", "4"}, {"name", "lone"}}, {}},
+        {{{"toid", "4"}, {"name", "lone"}}, {}},
         {{{"id", "20003"}, {"name", "special"}}, {{"armor", "1"}}},
     });
     EXPECT_TRUE(g_things.isXmlLoaded());
