@@ -138,9 +138,9 @@ void BM_LoadSpawns(benchmark::State& state)
     for(int i = 0; i < 100; ++i) {
         mapgen::SpawnArea area{1000 + (i % 10) * 20, 1000 + (i / 10) * 20, 7, 5, {}};
         for(int c = 0; c < 100; ++c)
-            area.creatures.push_back({"monster",
-                                      {{"name", "rat"}, {"x", std::to_string(c % 10 - 5)},
-                                       {"y", std::to_string(c / 10 - 5)}, {"z", "7"}}});
+            area.creatures.push_back(
+                {"monster",
+                 {{"name", "rat"}, {"x", std::to_string(c % 10 - 5)}, {"y", std::to_string(c / 10 - 5)}, {"z", "7"}}});
         spawns.push_back(area);
     }
     f.m_dir.write("spawns.xml", mapgen::spawnsFile(spawns));
