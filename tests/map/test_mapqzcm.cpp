@@ -35,7 +35,7 @@ TEST_F(QzcmTest, HeaderFailuresReturnFalseAndKeepTheTilesBefore)
         std::string message;
     };
     const Case cases[] = {
-        {[](QzcmFile& f) { f.magic = "OTCM"; }, "invalid qzcm file"},
+        {[](QzcmFile& f) { f.magic = "ABCD"; }, "invalid qzcm file"},
         {[](QzcmFile& f) { f.version = 2; }, "qzcm version not supported"},
         {[](QzcmFile& f) { f.endRecord = false; }, "read failed"},
     };
