@@ -91,6 +91,8 @@ TEST_F(QzbmTest, HeaderAndNodeFailuresAreLoggedAndKeepWhatWasRead)
          "invalid container item node", true},
         {mapgen::buildQzbm({}, withGood(mapgen::towns({mapgen::waypoints({})}))), "invalid town node.", true},
         {mapgen::buildQzbm({}, withGood(mapgen::waypoints({mapgen::towns({})}))), "invalid waypoint node.", true},
+        // The node tree's own failure on a file cut short.
+        {mapgen::buildQzbm({}, withGood(mapgen::towns({}))).substr(0, 30), "", false},
     };
     for(const Case& c : cases) {
         g_map.clean();
