@@ -1,4 +1,8 @@
 #include <client/map/map.h>
+
+#include <client/map/creaturemanager.h>
+#include <client/map/housemanager.h>
+#include <client/map/townmanager.h>
 #include <client/objects/creature.h>
 #include <client/objects/item.h>
 
@@ -43,6 +47,10 @@ void Map::clean()
     for(Floor& floor : m_floors)
         floor.clear();
     m_waypoints.clear();
+    // The map's data goes with it; the null town stays.
+    g_creatures.clearSpawns();
+    g_houses.clear();
+    g_towns.clear();
 }
 
 void Map::cleanDynamicThings()

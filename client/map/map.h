@@ -128,6 +128,12 @@ public:
     void setLight(const Light& light) { m_light = light; }
     const Light& getLight() const { return m_light; }
 
+    // The map files (mapqzbm.cpp, mapqzcm.cpp); failures are logged.
+    void loadQzbm(const std::string& fileName);
+    void saveQzbm(const std::string& fileName);
+    bool loadQzcm(const std::string& fileName);
+    void saveQzcm(const std::string& fileName);
+
     // Map-file attributes.
     void setDescription(const std::string& description) { m_attributes[MapAttrDescription] = description; }
     std::vector<std::string> getDescriptions() const;

@@ -2,11 +2,17 @@
 // of the client's libraries to the engine's client stand-in, which runs it after the engine's
 // own tables.
 #include <client/game/gameluafunctions.h>
+#include <client/map/creaturemanager.h>
+#include <client/map/creaturetypeluafunctions.h>
 #include <client/map/map.h>
+#include <client/map/houseluafunctions.h>
+#include <client/map/mapfileluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/mappathfindingluafunctions.h>
 #include <client/map/minimap.h>
 #include <client/map/minimapluafunctions.h>
+#include <client/map/spawnluafunctions.h>
+#include <client/map/townluafunctions.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/animatedtextluafunctions.h>
 #include <client/objects/containerluafunctions.h>
@@ -33,6 +39,11 @@ void startClient()
     registerMapLuaFunctions();
     registerMapPathFindingLuaFunctions();
     registerMinimapLuaFunctions();
+    registerMapFileLuaFunctions();
+    registerHouseLuaFunctions();
+    registerTownLuaFunctions();
+    registerCreatureTypeLuaFunctions();
+    registerSpawnLuaFunctions();
     registerTileLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
@@ -56,6 +67,7 @@ void startClient()
 
 void stopClient()
 {
+    g_creatures.terminate();
     g_map.terminate();
     g_minimap.clean();
     g_things.terminate();

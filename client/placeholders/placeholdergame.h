@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include <client/objects/thing.h>
 
-/// Stands in for the open containers of g_game until the game session keeps them.
+/// Stands in for the open containers and the world name of g_game until the game session
+/// keeps them.
 class PlaceholderGame
 {
 public:
@@ -11,4 +14,6 @@ public:
     static ContainerPtr getContainer(int id);
     static void setContainer(int id, const ContainerPtr& container);
     static void clearContainers();
+    // No session, no world: empty.
+    static std::string getWorldName() { return std::string(); }
 };

@@ -3,9 +3,14 @@
 #include <set>
 
 #include <framework/core/graphicalapplication.h>
+#include <client/map/creaturetypeluafunctions.h>
+#include <client/map/houseluafunctions.h>
+#include <client/map/mapfileluafunctions.h>
 #include <client/map/mapluafunctions.h>
 #include <client/map/mappathfindingluafunctions.h>
 #include <client/map/minimapluafunctions.h>
+#include <client/map/spawnluafunctions.h>
+#include <client/map/townluafunctions.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/animatedtextluafunctions.h>
 #include <client/objects/containerluafunctions.h>
@@ -32,6 +37,11 @@ void registerCatalogueBindings()
     registerMapLuaFunctions();
     registerMapPathFindingLuaFunctions();
     registerMinimapLuaFunctions();
+    registerMapFileLuaFunctions();
+    registerHouseLuaFunctions();
+    registerTownLuaFunctions();
+    registerCreatureTypeLuaFunctions();
+    registerSpawnLuaFunctions();
     registerOutfitLuaFunctions();
     registerSpriteManagerLuaFunctions();
     registerThingTypeLuaFunctions();
@@ -52,12 +62,7 @@ void registerCatalogueBindings()
 
 bool isBoundLater(const std::string& table, const std::string& name)
 {
-    // The map files add their functions to g_map.
-    static const std::set<std::pair<std::string, std::string>> later = {
-        {"g_map", "loadQzbm"},
-        {"g_map", "saveQzbm"},
-        {"g_map", "loadQzcm"},
-        {"g_map", "saveQzcm"},
-    };
+    // Names of built tables whose functions a later subsystem adds (none at present).
+    static const std::set<std::pair<std::string, std::string>> later = {};
     return later.count({table, name}) != 0;
 }

@@ -1,0 +1,4 @@
+#pragma once
+
+// g_map's map-file functions, registered after the rest of the g_map table.
+void registerMapFileLuaFunctions();

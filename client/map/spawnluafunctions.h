@@ -1,0 +1,4 @@
+#pragma once
+
+// The Spawn class, registered with the client's tables.
+void registerSpawnLuaFunctions();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include <tinyxml.h>
+
+#include <framework/stdext/types.h>
+
+/// Reading and writing the map's XML data files (houses, spawns, creature types) over TinyXML.
+namespace xml {
+
+/// TinyXML parses one nesting level per call frame: deeper documents are refused before it
+/// sees them, so that a crafted file cannot exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+/// Whether elements in the text nest deeper than the given number of levels. Counts every
+/// opening tag that is not closed yet, so a malformed document counts at least as deep as
+/// TinyXML would parse it.
+bool nestsDeeperThan(const std::string& text, int depth);
+
+/// Parses the text into the document; on failure gives the parser's error description (or
+/// the depth refusal) and returns false.
+bool parse(TiXmlDocument& document, const std::string& text, std::string& error);
+
+/// The attribute's text; empty when absent.
+std::string textAttribute(const TiXmlElement* element, const char* name);
+
+/// The attribute read as a decimal integer; `fallback` when absent, not a number or out of
+/// range.
+int intAttribute(const TiXmlElement* element, const char* name, int fallback = 0);
+uint32 unsignedAttribute(const TiXmlElement* element, const char* name);
+
+/// Sets the attribute to the decimal text of the value.
+void writeIntAttribute(TiXmlElement* element, const std::string& name, long long value);
+
+/// The operating-system path a data file name is saved to: "data/" followed by the name
+/// without its leading "/". An empty name or one with a ".." segment gives an empty text.
+std::string dataPath(const std::string& name);
+
+/// Writes the document to a temporary file next to the path and renames it over the path,
+/// so that a failed save keeps the old file. On failure gives the reason and returns false.
+bool save(const TiXmlDocument& document, const std::string& path, std::string& error);
+
+} // namespace xml

@@ -1,0 +1,46 @@
+// Monsters lists from outside data, naming one creature file that exists: a load must end in
+// the engine's failure or a set loaded flag.
+#include <client/map/creaturemanager.h>
+#include <framework/core/resourcemanager.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+void setUpOnce()
+{
+    static bool done = false;
+    if(done)
+        return;
+    done = true;
+    char dir[] = "/tmp/fuzz_monsters_xml_XXXXXX";
+    if(!mkdtemp(dir))
+        std::abort();
+    g_resources.init(nullptr);
+    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
+        std::abort();
+    const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
+    g_resources.writeFileBytes("lists/rat.xml", reinterpret_cast<const uint8*>(rat.data()), rat.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setUpOnce();
+    std::stringstream discard;
+    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+
+    g_resources.writeFileBytes("lists/monsters.xml", data, size);
+    try {
+        g_creatures.loadMonsters("lists/monsters.xml");
+    } catch(const stdext::exception&) {}
+    g_creatures.clear();
+
+    std::cout.rdbuf(previous);
+    return 0;
+}

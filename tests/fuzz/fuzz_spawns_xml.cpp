@@ -1,0 +1,68 @@
+// Spawns files from outside data: every load is caught and logged, and each stored spawn is
+// found under its centre.
+#include <client/map/creaturemanager.h>
+#include <client/map/spawn.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/thingluafunctions.h>
+#include <client/objects/thingtypemanager.h>
+#include <client/map/map.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+void setUpOnce()
+{
+    static bool done = false;
+    if(done)
+        return;
+    done = true;
+    char dir[] = "/tmp/fuzz_spawns_xml_XXXXXX";
+    if(!mkdtemp(dir))
+        std::abort();
+    g_resources.init(nullptr);
+    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
+        std::abort();
+    // Creatures appearing on the map tell scripts.
+    g_lua.init();
+    registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
+    g_things.init();
+    g_map.init();
+    const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
+    const std::string list = "<monsters><monster file=\"rat\"/></monsters>";
+    g_resources.writeFileBytes("rat.xml", reinterpret_cast<const uint8*>(rat.data()), rat.size());
+    g_resources.writeFileBytes("monsters.xml", reinterpret_cast<const uint8*>(list.data()), list.size());
+    g_creatures.loadMonsters("monsters.xml");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setUpOnce();
+    std::stringstream discard;
+    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+
+    g_resources.writeFileBytes("fuzz.xml", data, size);
+    // A manager of its own reads each input as the first spawns file; the types it places
+    // come from g_creatures.
+    CreatureManager manager;
+    manager.loadMonsters("monsters.xml");
+    manager.loadSpawns("fuzz.xml");
+    for(const SpawnPtr& spawn : manager.getSpawns()) {
+        if(manager.getSpawn(spawn->getCenterPos()) != spawn)
+            std::abort();
+    }
+    manager.terminate();
+    g_map.clean();
+
+    std::cout.rdbuf(previous);
+    return 0;
+}
