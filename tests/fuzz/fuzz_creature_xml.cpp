@@ -1,5 +1,7 @@
 // Creature files from outside data: a load must add at most one type or throw the engine's
 // failure, whatever the text.
+#include "fuzzsupport.h"
+
 #include <client/map/creaturemanager.h>
 #include <framework/core/resourcemanager.h>
 
@@ -17,12 +19,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_creature_xml_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_creature_xml");
 }
 
 } // namespace
@@ -30,8 +27,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.xml", data, size);
     try {
@@ -41,6 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     g_creatures.clear();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

@@ -3,6 +3,8 @@
 // blocks, bit 6 creature frame groups); the rest is the file. A load must end in lists or a
 // logged error; a file that loaded must save, and what it saves must load and save again to
 // the same bytes (frame groups are saved as one, so the first save may differ from the input).
+#include "fuzzsupport.h"
+
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/resourcemanager.h>
@@ -25,12 +27,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_dat_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_dat");
     g_lua.init();
     g_things.init();
 }
@@ -42,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if(size < 1)
         return 0;
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_game.setClientVersion(kVersions[data[0] & 15]);
     g_game.setFeature(Qzc::WideSpriteIds, (data[0] & 16) != 0);
@@ -61,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if(g_resources.readFileContents("fuzz-again.dat") != saved)
             std::abort();
     }
-    std::cout.rdbuf(previous);
     return 0;
 }

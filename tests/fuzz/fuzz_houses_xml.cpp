@@ -1,5 +1,7 @@
 // Houses files from outside data: every load is caught and logged, leaves at most one house per
 // id and a sorted list.
+#include "fuzzsupport.h"
+
 #include <client/map/housemanager.h>
 #include <framework/core/resourcemanager.h>
 
@@ -18,12 +20,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_houses_xml_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_houses_xml");
 }
 
 } // namespace
@@ -31,8 +28,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.xml", data, size);
     g_houses.load("fuzz.xml");
@@ -45,6 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     g_houses.clear();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

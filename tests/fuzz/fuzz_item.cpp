@@ -1,6 +1,8 @@
 // Item records of map files from outside data: a node tree whose root's children are item
 // nodes (kind, then a 16-bit server id). Each record must read to an item or a logged error,
 // and what was read must write and read back to the same bytes.
+#include "fuzzsupport.h"
+
 #include <client/objects/item.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/lua/luainterface.h>
@@ -43,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = (g_lua.init(), g_things.init(), true);
     (void)ready;
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
     try {
         const FileStreamPtr stream(new FileStream("fuzz", std::string(reinterpret_cast<const char*>(data), size)));
         for(const BinaryTreePtr& node : stream->getBinaryTree()->getChildren()) {
@@ -58,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch(const std::exception&) {
         // A broken tree or a node too short for its server id; the items are never made.
     }
-    std::cout.rdbuf(previous);
     return 0;
 }

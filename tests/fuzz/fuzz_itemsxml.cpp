@@ -1,5 +1,7 @@
 // items.xml from outside data over a loaded item-type file of a few types. A load must end in
 // changed item types or a logged error, and the shared null item type must take nothing.
+#include "fuzzsupport.h"
+
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
@@ -19,12 +21,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_itemsxml_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_itemsxml");
     g_lua.init();
     itemsgen::QzbFile file;
     for(uint16_t id : {1, 2, 3, 10, 11, 100, 101, 102, 105})
@@ -38,8 +35,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_things.init();
     g_things.loadQzb("items.qzb");
@@ -51,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if(!null->getName().empty() || !null->getDesc().empty() || null->getCategory() != 0)
         std::abort();
     g_things.terminate();
-    std::cout.rdbuf(previous);
     return 0;
 }

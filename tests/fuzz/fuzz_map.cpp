@@ -2,6 +2,8 @@
 // creature or effect, removeThing of a thing placed before, cleanTile, setCentralPosition) and
 // its arguments over a small area of three floors. After every step each tile holds at most
 // 10 things and 255 effects, and every stacked thing has its tile's position.
+#include "fuzzsupport.h"
+
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
@@ -44,12 +46,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_map_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_map");
     g_lua.init();
     registerThingLuaFunctions();
     registerCreatureLuaFunctions();
@@ -107,9 +104,8 @@ void check()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    // Creatures log the font they lack; the log goes nowhere.
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
     std::vector<ThingPtr> placed;
     for(size_t i = 0; i + 3 <= size; i += 3) {
         const uint8_t a = data[i + 1];
@@ -136,6 +132,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_map.clean();
     g_map.setCentralPosition(Position());
     g_dispatcher.poll();
-    std::cout.rdbuf(previous);
     return 0;
 }

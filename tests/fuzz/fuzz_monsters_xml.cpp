@@ -1,5 +1,7 @@
 // Monsters lists from outside data, naming one creature file that exists: a load must end in
 // the engine's failure or a set loaded flag.
+#include "fuzzsupport.h"
+
 #include <client/map/creaturemanager.h>
 #include <framework/core/resourcemanager.h>
 
@@ -17,12 +19,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_monsters_xml_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_monsters_xml");
     const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
     g_resources.writeFileBytes("lists/rat.xml", reinterpret_cast<const uint8*>(rat.data()), rat.size());
 }
@@ -32,8 +29,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("lists/monsters.xml", data, size);
     try {
@@ -41,6 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch(const stdext::exception&) {}
     g_creatures.clear();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

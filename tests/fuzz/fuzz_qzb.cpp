@@ -1,6 +1,8 @@
 // Item-type files from outside data: bit 0 of the first byte picks the client version (860 or
 // 960, which move the special id range); the rest is the file. A load must end in item types or
 // a logged error, and the lists must answer their lookups afterwards.
+#include "fuzzsupport.h"
+
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/resourcemanager.h>
@@ -20,12 +22,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_qzb_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_qzb");
     g_lua.init();
 }
 
@@ -36,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if(size < 1)
         return 0;
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_things.init();
     g_game.setClientVersion((data[0] & 1) ? 960 : 860);
@@ -50,6 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)g_things.findItemTypesByString("a");
     g_things.terminate();
-    std::cout.rdbuf(previous);
     return 0;
 }

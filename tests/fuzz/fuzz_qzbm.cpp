@@ -1,5 +1,6 @@
 // QZBM map files from outside data over fixtures loaded once: a load must end in what it read
 // or a logged failure, and every tile the map holds must sit at an on-map position.
+#include "fuzzsupport.h"
 #include "mapfilefuzzsetup.h"
 
 #include <client/map/creaturemanager.h>
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool loaded = (fuzzsetup::loadMapFixtures("fuzz_qzbm"), true);
     (void)loaded;
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.qzbm", data, size);
     g_map.loadQzbm("fuzz.qzbm");
@@ -28,6 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     g_map.clean();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Qzcm map files from outside data over an appearance file loaded once: a load must answer true
 // or false with a logged failure, and keep only valid items on on-map tiles.
+#include "fuzzsupport.h"
 #include "mapfilefuzzsetup.h"
 
 #include <client/objects/item.h>
@@ -11,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool loaded = (fuzzsetup::loadMapFixtures("fuzz_qzcm"), true);
     (void)loaded;
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.qzcm", data, size);
     g_map.loadQzcm("fuzz.qzcm");
@@ -26,6 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     g_map.clean();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

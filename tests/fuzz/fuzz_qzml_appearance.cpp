@@ -1,5 +1,7 @@
 // Appearance adjustments from outside data, applied to a small appearance file: a load must
 // end in true or a logged error, and the shared null appearance must take none of them.
+#include "fuzzsupport.h"
+
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/resourcemanager.h>
@@ -30,12 +32,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_qzml_appearance_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_qzml_appearance");
     g_lua.init();
     g_things.init();
     g_game.setClientVersion(1000);
@@ -51,8 +48,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.qzml", data, size);
     g_things.loadQzml("fuzz.qzml");
@@ -61,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
        null->hasAttribute(ThingAttrNotPreWalkable))
         std::abort();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

@@ -1,5 +1,7 @@
 // QZMM minimap files from outside data. Loading must answer true or false with a logged error,
 // never crash or read past the end; whatever was loaded must save and load again.
+#include "fuzzsupport.h"
+
 #include <client/map/minimap.h>
 #include <framework/core/resourcemanager.h>
 
@@ -17,12 +19,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_qzmm_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_qzmm");
 }
 
 } // namespace
@@ -30,9 +27,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    // The logger writes every failure to standard output; keep the run quiet.
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.qzmm", data, size);
     g_minimap.clean();
@@ -42,6 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     g_minimap.clean();
-    std::cout.rdbuf(previous);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Spawns files from outside data: every load is caught and logged, and each stored spawn is
 // found under its centre.
+#include "fuzzsupport.h"
+
 #include <client/map/creaturemanager.h>
 #include <client/map/spawn.h>
 #include <client/objects/creatureluafunctions.h>
@@ -23,12 +25,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_spawns_xml_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_spawns_xml");
     // Creatures appearing on the map tell scripts.
     g_lua.init();
     registerThingLuaFunctions();
@@ -47,8 +44,8 @@ void setUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setUpOnce();
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_resources.writeFileBytes("fuzz.xml", data, size);
     // A manager of its own reads each input as the first spawns file; the types it places
@@ -63,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.terminate();
     g_map.clean();
 
-    std::cout.rdbuf(previous);
     return 0;
 }

@@ -2,6 +2,8 @@
 // bit 1 sprite alpha), the rest is the file. Loading, decoding every id the table holds and
 // saving must end in a picture, no picture or a logged error, never a crash or a read past the
 // end.
+#include "fuzzsupport.h"
+
 #include <client/game/game.h>
 #include <client/objects/spritemanager.h>
 #include <framework/core/resourcemanager.h>
@@ -23,12 +25,7 @@ void setUpOnce()
     if(done)
         return;
     done = true;
-    char dir[] = "/tmp/fuzz_spr_XXXXXX";
-    if(!mkdtemp(dir))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory("fuzz_spr");
     g_lua.init();
 }
 
@@ -39,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if(size < 1)
         return 0;
     setUpOnce();
-    // The logger writes every failure to standard output; keep the run quiet.
-    std::stringstream discard;
-    std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
+    // The logger writes every refused input to standard output.
+    fuzz::QuietStdout quiet;
 
     g_game.setFeature(Qzc::WideSpriteIds, (data[0] & 1) != 0);
     g_game.setFeature(Qzc::SpriteAlpha, (data[0] & 2) != 0);
@@ -64,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     g_sprites.unload();
-    std::cout.rdbuf(previous);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 // The fixtures the map file fuzz targets load once: a small appearance file and an item-type
 // file over it, a Lua state with the classes map things need, and the map.
+#include "fuzzsupport.h"
+
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creatureluafunctions.h>
@@ -25,12 +27,7 @@ inline void writeFile(const std::string& name, const std::string& bytes)
 // Client ids 100 to 104 with server ids 0x10FD to 0x1101; 104 is not moveable.
 inline void loadMapFixtures(const char* prefix)
 {
-    std::string dir = std::string("/tmp/") + prefix + "_XXXXXX";
-    if(!mkdtemp(dir.data()))
-        std::abort();
-    g_resources.init(nullptr);
-    if(!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir))
-        std::abort();
+    fuzz::mountWorkDirectory(prefix);
     g_lua.init();
     registerThingLuaFunctions();
     registerCreatureLuaFunctions();

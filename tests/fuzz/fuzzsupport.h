@@ -1,0 +1,40 @@
+#pragma once
+
+// What the fuzz targets of file readers share: a private directory the resources read and write,
+// and a quiet standard output (the logger writes every refused input there).
+#include <framework/core/resourcemanager.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace fuzz {
+
+// Makes a fresh directory under /tmp named after the target and mounts it as the resources'
+// write directory and search path; a target that cannot have one stops at once.
+inline void mountWorkDirectory(const std::string& name)
+{
+    std::string pattern = "/tmp/" + name + "_XXXXXX";
+    if(!mkdtemp(pattern.data()))
+        std::abort();
+    g_resources.init(nullptr);
+    if(!g_resources.setWriteDir(pattern) || !g_resources.addSearchPath(pattern))
+        std::abort();
+}
+
+// Sends standard output nowhere while it lives.
+class QuietStdout
+{
+public:
+    QuietStdout() : m_previous(std::cout.rdbuf(m_discard.rdbuf())) {}
+    ~QuietStdout() { std::cout.rdbuf(m_previous); }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    std::stringstream m_discard;
+    std::streambuf* m_previous;
+};
+
+} // namespace fuzz
