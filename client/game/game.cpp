@@ -1,6 +1,7 @@
 #include <client/game/game.h>
 
 #include <client/game/clientversiontable.h>
+#include <client/game/messagemodes.h>
 #include <client/objects/creature.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
@@ -26,6 +27,7 @@ void Game::setProtocolVersion(int version)
         return;
     checkVersionChange({"protocol", "Protocol"}, version);
     m_protocolVersion = version;
+    buildMessageModesMap(version);
     g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
 }
 

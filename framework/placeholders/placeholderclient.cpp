@@ -7,7 +7,6 @@
 #include <framework/placeholders/placeholderlog.h>
 
 // The places of the client's objects in the construction order, kept until they exist.
-static SingletonMark s_messageModesMark ZX_SINGLETON_ORDER(MessageModes)("message modes");
 static SingletonMark s_creaturesMark ZX_SINGLETON_ORDER(Creatures)("g_creatures");
 static SingletonMark s_townsMark ZX_SINGLETON_ORDER(Towns)("g_towns");
 static SingletonMark s_housesMark ZX_SINGLETON_ORDER(Houses)("g_houses");
