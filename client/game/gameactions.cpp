@@ -47,8 +47,7 @@ bool Game::checkBotProtection() const
 {
     if(!m_denyBotCall || g_lua.getCppCallDepth() == 0 || g_app.isOnInputEvent())
         return true;
-    g_logger.error(
-        g_lua.traceback("caught a lua call to a bot protected game function, the call was cancelled"));
+    g_logger.error(g_lua.traceback("caught a lua call to a bot protected game function, the call was cancelled"));
     return false;
 }
 

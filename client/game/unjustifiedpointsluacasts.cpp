@@ -9,12 +9,9 @@ struct Field
 };
 
 constexpr Field kFields[] = {
-    {"killsDay", &UnjustifiedPoints::killsDay},
-    {"killsDayRemaining", &UnjustifiedPoints::killsDayRemaining},
-    {"killsWeek", &UnjustifiedPoints::killsWeek},
-    {"killsWeekRemaining", &UnjustifiedPoints::killsWeekRemaining},
-    {"killsMonth", &UnjustifiedPoints::killsMonth},
-    {"killsMonthRemaining", &UnjustifiedPoints::killsMonthRemaining},
+    {"killsDay", &UnjustifiedPoints::killsDay},     {"killsDayRemaining", &UnjustifiedPoints::killsDayRemaining},
+    {"killsWeek", &UnjustifiedPoints::killsWeek},   {"killsWeekRemaining", &UnjustifiedPoints::killsWeekRemaining},
+    {"killsMonth", &UnjustifiedPoints::killsMonth}, {"killsMonthRemaining", &UnjustifiedPoints::killsMonthRemaining},
     {"skullTime", &UnjustifiedPoints::skullTime},
 };
 
