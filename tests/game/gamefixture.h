@@ -84,7 +84,6 @@ protected:
         g_game.setProtocolVersion(0);
         g_game.setClientVersion(0);
         g_things.terminate();
-        g_dispatcher.shutdown();
         EXPECT_EQ(g_lua.stackSize(), 0);
         g_lua.closeLuaState();
     }

@@ -34,7 +34,11 @@ TEST_F(GameLuaTest, EveryServerEventRaisesItsLuaEventWithItsArguments)
         {"pendingGame", [] { g_game.processPendingGame(); }, "onPendingGame()"},
         {"enterGame", [] { g_game.processEnterGame(); }, "onEnterGame()"},
         {"death", [] { g_game.processDeath(1, 10); }, "onDeath(1,10)"},
-        {"gmActions", [] { g_game.processGMActions({3, 7}); }, "onGMActions({3,7})"},
+        {"gmActions",
+         [] {
+             g_game.processGMActions({3, 7});
+         },
+         "onGMActions({3,7})"},
         {"ping", [] { g_game.processPing(); }, "onPing()"},
         {"textMessage", [] { g_game.processTextMessage(17, "hello"); }, "onTextMessage(17,hello)"},
         {"talk", [&] { g_game.processTalk("Ann", 8, 1, "hi", 4, here); }, "onTalk(Ann,8,1,hi,4,{x=100,y=200,z=7})"},
@@ -43,7 +47,11 @@ TEST_F(GameLuaTest, EveryServerEventRaisesItsLuaEventWithItsArguments)
         {"openPrivate", [] { g_game.processOpenPrivateChannel("Bob"); }, "onOpenPrivateChannel(Bob)"},
         {"openOwn", [] { g_game.processOpenOwnPrivateChannel(9, "Mine"); }, "onOpenOwnPrivateChannel(9,Mine)"},
         {"closeChannel", [] { g_game.processCloseChannel(3); }, "onCloseChannel(3)"},
-        {"channelList", [] { g_game.processChannelList({{1, "A"}, {2, "B"}}); }, "onChannelList({{1,A},{2,B}})"},
+        {"channelList",
+         [] {
+             g_game.processChannelList({{1, "A"}, {2, "B"}});
+         },
+         "onChannelList({{1,A},{2,B}})"},
         {"ruleChannel", [] { g_game.processRuleViolationChannel(5); }, "onRuleViolationChannel(5)"},
         {"ruleRemove", [] { g_game.processRuleViolationRemove("X"); }, "onRuleViolationRemove(X)"},
         {"ruleCancel", [] { g_game.processRuleViolationCancel("Y"); }, "onRuleViolationCancel(Y)"},
@@ -54,26 +62,55 @@ TEST_F(GameLuaTest, EveryServerEventRaisesItsLuaEventWithItsArguments)
         {"addFlag", [&] { g_game.processAddAutomapFlag(here, 2, "d"); }, "onAddAutomapFlag({x=100,y=200,z=7},2,d)"},
         {"removeFlag", [&] { g_game.processRemoveAutomapFlag(here, 2, "d"); },
          "onRemoveAutomapFlag({x=100,y=200,z=7},2,d)"},
-        {"npcTrade", [&] { g_game.processOpenNpcTrade({{item, "axe", 50, 10, 5}}); },
+        {"npcTrade",
+         [&] {
+             g_game.processOpenNpcTrade({{item, "axe", 50, 10, 5}});
+         },
          "onOpenNpcTrade({{Item,axe,50,10,5}})"},
-        {"goods", [&] { g_game.processPlayerGoods(1000, {{item, 3}}); }, "onPlayerGoods(1000,{{Item,3}})"},
+        {"goods",
+         [&] {
+             g_game.processPlayerGoods(1000, {{item, 3}});
+         },
+         "onPlayerGoods(1000,{{Item,3}})"},
         {"closeNpcTrade", [] { g_game.processCloseNpcTrade(); }, "onCloseNpcTrade()"},
-        {"ownTrade", [&] { g_game.processOwnTrade("Ann", {item, item}); }, "onOwnTrade(Ann,{Item,Item})"},
+        {"ownTrade",
+         [&] {
+             g_game.processOwnTrade("Ann", {item, item});
+         },
+         "onOwnTrade(Ann,{Item,Item})"},
         {"counterTrade", [&] { g_game.processCounterTrade("Bob", {item}); }, "onCounterTrade(Bob,{Item})"},
         {"closeTrade", [] { g_game.processCloseTrade(); }, "onCloseTrade()"},
         {"editText", [] { g_game.processEditText(1, 2, 3, "t", "w", "d"); }, "onEditText(1,2,3,t,w,d)"},
         {"editList", [] { g_game.processEditList(1, 2, "t"); }, "onEditList(1,2,t)"},
-        {"questLog", [] { g_game.processQuestLog({{1, "Q", true}}); }, "onQuestLog({{1,Q,true}})"},
-        {"questLine", [] { g_game.processQuestLine(1, {{"M", "D"}}); }, "onQuestLine(1,{{M,D}})"},
-        {"modalDialog", [] { g_game.processModalDialog(9, "T", "M", {{1, "ok"}}, 1, 2, {{3, "c"}}, true); },
+        {"questLog",
+         [] {
+             g_game.processQuestLog({{1, "Q", true}});
+         },
+         "onQuestLog({{1,Q,true}})"},
+        {"questLine",
+         [] {
+             g_game.processQuestLine(1, {{"M", "D"}});
+         },
+         "onQuestLine(1,{{M,D}})"},
+        {"modalDialog",
+         [] {
+             g_game.processModalDialog(9, "T", "M", {{1, "ok"}}, 1, 2, {{3, "c"}}, true);
+         },
          "onModalDialog(9,T,M,{{1,ok}},1,2,{{3,c}},true)"},
-        {"outfitWindow", [&] { g_game.processOpenOutfitWindow(outfit, {{128, "Citizen", 3}}, {{300, "Horse"}}); },
+        {"outfitWindow",
+         [&] {
+             g_game.processOpenOutfitWindow(outfit, {{128, "Citizen", 3}}, {{300, "Horse"}});
+         },
          "onOpenOutfitWindow(Creature,{{128,Citizen,3}},nil,{{300,Horse}})"},
         {"modes", [] { g_game.processPlayerModes(2, 0, true, 0); },
          "onFightModeChange(2) onChaseModeChange(0) onSafeFightChange(true) onPVPModeChange(0)"},
         {"helpers", [] { g_game.processPlayerHelpers(6); }, "onPlayerHelpersUpdate(6)"},
         // Without a game to act in these two change nothing.
-        {"unjustified", [] { g_game.processUnjustifiedPointsChange({1, 2, 3, 4, 5, 6, 7}); }, ""},
+        {"unjustified",
+         [] {
+             g_game.processUnjustifiedPointsChange({1, 2, 3, 4, 5, 6, 7});
+         },
+         ""},
         {"pvpSituations", [] { g_game.processOpenPvpSituations(3); }, ""},
         {"attackCancel", [] { g_game.processAttackCancel(0); }, ""},
         {"walkCancel", [] { g_game.processWalkCancel(Qzc::North); }, ""},

@@ -1,0 +1,173 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <boost/asio/error.hpp>
+
+#include <client/game/protocolgame.h>
+#include <client/objects/creature.h>
+#include <tests/game/gamefixture.h>
+#include <tests/net/netfixture.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/manualclock.h>
+
+namespace {
+
+using Sent = ProtocolGame::SentMessage;
+
+// The session logged in over TLS to a loopback peer that holds the connection until the client
+// closes it, writing one frame whenever the test asks.
+class GameSessionTest : public NetTest
+{
+protected:
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        m_lua.SetUp();
+    }
+    void TearDown() override
+    {
+        m_stop = true;
+        g_game.terminate();
+        if(m_server)
+            m_server->join();
+        m_lua.TearDown();
+        NetTest::TearDown();
+    }
+
+    void login(bool closeAtOnce = false)
+    {
+        m_server = std::make_unique<nettest::LoopbackServer>(tls("good"), [this, closeAtOnce](nettest::Peer& peer) {
+            while(!closeAtOnce && !m_stop) {
+                if(m_writeFrame.exchange(false))
+                    peer.write(std::string("\x01\x00X", 3));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        g_game.setProtocolVersion(1000);
+        g_game.loginWorld("account", "secret", "World", "127.0.0.1", m_server->port(), "Hero", "", "");
+        if(!closeAtOnce)
+            ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getProtocolGame()->isConnected(); }));
+    }
+
+    std::vector<Sent> sent() { return g_game.getProtocolGame()->takeSentMessages(); }
+    static std::string events() { return Fixture::events(); }
+
+    struct Fixture : gametest::GameLuaTest
+    {
+        using GameLuaTest::events;
+        using GameLuaTest::SetUp;
+        using GameLuaTest::TearDown;
+        void TestBody() override {}
+    };
+
+    Fixture m_lua;
+    std::unique_ptr<nettest::LoopbackServer> m_server;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_writeFrame{false};
+};
+
+TEST_F(GameSessionTest, LoginStoresTheNamesAndTheGameStartSendsTheModes)
+{
+    g_game.setProtocolVersion(0);
+    EXPECT_THROW(g_game.loginWorld("a", "b", "W", "127.0.0.1", 1, "C", "", ""), stdext::exception);
+    login();
+    EXPECT_TRUE(g_game.isLogging());
+    EXPECT_EQ(g_game.getCharacterName(), "Hero");
+    EXPECT_EQ(g_game.getWorldName(), "World");
+    EXPECT_EQ(g_game.getProtocolGame()->getAccountName(), "account");
+    EXPECT_TRUE(g_game.getLocalPlayer()->isLocalPlayer());
+    EXPECT_THROW(g_game.loginWorld("a", "b", "W", "127.0.0.1", 1, "C", "", ""), stdext::exception);
+    g_game.processPendingGame();
+    g_game.processGameStart();
+    EXPECT_TRUE(g_game.isOnline());
+    EXPECT_FALSE(g_game.isLogging());
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendEnterGame", {}}, {"sendChangeFightModes", {"2", "0", "true", "0"}}}));
+    EXPECT_EQ(events(), "onPendingGame() onGameStart()");
+    g_game.forceLogout();
+    EXPECT_EQ(events(), "onGameEnd()");
+    EXPECT_EQ(g_game.getProtocolGame(), nullptr);
+    EXPECT_EQ(g_game.getCharacterName(), "");
+}
+
+TEST_F(GameSessionTest, PingIsMeasuredAndGetPingShowsAnOverdueWait)
+{
+    login();
+    ManualClock clock(stdext::millis());
+    g_game.enableFeature(Qzc::PingByExtendedOpcode);
+    g_game.processGameStart();
+    sent();
+    EXPECT_EQ(g_game.getPing(), -1);
+    advanceAndPump(clock, 1000, 10);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendPing", {}}}));
+    clock.advance(40);
+    g_game.processPingBack();
+    EXPECT_EQ(g_game.getPing(), 40);
+    clock.advance(260);
+    EXPECT_EQ(g_game.getPing(), 300);
+    EXPECT_EQ(events(), "onGameStart() onPingBack(40)");
+    // A second answer nobody asked for replaces the pending ping instead of adding one.
+    g_game.processPingBack();
+    advanceAndPump(clock, 2000, 10);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(GameSessionTest, AnEarlyAnswerIsInvalidAndStopsThePings)
+{
+    login();
+    ManualClock clock(stdext::millis());
+    g_game.enableFeature(Qzc::PingByExtendedOpcode);
+    g_game.processGameStart();
+    sent();
+    StdoutCapture log;
+    g_game.processPingBack();
+    EXPECT_EQ(log.count("got an invalid ping from server"), 1u);
+    EXPECT_EQ(events(), "onGameStart() onPingBack(-1)");
+    advanceAndPump(clock, 3000, 10);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(GameSessionTest, SilenceIsReportedOnceAndTakenBackByDataAndByTheGameEnd)
+{
+    login();
+    ManualClock clock(stdext::millis());
+    g_game.processGameStart();
+    events();
+    advanceAndPump(clock, 5000, 10);
+    EXPECT_TRUE(g_game.isConnectionOk());
+    advanceAndPump(clock, 1000, 10);
+    EXPECT_FALSE(g_game.isConnectionOk());
+    advanceAndPump(clock, 3000, 10);
+    EXPECT_EQ(events(), "onConnectionFailing(true)");
+    m_writeFrame = true;
+    ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isConnectionOk(); }));
+    advanceAndPump(clock, 2000, 10);
+    EXPECT_EQ(events(), "onConnectionFailing(false)");
+    advanceAndPump(clock, 6000, 10);
+    EXPECT_EQ(events(), "onConnectionFailing(true)");
+    g_game.processGameEnd();
+    EXPECT_EQ(events(), "onGameEnd() onConnectionFailing(false)");
+}
+
+TEST_F(GameSessionTest, ThePeersCloseEndsTheGameWithoutAnError)
+{
+    login(true);
+    g_game.processGameStart();
+    events();
+    ASSERT_TRUE(nettest::pumpUntil([] { return !g_game.getProtocolGame(); }));
+    EXPECT_EQ(events(), "onGameEnd()");
+}
+
+TEST_F(GameSessionTest, AnyOtherErrorIsReportedBeforeTheGameEnds)
+{
+    login();
+    g_game.processGameStart();
+    events();
+    const boost::system::error_code reset = boost::asio::error::connection_reset;
+    g_game.processConnectionError(reset);
+    EXPECT_EQ(events(), "onConnectionError(" + reset.message() + "," + std::to_string(reset.value()) + ") onGameEnd()");
+    EXPECT_EQ(g_game.getProtocolGame(), nullptr);
+    EXPECT_FALSE(g_game.isConnectionOk());
+}
+
+} // namespace
