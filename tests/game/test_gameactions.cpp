@@ -1,0 +1,149 @@
+#include <client/objects/localplayer.h>
+#include <framework/core/framehooks.h>
+#include <framework/core/graphicalapplication.h>
+#include <framework/placeholders/placeholderarena.h>
+#include <tests/game/sessionfixture.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/manualclock.h>
+
+namespace {
+
+// Runs a piece of Lua as the handler of a window input event.
+class LuaKeyHandler : public FrameHooks
+{
+public:
+    explicit LuaKeyHandler(std::string code) : m_code(std::move(code)) {}
+    void onFocusChange(bool) override {}
+    bool onInputEvent(const InputEvent&) override
+    {
+        test::runLua(m_code);
+        return true;
+    }
+    bool onWindowClose() override { return false; }
+    bool ownsFrame() override { return false; }
+    void poll() override {}
+    void render() override {}
+
+private:
+    std::string m_code;
+};
+
+class GameActionsTest : public GameSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        GameSessionTest::SetUp();
+        login(false, 962);
+        m_clock = std::make_unique<ManualClock>(stdext::millis());
+        // The player's walk timer runs from its creation: it may step once a step's time passed.
+        m_clock->advance(3000);
+        g_game.processGameStart();
+        g_game.getLocalPlayer()->setPosition(Position(100, 100, 7));
+        g_game.getLocalPlayer()->setSpeed(220);
+        sent();
+        events();
+    }
+    void TearDown() override
+    {
+        PlaceholderArena::setInMatch(false);
+        g_app.setFrameHooks(nullptr);
+        GameSessionTest::TearDown();
+        m_clock = nullptr;
+    }
+
+    std::unique_ptr<ManualClock> m_clock;
+};
+
+TEST_F(GameActionsTest, ScriptsOutsideInputHandlingAreRefusedAfterTheGameStart)
+{
+    StdoutCapture log;
+    EXPECT_EQ(test::evalLua("g_game.walk(0)"), "false");
+    EXPECT_EQ(log.count("caught a lua call to a bot protected game function, the call was cancelled"), 1u);
+    EXPECT_EQ(log.count("stack traceback"), 1u);
+    EXPECT_TRUE(sent().empty());
+
+    LuaKeyHandler handler("walked = g_game.walk(0)");
+    g_app.setFrameHooks(&handler);
+    g_app.handleInputEvent(InputEvent());
+    EXPECT_EQ(test::evalLua("walked"), "true");
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkNorth", {}}}));
+    EXPECT_EQ(events(), "onWalk(0,false) onForceWalk(0)");
+    // The engine's own calls always pass.
+    EXPECT_TRUE(g_game.checkBotProtection());
+}
+
+TEST_F(GameActionsTest, AnArenaMatchOrNoHealthRefusesEveryAction)
+{
+    const std::vector<std::function<void()>> actions = {
+        [] { g_game.walk(Qzc::East); },      [] { g_game.turn(Qzc::East); },
+        [] { g_game.stop(); },               [] { g_game.autoWalk({Qzc::East}); },
+        [] { g_game.attack(nullptr); },      [] { g_game.follow(nullptr); },
+        [] { g_game.talk("hi"); },           [] { g_game.setFightMode(1); },
+        [] { g_game.cancelAttackAndFollow(); }, [] { g_game.forceWalk(Qzc::East); },
+    };
+    for(int refusal = 0; refusal < 2; ++refusal) {
+        PlaceholderArena::setInMatch(refusal == 0);
+        g_game.getLocalPlayer()->setHealthPercent(refusal == 0 ? 100 : 0);
+        EXPECT_FALSE(g_game.canPerformGameAction());
+        for(const auto& action : actions)
+            action();
+        EXPECT_TRUE(sent().empty()) << refusal;
+        EXPECT_EQ(events(), "") << refusal;
+    }
+}
+
+TEST_F(GameActionsTest, ARefusedStepIsRetriedOnlyInAnotherDirection)
+{
+    ManualClock& clock = *m_clock;
+    EXPECT_TRUE(g_game.walk(Qzc::North));
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkNorth", {}}}));
+    // The step onto an unknown tile locks the walk: the same direction again is dropped.
+    EXPECT_FALSE(g_game.walk(Qzc::North));
+    advanceAndPump(clock, 300, 10);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(g_game.walk(Qzc::North));
+    sent();
+    // Another direction is tried again once the lock is over; a second refusal replaces it.
+    EXPECT_FALSE(g_game.walk(Qzc::East));
+    EXPECT_FALSE(g_game.walk(Qzc::South));
+    advanceAndPump(clock, 300, 10);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkSouth", {}}}));
+}
+
+TEST_F(GameActionsTest, AutoWalkSendsAtMost127DirectionsAndLeadsWithFeature37)
+{
+    StdoutCapture log;
+    g_game.autoWalk(std::vector<Qzc::Direction>(128, Qzc::East));
+    EXPECT_EQ(log.count("Auto walk path too great, the maximum number of directions is 127"), 1u);
+    EXPECT_TRUE(sent().empty());
+    g_game.autoWalk(std::vector<Qzc::Direction>(127, Qzc::East));
+    ASSERT_EQ(sent().size(), 1u);
+    events();
+}
+
+TEST_F(GameActionsTest, AttackAndFollowSequencesRiseUpTo962AndCarryTheIdFrom963)
+{
+    CreaturePtr target(new Creature);
+    target->setId(77);
+    g_game.attack(target);
+    g_game.attack(target);
+    g_game.follow(target);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAttack", {"77", "1"}},
+                                         {"sendAttack", {"0", "2"}},
+                                         {"sendFollow", {"77", "3"}}}));
+    EXPECT_EQ(events(), "onAttackingCreatureChange(Creature,nil) onAttackingCreatureChange(nil,Creature) "
+                        "onFollowingCreatureChange(Creature,nil)");
+    g_game.forceLogout();
+    m_stop = true;
+    m_server->join();
+    m_stop = false;
+    login(false, 963);
+    g_game.processGameStart();
+    sent();
+    g_game.attack(target);
+    g_game.attack(nullptr);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAttack", {"77", "77"}}, {"sendAttack", {"0", "77"}}}));
+}
+
+} // namespace
