@@ -71,4 +71,3 @@ protected:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_writeFrame{false};
 };
-

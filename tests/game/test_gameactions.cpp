@@ -76,11 +76,16 @@ TEST_F(GameActionsTest, ScriptsOutsideInputHandlingAreRefusedAfterTheGameStart)
 TEST_F(GameActionsTest, AnArenaMatchOrNoHealthRefusesEveryAction)
 {
     const std::vector<std::function<void()>> actions = {
-        [] { g_game.walk(Qzc::East); },      [] { g_game.turn(Qzc::East); },
-        [] { g_game.stop(); },               [] { g_game.autoWalk({Qzc::East}); },
-        [] { g_game.attack(nullptr); },      [] { g_game.follow(nullptr); },
-        [] { g_game.talk("hi"); },           [] { g_game.setFightMode(1); },
-        [] { g_game.cancelAttackAndFollow(); }, [] { g_game.forceWalk(Qzc::East); },
+        [] { g_game.walk(Qzc::East); },
+        [] { g_game.turn(Qzc::East); },
+        [] { g_game.stop(); },
+        [] { g_game.autoWalk({Qzc::East}); },
+        [] { g_game.attack(nullptr); },
+        [] { g_game.follow(nullptr); },
+        [] { g_game.talk("hi"); },
+        [] { g_game.setFightMode(1); },
+        [] { g_game.cancelAttackAndFollow(); },
+        [] { g_game.forceWalk(Qzc::East); },
     };
     for(int refusal = 0; refusal < 2; ++refusal) {
         PlaceholderArena::setInMatch(refusal == 0);
@@ -129,9 +134,8 @@ TEST_F(GameActionsTest, AttackAndFollowSequencesRiseUpTo962AndCarryTheIdFrom963)
     g_game.attack(target);
     g_game.attack(target);
     g_game.follow(target);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAttack", {"77", "1"}},
-                                         {"sendAttack", {"0", "2"}},
-                                         {"sendFollow", {"77", "3"}}}));
+    EXPECT_EQ(sent(), (std::vector<Sent>{
+                          {"sendAttack", {"77", "1"}}, {"sendAttack", {"0", "2"}}, {"sendFollow", {"77", "3"}}}));
     EXPECT_EQ(events(), "onAttackingCreatureChange(Creature,nil) onAttackingCreatureChange(nil,Creature) "
                         "onFollowingCreatureChange(Creature,nil)");
     g_game.forceLogout();

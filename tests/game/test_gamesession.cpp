@@ -72,7 +72,8 @@ TEST_F(GameSessionTest, SilenceIsReportedOnceAndTakenBackByDataAndByTheGameEnd)
     ManualClock clock(stdext::millis());
     g_game.processGameStart();
     events();
-    advanceAndPump(clock, 5000, 10);
+    // The last activity came a little before the clock was taken over.
+    advanceAndPump(clock, 4900, 10);
     EXPECT_TRUE(g_game.isConnectionOk());
     advanceAndPump(clock, 1000, 10);
     EXPECT_FALSE(g_game.isConnectionOk());
