@@ -2,6 +2,7 @@
 #include <framework/core/framehooks.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/placeholders/placeholderarena.h>
+#include <framework/platform/win32window.h>
 #include <tests/game/sessionfixture.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
@@ -28,6 +29,19 @@ private:
     std::string m_code;
 };
 
+// Sets what g_window answers about its focus, pressed keys and modifiers, as its message
+// handling would.
+class WindowState : public PlatformWindow
+{
+public:
+    static void set(bool focused, bool arrowUpPressed, int modifiers)
+    {
+        g_window.*(&WindowState::m_focused) = focused;
+        (g_window.*(&WindowState::m_keysState))[Fw::KeyArrowUp] = arrowUpPressed;
+        (g_window.*(&WindowState::m_inputEvent)).keyboardModifiers = modifiers;
+    }
+};
+
 class GameActionsTest : public GameSessionTest
 {
 protected:
@@ -47,6 +61,7 @@ protected:
     void TearDown() override
     {
         PlaceholderArena::setInMatch(false);
+        WindowState::set(false, false, 0);
         g_app.setFrameHooks(nullptr);
         GameSessionTest::TearDown();
         m_clock = nullptr;
@@ -148,6 +163,31 @@ TEST_F(GameActionsTest, AttackAndFollowSequencesRiseUpTo962AndCarryTheIdFrom963)
     g_game.attack(target);
     g_game.attack(nullptr);
     EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAttack", {"77", "77"}}, {"sendAttack", {"0", "77"}}}));
+}
+
+TEST_F(GameActionsTest, AHeldWalkEndsOnFocusLossAModifierOrTheKeysRelease)
+{
+    struct Ending
+    {
+        const char* name;
+        bool focused;
+        bool pressed;
+        int modifiers;
+    };
+    const Ending endings[] = {{"focus loss", false, true, 0}, {"modifier", true, true, 1}, {"release", true, false, 0}};
+    for(const Ending& ending : endings) {
+        WindowState::set(true, true, 0);
+        g_game.walkHeld(Qzc::North, Fw::KeyArrowUp);
+        advanceAndPump(*m_clock, 2000, 10);
+        const size_t steps = sent().size();
+        EXPECT_GE(steps, 2u) << ending.name;
+        WindowState::set(ending.focused, ending.pressed, ending.modifiers);
+        advanceAndPump(*m_clock, 2000, 10);
+        WindowState::set(true, true, 0);
+        advanceAndPump(*m_clock, 2000, 10);
+        EXPECT_TRUE(sent().empty()) << ending.name;
+    }
+    events();
 }
 
 } // namespace
