@@ -161,6 +161,52 @@ public:
     void setChaseMode(int chaseMode);
     void setSafeFight(bool on);
     void setPVPMode(int pvpMode);
+    // Requests that pass their values to the server (gamerequests.cpp).
+    void requestChannels();
+    void closeNpcChannel();
+    void openOwnChannel();
+    void partyLeave();
+    void requestOutfit();
+    void closeNpcTrade();
+    void acceptTrade();
+    void rejectTrade();
+    void cancelRuleViolation();
+    void requestQuestLog();
+    void joinChannel(int a0);
+    void leaveChannel(int a0);
+    void partyInvite(int a0);
+    void partyJoin(int a0);
+    void partyRevokeInvitation(int a0);
+    void partyPassLeadership(int a0);
+    void removeVip(int a0);
+    void requestQuestLine(int a0);
+    void openTransactionHistory(int a0);
+    void openPrivateChannel(const std::string& a0);
+    void inviteToOwnChannel(const std::string& a0);
+    void excludeFromOwnChannel(const std::string& a0);
+    void addVip(const std::string& a0);
+    void openRuleViolation(const std::string& a0);
+    void closeRuleViolation(const std::string& a0);
+    void reportBug(const std::string& a0);
+    void partyShareExperience(bool a0);
+    void mount(bool a0);
+    void changeOutfit(const Outfit& a0);
+    void editVip(int a0, const std::string& a1, int a2, bool a3);
+    void inspectTrade(bool a0, int a1);
+    void reportRuleViolation(const std::string& a0, int a1, int a2, const std::string& a3, const std::string& a4,
+                             int a5, bool a6);
+    void debugReport(const std::string& a0, const std::string& a1, const std::string& a2, const std::string& a3);
+    void editText(uint32 a0, const std::string& a1);
+    void editList(uint32 a0, int a1, const std::string& a2);
+    void changeMapAwareRange(int a0, int a1);
+    void seekInContainer(int a0, int a1);
+    void requestTransactionHistory(int a0, int a1);
+    void answerModalDialog(uint32 a0, int a1, int a2);
+    void browseField(const Position& a0);
+    void buyStoreOffer(int a0, int a1, const std::string& a2);
+    void requestStoreOffers(const std::string& a0, int a1);
+    void transferCoins(const std::string& a0, int a1);
+    void openStore(int a0, const std::string& a1);
 
     // Names the protocol passes on: with feature 22 every word starts upper-cased.
     std::string formatCreatureName(const std::string& name) const;

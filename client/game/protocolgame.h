@@ -5,6 +5,7 @@
 
 #include <client/map/direction.h>
 #include <client/map/position.h>
+#include <client/objects/outfit.h>
 #include <framework/net/protocol.h>
 
 class ProtocolGame;
@@ -57,6 +58,59 @@ public:
         record("sendTalk", mode, channelId, receiver, message);
     }
 
+    // The requests that only pass their values on.
+    void sendRequestChannels() { record("sendRequestChannels"); }
+    void sendCloseNpcChannel() { record("sendCloseNpcChannel"); }
+    void sendOpenOwnChannel() { record("sendOpenOwnChannel"); }
+    void sendLeaveParty() { record("sendLeaveParty"); }
+    void sendRequestOutfit() { record("sendRequestOutfit"); }
+    void sendCloseNpcTrade() { record("sendCloseNpcTrade"); }
+    void sendAcceptTrade() { record("sendAcceptTrade"); }
+    void sendRejectTrade() { record("sendRejectTrade"); }
+    void sendCancelRuleViolation() { record("sendCancelRuleViolation"); }
+    void sendRequestQuestLog() { record("sendRequestQuestLog"); }
+    void sendJoinChannel(int a0) { record("sendJoinChannel", a0); }
+    void sendLeaveChannel(int a0) { record("sendLeaveChannel", a0); }
+    void sendInviteToParty(int a0) { record("sendInviteToParty", a0); }
+    void sendJoinParty(int a0) { record("sendJoinParty", a0); }
+    void sendRevokeInvitation(int a0) { record("sendRevokeInvitation", a0); }
+    void sendPassLeadership(int a0) { record("sendPassLeadership", a0); }
+    void sendRemoveVip(int a0) { record("sendRemoveVip", a0); }
+    void sendRequestQuestLine(int a0) { record("sendRequestQuestLine", a0); }
+    void sendOpenTransactionHistory(int a0) { record("sendOpenTransactionHistory", a0); }
+    void sendOpenPrivateChannel(const std::string& a0) { record("sendOpenPrivateChannel", a0); }
+    void sendInviteToOwnChannel(const std::string& a0) { record("sendInviteToOwnChannel", a0); }
+    void sendExcludeFromOwnChannel(const std::string& a0) { record("sendExcludeFromOwnChannel", a0); }
+    void sendAddVip(const std::string& a0) { record("sendAddVip", a0); }
+    void sendOpenRuleViolation(const std::string& a0) { record("sendOpenRuleViolation", a0); }
+    void sendCloseRuleViolation(const std::string& a0) { record("sendCloseRuleViolation", a0); }
+    void sendBugReport(const std::string& a0) { record("sendBugReport", a0); }
+    void sendShareExperience(bool a0) { record("sendShareExperience", a0); }
+    void sendMountStatus(bool a0) { record("sendMountStatus", a0); }
+    void sendChangeOutfit(const Outfit& a0) { record("sendChangeOutfit", a0); }
+    void sendEditVip(int a0, const std::string& a1, int a2, bool a3) { record("sendEditVip", a0, a1, a2, a3); }
+    void sendInspectTrade(bool a0, int a1) { record("sendInspectTrade", a0, a1); }
+    void sendRuleViolation(const std::string& a0, int a1, int a2, const std::string& a3, const std::string& a4, int a5,
+                           bool a6)
+    {
+        record("sendRuleViolation", a0, a1, a2, a3, a4, a5, a6);
+    }
+    void sendDebugReport(const std::string& a0, const std::string& a1, const std::string& a2, const std::string& a3)
+    {
+        record("sendDebugReport", a0, a1, a2, a3);
+    }
+    void sendEditText(uint32 a0, const std::string& a1) { record("sendEditText", a0, a1); }
+    void sendEditList(uint32 a0, int a1, const std::string& a2) { record("sendEditList", a0, a1, a2); }
+    void sendChangeMapAwareRange(int a0, int a1) { record("sendChangeMapAwareRange", a0, a1); }
+    void sendSeekInContainer(int a0, int a1) { record("sendSeekInContainer", a0, a1); }
+    void sendRequestTransactionHistory(int a0, int a1) { record("sendRequestTransactionHistory", a0, a1); }
+    void sendAnswerModalDialog(uint32 a0, int a1, int a2) { record("sendAnswerModalDialog", a0, a1, a2); }
+    void sendBrowseField(const Position& a0) { record("sendBrowseField", a0); }
+    void sendBuyStoreOffer(int a0, int a1, const std::string& a2) { record("sendBuyStoreOffer", a0, a1, a2); }
+    void sendRequestStoreOffers(const std::string& a0, int a1) { record("sendRequestStoreOffers", a0, a1); }
+    void sendTransferCoins(const std::string& a0, int a1) { record("sendTransferCoins", a0, a1); }
+    void sendOpenStore(int a0, const std::string& a1) { record("sendOpenStore", a0, a1); }
+
     const std::string& getAccountName() const { return m_accountName; }
     const std::string& getCharacterName() const { return m_characterName; }
 
@@ -74,6 +128,7 @@ private:
     static std::string describe(bool value) { return value ? "true" : "false"; }
     static std::string describe(int64 value) { return std::to_string(value); }
     static std::string describe(const Position& position);
+    static std::string describe(const Outfit& outfit) { return std::to_string(outfit.getId()); }
 
     template<typename... Args>
     void record(const char* name, const Args&... args)

@@ -33,6 +33,9 @@ protected:
     void TearDown() override
     {
         m_stop = true;
+        // The game end takes back a failing connection reported to this test's handlers.
+        if(g_game.isOnline())
+            g_game.processGameEnd();
         g_game.terminate();
         if(m_server)
             m_server->join();

@@ -190,4 +190,24 @@ TEST_F(GameActionsTest, AHeldWalkEndsOnFocusLossAModifierOrTheKeysRelease)
     events();
 }
 
+TEST_F(GameActionsTest, RequestsPassTheirValuesAndTheVipListStaysInStep)
+{
+    g_game.partyInvite(5);
+    g_game.openPrivateChannel("");
+    g_game.openPrivateChannel("Bob");
+    g_game.transferCoins("Ann", 30);
+    g_game.browseField(Position(1, 2, 7));
+    g_game.removeVip(9);
+    g_game.processVipAdd(9, "Vee", 1, "", 0, false);
+    g_game.editVip(9, "pal", 2, true);
+    g_game.removeVip(9);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendInviteToParty", {"5"}},
+                                         {"sendOpenPrivateChannel", {"Bob"}},
+                                         {"sendTransferCoins", {"Ann", "30"}},
+                                         {"sendBrowseField", {"1 2 7"}},
+                                         {"sendRemoveVip", {"9"}}}));
+    EXPECT_TRUE(g_game.getVips().empty());
+    events();
+}
+
 } // namespace

@@ -12,7 +12,13 @@ namespace {
 class RecordLuaCasts : public testing::Test
 {
 protected:
-    void SetUp() override { g_lua.init(); }
+    void SetUp() override
+    {
+        g_lua.init();
+        // A version change rebuilds the features that other tests switched on.
+        g_game.setClientVersion(1000);
+        g_game.setClientVersion(0);
+    }
     void TearDown() override
     {
         EXPECT_EQ(g_lua.stackSize(), 0);
