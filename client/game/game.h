@@ -17,6 +17,8 @@
 #include <framework/core/timer.h>
 #include <framework/stdext/shared_object.h>
 
+class Thing;
+using ThingPtr = stdext::shared_object_ptr<Thing>;
 class Creature;
 using CreaturePtr = stdext::shared_object_ptr<Creature>;
 class LocalPlayer;
@@ -161,6 +163,26 @@ public:
     void setChaseMode(int chaseMode);
     void setSafeFight(bool on);
     void setPVPMode(int pvpMode);
+    // Actions on things (gamethingactions.cpp).
+    void look(const ThingPtr& thing, bool isBattleList = false);
+    void move(const ThingPtr& thing, const Position& toPos, int count);
+    void moveToParentContainer(const ThingPtr& thing, int count);
+    void rotate(const ThingPtr& thing);
+    void use(const ThingPtr& thing);
+    void useWith(const ItemPtr& item, const ThingPtr& toThing);
+    void useInventoryItem(int itemId);
+    void useInventoryItemWith(int itemId, const ThingPtr& toThing);
+    int open(const ItemPtr& item, const ContainerPtr& previousContainer);
+    void openParent(const ContainerPtr& container);
+    void close(const ContainerPtr& container);
+    void refreshContainer(const ContainerPtr& container);
+    void inspectNpcTrade(const ItemPtr& item);
+    void equipItem(const ItemPtr& item);
+    void buyItem(const ItemPtr& item, int amount, bool ignoreCapacity, bool buyWithBackpack);
+    void sellItem(const ItemPtr& item, int amount, bool ignoreEquipped);
+    void requestTrade(const ItemPtr& item, const CreaturePtr& creature);
+    void requestItemInfo(const ItemPtr& item, int index);
+
     // Requests that pass their values to the server (gamerequests.cpp).
     void requestChannels();
     void closeNpcChannel();
@@ -271,6 +293,8 @@ protected:
     template<typename T>
     void changeMode(T& mode, T value, const char* event);
     void closeContainers();
+    int findEmptyContainerId();
+    void useWithFrom(const Position& position, int itemId, int stackPos, const ThingPtr& toThing);
 
     bool m_online = false;
     bool m_denyBotCall = false;

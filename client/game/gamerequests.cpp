@@ -205,7 +205,8 @@ void Game::inspectTrade(bool a0, int a1)
     m_protocolGame->sendInspectTrade(a0, a1);
 }
 
-void Game::reportRuleViolation(const std::string& a0, int a1, int a2, const std::string& a3, const std::string& a4, int a5, bool a6)
+void Game::reportRuleViolation(const std::string& a0, int a1, int a2, const std::string& a3, const std::string& a4,
+                               int a5, bool a6)
 {
     if(!canPerformGameAction())
         return;

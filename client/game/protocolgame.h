@@ -58,6 +58,55 @@ public:
         record("sendTalk", mode, channelId, receiver, message);
     }
 
+    // Requests about things: positions, item ids and stack positions as the actions pass them.
+    void sendLook(const Position& position, int itemId, int stackPos)
+    {
+        record("sendLook", position, itemId, stackPos);
+    }
+    void sendLookCreature(uint32 creatureId) { record("sendLookCreature", creatureId); }
+    void sendMove(const Position& from, int itemId, int stackPos, const Position& to, int count)
+    {
+        record("sendMove", from, itemId, stackPos, to, count);
+    }
+    void sendRotateItem(const Position& position, int itemId, int stackPos)
+    {
+        record("sendRotateItem", position, itemId, stackPos);
+    }
+    void sendUseItem(const Position& position, int itemId, int stackPos, int index)
+    {
+        record("sendUseItem", position, itemId, stackPos, index);
+    }
+    void sendUseItemWith(const Position& from, int itemId, int fromStackPos, const Position& to, int toThingId,
+                         int toStackPos)
+    {
+        record("sendUseItemWith", from, itemId, fromStackPos, to, toThingId, toStackPos);
+    }
+    void sendUseOnCreature(const Position& position, int itemId, int stackPos, uint32 creatureId)
+    {
+        record("sendUseOnCreature", position, itemId, stackPos, creatureId);
+    }
+    void sendUpContainer(int containerId) { record("sendUpContainer", containerId); }
+    void sendCloseContainer(int containerId) { record("sendCloseContainer", containerId); }
+    void sendRefreshContainer(int containerId) { record("sendRefreshContainer", containerId); }
+    void sendInspectNpcTrade(int itemId, int count) { record("sendInspectNpcTrade", itemId, count); }
+    void sendBuyItem(int itemId, int subType, int amount, bool ignoreCapacity, bool buyWithBackpack)
+    {
+        record("sendBuyItem", itemId, subType, amount, ignoreCapacity, buyWithBackpack);
+    }
+    void sendSellItem(int itemId, int subType, int amount, bool ignoreEquipped)
+    {
+        record("sendSellItem", itemId, subType, amount, ignoreEquipped);
+    }
+    void sendRequestTrade(const Position& position, int itemId, int stackPos, uint32 creatureId)
+    {
+        record("sendRequestTrade", position, itemId, stackPos, creatureId);
+    }
+    void sendEquipItem(int itemId, int countOrSubType) { record("sendEquipItem", itemId, countOrSubType); }
+    void sendRequestItemInfo(int itemId, int subType, int index)
+    {
+        record("sendRequestItemInfo", itemId, subType, index);
+    }
+
     // The requests that only pass their values on.
     void sendRequestChannels() { record("sendRequestChannels"); }
     void sendCloseNpcChannel() { record("sendCloseNpcChannel"); }

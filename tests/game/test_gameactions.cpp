@@ -1,3 +1,5 @@
+#include <client/objects/container.h>
+#include <client/objects/item.h>
 #include <client/objects/localplayer.h>
 #include <framework/core/framehooks.h>
 #include <framework/core/graphicalapplication.h>
@@ -208,6 +210,23 @@ TEST_F(GameActionsTest, RequestsPassTheirValuesAndTheVipListStaysInStep)
                                          {"sendRemoveVip", {"9"}}}));
     EXPECT_TRUE(g_game.getVips().empty());
     events();
+}
+
+TEST_F(GameActionsTest, ThingActionsSendPositionsItemIdsAndStackPositions)
+{
+    CreaturePtr creature(new Creature);
+    creature->setPosition(Position(100, 101, 7));
+    const ItemPtr item = Item::create(0);
+    g_game.move(creature, Position(100, 101, 7), 1);
+    g_game.move(creature, Position(100, 102, 7), 0);
+    g_game.use(item);
+    g_game.useInventoryItem(0);
+    g_game.look(nullptr);
+    // Ids whose entries hold nothing count as free.
+    EXPECT_EQ(g_game.open(item, nullptr), 0);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendMove", {"100 101 7", "99", "-1", "100 102 7", "1"}},
+                                         {"sendUseItem", {"65535 0 0", "0", "255", "0"}},
+                                         {"sendUseItem", {"65535 65535 255", "0", "255", "0"}}}));
 }
 
 } // namespace
