@@ -9,6 +9,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <client/game/gamefeature.h>
+#include <client/game/gamemodes.h>
 #include <client/game/protocolgame.h>
 #include <client/game/unjustifiedpoints.h>
 #include <client/map/direction.h>
@@ -156,13 +157,13 @@ public:
     void follow(CreaturePtr creature);
     void cancelFollow();
     void cancelAttackAndFollow();
-    void talk(const std::string& message) { talkChannel(1, 0, message); }
-    void talkChannel(int mode, int channelId, const std::string& message);
-    void talkPrivate(int mode, const std::string& receiver, const std::string& message);
-    void setFightMode(int fightMode);
-    void setChaseMode(int chaseMode);
+    void talk(const std::string& message) { talkChannel(static_cast<Qzc::MessageMode>(1), 0, message); }
+    void talkChannel(Qzc::MessageMode mode, int channelId, const std::string& message);
+    void talkPrivate(Qzc::MessageMode mode, const std::string& receiver, const std::string& message);
+    void setFightMode(Qzc::FightModes fightMode);
+    void setChaseMode(Qzc::ChaseModes chaseMode);
     void setSafeFight(bool on);
-    void setPVPMode(int pvpMode);
+    void setPVPMode(Qzc::PVPModes pvpMode);
     // Actions on things (gamethingactions.cpp).
     void look(const ThingPtr& thing, bool isBattleList = false);
     void move(const ThingPtr& thing, const Position& toPos, int count);

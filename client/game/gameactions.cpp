@@ -313,14 +313,14 @@ void Game::cancelAttackAndFollow()
     raise("onCancelAttackAndFollow");
 }
 
-void Game::talkChannel(int mode, int channelId, const std::string& message)
+void Game::talkChannel(Qzc::MessageMode mode, int channelId, const std::string& message)
 {
     if(!canPerformGameAction() || message.empty())
         return;
     m_protocolGame->sendTalk(mode, channelId, "", message);
 }
 
-void Game::talkPrivate(int mode, const std::string& receiver, const std::string& message)
+void Game::talkPrivate(Qzc::MessageMode mode, const std::string& receiver, const std::string& message)
 {
     if(!canPerformGameAction() || receiver.empty() || message.empty())
         return;
@@ -342,14 +342,14 @@ void Game::changeMode(T& mode, T value, const char* event)
     raise(event, value);
 }
 
-void Game::setFightMode(int fightMode)
+void Game::setFightMode(Qzc::FightModes fightMode)
 {
-    changeMode(m_fightMode, fightMode, "onFightModeChange");
+    changeMode(m_fightMode, static_cast<int>(fightMode), "onFightModeChange");
 }
 
-void Game::setChaseMode(int chaseMode)
+void Game::setChaseMode(Qzc::ChaseModes chaseMode)
 {
-    changeMode(m_chaseMode, chaseMode, "onChaseModeChange");
+    changeMode(m_chaseMode, static_cast<int>(chaseMode), "onChaseModeChange");
 }
 
 void Game::setSafeFight(bool on)
@@ -357,10 +357,10 @@ void Game::setSafeFight(bool on)
     changeMode(m_safeFight, on, "onSafeFightChange");
 }
 
-void Game::setPVPMode(int pvpMode)
+void Game::setPVPMode(Qzc::PVPModes pvpMode)
 {
     if(getFeature(Qzc::PvpModeByte))
-        changeMode(m_pvpMode, pvpMode, "onPVPModeChange");
+        changeMode(m_pvpMode, static_cast<int>(pvpMode), "onPVPModeChange");
 }
 
 void Game::cancelAttack()

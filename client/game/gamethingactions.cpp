@@ -96,7 +96,8 @@ void Game::useWith(const ItemPtr& item, const ThingPtr& toThing)
 
 void Game::useInventoryItem(int itemId)
 {
-    if(!canPerformGameAction() || itemId == 0 || itemId < 0 || static_cast<size_t>(itemId) >= g_things.getThingTypes(ThingCategoryItem).size())
+    if(!canPerformGameAction() || itemId == 0 || itemId < 0 ||
+       static_cast<size_t>(itemId) >= g_things.getThingTypes(ThingCategoryItem).size())
         return;
     m_protocolGame->sendUseItem(kInventoryPosition, itemId, 0, 0);
 }
@@ -150,8 +151,8 @@ void Game::equipItem(const ItemPtr& item)
 void Game::buyItem(const ItemPtr& item, int amount, bool ignoreCapacity, bool buyWithBackpack)
 {
     if(canPerformGameAction() && item)
-        m_protocolGame->sendBuyItem(static_cast<int>(item->getId()), item->getCountOrSubType(), amount,
-                                    ignoreCapacity, buyWithBackpack);
+        m_protocolGame->sendBuyItem(static_cast<int>(item->getId()), item->getCountOrSubType(), amount, ignoreCapacity,
+                                    buyWithBackpack);
 }
 
 void Game::sellItem(const ItemPtr& item, int amount, bool ignoreEquipped)

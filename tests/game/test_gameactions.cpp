@@ -100,7 +100,7 @@ TEST_F(GameActionsTest, AnArenaMatchOrNoHealthRefusesEveryAction)
         [] { g_game.attack(nullptr); },
         [] { g_game.follow(nullptr); },
         [] { g_game.talk("hi"); },
-        [] { g_game.setFightMode(1); },
+        [] { g_game.setFightMode(static_cast<Qzc::FightModes>(1)); },
         [] { g_game.cancelAttackAndFollow(); },
         [] { g_game.forceWalk(Qzc::East); },
     };
