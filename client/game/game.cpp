@@ -1,12 +1,17 @@
 #include <client/game/game.h>
 
 #include <client/game/clientversiontable.h>
+#include <client/game/messagemodes.h>
+#include <client/objects/container.h>
+#include <client/objects/item.h>
 #include <client/objects/creature.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/lua/luainterface.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>
+#include <framework/stdext/string.h>
+#include <framework/stdext/time.h>
 
 Game g_game ZX_SINGLETON_ORDER(Game);
 static SingletonMark s_gameMark ZX_SINGLETON_ORDER(Game)("g_game");
@@ -26,6 +31,7 @@ void Game::setProtocolVersion(int version)
         return;
     checkVersionChange({"protocol", "Protocol"}, version);
     m_protocolVersion = version;
+    buildMessageModesMap(version);
     g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
 }
 
@@ -57,10 +63,22 @@ void Game::setFeature(Qzc::GameFeature feature, bool enabled)
     m_features.set(feature, enabled);
 }
 
-Game::Game() = default;
+Game::Game() : m_pingSentAt(stdext::micros()) {}
 Game::~Game() = default;
 
 void Game::setLocalPlayer(const CreaturePtr& player)
 {
     m_localPlayer = player;
+}
+
+std::string Game::formatCreatureName(const std::string& name) const
+{
+    std::string formatted = name;
+    if(!getFeature(Qzc::CapitalisedNames) || formatted.empty())
+        return formatted;
+    formatted[0] = stdext::toupper(formatted[0]);
+    for(size_t i = 1; i < formatted.size(); ++i)
+        if(formatted[i - 1] == ' ')
+            formatted[i] = stdext::toupper(formatted[i]);
+    return formatted;
 }

@@ -3,7 +3,7 @@
 #include <deque>
 #include <string>
 
-#include <client/game/messagemode.h>
+#include <client/game/gamemodes.h>
 #include <client/objects/thing.h>
 #include <framework/core/scheduledevent.h>
 #include <framework/graphics/cachedtext.h>

@@ -1,6 +1,7 @@
 // Stands in for the client's own start and stop until they exist: hands the Lua registration
 // of the client's libraries to the engine's client stand-in, which runs it after the engine's
 // own tables.
+#include <client/game/game.h>
 #include <client/game/gameluafunctions.h>
 #include <client/map/creaturemanager.h>
 #include <client/map/creaturetypeluafunctions.h>
@@ -63,10 +64,12 @@ void startClient()
     g_things.init();
     g_map.init();
     g_minimap.init();
+    g_game.init();
 }
 
 void stopClient()
 {
+    g_game.terminate();
     g_creatures.terminate();
     g_map.terminate();
     g_minimap.clean();

@@ -53,18 +53,6 @@ bool luavalue_cast(int index, std::function<void(Args...)>& func)
 
 namespace luavalue_detail {
 
-template<typename Container>
-int pushSequence(const Container& container)
-{
-    g_lua.createTable(static_cast<int>(container.size()), 0);
-    int i = 1;
-    for(const auto& element : container) {
-        push_luavalue(element);
-        g_lua.rawSeti(i++);
-    }
-    return 1;
-}
-
 template<typename Tuple, std::size_t... I>
 int pushTupleElements(const Tuple& tuple, std::index_sequence<I...>)
 {
@@ -83,6 +71,19 @@ int pushElement(const std::tuple<Args...>& tuple)
     g_lua.newTable();
     int i = 1;
     std::apply([&i](const auto&... element) { ((push_luavalue(element), g_lua.rawSeti(i++)), ...); }, tuple);
+    return 1;
+}
+
+// A list of records is an array of tables.
+template<typename Container>
+int pushSequence(const Container& container)
+{
+    g_lua.createTable(static_cast<int>(container.size()), 0);
+    int i = 1;
+    for(const auto& element : container) {
+        pushElement(element);
+        g_lua.rawSeti(i++);
+    }
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 PlaceholderArena* PlaceholderArena::s_arena = nullptr;
 bool PlaceholderArena::s_startFails = false;
+bool PlaceholderArena::s_inMatch = false;
 
 void PlaceholderArena::start()
 {

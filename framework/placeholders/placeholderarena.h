@@ -13,6 +13,8 @@ public:
     static void start();
     static void shutdown();
     static PlaceholderArena* instance() { return s_arena; }
+    // Whether an arena match runs; game actions are refused meanwhile.
+    static bool isInMatch() { return s_inMatch; }
 
     void onFocusChange(bool focused) override;
     bool onInputEvent(const InputEvent& event) override;
@@ -23,12 +25,14 @@ public:
 
     // Test controls.
     static void setStartFails(bool fails) { s_startFails = fails; }
+    static void setInMatch(bool inMatch) { s_inMatch = inMatch; }
     void setOwnsFrame(bool owns) { m_ownsFrame = owns; }
     void setConsumesInput(bool consumes) { m_consumesInput = consumes; }
 
 private:
     static PlaceholderArena* s_arena;
     static bool s_startFails;
+    static bool s_inMatch;
     bool m_ownsFrame = false;
     bool m_consumesInput = false;
 };

@@ -1,13 +1,8 @@
 #include <framework/placeholders/placeholderclient.h>
 
-#include <framework/core/singletonmark.h>
-#include <framework/core/singletonorder.h>
 #include <framework/graphics/shaderluafunctions.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/placeholders/placeholderlog.h>
-
-// The places of the client's objects in the construction order, kept until they exist.
-static SingletonMark s_messageModesMark ZX_SINGLETON_ORDER(MessageModes)("message modes");
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <client/game/recordluacasts.h>
+#include <client/game/unjustifiedpointsluacasts.h>
 #include <client/map/positionluacasts.h>
+#include <client/objects/outfitluacasts.h>
+#include <client/objects/thingtypeluafunctions.h>
 #include <framework/lua/luainterface.h>
 #include <framework/lua/luaobject.h>
 #include <framework/qzml/qzmlnode.h>
@@ -87,6 +91,10 @@ void registerTargets()
     g_lua.bindGlobalFunction("f4", [](const QZMLNodePtr& node) { return node; });
     // A map position from the table and back (nil for the invalid one).
     g_lua.bindGlobalFunction("f5", [](const Position& a, const Position& b) { return a.isValid() ? a : b; });
+    // The game's other records from their tables and back.
+    g_lua.bindGlobalFunction("f6", [](const Outfit& outfit) { return outfit; });
+    g_lua.bindGlobalFunction("f7", [](const UnjustifiedPoints& points, const Light&) { return points; });
+    g_lua.bindGlobalFunction("f8", [](const MarketData&, const Light& light) { return light; });
 }
 
 } // namespace
@@ -99,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader in(data, size);
     std::string code;
     while(!in.empty() && code.size() < 4096) {
-        code += "pcall(f" + std::to_string(in.byte() % 6);
+        code += "pcall(f" + std::to_string(in.byte() % 9);
         for(int n = in.byte() % 9; n > 0; --n)
             code += ", " + value(in, 0);
         code += ")\n";

@@ -4,6 +4,7 @@
 
 #include <client/game/game.h>
 #include <client/game/gameluafunctions.h>
+#include <client/game/messagemodes.h>
 #include <framework/lua/luainterface.h>
 #include <tests/support/luarunner.h>
 
@@ -111,6 +112,16 @@ TEST_F(GameVersions, UnchangedVersionDoesNothingEvenOnline)
     m_game.setClientVersion(1001);
     EXPECT_FALSE(m_game.getFeature(Qzc::PingByExtendedOpcode));
     EXPECT_EQ(events(), "c1000 c1001 ");
+}
+
+TEST_F(GameVersions, ProtocolVersionRebuildsTheMessageModes)
+{
+    m_game.setProtocolVersion(1094);
+    EXPECT_EQ(translateMessageModeToServer(41), 43);
+    m_game.setProtocolVersion(760);
+    EXPECT_EQ(translateMessageModeToServer(41), -1);
+    EXPECT_EQ(translateMessageModeToServer(5), 4);
+    m_game.setProtocolVersion(0);
 }
 
 TEST_F(GameVersions, RefusalsChangeNothing)

@@ -1,0 +1,281 @@
+// The session's life: state reset, login and logout, game start and end, the ping cycle, the
+// connection check and connection errors.
+#include <client/game/game.h>
+
+#include <boost/asio/error.hpp>
+
+#include <client/map/map.h>
+#include <client/objects/container.h>
+#include <client/objects/localplayer.h>
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
+#include <framework/net/connection.h>
+#include <framework/stdext/exception.h>
+#include <framework/stdext/time.h>
+
+namespace {
+
+constexpr int kConnectionCheckMillis = 1000;
+// Silence longer than this counts as a failing connection.
+constexpr stdext::ticks_t kConnectionSilenceMicros = 4999999;
+
+template<typename... T>
+void raise(const char* event, const T&... args)
+{
+    g_lua.callGlobalField("g_game", event, args...);
+}
+
+bool silentTooLong(const ConnectionPtr& connection)
+{
+    return connection && connection->isConnected() &&
+           stdext::micros() - connection->getActivityTime() > kConnectionSilenceMicros;
+}
+
+} // namespace
+
+void Game::terminate()
+{
+    resetGameStates();
+    m_protocolGame = nullptr;
+}
+
+void Game::closeContainers()
+{
+    for(const auto& [id, container] : m_containers)
+        if(container)
+            container->onClose();
+}
+
+void Game::resetGameStates()
+{
+    m_safeFight = true;
+    m_canReportBugs = false;
+    m_online = false;
+    m_denyBotCall = false;
+    m_dead = false;
+    m_serverBeat = 50;
+    m_seq = 0;
+    m_ping = -1;
+    m_fightMode = 2;
+    m_chaseMode = 0;
+    m_pvpMode = 0;
+    m_followingCreature = nullptr;
+    m_attackingCreature = nullptr;
+    m_localPlayer = nullptr;
+    m_pingsSent = 0;
+    m_pingsReceived = 0;
+    m_unjustifiedPoints = {};
+    closeContainers();
+    for(ScheduledEventPtr* event : {&m_pingEvent, &m_walkEvent, &m_keyWalkEvent}) {
+        if(*event)
+            (*event)->cancel();
+        *event = nullptr;
+    }
+    m_heldKey = -1;
+    if(m_checkConnectionEvent)
+        m_checkConnectionEvent->cancel();
+    m_checkConnectionEvent = nullptr;
+    m_containers.clear();
+    m_vips.clear();
+    m_gmActions.clear();
+    g_map.resetAwareRange();
+}
+
+void Game::loginWorld(const std::string& account, const std::string& password, const std::string& worldName,
+                      const std::string& worldHost, int worldPort, const std::string& characterName,
+                      const std::string& authenticatorToken, const std::string& sessionKey)
+{
+    if(m_protocolGame || m_online)
+        stdext::throw_exception("Unable to login into a world while already online or logging.");
+    if(m_protocolVersion == 0)
+        stdext::throw_exception("Must set a valid game protocol version before logging.");
+    resetGameStates();
+    LocalPlayerPtr player(new LocalPlayer);
+    player->setName(characterName);
+    m_localPlayer = player;
+    m_protocolGame = ProtocolGamePtr(new ProtocolGame);
+    m_protocolGame->login(account, password, worldHost, static_cast<uint16>(worldPort), characterName,
+                          authenticatorToken, sessionKey);
+    m_characterName = characterName;
+    m_worldName = worldName;
+}
+
+void Game::cancelLogin()
+{
+    if(m_protocolGame)
+        m_protocolGame->sendLogout();
+    if(m_online)
+        processGameEnd();
+    if(m_protocolGame) {
+        m_protocolGame->disconnect();
+        m_protocolGame = nullptr;
+    }
+}
+
+void Game::forceLogout()
+{
+    if(!m_online)
+        return;
+    m_protocolGame->sendLogout();
+    processGameEnd();
+    if(m_protocolGame) {
+        m_protocolGame->disconnect();
+        m_protocolGame = nullptr;
+    }
+}
+
+void Game::safeLogout()
+{
+    if(m_online && m_protocolGame)
+        m_protocolGame->sendLogout();
+}
+
+void Game::processConnectionError(const boost::system::error_code& error)
+{
+    if(!m_protocolGame)
+        return;
+    if(error != boost::asio::error::eof)
+        raise("onConnectionError", error.message(), error.value());
+    processDisconnect();
+}
+
+void Game::processDisconnect()
+{
+    if(m_online)
+        processGameEnd();
+    if(m_protocolGame) {
+        m_protocolGame->disconnect();
+        m_protocolGame = nullptr;
+    }
+}
+
+void Game::processGameStart()
+{
+    m_online = true;
+    if(m_protocolGame)
+        m_protocolGame->sendChangeFightModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
+    unguarded([] { raise("onGameStart"); });
+    if(getFeature(Qzc::ReversedPing) || getFeature(Qzc::PingByExtendedOpcode))
+        schedulePing();
+    m_checkConnectionEvent = g_dispatcher.cycleEvent([this] { checkConnection(); }, kConnectionCheckMillis);
+}
+
+void Game::checkConnection()
+{
+    const bool failing = !m_protocolGame || silentTooLong(m_protocolGame->getConnection());
+    if(failing && !m_connectionFailWarned) {
+        m_connectionFailWarned = true;
+        raise("onConnectionFailing", true);
+    } else if(!failing && m_connectionFailWarned) {
+        m_connectionFailWarned = false;
+        raise("onConnectionFailing", false);
+    }
+}
+
+bool Game::isConnectionOk() const
+{
+    return m_protocolGame && !silentTooLong(m_protocolGame->getConnection());
+}
+
+void Game::processGameEnd()
+{
+    m_online = false;
+    raise("onGameEnd");
+    if(m_connectionFailWarned) {
+        m_connectionFailWarned = false;
+        raise("onConnectionFailing", false);
+    }
+    resetGameStates();
+    m_worldName.clear();
+    m_characterName.clear();
+    g_map.cleanDynamicThings();
+}
+
+void Game::ping()
+{
+    if(!m_protocolGame || !m_protocolGame->isConnected() || m_pingsSent != m_pingsReceived)
+        return;
+    unguarded([this] { m_protocolGame->sendPing(); });
+    ++m_pingsSent;
+    m_pingSentAt = stdext::micros();
+}
+
+// One ping pending at most: an earlier one is cancelled, so answers the server sends unasked
+// cannot pile up events.
+void Game::schedulePing()
+{
+    if(m_pingEvent)
+        m_pingEvent->cancel();
+    m_pingEvent = g_dispatcher.scheduleEvent([this] { ping(); }, m_pingDelay);
+}
+
+void Game::processPingBack()
+{
+    ++m_pingsReceived;
+    if(m_pingsReceived == m_pingsSent)
+        m_ping = (stdext::micros() - m_pingSentAt) / 1000;
+    else
+        g_logger.error("got an invalid ping from server");
+    raise("onPingBack", m_ping);
+    schedulePing();
+}
+
+int64 Game::getPing() const
+{
+    if(m_ping < 0)
+        return -1;
+    return std::max<int64>(m_ping, (stdext::micros() - m_pingSentAt) / 1000);
+}
+
+void Game::processPing()
+{
+    raise("onPing");
+    unguarded([this] {
+        if(m_protocolGame)
+            m_protocolGame->sendPingBack();
+    });
+}
+
+void Game::processLoginError(const std::string& error)
+{
+    raise("onLoginError", error);
+}
+
+void Game::processLoginAdvice(const std::string& message)
+{
+    raise("onLoginAdvice", message);
+}
+
+void Game::processLoginWait(const std::string& message, int time)
+{
+    raise("onLoginWait", message, time);
+}
+
+void Game::processUpdateNeeded(const std::string& signature)
+{
+    raise("onUpdateNeeded", signature);
+}
+
+void Game::processLoginToken(bool unknown)
+{
+    raise("onLoginToken", unknown);
+}
+
+void Game::processLogin()
+{
+    raise("onLogin");
+}
+
+// Changes no state: the pending mark lives in the protocol.
+void Game::processPendingGame()
+{
+    raise("onPendingGame");
+    if(m_protocolGame)
+        m_protocolGame->sendEnterGame();
+}
+
+void Game::processEnterGame()
+{
+    raise("onEnterGame");
+}

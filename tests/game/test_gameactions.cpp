@@ -1,0 +1,232 @@
+#include <client/objects/container.h>
+#include <client/objects/item.h>
+#include <client/objects/localplayer.h>
+#include <framework/core/framehooks.h>
+#include <framework/core/graphicalapplication.h>
+#include <framework/placeholders/placeholderarena.h>
+#include <framework/platform/win32window.h>
+#include <tests/game/sessionfixture.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/manualclock.h>
+
+namespace {
+
+// Runs a piece of Lua as the handler of a window input event.
+class LuaKeyHandler : public FrameHooks
+{
+public:
+    explicit LuaKeyHandler(std::string code) : m_code(std::move(code)) {}
+    void onFocusChange(bool) override {}
+    bool onInputEvent(const InputEvent&) override
+    {
+        test::runLua(m_code);
+        return true;
+    }
+    bool onWindowClose() override { return false; }
+    bool ownsFrame() override { return false; }
+    void poll() override {}
+    void render() override {}
+
+private:
+    std::string m_code;
+};
+
+// Sets what g_window answers about its focus, pressed keys and modifiers, as its message
+// handling would.
+class WindowState : public PlatformWindow
+{
+public:
+    static void set(bool focused, bool arrowUpPressed, int modifiers)
+    {
+        g_window.*(&WindowState::m_focused) = focused;
+        (g_window.*(&WindowState::m_keysState))[Fw::KeyArrowUp] = arrowUpPressed;
+        (g_window.*(&WindowState::m_inputEvent)).keyboardModifiers = modifiers;
+    }
+};
+
+class GameActionsTest : public GameSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        GameSessionTest::SetUp();
+        login(false, 962);
+        m_clock = std::make_unique<ManualClock>(stdext::millis());
+        // The player's walk timer runs from its creation: it may step once a step's time passed.
+        m_clock->advance(3000);
+        g_game.processGameStart();
+        g_game.getLocalPlayer()->setPosition(Position(100, 100, 7));
+        g_game.getLocalPlayer()->setSpeed(220);
+        sent();
+        events();
+    }
+    void TearDown() override
+    {
+        PlaceholderArena::setInMatch(false);
+        WindowState::set(false, false, 0);
+        g_app.setFrameHooks(nullptr);
+        GameSessionTest::TearDown();
+        m_clock = nullptr;
+    }
+
+    std::unique_ptr<ManualClock> m_clock;
+};
+
+TEST_F(GameActionsTest, ScriptsOutsideInputHandlingAreRefusedAfterTheGameStart)
+{
+    StdoutCapture log;
+    EXPECT_EQ(test::evalLua("g_game.walk(0)"), "false");
+    EXPECT_EQ(log.count("caught a lua call to a bot protected game function, the call was cancelled"), 1u);
+    EXPECT_EQ(log.count("stack traceback"), 1u);
+    EXPECT_TRUE(sent().empty());
+
+    LuaKeyHandler handler("walked = g_game.walk(0)");
+    g_app.setFrameHooks(&handler);
+    g_app.handleInputEvent(InputEvent());
+    EXPECT_EQ(test::evalLua("walked"), "true");
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkNorth", {}}}));
+    EXPECT_EQ(events(), "onWalk(0,false) onForceWalk(0)");
+    // The engine's own calls always pass.
+    EXPECT_TRUE(g_game.checkBotProtection());
+}
+
+TEST_F(GameActionsTest, AnArenaMatchOrNoHealthRefusesEveryAction)
+{
+    const std::vector<std::function<void()>> actions = {
+        [] { g_game.walk(Qzc::East); },
+        [] { g_game.turn(Qzc::East); },
+        [] { g_game.stop(); },
+        [] { g_game.autoWalk({Qzc::East}); },
+        [] { g_game.attack(nullptr); },
+        [] { g_game.follow(nullptr); },
+        [] { g_game.talk("hi"); },
+        [] { g_game.setFightMode(static_cast<Qzc::FightModes>(1)); },
+        [] { g_game.cancelAttackAndFollow(); },
+        [] { g_game.forceWalk(Qzc::East); },
+    };
+    for(int refusal = 0; refusal < 2; ++refusal) {
+        PlaceholderArena::setInMatch(refusal == 0);
+        g_game.getLocalPlayer()->setHealthPercent(refusal == 0 ? 100 : 0);
+        EXPECT_FALSE(g_game.canPerformGameAction());
+        for(const auto& action : actions)
+            action();
+        EXPECT_TRUE(sent().empty()) << refusal;
+        EXPECT_EQ(events(), "") << refusal;
+    }
+}
+
+TEST_F(GameActionsTest, ARefusedStepIsRetriedOnlyInAnotherDirection)
+{
+    ManualClock& clock = *m_clock;
+    EXPECT_TRUE(g_game.walk(Qzc::North));
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkNorth", {}}}));
+    // The step onto an unknown tile locks the walk: the same direction again is dropped.
+    EXPECT_FALSE(g_game.walk(Qzc::North));
+    advanceAndPump(clock, 300, 10);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(g_game.walk(Qzc::North));
+    sent();
+    // Another direction is tried again once the lock is over; a second refusal replaces it.
+    EXPECT_FALSE(g_game.walk(Qzc::East));
+    EXPECT_FALSE(g_game.walk(Qzc::South));
+    advanceAndPump(clock, 300, 10);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkSouth", {}}}));
+}
+
+TEST_F(GameActionsTest, AutoWalkSendsAtMost127DirectionsAndLeadsWithFeature37)
+{
+    StdoutCapture log;
+    g_game.autoWalk(std::vector<Qzc::Direction>(128, Qzc::East));
+    EXPECT_EQ(log.count("Auto walk path too great, the maximum number of directions is 127"), 1u);
+    EXPECT_TRUE(sent().empty());
+    g_game.autoWalk(std::vector<Qzc::Direction>(127, Qzc::East));
+    ASSERT_EQ(sent().size(), 1u);
+    events();
+}
+
+TEST_F(GameActionsTest, AttackAndFollowSequencesRiseUpTo962AndCarryTheIdFrom963)
+{
+    CreaturePtr target(new Creature);
+    target->setId(77);
+    g_game.attack(target);
+    g_game.attack(target);
+    g_game.follow(target);
+    EXPECT_EQ(sent(), (std::vector<Sent>{
+                          {"sendAttack", {"77", "1"}}, {"sendAttack", {"0", "2"}}, {"sendFollow", {"77", "3"}}}));
+    EXPECT_EQ(events(), "onAttackingCreatureChange(Creature,nil) onAttackingCreatureChange(nil,Creature) "
+                        "onFollowingCreatureChange(Creature,nil)");
+    g_game.forceLogout();
+    m_stop = true;
+    m_server->join();
+    m_stop = false;
+    login(false, 963);
+    g_game.processGameStart();
+    sent();
+    g_game.attack(target);
+    g_game.attack(nullptr);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAttack", {"77", "77"}}, {"sendAttack", {"0", "77"}}}));
+}
+
+TEST_F(GameActionsTest, AHeldWalkEndsOnFocusLossAModifierOrTheKeysRelease)
+{
+    struct Ending
+    {
+        const char* name;
+        bool focused;
+        bool pressed;
+        int modifiers;
+    };
+    const Ending endings[] = {{"focus loss", false, true, 0}, {"modifier", true, true, 1}, {"release", true, false, 0}};
+    for(const Ending& ending : endings) {
+        WindowState::set(true, true, 0);
+        g_game.walkHeld(Qzc::North, Fw::KeyArrowUp);
+        advanceAndPump(*m_clock, 2000, 10);
+        const size_t steps = sent().size();
+        EXPECT_GE(steps, 2u) << ending.name;
+        WindowState::set(ending.focused, ending.pressed, ending.modifiers);
+        advanceAndPump(*m_clock, 2000, 10);
+        WindowState::set(true, true, 0);
+        advanceAndPump(*m_clock, 2000, 10);
+        EXPECT_TRUE(sent().empty()) << ending.name;
+    }
+    events();
+}
+
+TEST_F(GameActionsTest, RequestsPassTheirValuesAndTheVipListStaysInStep)
+{
+    g_game.partyInvite(5);
+    g_game.openPrivateChannel("");
+    g_game.openPrivateChannel("Bob");
+    g_game.transferCoins("Ann", 30);
+    g_game.browseField(Position(1, 2, 7));
+    g_game.removeVip(9);
+    g_game.processVipAdd(9, "Vee", 1, "", 0, false);
+    g_game.editVip(9, "pal", 2, true);
+    g_game.removeVip(9);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendInviteToParty", {"5"}},
+                                         {"sendOpenPrivateChannel", {"Bob"}},
+                                         {"sendTransferCoins", {"Ann", "30"}},
+                                         {"sendBrowseField", {"1 2 7"}},
+                                         {"sendRemoveVip", {"9"}}}));
+    EXPECT_TRUE(g_game.getVips().empty());
+    events();
+}
+
+TEST_F(GameActionsTest, ThingActionsSendPositionsItemIdsAndStackPositions)
+{
+    CreaturePtr creature(new Creature);
+    creature->setPosition(Position(100, 101, 7));
+    const ItemPtr item = Item::create(0);
+    g_game.move(creature, Position(100, 101, 7), 1);
+    g_game.move(creature, Position(100, 102, 7), 0);
+    g_game.use(item);
+    g_game.useInventoryItem(0);
+    g_game.look(nullptr);
+    // Ids whose entries hold nothing count as free.
+    EXPECT_EQ(g_game.open(item, nullptr), 0);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendMove", {"100 101 7", "99", "-1", "100 102 7", "1"}},
+                                         {"sendUseItem", {"65535 0 0", "0", "255", "0"}},
+                                         {"sendUseItem", {"65535 65535 255", "0", "255", "0"}}}));
+}
+
+} // namespace

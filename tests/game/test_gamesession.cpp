@@ -1,0 +1,113 @@
+#include <boost/asio/error.hpp>
+
+#include <tests/game/sessionfixture.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/manualclock.h>
+
+namespace {
+
+TEST_F(GameSessionTest, LoginStoresTheNamesAndTheGameStartSendsTheModes)
+{
+    g_game.setProtocolVersion(0);
+    EXPECT_THROW(g_game.loginWorld("a", "b", "W", "127.0.0.1", 1, "C", "", ""), stdext::exception);
+    login();
+    EXPECT_TRUE(g_game.isLogging());
+    EXPECT_EQ(g_game.getCharacterName(), "Hero");
+    EXPECT_EQ(g_game.getWorldName(), "World");
+    EXPECT_EQ(g_game.getProtocolGame()->getAccountName(), "account");
+    EXPECT_TRUE(g_game.getLocalPlayer()->isLocalPlayer());
+    EXPECT_THROW(g_game.loginWorld("a", "b", "W", "127.0.0.1", 1, "C", "", ""), stdext::exception);
+    g_game.processPendingGame();
+    g_game.processGameStart();
+    EXPECT_TRUE(g_game.isOnline());
+    EXPECT_FALSE(g_game.isLogging());
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendEnterGame", {}}, {"sendChangeFightModes", {"2", "0", "true", "0"}}}));
+    EXPECT_EQ(events(), "onPendingGame() onGameStart()");
+    g_game.forceLogout();
+    EXPECT_EQ(events(), "onGameEnd()");
+    EXPECT_EQ(g_game.getProtocolGame(), nullptr);
+    EXPECT_EQ(g_game.getCharacterName(), "");
+}
+
+TEST_F(GameSessionTest, PingIsMeasuredAndGetPingShowsAnOverdueWait)
+{
+    login();
+    ManualClock clock(stdext::millis());
+    g_game.enableFeature(Qzc::PingByExtendedOpcode);
+    g_game.processGameStart();
+    sent();
+    EXPECT_EQ(g_game.getPing(), -1);
+    advanceAndPump(clock, 1000, 10);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendPing", {}}}));
+    clock.advance(40);
+    g_game.processPingBack();
+    EXPECT_EQ(g_game.getPing(), 40);
+    clock.advance(260);
+    EXPECT_EQ(g_game.getPing(), 300);
+    EXPECT_EQ(events(), "onGameStart() onPingBack(40)");
+    // A second answer nobody asked for replaces the pending ping instead of adding one.
+    g_game.processPingBack();
+    advanceAndPump(clock, 2000, 10);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(GameSessionTest, AnEarlyAnswerIsInvalidAndStopsThePings)
+{
+    login();
+    ManualClock clock(stdext::millis());
+    g_game.enableFeature(Qzc::PingByExtendedOpcode);
+    g_game.processGameStart();
+    sent();
+    StdoutCapture log;
+    g_game.processPingBack();
+    EXPECT_EQ(log.count("got an invalid ping from server"), 1u);
+    EXPECT_EQ(events(), "onGameStart() onPingBack(-1)");
+    advanceAndPump(clock, 3000, 10);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(GameSessionTest, SilenceIsReportedOnceAndTakenBackByDataAndByTheGameEnd)
+{
+    login();
+    ManualClock clock(stdext::millis());
+    g_game.processGameStart();
+    events();
+    // The last activity came a little before the clock was taken over.
+    advanceAndPump(clock, 4900, 10);
+    EXPECT_TRUE(g_game.isConnectionOk());
+    advanceAndPump(clock, 1000, 10);
+    EXPECT_FALSE(g_game.isConnectionOk());
+    advanceAndPump(clock, 3000, 10);
+    EXPECT_EQ(events(), "onConnectionFailing(true)");
+    m_writeFrame = true;
+    ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isConnectionOk(); }));
+    advanceAndPump(clock, 2000, 10);
+    EXPECT_EQ(events(), "onConnectionFailing(false)");
+    advanceAndPump(clock, 6000, 10);
+    EXPECT_EQ(events(), "onConnectionFailing(true)");
+    g_game.processGameEnd();
+    EXPECT_EQ(events(), "onGameEnd() onConnectionFailing(false)");
+}
+
+TEST_F(GameSessionTest, ThePeersCloseEndsTheGameWithoutAnError)
+{
+    login(true);
+    g_game.processGameStart();
+    events();
+    ASSERT_TRUE(nettest::pumpUntil([] { return !g_game.getProtocolGame(); }));
+    EXPECT_EQ(events(), "onGameEnd()");
+}
+
+TEST_F(GameSessionTest, AnyOtherErrorIsReportedBeforeTheGameEnds)
+{
+    login();
+    g_game.processGameStart();
+    events();
+    const boost::system::error_code reset = boost::asio::error::connection_reset;
+    g_game.processConnectionError(reset);
+    EXPECT_EQ(events(), "onConnectionError(" + reset.message() + "," + std::to_string(reset.value()) + ") onGameEnd()");
+    EXPECT_EQ(g_game.getProtocolGame(), nullptr);
+    EXPECT_FALSE(g_game.isConnectionOk());
+}
+
+} // namespace
