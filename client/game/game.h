@@ -275,6 +275,7 @@ protected:
     void resetGameStates();
     void setAttackingCreature(const CreaturePtr& creature);
     void setFollowingCreature(const CreaturePtr& creature);
+    uint32 nextSequence(const CreaturePtr& creature);
     LocalPlayer* localPlayer() const;
     // Runs a call with the call guard lowered, and raises it afterwards whatever it was.
     template<typename F>

@@ -259,6 +259,19 @@ void Game::stop()
     m_protocolGame->sendStop();
 }
 
+// Attack and follow requests carry a sequence: a rising count up to version 962, the target's id
+// after it (kept as it was when the target is cleared).
+uint32 Game::nextSequence(const CreaturePtr& creature)
+{
+    if(m_protocolVersion > kLastRisingSequenceVersion) {
+        if(creature)
+            m_seq = creature->getId();
+    } else {
+        ++m_seq;
+    }
+    return m_seq;
+}
+
 void Game::attack(CreaturePtr creature)
 {
     if(!canPerformGameAction() || (creature && creature == m_localPlayer))
@@ -270,13 +283,7 @@ void Game::attack(CreaturePtr creature)
     setAttackingCreature(creature);
     if(LocalPlayer* player = localPlayer())
         player->stopAutoWalk();
-    if(m_protocolVersion > kLastRisingSequenceVersion) {
-        if(creature)
-            m_seq = creature->getId();
-    } else {
-        ++m_seq;
-    }
-    m_protocolGame->sendAttack(creature ? creature->getId() : 0, m_seq);
+    m_protocolGame->sendAttack(creature ? creature->getId() : 0, nextSequence(creature));
 }
 
 void Game::follow(CreaturePtr creature)
@@ -290,13 +297,7 @@ void Game::follow(CreaturePtr creature)
     setFollowingCreature(creature);
     if(LocalPlayer* player = localPlayer())
         player->stopAutoWalk();
-    if(m_protocolVersion > kLastRisingSequenceVersion) {
-        if(creature)
-            m_seq = creature->getId();
-    } else {
-        ++m_seq;
-    }
-    m_protocolGame->sendFollow(creature ? creature->getId() : 0, m_seq);
+    m_protocolGame->sendFollow(creature ? creature->getId() : 0, nextSequence(creature));
 }
 
 void Game::cancelAttackAndFollow()
