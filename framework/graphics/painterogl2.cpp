@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <framework/graphics/framebuffer.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/paintershadersources.h>
 #include <framework/graphics/texture.h>
@@ -134,10 +135,8 @@ void PainterOGL2::stippleOnTheWindowOnly()
 {
     // The window's buffer is the 8-bit BGRA one that the fast path serves; frame-buffer
     // objects hold RGBA textures and keep the cheaper draws without stipple.
-    GLint target = 0;
-    if(GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object)
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    const bool onWindow = target == 0;
+    // FrameBuffer tracks its binding, which spares a driver query on every draw.
+    const bool onWindow = FrameBuffer::getBoundFbo() == 0;
     if(onWindow == m_stippling)
         return;
     if(onWindow)

@@ -5,12 +5,17 @@
 
 namespace {
 
+enum LuaTestStep : uint8_t { StepA, StepB };
+
 class LuaTestApp
 {
 public:
     virtual ~LuaTestApp() = default;
     virtual std::string getName() { return "app"; }
     int add(int a, int b) const { return a + b; }
+    int count(const std::vector<int>& values) const { return static_cast<int>(values.size()); }
+    void steps(const std::vector<LuaTestStep>& values) { m_steps = values.size(); }
+    std::size_t m_steps = 0;
 };
 
 class LuaTestClientApp : public LuaTestApp
@@ -47,6 +52,8 @@ protected:
         // Members of the base class, on the derived singleton: a virtual one runs the override.
         g_lua.bindSingletonFunction("g_testapp", "getName", &LuaTestApp::getName, &g_testApp);
         g_lua.bindSingletonFunction("g_testapp", "add", &LuaTestApp::add, &g_testApp);
+        g_lua.bindSingletonFunction("g_testapp", "count", &LuaTestApp::count, &g_testApp);
+        g_lua.bindSingletonFunction("g_testapp", "steps", &LuaTestApp::steps, &g_testApp);
         g_lua.bindGlobalFunction("describe", &describe);
         run("w = LuaTestWidget.create() b = LuaTestButton.create() o = LuaTestOther.create()");
     }
@@ -99,6 +106,14 @@ TEST_F(LuaBinderTest, ArgumentsConvertLastFirst)
     // Colon call on a singleton: the table becomes the first argument.
     EXPECT_NE(errorOf("g_testapp:add(1)").find("attempt to cast a 'table' lua value to 'int'"), std::string::npos);
     EXPECT_EQ(eval("g_testapp:getName()"), "client");
+
+    // A list argument takes only a table.
+    EXPECT_EQ(eval("g_testapp.count({1, 2, 3})"), "3");
+    EXPECT_NE(errorOf("g_testapp.count(true)").find("attempt to cast a 'boolean' lua value to"), std::string::npos)
+        << errorOf("g_testapp.count(true)");
+    EXPECT_EQ(eval("tostring(pcall(g_testapp.count, true))"), "false");
+    EXPECT_NE(errorOf("g_testapp.steps(true)").find("attempt to cast a 'boolean' lua value to 'std::vector<"),
+              std::string::npos);
 
     // The same wrapper fails the same way again.
     EXPECT_EQ(errorOf("three(true, 'x', 5)"), errorOf("three(true, 'x', 5)"));
