@@ -1,7 +1,5 @@
 #include <framework/ui/uiparticles.h>
 
-#include <GL/glew.h>
-
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particlemanager.h>
 #include <framework/qzml/qzmlnode.h>
@@ -15,12 +13,13 @@ void UIParticles::addEffect(const std::string& name)
 void UIParticles::drawSelf(Fw::DrawPane drawPane)
 {
     if(drawPane == Fw::ForegroundPane) {
-        // Replaces what the foreground pane holds here by full transparency, without blending,
-        // so that the particles of the background pane show through.
-        glDisable(GL_BLEND);
+        // Replaces what the foreground pane holds here by full transparency, so that the
+        // particles of the background pane show through.
+        const Painter::CompositionMode mode = g_painter->getCompositionMode();
+        g_painter->setCompositionMode(Painter::CompositionReplace);
         g_painter->setColor(Color::alpha);
         g_painter->drawFilledRect(getRect());
-        glEnable(GL_BLEND);
+        g_painter->setCompositionMode(mode);
     }
     if(!(drawPane & Fw::BackgroundPane))
         return;

@@ -16,11 +16,15 @@ namespace uistyle {
 using KeyReader = std::function<void(UIWidget&, const QZMLNode&)>;
 using KeyTable = std::unordered_map<std::string, KeyReader>;
 
-// A reader that passes the value, read as the setter's parameter type, to the setter.
-template<typename T>
-KeyReader with(void (UIWidget::*setter)(T))
+// A reader that passes the value, read as the setter's parameter type, to the setter. A setter
+// of a widget subclass is only put in that subclass's table, which makes the downcast safe.
+template<typename W, typename T>
+KeyReader with(void (W::*setter)(T))
 {
-    return [setter](UIWidget& widget, const QZMLNode& node) { (widget.*setter)(node.value<std::decay_t<T>>()); };
+    static_assert(std::is_base_of_v<UIWidget, W>);
+    return [setter](UIWidget& widget, const QZMLNode& node) {
+        (static_cast<W&>(widget).*setter)(node.value<std::decay_t<T>>());
+    };
 }
 
 // Runs the reader of every child whose tag is in the table, in the node's order.

@@ -58,6 +58,7 @@ public:
     void setSelectionColor(const Color& color) { m_selectionColor = color; }
     void setSelectionBackgroundColor(const Color& color) { m_selectionBackgroundColor = color; }
     void setMaxLength(uint32 maxLength) { m_maxLength = maxLength; }
+    void setAutoScroll(bool autoScroll) { m_autoScroll = autoScroll; }
     void setTextVirtualOffset(const Point& offset);
 
     // The text as shown: "*" for every character while hidden, wrapped when the widget wraps.
