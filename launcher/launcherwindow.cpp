@@ -280,13 +280,19 @@ std::string LauncherWindow::primaryCaption() const
     return "RETRY";
 }
 
+// A running client is not cancellable from here, so the button keeps offering a refresh.
+std::string LauncherWindow::refreshCaption() const
+{
+    return m_busy && m_phase != "running" ? "CANCEL" : "REFRESH";
+}
+
 void LauncherWindow::refreshControls()
 {
     const bool engine = m_engine != nullptr;
     m_backend.setText(s_primaryButton, primaryCaption());
     m_backend.enable(s_primaryButton, !m_busy && engine);
     m_backend.enable(s_refreshButton, engine && m_phase != "running");
-    m_backend.setText(s_refreshButton, !m_busy || m_phase == "running" ? "REFRESH" : "CANCEL");
+    m_backend.setText(s_refreshButton, refreshCaption());
     m_backend.enable(s_repairButton, !m_busy && engine && (m_ready || m_repairNeeded));
     m_backend.invalidate(s_refreshButton);
     m_backend.invalidate(WindowBackend::mainWindow);
@@ -379,7 +385,7 @@ void LauncherWindow::drawButton(int id, const ButtonState& state, const Rect& bo
 
     std::string caption;
     switch(id) {
-    case s_refreshButton: caption = m_busy && m_phase != "running" ? "CANCEL" : "REFRESH"; break;
+    case s_refreshButton: caption = refreshCaption(); break;
     case s_websiteButton: caption = "WEBSITE"; break;
     case s_minimizeButton: caption = "\xE2\x80\x94"; break;
     case s_closeButton: caption = "\xC3\x97"; break;

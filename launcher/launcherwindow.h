@@ -59,6 +59,7 @@ public:
     const WindowLayout& layout() const { return m_layout; }
     const Picture& backdrop() const { return m_backdrop; }
     std::string primaryCaption() const;
+    std::string refreshCaption() const;
 
 private:
     void applyLayout(int dpi, const std::optional<std::pair<int, int>>& position);

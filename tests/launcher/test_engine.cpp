@@ -1,5 +1,6 @@
 #include <launcher/core.h>
 
+#include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/launcherfixture.h>
 
 #include <csignal>
@@ -168,52 +169,32 @@ TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
     EXPECT_EQ(*recovered, "{}");
 }
 
-class Environment
-{
-public:
-    explicit Environment(const char* name) : m_name(name)
-    {
-        if(const char* value = std::getenv(name))
-            m_saved = value;
-    }
-    ~Environment()
-    {
-        if(m_saved)
-            ::setenv(m_name, m_saved->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    void set(const char* value) { value ? ::setenv(m_name, value, 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_saved;
-};
-
 TEST(ManagedRoot, JoinsTheLocalApplicationFolder)
 {
-    Environment local("LOCALAPPDATA"), data("XDG_DATA_HOME"), home("HOME");
+    test::Environment env;
+    // A null value removes the variable.
+    auto put = [&env](const char* name, const char* value) { value ? env.set(name, value) : env.unset(name); };
     BuildSettings settings = releaseTestSettings();
-    local.set("/home/player/.local/");
-    data.set("/elsewhere");
+    put("LOCALAPPDATA", "/home/player/.local/");
+    put("XDG_DATA_HOME", "/elsewhere");
     EXPECT_EQ(*managedRoot(settings), "/home/player/.local/Programs/Mordun Zorvane");
-    local.set("relative/path");
+    put("LOCALAPPDATA", "relative/path");
     EXPECT_EQ(managedRoot(settings).error().text, "per-user application directory is unavailable");
 
     // Without LOCALAPPDATA the data home of the base directory rules stands in for it.
-    local.set(nullptr);
+    put("LOCALAPPDATA", nullptr);
     EXPECT_EQ(*managedRoot(settings), "/elsewhere/Programs/Mordun Zorvane");
-    home.set("/home/player");
+    put("HOME", "/home/player");
     for(const char* unusable : {static_cast<const char*>(nullptr), "", "relative"}) {
-        data.set(unusable);
+        put("XDG_DATA_HOME", unusable);
         EXPECT_EQ(*managedRoot(settings), "/home/player/.local/share/Programs/Mordun Zorvane");
     }
     for(const char* bad : {static_cast<const char*>(nullptr), "", "relative/home"}) {
-        home.set(bad);
+        put("HOME", bad);
         EXPECT_EQ(managedRoot(settings).error().text, "per-user application directory is unavailable");
     }
 
-    local.set("/home/player");
+    put("LOCALAPPDATA", "/home/player");
     for(const char* name : {"", "a/b", "a\\b", "C:x"}) {
         settings.folderName = name;
         EXPECT_EQ(managedRoot(settings).error().text, "invalid managed installation name") << name;

@@ -1,3 +1,4 @@
+#include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/windowfixture.h>
 
 namespace launcher {
@@ -211,7 +212,8 @@ TEST_F(Window, AConfirmedClientStartClosesTheWindow)
     auto lock = platform::lockRoot(m_root.path().string());
     ASSERT_TRUE(lock);
     m_engine->installationLock = *lock;
-    ::setenv("ZX_FAKE_CLIENT", "run:1500", 1);
+    test::Environment env;
+    env.set("ZX_FAKE_CLIENT", "run:1500");
 
     LauncherWindow& window = openWithEngine();
     ASSERT_TRUE(idle());
@@ -223,7 +225,6 @@ TEST_F(Window, AConfirmedClientStartClosesTheWindow)
     EXPECT_EQ(report["phase"], "client-started");
     EXPECT_EQ(report["installedVersion"], "1.3.0");
     m_window->finish();
-    ::unsetenv("ZX_FAKE_CLIENT");
     platform::closeLock(*lock);
 }
 
