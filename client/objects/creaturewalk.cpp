@@ -20,31 +20,6 @@ bool isDiagonal(Qzc::Direction dir)
     return dir >= Qzc::NorthEast && dir <= Qzc::NorthWest;
 }
 
-// The compass octant of a step; a change of floor alone faces east.
-Qzc::Direction stepDirection(const Position& from, const Position& to)
-{
-    if(from.x == to.x && from.y == to.y)
-        return Qzc::East;
-    double angle = std::atan2(static_cast<double>(from.y) - to.y, static_cast<double>(to.x) - from.x) * 180.0 / M_PI;
-    if(angle < 0)
-        angle += 360.0;
-    if(angle >= 337.5 || angle < 22.5)
-        return Qzc::East;
-    if(angle < 67.5)
-        return Qzc::NorthEast;
-    if(angle < 112.5)
-        return Qzc::North;
-    if(angle < 157.5)
-        return Qzc::NorthWest;
-    if(angle < 202.5)
-        return Qzc::West;
-    if(angle < 247.5)
-        return Qzc::SouthWest;
-    if(angle < 292.5)
-        return Qzc::South;
-    return Qzc::SouthEast;
-}
-
 // The divisor of the server's speed formula; 1 wherever the formula gives no usable number.
 int formulaFactor(int speed, const double formula[3])
 {
@@ -127,7 +102,7 @@ void Creature::walk(const Position& oldPos, const Position& newPos)
 {
     if(m_freeMotion || oldPos == newPos)
         return;
-    const Qzc::Direction direction = stepDirection(oldPos, newPos);
+    const Qzc::Direction direction = getDirectionFromPos(oldPos, newPos);
     m_lastStepFromPosition = oldPos;
     m_lastStepToPosition = newPos;
     m_lastStepDirection = direction;

@@ -4,7 +4,6 @@
 
 #include <client/map/map.h>
 #include <client/map/tile.h>
-#include <client/map/tile.h>
 #include <framework/core/eventdispatcher.h>
 #include <tools/dat/datgenerator.h>
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mapobjectsfixture.h"
-#include "thingtypefixture.h"
+#include "mapobjectstest.h"
 
 #include <client/objects/effect.h>
 #include <client/objects/effectluafunctions.h>
@@ -15,20 +14,9 @@ namespace {
 
 using CountedEffect = test::Counted<Effect>;
 
-class EffectTest : public test::ThingTypeTest
+class EffectTest : public test::MapObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        ThingTypeTest::SetUp();
-        ASSERT_TRUE(load(test::mapObjectsDat(), {1000}));
-    }
-    void TearDown() override
-    {
-        test::drainMap();
-        ThingTypeTest::TearDown();
-    }
-
     ManualClock m_clock{1000};
     const Position m_pos{100, 100, 7};
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mapobjectsfixture.h"
-#include "thingtypefixture.h"
+#include "mapobjectstest.h"
 
 #include <client/objects/missile.h>
 #include <client/objects/missileluafunctions.h>
@@ -16,19 +15,9 @@ namespace {
 using CountedEffect = test::Counted<Effect>;
 using CountedMissile = test::Counted<Missile>;
 
-class MissileTest : public test::ThingTypeTest
+class MissileTest : public test::MapObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        ThingTypeTest::SetUp();
-        ASSERT_TRUE(load(test::mapObjectsDat(), {1000}));
-    }
-    void TearDown() override
-    {
-        test::drainMap();
-        ThingTypeTest::TearDown();
-    }
     // A missile of the id flying from the one position to the other, placed as the protocol
     // places it.
     static MissilePtr launch(uint16 id, const Position& from, const Position& to)
