@@ -162,16 +162,16 @@ int Tile::getGroundSpeed()
     return 100;
 }
 
-int Tile::getMinimapColor()
+uint8 Tile::getMinimapColor()
 {
     if(m_minimapColor != 0)
         return m_minimapColor;
-    int color = -1;
+    uint8 color = 255;
     for(const ThingPtr& thing : m_things) {
         if(isPlain(thing))
             break;
-        const int value = thing->rawGetThingType()->getMinimapColor();
-        if((value & 0xff) != 0)
+        const auto value = static_cast<uint8>(thing->rawGetThingType()->getMinimapColor() & 0xff);
+        if(value != 0)
             color = value;
     }
     return color;
