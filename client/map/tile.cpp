@@ -2,6 +2,7 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/map/minimaptile.h>
 #include <client/objects/creature.h>
 #include <client/objects/item.h>
 
@@ -166,7 +167,7 @@ uint8 Tile::getMinimapColor()
 {
     if(m_minimapColor != 0)
         return m_minimapColor;
-    uint8 color = 255;
+    uint8 color = MinimapTile::kNoColor;
     for(const ThingPtr& thing : m_things) {
         if(isPlain(thing))
             break;
