@@ -83,8 +83,7 @@ void Minimap::updateTile(const Position& pos, const TilePtr& tile)
     if(!tile || !pos.isOnMap())
         return;
     MinimapTile record;
-    // The tile answers -1 or its colour's whole attribute; the record keeps the low byte.
-    record.color = static_cast<uint8>(tile->getMinimapColor() & 0xFF);
+    record.color = tile->getMinimapColor();
     record.flags = MinimapTile::Seen;
     if(!tile->isPathable())
         record.flags |= MinimapTile::NotPathable;

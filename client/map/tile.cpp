@@ -2,6 +2,7 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
+#include <client/map/minimaptile.h>
 #include <client/objects/creature.h>
 #include <client/objects/item.h>
 
@@ -162,16 +163,16 @@ int Tile::getGroundSpeed()
     return 100;
 }
 
-int Tile::getMinimapColor()
+uint8 Tile::getMinimapColor()
 {
     if(m_minimapColor != 0)
         return m_minimapColor;
-    int color = -1;
+    uint8 color = MinimapTile::kNoColor;
     for(const ThingPtr& thing : m_things) {
         if(isPlain(thing))
             break;
-        const int value = thing->rawGetThingType()->getMinimapColor();
-        if((value & 0xff) != 0)
+        const auto value = static_cast<uint8>(thing->rawGetThingType()->getMinimapColor() & 0xff);
+        if(value != 0)
             color = value;
     }
     return color;

@@ -86,7 +86,8 @@ public:
     std::vector<ThingPtr> getThings() const { return m_things.toVector(); }
     ItemPtr getGround();
     int getGroundSpeed();
-    int getMinimapColor();
+    // The colour's low byte, or MinimapTile::kNoColor when nothing on the tile has one.
+    uint8 getMinimapColor();
     int getElevation();
     bool hasElevation(int elevation = 1) { return getElevation() >= elevation; }
 

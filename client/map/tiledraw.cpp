@@ -155,7 +155,7 @@ void Tile::drawCreaturesPass(const Point& dest, const Point& lifted, float scale
 void Tile::drawEffectsPass(const Point& lifted, float scaleFactor, int drawFlags, LightView* lightView)
 {
     const Position& centre = g_map.getCentralPosition();
-    for(const EffectPtr& effect : m_effects.toVector())
+    for(const EffectPtr& effect : m_effects)
         effect->drawEffect(lifted, scaleFactor, drawFlags & Qzc::DrawAnimations, m_position.x - centre.x,
                            m_position.y - centre.y, lightView);
 }

@@ -239,7 +239,7 @@ TEST_F(TileTest, MinimapColour)
         int expected;
     };
     const Case cases[] = {
-        {{Ground, Border}, 0, 24}, {{Border}, 0, -1}, {{}, 0, -1}, {{Ground}, 9, 9}, {{Common, Ground}, 0, -1},
+        {{Ground, Border}, 0, 24}, {{Border}, 0, 255}, {{}, 0, 255}, {{Ground}, 9, 9}, {{Common, Ground}, 0, 255},
     };
     for(const Case& c : cases) {
         const TilePtr tile(new Tile(m_pos));
