@@ -263,9 +263,11 @@ void UITextEdit::drawSelf(Fw::DrawPane drawPane)
     const int length = static_cast<int>(getText().length());
     const Color textColor = getColor();
 
+    // The glyphs are laid out even while the text is invisible: a later colour change does not
+    // ask for a new layout, so the buffer must stay current.
     const bool recache = m_glyphsMustRecache;
     m_glyphsMustRecache = false;
-    if(recache && !isFullyTransparent(textColor))
+    if(recache)
         fillCoords(m_glyphsCoordsBuffer, 0, length);
     if(!isFullyTransparent(textColor)) {
         g_painter->setColor(textColor);

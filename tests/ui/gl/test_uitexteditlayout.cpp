@@ -13,6 +13,18 @@ int count(const std::vector<std::string>& lines, const std::string& line)
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
+// Keeps the vertex count of the last textured draw, to see which glyphs a draw holds.
+class GlyphCountingPainter : public RecordingPainter
+{
+public:
+    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override
+    {
+        lastVertexCount = coordsBuffer.getVertexCount();
+        RecordingPainter::drawTextureCoords(coordsBuffer, texture);
+    }
+    uint32 lastVertexCount = 0;
+};
+
 } // namespace
 
 TEST_F(Layout, HiddenTextIsShownAsStars)
@@ -168,6 +180,22 @@ TEST_F(Layout, DrawsTextSelectionAndABlinkingCursor)
     EXPECT_EQ(painter.take(),
               (std::vector<std::string>{"setColor #0000ffff", "drawFillCoords", "setColor #ff0000ff",
                                         "drawTextureCoords", "setColor #00000000", cursorLine, "setColor #ffffffff"}));
+}
+
+TEST_F(Layout, TextChangedWhileInvisibleIsDrawnWhenItBecomesVisible)
+{
+    const UITextEditPtr edit = make("abc");
+    GlyphCountingPainter painter;
+    edit->drawSelf(Fw::ForegroundPane);
+    const uint32 perGlyph = painter.lastVertexCount / 3;
+    ASSERT_GT(perGlyph, 0u);
+
+    edit->setColor(Color::alpha);
+    edit->setText("abcdef");
+    edit->drawSelf(Fw::ForegroundPane);
+    edit->setColor(Color::white);
+    edit->drawSelf(Fw::ForegroundPane);
+    EXPECT_EQ(painter.lastVertexCount, 6 * perGlyph);
 }
 
 TEST_F(Layout, CursorIsNotDrawnWhenDisabledInactiveOrScrolledAway)
