@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kMaxAutoWalkDirections = 127;
 constexpr int kMinDashMillis = 30;
 constexpr int kLastRisingSequenceVersion = 962;
-constexpr int kCreatureMoveItemId = 99;
 
 template<typename... T>
 void raise(const char* event, const T&... args)
