@@ -17,20 +17,11 @@ namespace {
 constexpr size_t kMaxAutoWalkDirections = 127;
 constexpr int kMinDashMillis = 30;
 constexpr int kLastRisingSequenceVersion = 962;
-constexpr int kCreatureMoveItemId = 99;
 
 template<typename... T>
 void raise(const char* event, const T&... args)
 {
     g_lua.callGlobalField("g_game", event, args...);
-}
-
-Position stepFrom(Position position, Qzc::Direction direction)
-{
-    const Qzc::DirectionStep step = Qzc::directionStep(direction);
-    position.x += step.dx;
-    position.y += step.dy;
-    return position;
 }
 
 TilePtr tileOnFloor(const Position& position, int floorChange)
@@ -120,7 +111,7 @@ bool Game::walk(Qzc::Direction direction, bool dash)
         return mayTakeRefusedStep(direction, interrupted);
     }
 
-    const Position destination = stepFrom(player->getPosition(), direction);
+    const Position destination = player->getPosition().stepped(direction);
     const TilePtr tile = g_map.getTile(destination);
     if(tile && tile->isWalkable()) {
         player->preWalk(direction);
@@ -226,7 +217,7 @@ void Game::autoWalk(const std::vector<Qzc::Direction>& directions)
         return;
 
     std::vector<Qzc::Direction> path = directions;
-    const TilePtr tile = g_map.getTile(stepFrom(player->getPosition(), first));
+    const TilePtr tile = g_map.getTile(player->getPosition().stepped(first));
     if(tile && tile->isWalkable() && !player->isServerWalking() && !player->isWalking()) {
         player->preWalk(first);
         if(getFeature(Qzc::AutoWalkLeadStep)) {

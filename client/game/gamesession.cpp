@@ -105,12 +105,7 @@ void Game::cancelLogin()
 {
     if(m_protocolGame)
         m_protocolGame->sendLogout();
-    if(m_online)
-        processGameEnd();
-    if(m_protocolGame) {
-        m_protocolGame->disconnect();
-        m_protocolGame = nullptr;
-    }
+    processDisconnect();
 }
 
 void Game::forceLogout()
@@ -118,11 +113,7 @@ void Game::forceLogout()
     if(!m_online)
         return;
     m_protocolGame->sendLogout();
-    processGameEnd();
-    if(m_protocolGame) {
-        m_protocolGame->disconnect();
-        m_protocolGame = nullptr;
-    }
+    processDisconnect();
 }
 
 void Game::safeLogout()

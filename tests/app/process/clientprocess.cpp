@@ -1,6 +1,7 @@
 #include "clientprocess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,9 +12,11 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <tests/support/gldriver.h>
+#include <tests/support/xinjector.h>
 
 namespace {
 
@@ -118,4 +121,13 @@ int ClientProcess::finish()
     if(WIFEXITED(status))
         return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
+}
+
+std::uintptr_t waitForWindow(XInjector& injector, const std::string& title)
+{
+    std::uintptr_t window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(!(window = injector.findWindow(title)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return window;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,3 +40,7 @@ private:
 };
 
 std::string clientBinary();
+
+class XInjector;
+// Waits up to a minute for a top-level window with the title; 0 if none appears.
+std::uintptr_t waitForWindow(XInjector& injector, const std::string& title);

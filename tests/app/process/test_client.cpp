@@ -97,10 +97,7 @@ void closeFatalBox(const std::string& keysym)
 {
     XInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
-    std::uintptr_t box = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while(!(box = injector.findWindow("FATAL ERROR")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uintptr_t box = waitForWindow(injector, "FATAL ERROR");
     ASSERT_NE(box, 0u) << "no fatal box was shown";
     injector.focus(box);
     injector.tap(keysym);
@@ -302,10 +299,7 @@ TEST_F(ClientProcessTest, ClickOnTheWindowReachesAWidget)
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     XInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
-    std::uintptr_t window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while(!(window = injector.findWindow("ZorvanexClickTest")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uintptr_t window = waitForWindow(injector, "ZorvanexClickTest");
     ASSERT_NE(window, 0u) << client.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     injector.moveTo(window, 40, 30);
@@ -336,10 +330,7 @@ TEST_F(ClientProcessTest, TypingReachesAFocusedTextEdit)
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     XInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
-    std::uintptr_t window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while(!(window = injector.findWindow("ZorvanexTypingTest")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uintptr_t window = waitForWindow(injector, "ZorvanexTypingTest");
     ASSERT_NE(window, 0u) << client.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     injector.focus(window);

@@ -44,15 +44,6 @@ private:
     std::vector<unsigned char> m_bytes;
 };
 
-std::uintptr_t waitForWindow(XInjector& injector, const std::string& title)
-{
-    std::uintptr_t window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while(!(window = injector.findWindow(title)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return window;
-}
-
 // Waits until the screen pixel has the colour; false after the deadline.
 bool waitForPixel(XInjector& injector, std::uintptr_t window, int x, int y, long color)
 {
