@@ -161,7 +161,7 @@ TEST_F(GameActionsTest, ARefusedStepIsRetriedOnlyInAnotherDirection)
     EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkSouth", {}}}));
 }
 
-TEST_F(GameActionsTest, AutoWalkSendsAtMost127DirectionsAndLeadsWithFeature37)
+TEST_F(GameActionsTest, AutoWalkSendsAtMost127Directions)
 {
     StdoutCapture log;
     g_game.autoWalk(std::vector<Qzc::Direction>(128, Qzc::East));
