@@ -4,7 +4,7 @@
 #include <framework/net/inputmessage.h>
 #include <framework/stdext/exception.h>
 
-#include <abilitywire.h>
+#include <tools/net/fakegameserver/abilitywire.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "abilitywire.h"
+#include <tools/net/fakegameserver/abilitywire.h>
 
 namespace fakegame {
 namespace {
