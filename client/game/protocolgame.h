@@ -160,6 +160,12 @@ public:
     void sendTransferCoins(const std::string& a0, int a1) { record("sendTransferCoins", a0, a1); }
     void sendOpenStore(int a0, const std::string& a1) { record("sendOpenStore", a0, a1); }
 
+    // Ability requests (protocolgameabilitysend.cpp). The sync skips the bot check.
+    void sendAbilitySync();
+    void sendAbilityCast(uint8 slot, uint16 abilityId, uint32 targetId, uint32 targetStamp);
+    void sendGroundAbilityCast(uint8 slot, uint16 abilityId, const Position& position);
+    void sendAbilityUpgrade(uint8 slot);
+
     const std::string& getAccountName() const { return m_accountName; }
     const std::string& getCharacterName() const { return m_characterName; }
 
