@@ -269,6 +269,8 @@ private:
 
     // Ability messages: opcodes 53 and 55 (protocolgameability.cpp).
     static void registerAbilityHandlers(HandlerTable& table);
+    void parseAbilityMessage(const InputMessagePtr& msg);
+    void parseProjectilePresentation(const InputMessagePtr& msg);
 
     // ---- End of the handler groups.
 

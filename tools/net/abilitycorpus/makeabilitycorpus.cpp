@@ -6,7 +6,7 @@
 
 #include <tools/net/fakegameserver/abilitywire.h>
 
-using namespace fakegame;
+using namespace fgs;
 
 namespace {
 
