@@ -5,6 +5,7 @@
 #include <client/game/protocolgame.h>
 #include <client/objects/creature.h>
 #include <tests/game/gamefixture.h>
+#include <tests/game/sentlog.h>
 #include <tests/net/netfixture.h>
 #include <tools/net/fakegameserver/fakegameserver.h>
 #include <tools/net/fakegameserver/loginrecords.h>
@@ -56,30 +57,8 @@ protected:
         }
     }
 
-    // The client messages the server decoded since the last call. A marker that no writer
-    // sends, written past the bot check, tells when everything before it has arrived.
-    std::vector<std::string> sent()
-    {
-        const ProtocolGamePtr protocol = g_game.getProtocolGame();
-        if(!protocol || !protocol->isConnected())
-            return {};
-        const OutputMessagePtr marker(new OutputMessage);
-        marker->addU8(kMarkerOpcode);
-        protocol->Protocol::send(marker);
-        std::vector<std::string> lines;
-        nettest::pumpUntil([&] {
-            const std::vector<std::string> log = m_server->log();
-            for(size_t i = m_seen; i < log.size(); ++i) {
-                if(log[i].rfind("255 unknown", 0) == 0) {
-                    lines.assign(log.begin() + static_cast<long>(m_seen), log.begin() + static_cast<long>(i));
-                    m_seen = i + 1;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return lines;
-    }
+    // The client messages the server decoded since the last call.
+    std::vector<std::string> sent() { return gametest::takeSent(g_game.getProtocolGame(), *m_server, m_seen); }
     static std::string events() { return Fixture::events(); }
 
     struct Fixture : gametest::GameLuaTest
@@ -90,7 +69,6 @@ protected:
         void TestBody() override {}
     };
 
-    static constexpr uint8 kMarkerOpcode = 255;
     Fixture m_lua;
     std::unique_ptr<fgs::FakeGameServer> m_server;
     size_t m_seen = 0;
