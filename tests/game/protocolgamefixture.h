@@ -121,6 +121,12 @@ protected:
         events();
     }
 
+    // Until a g_game event has been raised (the events stay for events()).
+    static bool waitForEvent()
+    {
+        return nettest::pumpUntil([] { return test::evalLua("#events") != "0"; });
+    }
+
     bool waitForLine(const std::string& prefix)
     {
         return nettest::pumpUntil([&] {

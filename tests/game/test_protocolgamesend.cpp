@@ -47,7 +47,9 @@ std::vector<Writer> plainWriters()
     return {
         {[](P& p) { p.sendEnterGame(); }, {"15 enterGame"}},
         {[](P& p) { p.sendLogout(); }, {"20 logout"}},
-        {[](P& p) { p.sendAutoWalk({Qzc::North, Qzc::East, Qzc::SouthWest, static_cast<Qzc::Direction>(9)}); },
+        {[](P& p) {
+             p.sendAutoWalk({Qzc::North, Qzc::East, Qzc::SouthWest, static_cast<Qzc::Direction>(9)});
+         },
          {"100 autoWalk 4 3 1 6 0"}},
         {[](P& p) {
              p.sendWalkNorth();
@@ -70,8 +72,7 @@ std::vector<Writer> plainWriters()
          },
          {"111 turnNorth", "112 turnEast", "113 turnSouth", "114 turnWest"}},
         {[](P& p) { p.sendEquipItem(3031, 5); }, {"119 equipItem 3031 5"}},
-        {[](P& p) { p.sendMove(Position(70000, 2, 7), 100, 1, kPos, 20); },
-         {"120 move 4464,2,7 100 1 100,200,7 20"}},
+        {[](P& p) { p.sendMove(Position(70000, 2, 7), 100, 1, kPos, 20); }, {"120 move 4464,2,7 100 1 100,200,7 20"}},
         {[](P& p) { p.sendInspectNpcTrade(3031, 7); }, {"121 inspectNpcTrade 3031 7"}},
         {[](P& p) { p.sendBuyItem(3031, 2, 10, true, false); }, {"122 buyItem 3031 2 10 1 0"}},
         {[](P& p) { p.sendSellItem(3031, 2, 300, true); }, {"123 sellItem 3031 2 44 1"}},
