@@ -42,8 +42,7 @@ TEST_F(ProtocolGameTest, WithoutThePendingStepTheFirstGameRecordStartsTheGameOnc
     const fgs::SessionConfig config = session(1000, {});
     loginTo(config);
     sent();
-    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(2) +
-                   rec::pvpSituations(3));
+    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(2) + rec::pvpSituations(3));
     ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getOpenPvpSituations() == 3; }));
     EXPECT_TRUE(protocol()->isPaired());
     EXPECT_EQ(events(), "onLogin() onGameStart() onOpenPvpSituationsChange(2) onOpenPvpSituationsChange(3)");
