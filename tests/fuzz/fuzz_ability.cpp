@@ -1,9 +1,16 @@
 // Ability messages (opcode 55) and projectile records (opcode 53) from the server: a run of
 // records, each its opcode byte first, read and applied to one fresh ability state until the
 // input ends or a record is refused. A refused record must leave the state as it was.
+#include "fuzzsupport.h"
+
 #include <client/game/abilitymessage.h>
 #include <client/game/abilitystate.h>
+#include <client/game/game.h>
 #include <client/game/projectilemessage.h>
+#include <client/objects/thingtypemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/core/filestream.h>
+#include <tools/dat/datgenerator.h>
 #include <framework/net/inputmessage.h>
 #include <framework/stdext/exception.h>
 
@@ -23,10 +30,33 @@ bool sameState(const AbilityState& a, const AbilityState& b)
            a.rankRows == b.rankRows && a.meleeImpacts.size() == b.meleeImpacts.size();
 }
 
+// Appearances for 15 missiles and 25 effects, so projectile records of version 3 can apply.
+bool loadAppearances()
+{
+    fuzz::mountWorkDirectory("fuzz_ability");
+    g_lua.init();
+    g_things.init();
+    datgen::DatFile file;
+    file.counts[2] = 25;
+    file.counts[3] = 15;
+    const FileStreamPtr out = g_resources.createFile("things.dat");
+    datgen::Layout layout;
+    layout.clientVersion = 860;
+    g_game.setClientVersion(layout.clientVersion);
+    const std::string bytes = datgen::build(file, layout);
+    out->write(bytes.data(), static_cast<uint32>(bytes.size()));
+    out->close();
+    fuzz::QuietStdout quiet;
+    return g_things.loadDat("things.dat");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool ready = loadAppearances();
+    if(!ready)
+        std::abort();
     if(size > InputMessage::kMaxBodySize)
         return 0;
     static InputMessage message;
