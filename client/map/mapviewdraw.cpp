@@ -225,7 +225,7 @@ void MapView::setupShaderUniforms(const Frame& frame)
 void MapView::bindNearestSampler(bool on)
 {
     // Names of an earlier context mean nothing in this one.
-    if(s_nearestSampler && !glIsSampler(s_nearestSampler))
+    if(s_nearestSampler && (!glIsSampler || !glIsSampler(s_nearestSampler)))
         s_nearestSampler = 0;
     if(!s_nearestSampler) {
         if(!GLEW_ARB_sampler_objects && !GLEW_VERSION_3_3)

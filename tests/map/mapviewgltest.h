@@ -192,8 +192,8 @@ private:
     // 16 to 19 the burst's phases, 20 green.
     static std::vector<tools::SprSprite> sprites()
     {
-        std::vector<tools::SprSprite> list = {flat(kGrey),   flat(kBlue),  flat(kRed),
-                                              flat({255, 255, 255, 255}), flat(kYellow), flat(kOrange)};
+        std::vector<tools::SprSprite> list = {flat(kGrey),   flat(kBlue),  flat(kRed), flat({255, 255, 255, 255}),
+                                              flat(kYellow), flat(kOrange)};
         for(int y = 0; y < 3; ++y)
             for(int x = 0; x < 3; ++x)
                 list.push_back(flat(missileColor(x, y)));

@@ -119,9 +119,9 @@ TEST_F(MapViewGlTest, TheMapShaderFadesOutThenIn)
     ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
     // Red shows the opacity under the old program, blue under the new one.
     const auto program = [](const std::string& name, const char* pixel) {
-        return g_shaders.createFragmentShaderFromCode(
-            name, std::string(PainterShaderSources::fragmentMainSource) + "lowp vec4 calculatePixel() { return " +
-                      pixel + "; }\n");
+        return g_shaders.createFragmentShaderFromCode(name, std::string(PainterShaderSources::fragmentMainSource) +
+                                                                "lowp vec4 calculatePixel() { return " + pixel +
+                                                                "; }\n");
     };
     const PainterShaderProgramPtr oldShader = program("old", "vec4(u_Opacity, 0.0, 0.0, 1.0)");
     const PainterShaderProgramPtr newShader = program("new", "vec4(0.0, 0.0, u_Opacity, 1.0)");

@@ -91,12 +91,30 @@ TEST_F(MapViewPresentationTest, ChainProjectilesFlyTheirPathThenPlayTheirImpact)
          false,
          false,
          {{0, kYellow, true}, {500, kOrange, true}, {1000, kYellow, true}}},
-        {"east, slightly south", {{0, x, y}, {1000, x + 320, y + 32}}, kMissile, false, false,
-         {{500, missileColor(2, 1), true}}, x + 160, y + 16},
-        {"straight north", {{0, x, y}, {1000, x, y - 320}}, kMissile, false, false,
-         {{500, missileColor(1, 0), true}}, x, y - 160},
-        {"west, by the segment", {{0, x, y + 320}, {500, x, y}, {1000, x - 320, y}}, kMissile, false, true,
-         {{750, missileColor(0, 1), true}}, x - 160, y},
+        {"east, slightly south",
+         {{0, x, y}, {1000, x + 320, y + 32}},
+         kMissile,
+         false,
+         false,
+         {{500, missileColor(2, 1), true}},
+         x + 160,
+         y + 16},
+        {"straight north",
+         {{0, x, y}, {1000, x, y - 320}},
+         kMissile,
+         false,
+         false,
+         {{500, missileColor(1, 0), true}},
+         x,
+         y - 160},
+        {"west, by the segment",
+         {{0, x, y + 320}, {500, x, y}, {1000, x - 320, y}},
+         kMissile,
+         false,
+         true,
+         {{750, missileColor(0, 1), true}},
+         x - 160,
+         y},
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,8 +275,8 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
     const auto markShows = [&](const Pixel& color) {
         draw();
         const bool framed = near(pixel(point.x - 12, point.y - 20), color, 1);
-        const int width = countPixels(Rect(point.x - 11, point.y - 23, 21, 1),
-                                      [&](const Pixel& p) { return near(p, color, 1); });
+        const int width =
+            countPixels(Rect(point.x - 11, point.y - 23, 21, 1), [&](const Pixel& p) { return near(p, color, 1); });
         return framed ? width : -1;
     };
     struct Case
@@ -266,7 +284,7 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
         uint8 style;
         uint32 endAhead; // 0: no end time
         Pixel color;
-        int textWidth;   // '5' 3, '*' 7, '0' 5
+        int textWidth; // '5' 3, '*' 7, '0' 5
     };
     const std::vector<Case> cases = {
         {3, 4500, cyan, 3},
