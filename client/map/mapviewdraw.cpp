@@ -12,7 +12,6 @@
 #include <framework/graphics/framebuffer.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
-#include <framework/graphics/shadermanager.h>
 #include <framework/placeholders/placeholderarena.h>
 
 namespace {
@@ -209,17 +208,12 @@ void MapView::setupShaderUniforms(const Frame& frame)
     const float centerY = 1.0f - cy / fbH;
     const float globalX = static_cast<int>((frame.camera.x - w / 2) * frame.tileSize) / fbH;
     const float globalY = static_cast<int>((h / 2 - frame.camera.y) * frame.tileSize) / fbH;
-    if(frame.smoothFollow) {
-        // The arena's programs may not keep these locations, so they are looked up by name.
-        const GLuint program = m_shader->getProgramId();
-        glUniform2f(glGetUniformLocation(program, "u_MapCenterCoord"), centerX, centerY);
-        glUniform2f(glGetUniformLocation(program, "u_MapGlobalCoord"), globalX, globalY);
-        glUniform1f(glGetUniformLocation(program, "u_MapZoom"), frame.scale);
-        return;
-    }
-    m_shader->setUniformValue(ShaderManager::MAP_CENTER_COORD, centerX, centerY);
-    m_shader->setUniformValue(ShaderManager::MAP_GLOBAL_COORD, globalX, globalY);
-    m_shader->setUniformValue(ShaderManager::MAP_ZOOM, frame.scale);
+    // By name: a program that keeps no map locations (the default one) has its transform at the
+    // first map index, and a value written there by index would be refused.
+    const GLuint program = m_shader->getProgramId();
+    glUniform2f(glGetUniformLocation(program, "u_MapCenterCoord"), centerX, centerY);
+    glUniform2f(glGetUniformLocation(program, "u_MapGlobalCoord"), globalX, globalY);
+    glUniform1f(glGetUniformLocation(program, "u_MapZoom"), frame.scale);
 }
 
 void MapView::bindNearestSampler(bool on)

@@ -202,3 +202,39 @@ TEST_F(MapViewGlTest, TheNearestSamplerIsBoundOnlyForSmoothFollowingAboveTileSiz
         g_map.removeThing(probe);
     }
 }
+
+TEST_F(MapViewGlTest, AMapShaderGetsTheViewsCentreAndZoom)
+{
+    ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
+    write("shaders/probe.frag",
+          std::string(PainterShaderSources::fragmentMainSource) +
+              "uniform vec2 u_MapCenterCoord;\nuniform vec2 u_MapGlobalCoord;\n"
+              "uniform float u_MapZoom;\nlowp vec4 calculatePixel() {\n"
+              "  return vec4(u_MapZoom * 0.5, u_MapCenterCoord.x, u_MapCenterCoord.y, 1.0);\n}\n");
+    const PainterShaderProgramPtr probe = g_shaders.createMapShader("probe", "/shaders/probe");
+    ASSERT_TRUE(probe);
+    fill(kGreyGround, 7);
+    view().setMapShader(probe, 0, 0);
+    draw();
+    // Zoom 1; the source's centre (271, 207) of the 576 x 448 frame buffer, y from the bottom.
+    EXPECT_THAT(
+        pixel(240, 176),
+        NearRgb((Pixel{128, uint8(271.0f / 576 * 255 + 0.5f), uint8((1 - 207.0f / 448) * 255 + 0.5f), 255}), 2));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(MapViewGlTest, TheDefaultMapShaderDrawsTheFrameBufferAsItIs)
+{
+    ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL2));
+    g_shaders.init();
+    ASSERT_TRUE(g_shaders.getDefaultMapShader());
+    fill(kGreyGround, 7);
+    EXPECT_EQ(view().getMapShader(), g_shaders.getDefaultMapShader());
+    // Errors left by the set-up are not the frame's.
+    while(glGetError() != GL_NO_ERROR)
+        continue;
+    draw();
+    EXPECT_THAT(pixel(240, 176), NearRgb(kGrey, 1));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    g_shaders.terminate();
+}
