@@ -164,8 +164,7 @@ void BM_MapViewHugeViewScan(benchmark::State& state)
         }
     }
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
-    state.counters["frameTime"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frameTime"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MapViewHugeViewScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
