@@ -26,6 +26,9 @@ public:
     // One arena envelope's payload from the game connection; recorded, and throws when a test
     // says so.
     void onEnvelope(const std::string& payload);
+    // The arena's overhead layer over a map view's floors (camera tile, tile-size offsets of
+    // the camera's cell, zoom); recorded.
+    void drawOverheadLayer(int cameraX, int cameraY, int offsetX, int offsetY, float scale);
 
     // Test controls.
     static void setStartFails(bool fails) { s_startFails = fails; }
