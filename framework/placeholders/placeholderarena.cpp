@@ -1,6 +1,7 @@
 #include <framework/placeholders/placeholderarena.h>
 
 #include <framework/placeholders/placeholderlog.h>
+#include <framework/stdext/format.h>
 
 PlaceholderArena* PlaceholderArena::s_arena = nullptr;
 bool PlaceholderArena::s_startFails = false;
@@ -51,4 +52,10 @@ void PlaceholderArena::poll()
 void PlaceholderArena::render()
 {
     PlaceholderLog::record("arena.render");
+}
+
+void PlaceholderArena::drawOverheadLayer(int cameraX, int cameraY, int offsetX, int offsetY, float scale)
+{
+    PlaceholderLog::record(
+        stdext::format("arena.drawOverheadLayer %d %d %d %d %g", cameraX, cameraY, offsetX, offsetY, scale));
 }

@@ -22,6 +22,9 @@ public:
     bool ownsFrame() override;
     void poll() override;
     void render() override;
+    // The arena's overhead layer over a map view's floors (camera tile, tile-size offsets of
+    // the camera's cell, zoom); recorded.
+    void drawOverheadLayer(int cameraX, int cameraY, int offsetX, int offsetY, float scale);
 
     // Test controls.
     static void setStartFails(bool fails) { s_startFails = fails; }
