@@ -49,7 +49,8 @@ void MapView::updateGeometry(const Size& visibleDimension, const Size& optimized
     const Size drawDimension(w + kDrawMargin, h + kDrawMargin);
     const int maxTextureSize = g_graphics.getMaxTextureSize();
     const auto fits = [&](int tileSize) {
-        return drawDimension.width() * tileSize <= maxTextureSize && drawDimension.height() * tileSize <= maxTextureSize;
+        return drawDimension.width() * tileSize <= maxTextureSize &&
+               drawDimension.height() * tileSize <= maxTextureSize;
     };
 
     int tileSize = 0;

@@ -164,8 +164,8 @@ void MapView::updateVisibleThingsCache(int start)
     if(start != 0 || !completed || m_viewMode != NearView)
         return;
     if(isSmoothFollowing())
-        m_visibleCreatures = g_map.getCreaturesInRange(cam, false, m_drawDimension.width() / 2 + 1,
-                                                       m_drawDimension.height() / 2 + 1);
+        m_visibleCreatures =
+            g_map.getCreaturesInRange(cam, false, m_drawDimension.width() / 2 + 1, m_drawDimension.height() / 2 + 1);
     else
         m_visibleCreatures = g_map.getCreaturesInSight(cam, false);
 }

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kGroundFlags = Qzc::DrawGround | Qzc::DrawGroundBorders;
 constexpr int kNearViewFlags = 255;
-constexpr int kFarViewFlags = Qzc::DrawGround | Qzc::DrawGroundBorders | Qzc::DrawOnBottom | Qzc::DrawOnTop |
-                              Qzc::DrawItems;
+constexpr int kFarViewFlags =
+    Qzc::DrawGround | Qzc::DrawGroundBorders | Qzc::DrawOnBottom | Qzc::DrawOnTop | Qzc::DrawItems;
 constexpr Light kUndergroundLight{0, 215};
 
 GLuint s_nearestSampler = 0;
@@ -81,8 +81,8 @@ void MapView::drawFramebuffer(const Frame& frame, int flags)
 
     if(m_mustCleanFramebuffer) {
         g_painter->setColor(Color::black);
-        g_painter->drawFilledRect(Rect(0, 0, m_drawDimension.width() * frame.tileSize,
-                                       m_drawDimension.height() * frame.tileSize));
+        g_painter->drawFilledRect(
+            Rect(0, 0, m_drawDimension.width() * frame.tileSize, m_drawDimension.height() * frame.tileSize));
         if(m_lightView)
             resetLightView();
     }
@@ -250,7 +250,9 @@ PointF MapView::fbToScreen(const Frame& frame, double fbX, double fbY) const
 
 PointF MapView::worldToScreen(const Frame& frame, double worldX, double worldY) const
 {
-    const double fbX = worldX * frame.scale + static_cast<double>(m_virtualCenterOffset.x - frame.camera.x) * frame.tileSize;
-    const double fbY = worldY * frame.scale + static_cast<double>(m_virtualCenterOffset.y - frame.camera.y) * frame.tileSize;
+    const double fbX =
+        worldX * frame.scale + static_cast<double>(m_virtualCenterOffset.x - frame.camera.x) * frame.tileSize;
+    const double fbY =
+        worldY * frame.scale + static_cast<double>(m_virtualCenterOffset.y - frame.camera.y) * frame.tileSize;
     return fbToScreen(frame, fbX, fbY);
 }

@@ -49,10 +49,9 @@ void MapView::drawCreatureInformation(const Frame& frame)
             const double oy = std::ceil(free.y * s - 0.5) / s - elevation;
             const double qx = 16 - displacement.x + ox;
             const double qy = -2 - displacement.y + oy;
-            point = Point(static_cast<int>(std::round((bx + qx * s - frame.subpixel.x - jump.x) * frame.kx)) +
-                              frame.dest.left(),
-                          static_cast<int>(std::round((by + qy * s - frame.subpixel.y - jump.y) * frame.ky)) +
-                              frame.dest.top());
+            point = Point(
+                static_cast<int>(std::round((bx + qx * s - frame.subpixel.x - jump.x) * frame.kx)) + frame.dest.left(),
+                static_cast<int>(std::round((by + qy * s - frame.subpixel.y - jump.y) * frame.ky)) + frame.dest.top());
         } else {
             const Point drawOffset = creature->getDrawOffset();
             const int qx = static_cast<int>((16 - displacement.x + drawOffset.x) * s);
@@ -90,11 +89,10 @@ Point MapView::textPoint(const Frame& frame, const Position& pos) const
 {
     const Point origin = tileOrigin(pos, frame.camera);
     if(frame.smoothFollow)
-        return Point(
-            static_cast<int>(std::round((origin.x - frame.source.left() - frame.subpixel.x) * frame.kx)) +
-                frame.dest.left(),
-            static_cast<int>(std::round((origin.y - frame.source.top() - frame.subpixel.y) * frame.ky)) +
-                frame.dest.top());
+        return Point(static_cast<int>(std::round((origin.x - frame.source.left() - frame.subpixel.x) * frame.kx)) +
+                         frame.dest.left(),
+                     static_cast<int>(std::round((origin.y - frame.source.top() - frame.subpixel.y) * frame.ky)) +
+                         frame.dest.top());
     return Point(static_cast<int>((origin.x - frame.source.left()) * frame.kx) + frame.dest.left(),
                  static_cast<int>((origin.y - frame.source.top()) * frame.ky) + frame.dest.top());
 }

@@ -62,8 +62,10 @@ PointF MapView::calcCameraSubpixelOffset(const Size& destSize, const Rect& sourc
     const double s = t / 32.0;
     const double a = static_cast<double>(destSize.width()) / source.width();
     const double b = static_cast<double>(destSize.height()) / source.height();
-    const double x = (static_cast<double>(m_virtualCenterOffset.x) * t - static_cast<double>(cam.x) * t - source.left()) * a;
-    const double y = (static_cast<double>(m_virtualCenterOffset.y) * t - static_cast<double>(cam.y) * t - source.top()) * b;
+    const double x =
+        (static_cast<double>(m_virtualCenterOffset.x) * t - static_cast<double>(cam.x) * t - source.left()) * a;
+    const double y =
+        (static_cast<double>(m_virtualCenterOffset.y) * t - static_cast<double>(cam.y) * t - source.top()) * b;
     double fracX = 0;
     double fracY = 0;
     if(m_followingCreature->isFreeMotion()) {

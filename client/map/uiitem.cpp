@@ -13,7 +13,8 @@ constexpr float kMinimumBackgroundAlpha = 0.003f;
 const Color kFrameBorderColor(14, 17, 22);
 const Color kCountColor(231, 231, 231);
 
-struct RarityColors {
+struct RarityColors
+{
     Color frame;
     Color accent;
 };

@@ -7,7 +7,8 @@ void UIMapAnchorLayout::addPositionAnchor(const UIWidgetPtr& anchoredWidget, Fw:
 {
     if(!anchoredWidget)
         return;
-    addAnchorObject(anchoredWidget, stdext::make_shared_object<UIPositionAnchor>(anchoredEdge, hookedPosition, hookedEdge));
+    addAnchorObject(anchoredWidget,
+                    stdext::make_shared_object<UIPositionAnchor>(anchoredEdge, hookedPosition, hookedEdge));
 }
 
 void UIMapAnchorLayout::centerInPosition(const UIWidgetPtr& widget, const Position& position)

@@ -13,8 +13,8 @@ public:
     using UIAnchorLayout::UIAnchorLayout;
 
     // Nothing for a null widget.
-    void addPositionAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge, const Position& hookedPosition,
-                           Fw::AnchorEdge hookedEdge);
+    void addPositionAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge,
+                           const Position& hookedPosition, Fw::AnchorEdge hookedEdge);
     void centerInPosition(const UIWidgetPtr& widget, const Position& position);
     void fillPosition(const UIWidgetPtr& widget, const Position& position);
 };

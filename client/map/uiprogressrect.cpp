@@ -26,17 +26,17 @@ void UIProgressRect::drawSelf(Fw::DrawPane drawPane)
         g_painter->drawFilledTriangle(
             m, Point(r + 1, t), Point(m.x + static_cast<int>(((r - l) - (r - l) / 2) * std::max(0.0f, p) / 12.5f), t));
     if(p < 37.5f)
-        g_painter->drawFilledTriangle(
-            m, Point(r + 1, b + 1), Point(r + 1, t + static_cast<int>((b - t) * std::max(0.0f, p - 12.5f) / 25.0f)));
+        g_painter->drawFilledTriangle(m, Point(r + 1, b + 1),
+                                      Point(r + 1, t + static_cast<int>((b - t) * std::max(0.0f, p - 12.5f) / 25.0f)));
     if(p < 62.5f)
         g_painter->drawFilledTriangle(
             m, Point(l, b + 1), Point(r + 1 - static_cast<int>(std::max(0.0f, p - 37.5f) * (r - l) / 25.0f), b + 1));
     if(p < 87.5f)
-        g_painter->drawFilledTriangle(
-            m, Point(l, t), Point(l, b + 1 - static_cast<int>((b - t) * std::max(0.0f, p - 62.5f) / 25.0f)));
+        g_painter->drawFilledTriangle(m, Point(l, t),
+                                      Point(l, b + 1 - static_cast<int>((b - t) * std::max(0.0f, p - 62.5f) / 25.0f)));
     if(p < 100.0f)
-        g_painter->drawFilledTriangle(
-            m, Point(m.x, t), Point(l + static_cast<int>((r - l) / 2 * std::max(0.0f, p - 87.5f) / 12.5f), t));
+        g_painter->drawFilledTriangle(m, Point(m.x, t),
+                                      Point(l + static_cast<int>((r - l) / 2 * std::max(0.0f, p - 87.5f) / 12.5f), t));
 
     const Rect rect = getRect();
     drawImage(rect);

@@ -49,8 +49,8 @@ TEST_F(ThingWidgetTest, SpriteWidgetIgnoresIdsUntilTheSpriteFileLoads)
 TEST_F(ThingWidgetTest, ProgressIsKeptBetweenNoneAndAll)
 {
     makeWidget<UIProgressRect>("progress", Rect(0, 0, 10, 10));
-    for(const auto& [given, kept] : std::vector<std::pair<std::string, std::string>>{
-            {"150", "100"}, {"-3", "0"}, {"0/0", "0"}, {"42.5", "42.5"}}) {
+    for(const auto& [given, kept] :
+        std::vector<std::pair<std::string, std::string>>{{"150", "100"}, {"-3", "0"}, {"0/0", "0"}, {"42.5", "42.5"}}) {
         run("progress:setPercent(" + given + ")");
         EXPECT_EQ(eval("progress:getPercent()"), kept) << given;
     }
@@ -80,9 +80,8 @@ TEST_F(ThingWidgetTest, WidgetsTakeTheirKeysFromMarkup)
     EXPECT_FALSE(item->isItemVisible());
 
     // The outfit keys start from look type 128 and apply one after another.
-    const auto creature =
-        fromMarkup("UICreature\n  outfit-head: 5\n  outfit-feet: 9\n  fixed-creature-size: true\n")
-            ->static_self_cast<UICreature>();
+    const auto creature = fromMarkup("UICreature\n  outfit-head: 5\n  outfit-feet: 9\n  fixed-creature-size: true\n")
+                              ->static_self_cast<UICreature>();
     ASSERT_TRUE(creature->getCreature());
     const Outfit& outfit = creature->getCreature()->getOutfit();
     EXPECT_EQ(outfit.getId(), 128);
@@ -127,8 +126,8 @@ TEST_F(ThingWidgetTest, RarityFrameFollowsTheWidgetSize)
         EXPECT_EQ(at(x, y), color) << x << "," << y;
 
     // Rarities 1 and 2 in their own colours, 4 no frame.
-    for(const auto& [rarity, color] : std::vector<std::pair<int, Color>>{
-            {1, Color(50, 230, 94)}, {2, Color(41, 143, 255)}, {4, Color::black}}) {
+    for(const auto& [rarity, color] :
+        std::vector<std::pair<int, Color>>{{1, Color(50, 230, 94)}, {2, Color(41, 143, 255)}, {4, Color::black}}) {
         slot->getItem()->setRarity(static_cast<uint8>(rarity));
         drawAlone(slot);
         EXPECT_EQ(at(25, 21), rgb(color)) << rarity;
@@ -182,12 +181,15 @@ TEST_F(ThingWidgetTest, ProgressDarkensWhatItHasNotReached)
     const UIProgressRectPtr progress = makeWidget<UIProgressRect>("progress", Rect(200, 100, 40, 40));
     progress->setBackgroundColor(Color::red);
     const Pixel red = rgb(Color::red), black = rgb(Color::black);
-    struct Case {
+    struct Case
+    {
         float percent;
         Pixel topLeft, topRight, bottomLeft, bottomRight;
     };
-    for(const Case& c : std::vector<Case>{{0, red, red, red, red}, {50, red, black, red, black},
-                                          {100, black, black, black, black}, {25, red, black, red, red}}) {
+    for(const Case& c : std::vector<Case>{{0, red, red, red, red},
+                                          {50, red, black, red, black},
+                                          {100, black, black, black, black},
+                                          {25, red, black, red, red}}) {
         progress->setPercent(c.percent);
         drawAlone(progress);
         EXPECT_EQ(at(205, 105), c.topLeft) << c.percent;

@@ -69,10 +69,9 @@ TEST_F(UIMinimapTest, ChangesFloorWithinTheMapAndRaisesEveryCameraChange)
     m_minimap->setCameraPosition(Position(100, 200, 15));
     EXPECT_FALSE(m_minimap->floorDown());
     run("minimap:setCameraPosition(minimap:getCameraPosition())");
-    EXPECT_EQ(takeEvents(), (std::vector<std::string>{
-                                "camera 100,200,0 invalid", "camera 100,200,7 100,200,0",
-                                "camera 100,200,8 100,200,7", "camera 100,200,15 100,200,8",
-                                "camera 100,200,15 100,200,15"}));
+    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"camera 100,200,0 invalid", "camera 100,200,7 100,200,0",
+                                                      "camera 100,200,8 100,200,7", "camera 100,200,15 100,200,8",
+                                                      "camera 100,200,15 100,200,15"}));
 }
 
 TEST_F(UIMinimapTest, StyleKeysApplyInTheirOrder)

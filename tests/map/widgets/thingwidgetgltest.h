@@ -115,8 +115,7 @@ private:
     void loadSprites()
     {
         tools::SprPlan plan;
-        for(const tools::SprPixel& color : {tools::SprPixel{0, 255, 0}, tools::SprPixel{0, 0, 255}})
-        {
+        for(const tools::SprPixel& color : {tools::SprPixel{0, 255, 0}, tools::SprPixel{0, 0, 255}}) {
             tools::SprSprite sprite;
             sprite.runs = {{0, std::vector<tools::SprPixel>(32 * 32, color)}};
             plan.sprites.push_back(sprite);
