@@ -198,9 +198,9 @@ TEST_F(UIMapTest, ProjectilesAimInEighthsOfAThousandthOfATile)
     const long long x = std::llround(256.0 * world.x), y = std::llround(256.0 * world.y);
     EXPECT_EQ(x / 8192, 103);
     EXPECT_EQ(y / 8192, 98);
-    EXPECT_EQ(PlaceholderMapGame::takeCalls(), std::vector<std::string>{"useProjectile " + std::to_string(Common) +
-                                                                         " " + std::to_string(x) + " " +
-                                                                         std::to_string(y) + " 7"});
+    EXPECT_EQ(PlaceholderMapGame::takeCalls(),
+              std::vector<std::string>{"useProjectile " + std::to_string(Common) + " " + std::to_string(x) + " " +
+                                       std::to_string(y) + " 7"});
     PlaceholderMapGame::setAnswer(false);
     EXPECT_FALSE(m_map->useProjectile(item, *point));
 }
@@ -222,8 +222,8 @@ TEST_F(UIMapTest, AbilitiesCastByTheirTargetMode)
     EXPECT_TRUE(m_map->castAbility(2, *point));
     PlaceholderMapGame::setAbilityMode(3, 5);
     EXPECT_TRUE(m_map->castAbility(3, *point));
-    EXPECT_EQ(PlaceholderMapGame::takeCalls(), (std::vector<std::string>{"castGroundAbility 1 103,98,7",
-                                                                         "castAbility 2 0", "castAbility 3 0"}));
+    EXPECT_EQ(PlaceholderMapGame::takeCalls(),
+              (std::vector<std::string>{"castGroundAbility 1 103,98,7", "castAbility 2 0", "castAbility 3 0"}));
 }
 
 TEST_F(UIMapTest, ACreatureIsInViewOnlyWhereTheMapShowsIt)
