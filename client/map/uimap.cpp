@@ -216,8 +216,11 @@ bool UIMap::castAbility(int slot, const Point& point)
     const int mode = PlaceholderMapGame::getAbilityMode(slot);
     if(mode == kGroundTarget) {
         const PointF world = worldPoint(point);
-        const Position pos(static_cast<uint16>(std::floor(world.x / 32.0f)),
-                           static_cast<uint16>(std::floor(world.y / 32.0f)), getCameraPosition().z);
+        // Tiles as 16-bit values, through int: a negative float does not convert to unsigned.
+        const auto tile = [](float coordinate) {
+            return static_cast<uint16>(static_cast<int>(std::floor(coordinate / 32.0f)));
+        };
+        const Position pos(tile(world.x), tile(world.y), getCameraPosition().z);
         return PlaceholderMapGame::castGroundAbility(slot, pos);
     }
     if(mode == kMonsterTarget || mode == kPlayerTarget)

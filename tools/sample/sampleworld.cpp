@@ -72,8 +72,7 @@ std::string qzbm()
     mapgen::QzbmHeader header;
     header.width = kOrigin + kSide;
     header.height = kOrigin + kSide;
-    return mapgen::buildQzbm(header,
-                             {mapgen::mapData({}, {mapgen::tileArea(kOrigin, kOrigin, 7, std::move(tiles))})});
+    return mapgen::buildQzbm(header, {mapgen::mapData({}, {mapgen::tileArea(kOrigin, kOrigin, 7, std::move(tiles))})});
 }
 
 bool writeFile(const std::filesystem::path& path, const std::string& bytes)
