@@ -59,3 +59,10 @@ void PlaceholderArena::drawOverheadLayer(int cameraX, int cameraY, int offsetX, 
     PlaceholderLog::record(
         stdext::format("arena.drawOverheadLayer %d %d %d %d %g", cameraX, cameraY, offsetX, offsetY, scale));
 }
+
+void PlaceholderArena::onEnvelope(const std::string& payload)
+{
+    PlaceholderLog::record("arena.onEnvelope " + std::to_string(payload.size()));
+    if(m_envelopeThrows)
+        throw std::runtime_error("arena envelope refused");
+}

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace fakegame;
+using namespace fgs;
 
 constexpr uint32_t kSession = 77;
 

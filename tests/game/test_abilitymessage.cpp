@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace fakegame;
+using namespace fgs;
 
 // Reads one built message (its opcode byte first) and checks that it was read to its end.
 AbilityMessage readWhole(const std::string& bytes)

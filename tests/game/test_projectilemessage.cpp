@@ -14,7 +14,7 @@
 
 namespace {
 
-using fakegame::ProjectileWire;
+using fgs::ProjectileWire;
 
 // Appearances for 15 missiles and 25 effects, and a fresh projectile store.
 class ProjectileMessageTest : public test::ResourceDirTest
@@ -46,7 +46,7 @@ protected:
     std::string feed(const ProjectileWire& record, double now = 4000)
     {
         InputMessage message;
-        message.setBuffer(fakegame::projectileMessage(record));
+        message.setBuffer(fgs::projectileMessage(record));
         message.getU8();
         try {
             ProjectileMessage::read(message).apply(state, now);

@@ -3,16 +3,17 @@
 #include <set>
 
 #include <client/game/clientluafunctions.h>
+#include <client/game/gameluafunctions.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
 {
     // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
-    // areas wired into the client; the client's list leaves out g_game until the session holds
-    // all of its names.
+    // areas wired into the client, then the client's own tables follow in the client's order.
     g_app.registerLuaFunctions();
     registerShaderManagerLuaFunctions();
+    registerGameLuaFunctions();
     registerClientLibraryLuaFunctions();
 }
 

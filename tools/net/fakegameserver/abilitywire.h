@@ -9,7 +9,7 @@
 // the ability messages (game opcode 55) and projectile records (opcode 53), each with its opcode
 // byte first, and a decoder of the client's ability messages. Fields are written as the given
 // ability version lays them out, whatever their values, so tests can also build bad input.
-namespace fakegame {
+namespace fgs {
 
 struct AbilityHeader
 {
@@ -159,4 +159,4 @@ struct ClientAbilityMessage
 // Nothing when the bytes are not exactly one well-formed client ability message of version 17.
 std::optional<ClientAbilityMessage> decodeClientAbility(const std::string& bytes);
 
-} // namespace fakegame
+} // namespace fgs
