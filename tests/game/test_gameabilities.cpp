@@ -38,6 +38,7 @@ protected:
         for(const CreaturePtr& creature : {g_game.getLocalPlayer(), monster, other})
             state().identities[creature->getId()] = {true, creature->getId() + 1000, 0, 0,
                                                      creature->getInstanceSerial()};
+        sent();
     }
     void TearDown() override
     {
@@ -154,6 +155,26 @@ TEST_F(GameAbilitiesTest, CastsByTargetingMode)
     m_lastRequest = UINT32_MAX;
     EXPECT_TRUE(g_game.castAbility(0, nullptr));
     EXPECT_FALSE(sentRequest());
+}
+
+TEST_F(GameAbilitiesTest, CastsCarryTheTargetsIdAndStampOnTheWire)
+{
+    grant(0, 20, 3);
+    grant(1, 21, 4);
+    grant(2, 22, 6);
+    grant(3, 23, 2);
+    state().rankSchema = 2;
+    state().rankRevision = 5;
+    state().rankPointsTotal = 1;
+    state().rankRows[1] = {{"id", 21}, {"rank", 1}, {"cap", 3}};
+    EXPECT_TRUE(g_game.castAbility(0, other));
+    EXPECT_TRUE(g_game.castAbility(1, monster));
+    EXPECT_TRUE(g_game.castAbility(2, g_game.getLocalPlayer()));
+    EXPECT_TRUE(g_game.castGroundAbility(3, Position(102, 103, 7)));
+    EXPECT_TRUE(g_game.upgradeAbility(1));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"55 ability 17 2 9 1 0 20 0 0", "55 ability 17 2 9 2 1 21 40 1040",
+                                                "55 ability 17 2 9 3 2 22 1 1001", "55 ability 17 5 9 4 3 23 102,103,7",
+                                                "55 ability 17 6 9 5 1 21 2 1 5"}));
 }
 
 TEST_F(GameAbilitiesTest, GroundCastsNeedAGroundSlotAndAValidPosition)

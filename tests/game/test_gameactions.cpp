@@ -189,10 +189,10 @@ TEST_F(GameActionsTest, WithFeature37AnAutoWalkSendsItsPredictedFirstStepAlone)
         g_game.autoWalk({Qzc::East, Qzc::East});
         EXPECT_TRUE(player->isPreWalking()) << lead;
         if(lead) {
-            EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkEast", {}}, {"sendAutoWalk", {"1"}}}));
+            EXPECT_EQ(sent(), (std::vector<std::string>{"102 walkEast", "100 autoWalk 1 1"}));
             EXPECT_EQ(events(), "onForceWalk(1) onAutoWalk({1})");
         } else {
-            EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAutoWalk", {"11"}}}));
+            EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 2 1 1"}));
             EXPECT_EQ(events(), "onAutoWalk({1,1})");
         }
         stopPlayer(*player);
@@ -211,11 +211,11 @@ TEST_F(GameActionsTest, TheLocalPlayersWalkingRunsTheSessionsActionsAndChecks)
         EXPECT_TRUE(sent().empty());
     }
     EXPECT_TRUE(player->autoWalk(Position(103, 100, 7)));
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAutoWalk", {"111"}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 3 1 1 1"}));
     EXPECT_EQ(events(), "onAutoWalk({1,1,1})");
     // The server refuses the step: the session stops the walk.
     g_game.processWalkCancel(Qzc::East);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendStop", {}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"105 stop"}));
     // With no action allowed the player does not even try.
     g_game.getLocalPlayer()->setHealthPercent(0);
     EXPECT_FALSE(player->autoWalk(Position(103, 100, 7)));

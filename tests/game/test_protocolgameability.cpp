@@ -25,8 +25,16 @@ protected:
             end)");
         const SessionConfig config = session(1000, {});
         loginTo(config);
-        deliver(rec::pairing() + rec::loginAnswer(config));
-        events();
+        m_server->push(rec::pairing() + rec::loginAnswer(config));
+        ASSERT_TRUE(nettest::pumpUntil([] { return events() == "onLogin()"; }));
+    }
+
+    // Pushes server messages, the last an ability message of the latest sequence, and waits until
+    // the client has applied it.
+    void deliver(const std::string& messages)
+    {
+        m_server->push(messages);
+        ASSERT_TRUE(nettest::pumpUntil([this] { return abilityState().lastSequence == m_sequence; }));
     }
 
     AbilityHeader next(uint8_t kind) { return {17, kind, kSession, ++m_sequence, 50000}; }
@@ -103,7 +111,7 @@ TEST_F(ProtocolGameAbilityTest, ProjectilesAndChainsFillTheStoreUntilTheGameEnds
 TEST_F(ProtocolGameAbilityTest, AMalformedAbilityMessageDisconnectsWithItsText)
 {
     StdoutCapture log;
-    deliver(rankStateMessage(next(9), {0, 0, 65535, 0, 1, {}}));
+    m_server->push(rankStateMessage(next(9), {0, 0, 65535, 0, 1, {}}));
     EXPECT_TRUE(waitForClose());
     EXPECT_EQ(log.count("ProtocolGame parse message exception"), 1u);
     EXPECT_EQ(log.count("last opcode is 55, prev opcode is -1): Rank state"), 1u);
