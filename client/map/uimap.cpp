@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
 #include <client/placeholders/placeholdermapgame.h>
@@ -213,7 +214,7 @@ bool UIMap::castAbility(int slot, const Point& point)
 {
     if(!m_mapRect.contains(point))
         return false;
-    const int mode = PlaceholderMapGame::getAbilityMode(slot);
+    const int mode = g_game.getAbilityMode(slot);
     if(mode == kGroundTarget) {
         const PointF world = worldPoint(point);
         // Tiles as 16-bit values, through int: a negative float does not convert to unsigned.
@@ -221,10 +222,10 @@ bool UIMap::castAbility(int slot, const Point& point)
             return static_cast<uint16>(static_cast<int>(std::floor(coordinate / 32.0f)));
         };
         const Position pos(tile(world.x), tile(world.y), getCameraPosition().z);
-        return PlaceholderMapGame::castGroundAbility(slot, pos);
+        return g_game.castGroundAbility(slot, pos);
     }
     if(mode == kMonsterTarget || mode == kPlayerTarget)
-        return PlaceholderMapGame::castAbility(slot, m_mapView->getCreatureAt(point, mode == kPlayerTarget));
+        return g_game.castAbility(slot, m_mapView->getCreatureAt(point, mode == kPlayerTarget));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include <client/game/abilitystate.h>
 #include <client/map/mapwidgetluafunctions.h>
 #include <client/map/uimap.h>
 #include <client/placeholders/placeholdermapgame.h>
@@ -32,6 +33,7 @@ protected:
         registerMapWidgetLuaFunctions();
         g_ui.init();
         PlaceholderMapGame::reset();
+        abilityState().reset();
         m_map = make();
         m_map->setRect(Rect(0, 0, 300, 200));
         pumpDispatcher();
@@ -51,6 +53,7 @@ protected:
         m_map = nullptr;
         g_ui.terminate();
         PlaceholderMapGame::reset();
+        abilityState().reset();
         g_graphics.setMaxTextureSize(-1);
         MapTest::TearDown();
     }
@@ -163,7 +166,7 @@ TEST_F(UIMapTest, PointsOutsideTheMapRectNameNothing)
         EXPECT_FALSE(m_map->getPosition(point).isValid());
         EXPECT_EQ(m_map->getTile(point), nullptr);
         EXPECT_FALSE(m_map->useProjectile(Item::create(Ground), point));
-        PlaceholderMapGame::setAbilityMode(0, 2);
+        abilityState().slotTargetModes[0] = 2;
         EXPECT_FALSE(m_map->castAbility(0, point));
     }
     EXPECT_TRUE(PlaceholderMapGame::takeCalls().empty());
@@ -205,25 +208,18 @@ TEST_F(UIMapTest, ProjectilesAimInEighthsOfAThousandthOfATile)
     EXPECT_FALSE(m_map->useProjectile(item, *point));
 }
 
-TEST_F(UIMapTest, AbilitiesCastByTheirTargetMode)
+// The casts that reach the session are checked with a logged-in session (tests/game); here,
+// offline, the modes that take no point of the map cast nothing.
+TEST_F(UIMapTest, AbilitiesOfOtherTargetModesCastNothing)
 {
     const std::optional<Point> point = pointOver(Position(103, 98, 7));
     ASSERT_TRUE(point);
     for(int mode : {0, 3, 4, 6}) {
-        PlaceholderMapGame::setAbilityMode(1, mode);
+        abilityState().slotAbilities[1] = 20;
+        abilityState().slotTargetModes[1] = mode;
         EXPECT_FALSE(m_map->castAbility(1, *point)) << mode;
     }
-    EXPECT_TRUE(PlaceholderMapGame::takeCalls().empty());
-
-    PlaceholderMapGame::setAbilityMode(1, 2);
-    EXPECT_TRUE(m_map->castAbility(1, *point));
-    // No creature was drawn, so there is none under the point.
-    PlaceholderMapGame::setAbilityMode(2, 1);
-    EXPECT_TRUE(m_map->castAbility(2, *point));
-    PlaceholderMapGame::setAbilityMode(3, 5);
-    EXPECT_TRUE(m_map->castAbility(3, *point));
-    EXPECT_EQ(PlaceholderMapGame::takeCalls(),
-              (std::vector<std::string>{"castGroundAbility 1 103,98,7", "castAbility 2 0", "castAbility 3 0"}));
+    EXPECT_EQ(abilityState().requestSequence, 0u);
 }
 
 TEST_F(UIMapTest, ACreatureIsInViewOnlyWhereTheMapShowsIt)
