@@ -5,8 +5,19 @@
 
 #include <client/map/direction.h>
 #include <client/map/position.h>
+#include <client/objects/missile.h>
 #include <client/objects/outfit.h>
+#include <framework/net/inputmessage.h>
 #include <framework/net/protocol.h>
+
+class Thing;
+class Creature;
+class Item;
+class StaticText;
+using ThingPtr = stdext::shared_object_ptr<Thing>;
+using CreaturePtr = stdext::shared_object_ptr<Creature>;
+using ItemPtr = stdext::shared_object_ptr<Item>;
+using StaticTextPtr = stdext::shared_object_ptr<StaticText>;
 
 class ProtocolGame;
 using ProtocolGamePtr = stdext::shared_object_ptr<ProtocolGame>;
@@ -166,6 +177,63 @@ public:
     // What was sent so far, and forgets it.
     std::vector<SentMessage> takeSentMessages();
 
+    // The shared wire forms of positions, things and looks (protocolgamereaders.cpp). Errors
+    // that leave the message unreadable throw; the rest are logged and reading goes on.
+    Position getPosition(const InputMessagePtr& msg);
+    ThingPtr getThing(const InputMessagePtr& msg);
+    // A marker of 0 reads the marker from the message first.
+    CreaturePtr getCreature(const InputMessagePtr& msg, int marker = 0);
+    Outfit getOutfit(const InputMessagePtr& msg);
+    // An id of 0 reads the id from the message first.
+    ItemPtr getItem(const InputMessagePtr& msg, int id = 0);
+    StaticTextPtr getStaticText(const InputMessagePtr& msg);
+    // A thing already on the map, by position and stack position or by creature id.
+    ThingPtr getMappedThing(const InputMessagePtr& msg);
+
+    // The area descriptions (protocolgamemap.cpp); each returns the skip count it leaves over.
+    int setTileDescription(const InputMessagePtr& msg, Position position);
+    int setFloorDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height, int offset,
+                            int skip);
+    void setMapDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height);
+
+    // The map and world messages (protocolgamemap.cpp, protocolgametiles.cpp,
+    // protocolgameworld.cpp), by opcode.
+    void parseChangeMapAwareRange(const InputMessagePtr& msg);
+    void parseMapDescription(const InputMessagePtr& msg);
+    void parseMapMoveNorth(const InputMessagePtr& msg);
+    void parseMapMoveEast(const InputMessagePtr& msg);
+    void parseMapMoveSouth(const InputMessagePtr& msg);
+    void parseMapMoveWest(const InputMessagePtr& msg);
+    void parseUpdateTile(const InputMessagePtr& msg);
+    void parseFloorChangeUp(const InputMessagePtr& msg);
+    void parseFloorChangeDown(const InputMessagePtr& msg);
+    void parseTileAddThing(const InputMessagePtr& msg);
+    void parseTileTransformThing(const InputMessagePtr& msg);
+    void parseTileRemoveThing(const InputMessagePtr& msg);
+    void parseCreatureMove(const InputMessagePtr& msg);
+    void parseWorldLight(const InputMessagePtr& msg);
+    void parseMagicEffect(const InputMessagePtr& msg);
+    void parseAnimatedText(const InputMessagePtr& msg);
+    void parseDistanceMissile(const InputMessagePtr& msg);
+    void parseCreatureMark(const InputMessagePtr& msg);
+    void parseTrappers(const InputMessagePtr& msg);
+    void parseCreatureHealth(const InputMessagePtr& msg);
+    void parseCreatureLight(const InputMessagePtr& msg);
+    void parseCreatureOutfit(const InputMessagePtr& msg);
+    void parseCreatureSpeed(const InputMessagePtr& msg);
+    void parseCreatureSkulls(const InputMessagePtr& msg);
+    void parseCreatureShields(const InputMessagePtr& msg);
+    void parseCreatureUnpass(const InputMessagePtr& msg);
+    void parseCreaturesMark(const InputMessagePtr& msg);
+    void parsePlayerHelpers(const InputMessagePtr& msg);
+    void parseCreatureType(const InputMessagePtr& msg);
+
+    // The pending missile of effect 27 is kept only up to the next opcode that is not 131.
+    void dropPendingMissile() { m_pendingMissile = nullptr; }
+    void setPaired(bool paired) { m_paired = paired; }
+    bool isPaired() const { return m_paired; }
+    bool isMapKnown() const { return m_mapKnown; }
+
 protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
@@ -195,10 +263,18 @@ private:
     }
     static bool allowedToSend();
 
+    // The map moves: the strip entering the aware area after a step by (dx, dy).
+    void parseMapMove(const InputMessagePtr& msg, int dx, int dy);
+    // The position a move or floor change starts from: read with feature 31, else the centre.
+    Position moveStartPosition(const InputMessagePtr& msg);
+
     std::string m_accountName;
     std::string m_accountPassword;
     std::string m_authenticatorToken;
     std::string m_sessionKey;
     std::string m_characterName;
     std::vector<SentMessage> m_sent;
+    bool m_paired = false;
+    bool m_mapKnown = false;
+    MissilePtr m_pendingMissile;
 };

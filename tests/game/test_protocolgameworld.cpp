@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include "protocolgamefixture.h"
+
+#include <client/objects/effect.h>
+#include <client/objects/item.h>
+#include <tests/objects/mapobjectsfixture.h>
+#include <tests/support/dispatcherpump.h>
+
+namespace {
+
+using gametest::Wire;
+
+// The tile and world messages over creatures the map knows: a rat (0x40000001) at the centre.
+class ProtocolGameWorldTest : public gametest::ProtocolGameTest
+{
+protected:
+    static constexpr uint32 kRat = 0x40000001;
+    static constexpr Position kCentre{100, 100, 7};
+
+    void SetUp() override
+    {
+        ProtocolGameTest::SetUp();
+        g_map.setCentralPosition(kCentre);
+        g_map.addThing(Item::create(kGround), kCentre, -1);
+        m_rat = m_protocol->getCreature(Wire().newCreature(kRat, 1, "Rat").message());
+        g_map.addThing(m_rat, kCentre, -1);
+        g_dispatcher.poll();
+    }
+    void TearDown() override
+    {
+        m_rat = nullptr;
+        ProtocolGameTest::TearDown();
+    }
+
+    // Lua handlers on the rat that write these events into the g_game event log.
+    void recordRat(std::initializer_list<const char*> names)
+    {
+        g_lua.pushObject(m_rat);
+        g_lua.setGlobal("rat");
+        for(const char* name : names)
+            test::runLua(std::string("rat.") + name + " = function(self) events[#events + 1] = '" + name + "' end");
+        test::runLua("rat = nil");
+    }
+
+    CreaturePtr m_rat;
+};
+
+TEST_F(ProtocolGameWorldTest, TileAddPlacesByStackPositionFrom841)
+{
+    const Position next(101, 100, 7);
+    g_map.addThing(Item::create(kGround), next, -1);
+    m_protocol->parseTileAddThing(Wire().pos(next).u8(0).item(kPlain).message());
+    EXPECT_EQ(tileIds(next), std::to_string(kPlain) + " " + std::to_string(kGround));
+
+    // Up to 840 there is no stack position and the stack priority places it.
+    useVersion(840);
+    const Position other(102, 100, 7);
+    g_map.addThing(Item::create(kGround), other, -1);
+    const InputMessagePtr msg = Wire().pos(other).item(kPlain).message();
+    m_protocol->parseTileAddThing(msg);
+    EXPECT_EQ(unread(msg), 0);
+    EXPECT_EQ(tileIds(other), std::to_string(kGround) + " " + std::to_string(kPlain));
+}
+
+TEST_F(ProtocolGameWorldTest, TransformAndRemove)
+{
+    const Position position(101, 100, 7);
+    g_map.addThing(Item::create(kGround), position, -1);
+    g_map.addThing(Item::create(kPlain), position, -1);
+    m_protocol->parseTileTransformThing(Wire().pos(position).u8(1).item(kPlain + 1).message());
+    EXPECT_EQ(tileIds(position), std::to_string(kGround) + " " + std::to_string(kPlain + 1));
+
+    // An unresolved reference still consumes the new thing.
+    const InputMessagePtr unresolved = Wire().pos(position).u8(5).item(kStackable, 3).u8(0xAB).message();
+    m_protocol->parseTileTransformThing(unresolved);
+    EXPECT_EQ(unresolved->getU8(), 0xAB);
+
+    m_protocol->parseTileRemoveThing(Wire().pos(position).u8(1).message());
+    EXPECT_EQ(tileIds(position), std::to_string(kGround));
+    m_protocol->parseTileRemoveThing(Wire().u16(0xFFFF).u32(9).message());
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "no thing at pos:101 100 7, stackpos:5 @ProtocolGame::getMappedThing",
+                            "no thing @ProtocolGame::parseTileTransformThing",
+                            "no creature with id 9 @ProtocolGame::getMappedThing",
+                            "no thing @ProtocolGame::parseTileRemoveThing",
+                        }));
+}
+
+TEST_F(ProtocolGameWorldTest, CreatureMoveToAnAdjacentTileIsAWalk)
+{
+    const Position next(101, 100, 7);
+    g_map.addThing(Item::create(kGround), next, -1);
+    recordRat({"onWalk", "onAppear", "onDisappear"});
+    m_protocol->parseCreatureMove(Wire().u16(0xFFFF).u32(kRat).pos(next).message());
+    EXPECT_EQ(events(), "onWalk");
+    EXPECT_EQ(m_rat->getPosition(), next);
+    EXPECT_EQ(tileIds(next), std::to_string(kGround) + " -");
+
+    // By position and stack position; an item is not moved.
+    m_protocol->parseCreatureMove(Wire().pos(next).u8(1).pos(kCentre).message());
+    EXPECT_EQ(m_rat->getPosition(), kCentre);
+    m_protocol->parseCreatureMove(Wire().pos(next).u8(0).pos(kCentre).message());
+    EXPECT_EQ(tileIds(next), std::to_string(kGround));
+    EXPECT_EQ(errors(), std::vector<std::string>{"no creature found to move @ProtocolGame::parseCreatureMove"});
+}
+
+TEST_F(ProtocolGameWorldTest, MissileFifteenTakesTheNextImpactEffect)
+{
+    ManualClock clock(1000000);
+    const Position target(103, 100, 7);
+    const auto missile15 = [&] { m_protocol->parseDistanceMissile(Wire().pos(kCentre).pos(target).u8(15).message()); };
+    const auto effect27 = [&](const Position& at) { m_protocol->parseMagicEffect(Wire().pos(at).u8(27).message()); };
+    // The effects at the target when a missile sent now lands (three tiles, 450 ms), then
+    // everything is left to end.
+    const auto atLanding = [&] {
+        advanceAndPump(clock, 455, 5);
+        const int effects = test::effectsAt(target);
+        advanceAndPump(clock, 2000, 50);
+        return effects;
+    };
+
+    missile15();
+    ASSERT_EQ(g_map.getFloorMissiles(7).size(), 1u);
+    effect27(target);
+    EXPECT_EQ(test::effectsAt(target), 0);
+    EXPECT_EQ(atLanding(), 1);
+
+    // Another effect between the two drops the pending missile; so does the dispatcher
+    // before any other opcode.
+    missile15();
+    effect27(Position(110, 110, 7));
+    effect27(target);
+    EXPECT_EQ(atLanding(), 0);
+    missile15();
+    m_protocol->dropPendingMissile();
+    effect27(target);
+    EXPECT_EQ(atLanding(), 0);
+
+    // Without a missile effect 27 shows nothing; other effects go on the map.
+    effect27(kCentre);
+    m_protocol->parseMagicEffect(Wire().pos(kCentre).u8(4).message());
+    EXPECT_EQ(test::effectsAt(kCentre), 1);
+}
+
+TEST_F(ProtocolGameWorldTest, InvalidEffectAndMissileIdsAreLogged)
+{
+    m_protocol->parseMagicEffect(Wire().pos(kCentre).u8(0).message());
+    m_protocol->parseMagicEffect(Wire().pos(kCentre).u8(kEffects + 1).message());
+    m_protocol->parseDistanceMissile(Wire().pos(kCentre).pos(kCentre).u8(0).message());
+    useVersion(1000, {Qzc::WideEffectId});
+    const InputMessagePtr wide = Wire().pos(kCentre).u16(300).message();
+    m_protocol->parseMagicEffect(wide);
+    EXPECT_EQ(unread(wide), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "invalid effect id 0 @ProtocolGame::parseMagicEffect",
+                            "invalid effect id 41 @ProtocolGame::parseMagicEffect",
+                            "invalid missile id 0 @ProtocolGame::parseDistanceMissile",
+                            "invalid effect id 300 @ProtocolGame::parseMagicEffect",
+                        }));
+    EXPECT_TRUE(g_map.getFloorMissiles(7).empty());
+}
+
+TEST_F(ProtocolGameWorldTest, CreaturePropertyMessages)
+{
+    recordRat({"onHealthPercentChange", "onSkullChange", "onShieldChange", "onTypeChange", "onSpeedChange",
+               "onBaseSpeedChange", "onOutfitChange"});
+    m_protocol->parseCreatureHealth(Wire().u32(kRat).u8(30).message());
+    m_protocol->parseCreatureSkulls(Wire().u32(kRat).u8(4).message());
+    m_protocol->parseCreatureShields(Wire().u32(kRat).u8(2).message());
+    m_protocol->parseCreatureType(Wire().u32(kRat).u8(1).message());
+    m_protocol->parseCreatureOutfit(Wire().u32(kRat).outfit(40, 1, 1, 1, 1).message());
+    m_protocol->parseCreatureUnpass(Wire().u32(kRat).u8(0).message());
+    m_protocol->parseCreatureLight(Wire().u32(kRat).u8(7).u8(8).message());
+    EXPECT_EQ(events(), "onHealthPercentChange onSkullChange onShieldChange onTypeChange onOutfitChange");
+    EXPECT_EQ(m_rat->getHealthPercent(), 30);
+    EXPECT_EQ(m_rat->getOutfit().getId(), 40);
+    EXPECT_TRUE(m_rat->isPassable());
+    EXPECT_EQ(m_rat->getLight().intensity, 7);
+
+    m_protocol->parseCreatureSpeed(Wire().u32(kRat).u16(300).message());
+    EXPECT_EQ(events(), "onSpeedChange");
+    useVersion(1059);
+    m_protocol->parseCreatureSpeed(Wire().u32(kRat).u16(150).u16(310).message());
+    EXPECT_EQ(events(), "onSpeedChange onBaseSpeedChange");
+    EXPECT_EQ(m_rat->getSpeed(), 310);
+    EXPECT_EQ(m_rat->getBaseSpeed(), 150);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ProtocolGameWorldTest, UnknownCreaturesAreLoggedByMessageKind)
+{
+    const uint32 ghost = 5;
+    const std::vector<Wire> logged = {
+        Wire().u32(ghost).u8(1), Wire().u32(ghost).u8(1).u8(1), Wire().u32(ghost).outfit(40), Wire().u32(ghost).u8(1),
+        Wire().u32(ghost).u8(1), Wire().u32(ghost).u8(1),       Wire().u32(ghost).u8(1),
+    };
+    m_protocol->parseCreatureMark(logged[0].message());
+    m_protocol->parseCreatureLight(logged[1].message());
+    m_protocol->parseCreatureOutfit(logged[2].message());
+    m_protocol->parseCreatureSkulls(logged[3].message());
+    m_protocol->parseCreatureShields(logged[4].message());
+    m_protocol->parseCreatureUnpass(logged[5].message());
+    m_protocol->parseCreatureType(logged[6].message());
+    EXPECT_EQ(errors().size(), 7u);
+
+    // Health and speed stay silent; helpers name the id.
+    m_protocol->parseCreatureHealth(Wire().u32(ghost).u8(1).message());
+    m_protocol->parseCreatureSpeed(Wire().u32(ghost).u16(1).message());
+    m_protocol->parsePlayerHelpers(Wire().u32(ghost).u16(3).message());
+    EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature with id 5 @ProtocolGame::parsePlayerHelpers"});
+    m_protocol->parsePlayerHelpers(Wire().u32(kRat).u16(3).message());
+    EXPECT_EQ(events(), "onPlayerHelpersUpdate(3)");
+}
+
+TEST_F(ProtocolGameWorldTest, MarksAndTrappers)
+{
+    m_protocol->parseCreatureMark(Wire().u32(kRat).u8(30).message());
+    EXPECT_TRUE(m_rat->isShowingTimedSquare());
+
+    // Up to 1034 a count leads; 0 carries nothing more.
+    useVersion(1034);
+    const InputMessagePtr none = Wire().u8(0).u8(0xAB).message();
+    m_protocol->parseCreaturesMark(none);
+    EXPECT_EQ(none->getU8(), 0xAB);
+    m_protocol->parseCreaturesMark(Wire().u8(2).u32(kRat).u8(2).u8(180).u32(6).u8(1).u8(5).message());
+    EXPECT_TRUE(m_rat->isShowingStaticSquare());
+    EXPECT_EQ(m_rat->getStaticSquareColor(), Color(255, 0, 0));
+    // From 1035 exactly one entry, without a count.
+    useVersion(1035);
+    const InputMessagePtr one = Wire().u32(kRat).u8(2).u8(255).message();
+    m_protocol->parseCreaturesMark(one);
+    EXPECT_EQ(unread(one), 0);
+    EXPECT_FALSE(m_rat->isShowingStaticSquare());
+    EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature @ProtocolGame::parseCreaturesMark"});
+
+    Wire nine = Wire().u8(9);
+    for(int i = 0; i < 9; ++i)
+        nine.u32(kRat);
+    const InputMessagePtr trappers = nine.message();
+    m_protocol->parseTrappers(trappers);
+    EXPECT_EQ(unread(trappers), 0);
+    EXPECT_EQ(errors(), std::vector<std::string>{"too many trappers @ProtocolGame::parseTrappers"});
+    m_protocol->parseTrappers(Wire().u8(2).u32(kRat).u32(6).message());
+    EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature @ProtocolGame::parseTrappers"});
+}
+
+TEST_F(ProtocolGameWorldTest, WorldLightAndAnimatedText)
+{
+    m_protocol->parseWorldLight(Wire().u8(40).u8(215).message());
+    EXPECT_EQ(g_map.getLight().intensity, 40);
+    EXPECT_EQ(g_map.getLight().color, 215);
+
+    m_protocol->parseAnimatedText(Wire().pos(kCentre).u8(180).str("12").message());
+    ASSERT_EQ(g_map.getAnimatedTexts().size(), 1u);
+    const AnimatedTextPtr text = g_map.getAnimatedTexts().front();
+    EXPECT_EQ(text->getCachedText().getText(), "12");
+    EXPECT_EQ(text->getColor(), Color(255, 0, 0));
+    EXPECT_EQ(text->getPosition(), kCentre);
+}
+
+} // namespace
