@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocolgamefixture.h"
+#include "protocolreaderfixture.h"
 
 #include <client/objects/item.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 using gametest::Wire;
 
-class ProtocolGameMapTest : public gametest::ProtocolGameTest
+class ProtocolGameMapTest : public gametest::ProtocolReaderTest
 {
 protected:
     // One tile per floor: the aware area of the centre alone.

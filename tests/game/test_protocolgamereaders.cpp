@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocolgamefixture.h"
+#include "protocolreaderfixture.h"
 
 #include <client/objects/item.h>
 #include <client/objects/statictext.h>
@@ -9,7 +9,7 @@ namespace {
 
 using gametest::Wire;
 
-class ProtocolGameReadersTest : public gametest::ProtocolGameTest
+class ProtocolGameReadersTest : public gametest::ProtocolReaderTest
 {
 protected:
     // The error text of a reader run on these bytes, or "" when it does not throw.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocolgamefixture.h"
+#include "protocolreaderfixture.h"
 
 #include <client/objects/effect.h>
 #include <client/objects/item.h>
@@ -12,7 +12,7 @@ namespace {
 using gametest::Wire;
 
 // The tile and world messages over creatures the map knows: a rat (0x40000001) at the centre.
-class ProtocolGameWorldTest : public gametest::ProtocolGameTest
+class ProtocolGameWorldTest : public gametest::ProtocolReaderTest
 {
 protected:
     static constexpr uint32 kRat = 0x40000001;
@@ -20,7 +20,7 @@ protected:
 
     void SetUp() override
     {
-        ProtocolGameTest::SetUp();
+        ProtocolReaderTest::SetUp();
         g_map.setCentralPosition(kCentre);
         g_map.addThing(Item::create(kGround), kCentre, -1);
         m_rat = m_protocol->getCreature(Wire().newCreature(kRat, 1, "Rat").message());
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         m_rat = nullptr;
-        ProtocolGameTest::TearDown();
+        ProtocolReaderTest::TearDown();
     }
 
     // Lua handlers on the rat that write these events into the g_game event log.

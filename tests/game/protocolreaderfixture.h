@@ -26,7 +26,7 @@ namespace gametest {
 /// 105 to 120 plain; creature look types 1 to 300; effects 1 to 40; missiles 1 to 20. Client
 /// version 1000 with every optional field of the readers off; the local player (id 0, named
 /// "Hero") is known to g_game; the protocol is paired.
-class ProtocolGameTest : public test::ResourceDirTest
+class ProtocolReaderTest : public test::ResourceDirTest
 {
 protected:
     static constexpr int kGround = 100;
