@@ -1,5 +1,8 @@
-// Creature property changes, magic effects, missiles, rising texts and the world light.
+// Creature property changes, magic effects, missiles, rising texts and the world light, and
+// the opcode table entries of the whole world group (readers, map, tiles and these).
 #include <client/game/protocolgame.h>
+
+#include <utility>
 
 #include <client/game/game.h>
 #include <client/map/light.h>
@@ -7,6 +10,7 @@
 #include <client/objects/animatedtext.h>
 #include <client/objects/creature.h>
 #include <client/objects/effect.h>
+#include <client/objects/missile.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/logger.h>
 #include <framework/stdext/format.h>
@@ -31,6 +35,39 @@ CreaturePtr knownCreature(uint32 id)
 }
 
 } // namespace
+
+void ProtocolGame::registerWorldHandlers(HandlerTable& table)
+{
+    table[51] = &ProtocolGame::parseChangeMapAwareRange;
+    table[100] = &ProtocolGame::parseMapDescription;
+    table[101] = &ProtocolGame::parseMapMoveNorth;
+    table[102] = &ProtocolGame::parseMapMoveEast;
+    table[103] = &ProtocolGame::parseMapMoveSouth;
+    table[104] = &ProtocolGame::parseMapMoveWest;
+    table[105] = &ProtocolGame::parseUpdateTile;
+    table[106] = &ProtocolGame::parseTileAddThing;
+    table[107] = &ProtocolGame::parseTileTransformThing;
+    table[108] = &ProtocolGame::parseTileRemoveThing;
+    table[109] = &ProtocolGame::parseCreatureMove;
+    table[130] = &ProtocolGame::parseWorldLight;
+    table[131] = &ProtocolGame::parseMagicEffect;
+    table[132] = &ProtocolGame::parseAnimatedText;
+    table[133] = &ProtocolGame::parseDistanceMissile;
+    table[134] = &ProtocolGame::parseCreatureMark;
+    table[135] = &ProtocolGame::parseTrappers;
+    table[140] = &ProtocolGame::parseCreatureHealth;
+    table[141] = &ProtocolGame::parseCreatureLight;
+    table[142] = &ProtocolGame::parseCreatureOutfit;
+    table[143] = &ProtocolGame::parseCreatureSpeed;
+    table[144] = &ProtocolGame::parseCreatureSkulls;
+    table[145] = &ProtocolGame::parseCreatureShields;
+    table[146] = &ProtocolGame::parseCreatureUnpass;
+    table[147] = &ProtocolGame::parseCreaturesMark;
+    table[148] = &ProtocolGame::parsePlayerHelpers;
+    table[149] = &ProtocolGame::parseCreatureType;
+    table[190] = &ProtocolGame::parseFloorChangeUp;
+    table[191] = &ProtocolGame::parseFloorChangeDown;
+}
 
 void ProtocolGame::parseWorldLight(const InputMessagePtr& msg)
 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <client/game/protocolgame.h>
-#include <client/game/protocolgamereaderluafunctions.h>
+#include <client/game/protocolgameluafunctions.h>
 #include <client/map/map.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/localplayer.h>
@@ -25,7 +25,7 @@ namespace gametest {
 /// appearances: 100 ground, 101 stackable, 102 fluid container, 103 splash, 104 three phases,
 /// 105 to 120 plain; creature look types 1 to 300; effects 1 to 40; missiles 1 to 20. Client
 /// version 1000 with every optional field of the readers off; the local player (id 0, named
-/// "Hero") is known to g_game; the protocol is paired.
+/// "Hero") is known to g_game; the protocol is paired. The handlers run through parseMessage.
 class ProtocolReaderTest : public test::ResourceDirTest
 {
 protected:
@@ -46,8 +46,7 @@ protected:
         m_lua.SetUp();
         registerTileLuaFunctions();
         registerNetLuaFunctions();
-        g_lua.registerClass<ProtocolGame, Protocol>();
-        registerProtocolGameReaderLuaFunctions();
+        registerProtocolGameLuaFunctions();
         test::runLua(R"lua(
             for _, name in ipairs({'onMapKnown', 'onMapDescription', 'onMapChangeAwareRange'}) do
                 g_game[name] = function(...)
@@ -63,7 +62,7 @@ protected:
         m_player->setName("Hero");
         g_game.setLocalPlayer(m_player);
         m_protocol = ProtocolGamePtr(new ProtocolGame);
-        m_protocol->setPaired(true);
+        parse(Wire().u8(57).u8(2));
         g_map.setAwareRange(Map::kDefaultAwareRange);
     }
     void TearDown() override
@@ -80,10 +79,12 @@ protected:
         ResourceDirTest::TearDown();
     }
 
-    // The version with the readers' optional fields off, then these on.
+    // The version with the readers' optional fields off, then these on. The pending-game step
+    // stays on, so that no message starts the game.
     static void useVersion(int version, std::initializer_list<Qzc::GameFeature> features = {})
     {
         g_game.setClientVersion(version);
+        g_game.setFeature(Qzc::PendingGameStep, true);
         for(Qzc::GameFeature feature :
             {Qzc::Mounts, Qzc::TileLeadingValue, Qzc::CreatureTypeByte, Qzc::AnimatedItemByte, Qzc::WideEffectId,
              Qzc::ExplicitMovePosition, Qzc::MarkBytes, Qzc::WideLookType, Qzc::OutfitAddons, Qzc::CreatureExtraByte,
@@ -122,14 +123,24 @@ protected:
         return shown;
     }
 
+    // Runs one message of these records through the dispatcher and answers it, read as far as
+    // the dispatcher got.
+    InputMessagePtr parse(const Wire& records)
+    {
+        const InputMessagePtr msg = records.message();
+        m_protocol->parseMessage(msg);
+        return msg;
+    }
+
     // What is left unread of a message after a handler.
     static int unread(const InputMessagePtr& msg) { return msg->getUnreadSize(); }
 
-    // The client ids of the things on a tile, bottom first ("-" for a creature).
+    // The client ids of the things on a tile, bottom first ("-" for a creature); "none" for no
+    // tile or an empty stack.
     static std::string tileIds(const Position& position)
     {
         const TilePtr& tile = g_map.getTile(position);
-        if(!tile)
+        if(!tile || tile->isEmpty())
             return "none";
         std::string ids;
         for(const ThingPtr& thing : tile->getThings())

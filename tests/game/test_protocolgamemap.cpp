@@ -14,16 +14,15 @@ protected:
     // One tile per floor: the aware area of the centre alone.
     static void singleTileRange() { g_map.setAwareRange(AwareRange{0, 0, 0, 0}); }
 
-    // Runs a handler and answers the error it throws, or "".
-    template<typename F>
-    static std::string thrown(F&& handler)
+    // The reason the dispatcher gives for a message it could not read, or "" when it read it.
+    std::string failure(const Wire& records)
     {
-        try {
-            handler();
-        } catch(const std::exception& e) {
-            return e.what();
-        }
-        return "";
+        parse(records);
+        const std::vector<std::string> logged = errors();
+        if(logged.empty())
+            return "";
+        const std::string& line = logged.back();
+        return line.substr(line.find("): ") + 3);
     }
 
     // Items with ids kPlain, kPlain + 1, ... on single tiles, one per floor read.
@@ -157,12 +156,8 @@ TEST_F(ProtocolGameMapTest, FloorChangesReadTheFloorsThatComeIntoView)
         const Position centre(100, 100, static_cast<int16>(c.fromZ));
         g_map.setCentralPosition(centre);
         const int floors = static_cast<int>(c.floorsAndOffsets.size());
-        const InputMessagePtr msg = floorsMarked(floors).u8(0xAB).message();
-        if(c.opcode == 190)
-            m_protocol->parseFloorChangeUp(msg);
-        else
-            m_protocol->parseFloorChangeDown(msg);
-        EXPECT_EQ(msg->getU8(), 0xAB) << c.opcode << " from " << c.fromZ;
+        const InputMessagePtr msg = parse(Wire().u8(c.opcode).raw(floorsMarked(floors)));
+        EXPECT_EQ(unread(msg), 0) << c.opcode << " from " << c.fromZ;
         const int newZ = c.fromZ + (c.opcode == 190 ? -1 : 1);
         for(int i = 0; i < floors; ++i) {
             const auto [nz, offset] = c.floorsAndOffsets[i];
@@ -178,24 +173,20 @@ TEST_F(ProtocolGameMapTest, FloorsOutsideTheMapAreRefusedBeforeTheMapChanges)
     const Position centre(100, 100, 7);
     g_map.setCentralPosition(centre);
     fill(centre);
-    EXPECT_EQ(thrown([&] { m_protocol->parseMapDescription(Wire().pos(Position(100, 100, 16)).message()); }),
-              "invalid floor 16");
+    EXPECT_EQ(failure(Wire().u8(100).pos(Position(100, 100, 16)).item(kPlain).end()), "invalid floor 16");
     EXPECT_EQ(g_map.getCentralPosition(), centre);
     EXPECT_EQ(tileIds(centre), std::to_string(kGround));
 
     g_map.setCentralPosition(Position(100, 100, 0));
-    EXPECT_EQ(thrown([&] { m_protocol->parseFloorChangeUp(Wire().message()); }), "invalid floor -1");
+    EXPECT_EQ(failure(Wire().u8(190)), "invalid floor -1");
     g_map.setCentralPosition(Position(100, 100, 15));
-    EXPECT_EQ(thrown([&] { m_protocol->parseFloorChangeDown(Wire().message()); }), "invalid floor 16");
+    EXPECT_EQ(failure(Wire().u8(191)), "invalid floor 16");
 
     useVersion(1000, {Qzc::ExplicitMovePosition});
     g_map.setCentralPosition(centre);
-    EXPECT_EQ(thrown([&] { m_protocol->parseMapMoveNorth(Wire().pos(Position(100, 100, 200)).message()); }),
-              "invalid floor 200");
-    EXPECT_EQ(thrown([&] { m_protocol->parseFloorChangeUp(Wire().pos(Position(100, 100, 0)).message()); }),
-              "invalid floor -1");
-    EXPECT_EQ(thrown([&] { m_protocol->parseFloorChangeDown(Wire().pos(Position(100, 100, 15)).message()); }),
-              "invalid floor 16");
+    EXPECT_EQ(failure(Wire().u8(101).pos(Position(100, 100, 200))), "invalid floor 200");
+    EXPECT_EQ(failure(Wire().u8(190).pos(Position(100, 100, 0))), "invalid floor -1");
+    EXPECT_EQ(failure(Wire().u8(191).pos(Position(100, 100, 15))), "invalid floor 16");
     EXPECT_EQ(g_map.getCentralPosition(), centre);
     EXPECT_FALSE(m_protocol->isMapKnown());
 }
@@ -205,11 +196,11 @@ TEST_F(ProtocolGameMapTest, MapDescriptionSetsTheCentreAndRaisesItsEventsAfterTh
     const Position centre(100, 100, 7);
     // 18 x 14 tiles on each of 8 floors; the first tile holds a ground, the rest are skipped.
     const int tiles = 18 * 14 * 8;
-    const InputMessagePtr msg = Wire().pos(centre).item(kGround).end(255).raw(skipped(tiles - 256)).message();
-    m_protocol->parseMapDescription(msg);
+    // The aware-range change after it raises its event at once, so it comes first.
+    const InputMessagePtr msg =
+        parse(Wire().u8(100).pos(centre).item(kGround).end(255).raw(skipped(tiles - 256)).u8(51).u8(18).u8(14));
     EXPECT_EQ(unread(msg), 0);
-    EXPECT_EQ(test::evalLua("#events"), "0");
-    EXPECT_EQ(events(), "onMapKnown() onMapDescription()");
+    EXPECT_EQ(events(), "onMapChangeAwareRange(18,14) onMapKnown() onMapDescription()");
     EXPECT_EQ(m_player->getPosition(), centre);
     EXPECT_EQ(g_map.getCentralPosition(), centre);
     EXPECT_EQ(tileIds(Position(92, 94, 7)), std::to_string(kGround));
@@ -217,7 +208,7 @@ TEST_F(ProtocolGameMapTest, MapDescriptionSetsTheCentreAndRaisesItsEventsAfterTh
 
     // Later descriptions leave the player where it is and raise only the description event.
     const Position next(110, 100, 7);
-    m_protocol->parseMapDescription(Wire().pos(next).raw(skipped(tiles)).message());
+    parse(Wire().u8(100).pos(next).raw(skipped(tiles)));
     EXPECT_EQ(m_player->getPosition(), centre);
     EXPECT_EQ(events(), "onMapDescription()");
     EXPECT_EQ(g_map.getCentralPosition(), next);
@@ -244,19 +235,12 @@ TEST_F(ProtocolGameMapTest, MapMovesDescribeTheEnteringStrip)
         for(const auto& c : cases) {
             g_map.clean();
             g_map.setCentralPosition(explicitPosition ? Position(1, 1, 7) : centre);
-            Wire wire;
+            Wire wire = Wire().u8(c.opcode);
             if(explicitPosition)
                 wire.pos(centre);
             // The strip's first tile on floor 7 holds a ground; the rest of the floors are empty.
-            wire.item(kGround).end(c.tiles * 8 - 1).u8(0xAB);
-            const InputMessagePtr msg = wire.message();
-            switch(c.opcode) {
-            case 101: m_protocol->parseMapMoveNorth(msg); break;
-            case 102: m_protocol->parseMapMoveEast(msg); break;
-            case 103: m_protocol->parseMapMoveSouth(msg); break;
-            default: m_protocol->parseMapMoveWest(msg); break;
-            }
-            EXPECT_EQ(msg->getU8(), 0xAB) << c.opcode;
+            wire.item(kGround).end(c.tiles * 8 - 1);
+            EXPECT_EQ(unread(parse(wire)), 0) << c.opcode;
             EXPECT_EQ(tileIds(c.firstTile), std::to_string(kGround)) << c.opcode;
             EXPECT_EQ(g_map.getCentralPosition(), c.moved) << c.opcode;
         }
@@ -267,8 +251,7 @@ TEST_F(ProtocolGameMapTest, TileUpdateReplacesOneTile)
 {
     const Position position(100, 100, 7);
     fill(position, kPlain);
-    const InputMessagePtr msg = Wire().pos(position).item(kGround).item(kStackable, 3).end(4).message();
-    m_protocol->parseUpdateTile(msg);
+    const InputMessagePtr msg = parse(Wire().u8(105).pos(position).item(kGround).item(kStackable, 3).end(4));
     EXPECT_EQ(unread(msg), 0);
     EXPECT_EQ(tileIds(position), std::to_string(kGround) + " " + std::to_string(kStackable));
     EXPECT_EQ(tileIds(Position(100, 101, 7)), "none");
@@ -276,13 +259,13 @@ TEST_F(ProtocolGameMapTest, TileUpdateReplacesOneTile)
 
 TEST_F(ProtocolGameMapTest, AwareRangeChangeKeepsTheExtraTileRightAndBelow)
 {
-    m_protocol->parseChangeMapAwareRange(Wire().u8(18).u8(14).message());
+    parse(Wire().u8(51).u8(18).u8(14));
     EXPECT_EQ(g_map.getAwareRange(), (AwareRange{6, 9, 7, 8}));
     // Called at once, not posted.
     EXPECT_EQ(test::evalLua("#events"), "1");
     EXPECT_EQ(events(), "onMapChangeAwareRange(18,14)");
 
-    m_protocol->parseChangeMapAwareRange(Wire().u8(17).u8(15).message());
+    parse(Wire().u8(51).u8(17).u8(15));
     EXPECT_EQ(g_map.getAwareRange(), (AwareRange{7, 8, 7, 8}));
     EXPECT_EQ(events(), "onMapChangeAwareRange(17,15)");
 }

@@ -317,7 +317,8 @@ TEST_F(ProtocolGameReadersTest, ItemizationPresentationTable)
     }
     EXPECT_EQ(thrown(Wire().item(kItems + 1)), "unable to create item with invalid id 121");
 
-    m_protocol->setPaired(false);
+    // A protocol before its pairing exchange.
+    m_protocol = ProtocolGamePtr(new ProtocolGame);
     EXPECT_EQ(thrown(Wire().item(kPlain)), "Paired itemization server required");
 }
 

@@ -50,15 +50,14 @@ TEST_F(ProtocolGameWorldTest, TileAddPlacesByStackPositionFrom841)
 {
     const Position next(101, 100, 7);
     g_map.addThing(Item::create(kGround), next, -1);
-    m_protocol->parseTileAddThing(Wire().pos(next).u8(0).item(kPlain).message());
+    parse(Wire().u8(106).pos(next).u8(0).item(kPlain));
     EXPECT_EQ(tileIds(next), std::to_string(kPlain) + " " + std::to_string(kGround));
 
     // Up to 840 there is no stack position and the stack priority places it.
     useVersion(840);
     const Position other(102, 100, 7);
     g_map.addThing(Item::create(kGround), other, -1);
-    const InputMessagePtr msg = Wire().pos(other).item(kPlain).message();
-    m_protocol->parseTileAddThing(msg);
+    const InputMessagePtr msg = parse(Wire().u8(106).pos(other).item(kPlain));
     EXPECT_EQ(unread(msg), 0);
     EXPECT_EQ(tileIds(other), std::to_string(kGround) + " " + std::to_string(kPlain));
 }
@@ -68,17 +67,16 @@ TEST_F(ProtocolGameWorldTest, TransformAndRemove)
     const Position position(101, 100, 7);
     g_map.addThing(Item::create(kGround), position, -1);
     g_map.addThing(Item::create(kPlain), position, -1);
-    m_protocol->parseTileTransformThing(Wire().pos(position).u8(1).item(kPlain + 1).message());
+    parse(Wire().u8(107).pos(position).u8(1).item(kPlain + 1));
     EXPECT_EQ(tileIds(position), std::to_string(kGround) + " " + std::to_string(kPlain + 1));
 
-    // An unresolved reference still consumes the new thing.
-    const InputMessagePtr unresolved = Wire().pos(position).u8(5).item(kStackable, 3).u8(0xAB).message();
-    m_protocol->parseTileTransformThing(unresolved);
-    EXPECT_EQ(unresolved->getU8(), 0xAB);
+    // An unresolved reference still consumes the new thing: the world light after it is read.
+    parse(Wire().u8(107).pos(position).u8(5).item(kStackable, 3).u8(130).u8(33).u8(1));
+    EXPECT_EQ(g_map.getLight().intensity, 33);
 
-    m_protocol->parseTileRemoveThing(Wire().pos(position).u8(1).message());
+    parse(Wire().u8(108).pos(position).u8(1));
     EXPECT_EQ(tileIds(position), std::to_string(kGround));
-    m_protocol->parseTileRemoveThing(Wire().u16(0xFFFF).u32(9).message());
+    parse(Wire().u8(108).u16(0xFFFF).u32(9));
     EXPECT_EQ(errors(), (std::vector<std::string>{
                             "no thing at pos:101 100 7, stackpos:5 @ProtocolGame::getMappedThing",
                             "no thing @ProtocolGame::parseTileTransformThing",
@@ -92,15 +90,15 @@ TEST_F(ProtocolGameWorldTest, CreatureMoveToAnAdjacentTileIsAWalk)
     const Position next(101, 100, 7);
     g_map.addThing(Item::create(kGround), next, -1);
     recordRat({"onWalk", "onAppear", "onDisappear"});
-    m_protocol->parseCreatureMove(Wire().u16(0xFFFF).u32(kRat).pos(next).message());
+    parse(Wire().u8(109).u16(0xFFFF).u32(kRat).pos(next));
     EXPECT_EQ(events(), "onWalk");
     EXPECT_EQ(m_rat->getPosition(), next);
     EXPECT_EQ(tileIds(next), std::to_string(kGround) + " -");
 
     // By position and stack position; an item is not moved.
-    m_protocol->parseCreatureMove(Wire().pos(next).u8(1).pos(kCentre).message());
+    parse(Wire().u8(109).pos(next).u8(1).pos(kCentre));
     EXPECT_EQ(m_rat->getPosition(), kCentre);
-    m_protocol->parseCreatureMove(Wire().pos(next).u8(0).pos(kCentre).message());
+    parse(Wire().u8(109).pos(next).u8(0).pos(kCentre));
     EXPECT_EQ(tileIds(next), std::to_string(kGround));
     EXPECT_EQ(errors(), std::vector<std::string>{"no creature found to move @ProtocolGame::parseCreatureMove"});
 }
@@ -109,8 +107,8 @@ TEST_F(ProtocolGameWorldTest, MissileFifteenTakesTheNextImpactEffect)
 {
     ManualClock clock(1000000);
     const Position target(103, 100, 7);
-    const auto missile15 = [&] { m_protocol->parseDistanceMissile(Wire().pos(kCentre).pos(target).u8(15).message()); };
-    const auto effect27 = [&](const Position& at) { m_protocol->parseMagicEffect(Wire().pos(at).u8(27).message()); };
+    const Wire missile15 = Wire().u8(133).pos(kCentre).pos(target).u8(15);
+    const auto effect27 = [&](const Position& at) { return Wire().u8(131).pos(at).u8(27); };
     // The effects at the target when a missile sent now lands (three tiles, 450 ms), then
     // everything is left to end.
     const auto atLanding = [&] {
@@ -120,38 +118,37 @@ TEST_F(ProtocolGameWorldTest, MissileFifteenTakesTheNextImpactEffect)
         return effects;
     };
 
-    missile15();
+    parse(Wire(missile15).raw(effect27(target)));
     ASSERT_EQ(g_map.getFloorMissiles(7).size(), 1u);
-    effect27(target);
     EXPECT_EQ(test::effectsAt(target), 0);
     EXPECT_EQ(atLanding(), 1);
+    // Also when the effect opens the next message.
+    parse(missile15);
+    parse(effect27(target));
+    EXPECT_EQ(atLanding(), 1);
 
-    // Another effect between the two drops the pending missile; so does the dispatcher
-    // before any other opcode.
-    missile15();
-    effect27(Position(110, 110, 7));
-    effect27(target);
+    // Any record between the two drops the pending missile, another effect among them.
+    parse(Wire(missile15).raw(effect27(Position(110, 110, 7))).raw(effect27(target)));
     EXPECT_EQ(atLanding(), 0);
-    missile15();
-    m_protocol->dropPendingMissile();
-    effect27(target);
+    parse(Wire(missile15).u8(130).u8(10).u8(1).raw(effect27(target)));
     EXPECT_EQ(atLanding(), 0);
+    // An effect somewhere else is not the missile's.
+    parse(Wire(missile15).raw(effect27(Position(104, 100, 7))));
+    EXPECT_EQ(atLanding(), 0);
+    EXPECT_EQ(test::effectsAt(Position(104, 100, 7)), 0);
 
     // Without a missile effect 27 shows nothing; other effects go on the map.
-    effect27(kCentre);
-    m_protocol->parseMagicEffect(Wire().pos(kCentre).u8(4).message());
+    parse(effect27(kCentre).u8(131).pos(kCentre).u8(4));
     EXPECT_EQ(test::effectsAt(kCentre), 1);
 }
 
 TEST_F(ProtocolGameWorldTest, InvalidEffectAndMissileIdsAreLogged)
 {
-    m_protocol->parseMagicEffect(Wire().pos(kCentre).u8(0).message());
-    m_protocol->parseMagicEffect(Wire().pos(kCentre).u8(kEffects + 1).message());
-    m_protocol->parseDistanceMissile(Wire().pos(kCentre).pos(kCentre).u8(0).message());
+    parse(Wire().u8(131).pos(kCentre).u8(0));
+    parse(Wire().u8(131).pos(kCentre).u8(kEffects + 1));
+    parse(Wire().u8(133).pos(kCentre).pos(kCentre).u8(0));
     useVersion(1000, {Qzc::WideEffectId});
-    const InputMessagePtr wide = Wire().pos(kCentre).u16(300).message();
-    m_protocol->parseMagicEffect(wide);
-    EXPECT_EQ(unread(wide), 0);
+    EXPECT_EQ(unread(parse(Wire().u8(131).pos(kCentre).u16(300))), 0);
     EXPECT_EQ(errors(), (std::vector<std::string>{
                             "invalid effect id 0 @ProtocolGame::parseMagicEffect",
                             "invalid effect id 41 @ProtocolGame::parseMagicEffect",
@@ -165,23 +162,23 @@ TEST_F(ProtocolGameWorldTest, CreaturePropertyMessages)
 {
     recordRat({"onHealthPercentChange", "onSkullChange", "onShieldChange", "onTypeChange", "onSpeedChange",
                "onBaseSpeedChange", "onOutfitChange"});
-    m_protocol->parseCreatureHealth(Wire().u32(kRat).u8(30).message());
-    m_protocol->parseCreatureSkulls(Wire().u32(kRat).u8(4).message());
-    m_protocol->parseCreatureShields(Wire().u32(kRat).u8(2).message());
-    m_protocol->parseCreatureType(Wire().u32(kRat).u8(1).message());
-    m_protocol->parseCreatureOutfit(Wire().u32(kRat).outfit(40, 1, 1, 1, 1).message());
-    m_protocol->parseCreatureUnpass(Wire().u32(kRat).u8(0).message());
-    m_protocol->parseCreatureLight(Wire().u32(kRat).u8(7).u8(8).message());
+    parse(Wire().u8(140).u32(kRat).u8(30));
+    parse(Wire().u8(144).u32(kRat).u8(4));
+    parse(Wire().u8(145).u32(kRat).u8(2));
+    parse(Wire().u8(149).u32(kRat).u8(1));
+    parse(Wire().u8(142).u32(kRat).outfit(40, 1, 1, 1, 1));
+    parse(Wire().u8(146).u32(kRat).u8(0));
+    parse(Wire().u8(141).u32(kRat).u8(7).u8(8));
     EXPECT_EQ(events(), "onHealthPercentChange onSkullChange onShieldChange onTypeChange onOutfitChange");
     EXPECT_EQ(m_rat->getHealthPercent(), 30);
     EXPECT_EQ(m_rat->getOutfit().getId(), 40);
     EXPECT_TRUE(m_rat->isPassable());
     EXPECT_EQ(m_rat->getLight().intensity, 7);
 
-    m_protocol->parseCreatureSpeed(Wire().u32(kRat).u16(300).message());
+    parse(Wire().u8(143).u32(kRat).u16(300));
     EXPECT_EQ(events(), "onSpeedChange");
     useVersion(1059);
-    m_protocol->parseCreatureSpeed(Wire().u32(kRat).u16(150).u16(310).message());
+    parse(Wire().u8(143).u32(kRat).u16(150).u16(310));
     EXPECT_EQ(events(), "onSpeedChange onBaseSpeedChange");
     EXPECT_EQ(m_rat->getSpeed(), 310);
     EXPECT_EQ(m_rat->getBaseSpeed(), 150);
@@ -191,67 +188,77 @@ TEST_F(ProtocolGameWorldTest, CreaturePropertyMessages)
 TEST_F(ProtocolGameWorldTest, UnknownCreaturesAreLoggedByMessageKind)
 {
     const uint32 ghost = 5;
-    const std::vector<Wire> logged = {
-        Wire().u32(ghost).u8(1), Wire().u32(ghost).u8(1).u8(1), Wire().u32(ghost).outfit(40), Wire().u32(ghost).u8(1),
-        Wire().u32(ghost).u8(1), Wire().u32(ghost).u8(1),       Wire().u32(ghost).u8(1),
-    };
-    m_protocol->parseCreatureMark(logged[0].message());
-    m_protocol->parseCreatureLight(logged[1].message());
-    m_protocol->parseCreatureOutfit(logged[2].message());
-    m_protocol->parseCreatureSkulls(logged[3].message());
-    m_protocol->parseCreatureShields(logged[4].message());
-    m_protocol->parseCreatureUnpass(logged[5].message());
-    m_protocol->parseCreatureType(logged[6].message());
+    // One message: the mark, light, outfit, skull, shield, passability and type of a creature
+    // the map does not know, each logged and read to its end.
+    const InputMessagePtr msg = parse(Wire()
+                                          .u8(134)
+                                          .u32(ghost)
+                                          .u8(1)
+                                          .u8(141)
+                                          .u32(ghost)
+                                          .u8(1)
+                                          .u8(1)
+                                          .u8(142)
+                                          .u32(ghost)
+                                          .outfit(40)
+                                          .u8(144)
+                                          .u32(ghost)
+                                          .u8(1)
+                                          .u8(145)
+                                          .u32(ghost)
+                                          .u8(1)
+                                          .u8(146)
+                                          .u32(ghost)
+                                          .u8(1)
+                                          .u8(149)
+                                          .u32(ghost)
+                                          .u8(1));
+    EXPECT_EQ(unread(msg), 0);
     EXPECT_EQ(errors().size(), 7u);
 
     // Health and speed stay silent; helpers name the id.
-    m_protocol->parseCreatureHealth(Wire().u32(ghost).u8(1).message());
-    m_protocol->parseCreatureSpeed(Wire().u32(ghost).u16(1).message());
-    m_protocol->parsePlayerHelpers(Wire().u32(ghost).u16(3).message());
+    parse(Wire().u8(140).u32(ghost).u8(1));
+    parse(Wire().u8(143).u32(ghost).u16(1));
+    parse(Wire().u8(148).u32(ghost).u16(3));
     EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature with id 5 @ProtocolGame::parsePlayerHelpers"});
-    m_protocol->parsePlayerHelpers(Wire().u32(kRat).u16(3).message());
+    parse(Wire().u8(148).u32(kRat).u16(3));
     EXPECT_EQ(events(), "onPlayerHelpersUpdate(3)");
 }
 
 TEST_F(ProtocolGameWorldTest, MarksAndTrappers)
 {
-    m_protocol->parseCreatureMark(Wire().u32(kRat).u8(30).message());
+    parse(Wire().u8(134).u32(kRat).u8(30));
     EXPECT_TRUE(m_rat->isShowingTimedSquare());
 
     // Up to 1034 a count leads; 0 carries nothing more.
     useVersion(1034);
-    const InputMessagePtr none = Wire().u8(0).u8(0xAB).message();
-    m_protocol->parseCreaturesMark(none);
-    EXPECT_EQ(none->getU8(), 0xAB);
-    m_protocol->parseCreaturesMark(Wire().u8(2).u32(kRat).u8(2).u8(180).u32(6).u8(1).u8(5).message());
+    parse(Wire().u8(147).u8(0).u8(130).u8(21).u8(1));
+    EXPECT_EQ(g_map.getLight().intensity, 21);
+    parse(Wire().u8(147).u8(2).u32(kRat).u8(2).u8(180).u32(6).u8(1).u8(5));
     EXPECT_TRUE(m_rat->isShowingStaticSquare());
     EXPECT_EQ(m_rat->getStaticSquareColor(), Color(255, 0, 0));
     // From 1035 exactly one entry, without a count.
     useVersion(1035);
-    const InputMessagePtr one = Wire().u32(kRat).u8(2).u8(255).message();
-    m_protocol->parseCreaturesMark(one);
-    EXPECT_EQ(unread(one), 0);
+    EXPECT_EQ(unread(parse(Wire().u8(147).u32(kRat).u8(2).u8(255))), 0);
     EXPECT_FALSE(m_rat->isShowingStaticSquare());
     EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature @ProtocolGame::parseCreaturesMark"});
 
-    Wire nine = Wire().u8(9);
+    Wire nine = Wire().u8(135).u8(9);
     for(int i = 0; i < 9; ++i)
         nine.u32(kRat);
-    const InputMessagePtr trappers = nine.message();
-    m_protocol->parseTrappers(trappers);
-    EXPECT_EQ(unread(trappers), 0);
+    EXPECT_EQ(unread(parse(nine)), 0);
     EXPECT_EQ(errors(), std::vector<std::string>{"too many trappers @ProtocolGame::parseTrappers"});
-    m_protocol->parseTrappers(Wire().u8(2).u32(kRat).u32(6).message());
+    parse(Wire().u8(135).u8(2).u32(kRat).u32(6));
     EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature @ProtocolGame::parseTrappers"});
 }
 
 TEST_F(ProtocolGameWorldTest, WorldLightAndAnimatedText)
 {
-    m_protocol->parseWorldLight(Wire().u8(40).u8(215).message());
+    parse(Wire().u8(130).u8(40).u8(215));
     EXPECT_EQ(g_map.getLight().intensity, 40);
     EXPECT_EQ(g_map.getLight().color, 215);
 
-    m_protocol->parseAnimatedText(Wire().pos(kCentre).u8(180).str("12").message());
+    parse(Wire().u8(132).pos(kCentre).u8(180).str("12"));
     ASSERT_EQ(g_map.getAnimatedTexts().size(), 1u);
     const AnimatedTextPtr text = g_map.getAnimatedTexts().front();
     EXPECT_EQ(text->getCachedText().getText(), "12");
