@@ -295,6 +295,7 @@ private:
     // The strip entering the aware area after a step by (dx, dy).
     void parseMapMove(const InputMessagePtr& msg, int dx, int dy);
     // The position a move or floor change starts from: read with feature 31, else the centre.
+    // Its floor is checked by the caller against the floor the message reaches.
     Position moveStartPosition(const InputMessagePtr& msg);
     // Single things on tiles (protocolgametiles.cpp).
     void parseTileAddThing(const InputMessagePtr& msg);
