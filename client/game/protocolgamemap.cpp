@@ -52,7 +52,7 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
             continue;
         }
         if(stackPos > kWarnedStackPos)
-            logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", describe(position), stackPos));
+            logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
         const ThingPtr thing = getThing(msg);
         g_map.addThing(thing, position, stackPos);
     }

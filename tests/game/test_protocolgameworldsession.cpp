@@ -70,8 +70,8 @@ protected:
         m_centre.x += direction == Qzc::East ? 1 : 0;
         m_centre.y += direction == Qzc::North ? -1 : 0;
         m_world.moveCreature(kPlayerId, m_centre);
-        deliver(rec::creatureMove(rec::reference(kPlayerId), m_centre) +
-                rec::mapMove(m_config, m_world, walkOpcode, from, {}, m_known));
+        m_server->push(rec::creatureMove(rec::reference(kPlayerId), m_centre) +
+                       rec::mapMove(m_config, m_world, walkOpcode, from, {}, m_known));
         // The frame loop's part: the clock moves on and the dispatcher runs the walk's steps.
         ASSERT_TRUE(nettest::pumpUntil([&] {
             g_clock.update();
@@ -92,8 +92,8 @@ TEST_F(ProtocolGameWorldSessionTest, TheServersDescriptionAndStepsLeaveTheMapAsI
 {
     m_config = session(1000, {});
     loginTo(m_config);
-    deliver(rec::pairing() + rec::loginAnswer(m_config, {kPlayerId}) +
-            rec::mapDescription(m_config, m_world, m_centre, {}, m_known));
+    m_server->push(rec::pairing() + rec::loginAnswer(m_config, {kPlayerId}) +
+                   rec::mapDescription(m_config, m_world, m_centre, {}, m_known));
     ASSERT_TRUE(nettest::pumpUntil([&] { return mapIsKnown(); }));
     EXPECT_EQ(gametest::expectMapMatchesModel(m_world, m_centre), 18 * 14 * 8);
     EXPECT_EQ(g_game.getLocalPlayer()->getPosition(), Position(1000, 1000, 7));
