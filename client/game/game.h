@@ -174,6 +174,9 @@ public:
     void useWith(const ItemPtr& item, const ThingPtr& toThing);
     void useInventoryItem(int itemId);
     void useInventoryItemWith(int itemId, const ThingPtr& toThing);
+    // The map widget's projectile throw; not bound to scripts. True for the throwable item while
+    // a player exists; sent only while actions may be performed.
+    bool useProjectile(const ItemPtr& item, int64 aimX, int64 aimY, int floor);
     int open(const ItemPtr& item, const ContainerPtr& previousContainer);
     void openParent(const ContainerPtr& container);
     void close(const ContainerPtr& container);

@@ -12,6 +12,7 @@ namespace {
 constexpr int kLookCreatureVersion = 960;
 constexpr int kCreatureItemId = 99;
 constexpr uint8 kParentContainerFloor = 254;
+constexpr uint16 kProjectileItemId = 3198;
 
 const Position kInventoryPosition(65535, 0, 0);
 
@@ -107,6 +108,16 @@ void Game::useInventoryItemWith(int itemId, const ThingPtr& toThing)
     if(!canPerformGameAction() || !toThing)
         return;
     useWithFrom(kInventoryPosition, itemId, 0, toThing);
+}
+
+bool Game::useProjectile(const ItemPtr& item, int64 aimX, int64 aimY, int floor)
+{
+    if(!item || item->getId() != kProjectileItemId || !m_localPlayer)
+        return false;
+    if(canPerformGameAction())
+        m_protocolGame->sendUseProjectile(usePosition(item), static_cast<int>(item->getId()), item->getStackPos(),
+                                          static_cast<uint32>(aimX), static_cast<uint32>(aimY), floor);
+    return true;
 }
 
 int Game::open(const ItemPtr& item, const ContainerPtr& previousContainer)

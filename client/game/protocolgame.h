@@ -91,6 +91,8 @@ public:
     void sendUseItemWith(const Position& from, int itemId, int fromStackPos, const Position& to, int toThingId,
                          int toStackPos);
     void sendUseOnCreature(const Position& position, int itemId, int stackPos, uint32 creatureId);
+    // The aim goes out as the map widget computed it.
+    void sendUseProjectile(const Position& position, int itemId, int stackPos, uint32 aimX, uint32 aimY, int aimFloor);
     void sendUpContainer(int containerId);
     void sendCloseContainer(int containerId);
     void sendRefreshContainer(int containerId);

@@ -256,6 +256,20 @@ void ProtocolGame::sendUseItemWith(const Position& from, int itemId, int fromSta
     send(msg);
 }
 
+void ProtocolGame::sendUseProjectile(const Position& position, int itemId, int stackPos, uint32 aimX, uint32 aimY,
+                                     int aimFloor)
+{
+    const OutputMessagePtr msg = message(53);
+    msg->addU8(1); // the message's one sub-command
+    addPosition(msg, position);
+    msg->addU16(static_cast<uint16>(itemId));
+    msg->addU8(static_cast<uint8>(stackPos));
+    msg->addU32(aimX);
+    msg->addU32(aimY);
+    msg->addU8(static_cast<uint8>(aimFloor));
+    send(msg);
+}
+
 void ProtocolGame::sendUseOnCreature(const Position& position, int itemId, int stackPos, uint32 creatureId)
 {
     const OutputMessagePtr msg = message(132);

@@ -5,7 +5,6 @@
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
-#include <client/placeholders/placeholdermapgame.h>
 #include <framework/graphics/painter.h>
 #include <framework/qzml/qzmlnode.h>
 
@@ -206,8 +205,8 @@ bool UIMap::useProjectile(const ItemPtr& item, const Point& point)
         return false;
     // The aim goes in 1/256 of the world point's unit, 1/8192 tile.
     const PointF world = worldPoint(point);
-    return PlaceholderMapGame::useProjectile(item, std::llround(256.0 * world.x), std::llround(256.0 * world.y),
-                                             getCameraPosition().z);
+    return g_game.useProjectile(item, std::llround(256.0 * world.x), std::llround(256.0 * world.y),
+                                getCameraPosition().z);
 }
 
 bool UIMap::castAbility(int slot, const Point& point)

@@ -320,6 +320,26 @@ TEST_F(GameActionsTest, RequestsPassTheirValuesAndTheVipListStaysInStep)
     events();
 }
 
+TEST_F(GameActionsTest, OnlyTheThrowableItemIsThrownAndARefusedThrowStillAnswersTrue)
+{
+    datgen::DatFile file;
+    file.counts[0] = 3200;
+    file.counts[1] = 128;
+    m_workDir.write("things.dat", datgen::build(file, datgen::Layout{0}));
+    ASSERT_TRUE(g_things.loadDat("things.dat"));
+    const ItemPtr item = Item::create(3198);
+    g_map.getOrCreateTile(Position(100, 101, 7))->addThing(item, 0);
+    EXPECT_FALSE(g_game.useProjectile(nullptr, 0, 0, 7));
+    EXPECT_FALSE(g_game.useProjectile(Item::create(3197), 0, 0, 7));
+
+    g_game.getLocalPlayer()->setHealthPercent(0);
+    EXPECT_TRUE(g_game.useProjectile(item, 103 * 8192, 98 * 8192, 7));
+    EXPECT_TRUE(sent().empty());
+    g_game.getLocalPlayer()->setHealthPercent(100);
+    EXPECT_TRUE(g_game.useProjectile(item, 103 * 8192, 98 * 8192, 7));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"53 useProjectile 1 100,101,7 3198 0 843776 802816 7"}));
+}
+
 TEST_F(GameActionsTest, ThingActionsSendPositionsItemIdsAndStackPositions)
 {
     CreaturePtr creature(new Creature);

@@ -89,6 +89,8 @@ std::vector<Writer> plainWriters()
          {"131 useItemWith 100,200,7 99 1 1,2,3 98 0"}},
         {[](P& p) { p.sendUseOnCreature(kPos, 99, 1, 55); }, {"132 useOnCreature 100,200,7 99 1 55"}},
         {[](P& p) { p.sendRotateItem(kPos, 99, 1); }, {"133 rotateItem 100,200,7 99 1"}},
+        {[](P& p) { p.sendUseProjectile(kPos, 3198, 2, 843776, 4294967295u, 7); },
+         {"53 useProjectile 1 100,200,7 3198 2 843776 4294967295 7"}},
         {[](P& p) {
              p.sendCloseContainer(3);
              p.sendUpContainer(4);

@@ -7,7 +7,6 @@
 #include <client/game/abilitystate.h>
 #include <client/map/mapwidgetluafunctions.h>
 #include <client/map/uimap.h>
-#include <client/placeholders/placeholdermapgame.h>
 #include <framework/graphics/graphics.h>
 #include <framework/qzml/qzmldocument.h>
 #include <framework/qzml/qzmlnode.h>
@@ -32,7 +31,6 @@ protected:
         registerUiLuaFunctions();
         registerMapWidgetLuaFunctions();
         g_ui.init();
-        PlaceholderMapGame::reset();
         abilityState().reset();
         m_map = make();
         m_map->setRect(Rect(0, 0, 300, 200));
@@ -52,7 +50,6 @@ protected:
         m_made.clear();
         m_map = nullptr;
         g_ui.terminate();
-        PlaceholderMapGame::reset();
         abilityState().reset();
         g_graphics.setMaxTextureSize(-1);
         MapTest::TearDown();
@@ -169,7 +166,6 @@ TEST_F(UIMapTest, PointsOutsideTheMapRectNameNothing)
         abilityState().slotTargetModes[0] = 2;
         EXPECT_FALSE(m_map->castAbility(0, point));
     }
-    EXPECT_TRUE(PlaceholderMapGame::takeCalls().empty());
     EXPECT_EQ(m_map->getPosition(m_map->getMapRect().center()), Position(100, 100, 7));
 }
 
@@ -196,16 +192,13 @@ TEST_F(UIMapTest, ProjectilesAimInEighthsOfAThousandthOfATile)
     ASSERT_TRUE(point);
     const Rect rect = m_map->getMapRect();
     const PointF world = m_map->getMapView()->pointToWorld(*point - rect.topLeft(), rect.size());
-    const ItemPtr item = Item::create(Common);
-    EXPECT_TRUE(m_map->useProjectile(item, *point));
     const long long x = std::llround(256.0 * world.x), y = std::llround(256.0 * world.y);
     EXPECT_EQ(x / 8192, 103);
     EXPECT_EQ(y / 8192, 98);
-    EXPECT_EQ(PlaceholderMapGame::takeCalls(),
-              std::vector<std::string>{"useProjectile " + std::to_string(Common) + " " + std::to_string(x) + " " +
-                                       std::to_string(y) + " 7"});
-    PlaceholderMapGame::setAnswer(false);
-    EXPECT_FALSE(m_map->useProjectile(item, *point));
+    // Only the throwable item is used this way, and only by a player; what the session sends is
+    // checked online.
+    EXPECT_FALSE(m_map->useProjectile(Item::create(Common), *point));
+    EXPECT_FALSE(m_map->useProjectile(Item::create(3198), *point));
 }
 
 // The casts that reach the session are checked with a logged-in session (tests/game); here,

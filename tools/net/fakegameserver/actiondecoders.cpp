@@ -115,6 +115,7 @@ void decodeTransactionHistory(ByteReader& in, const SessionConfig& config, Field
 void registerActionDecoders(ClientDecoderTable& table)
 {
     table[51] = {"changeMapAwareRange", "u8 u8", nullptr};
+    table[53] = {"useProjectile", "u8 pos u16 u8 u32 u32 u8", nullptr};
     table[100] = {"autoWalk", nullptr, decodeAutoWalk};
     table[101] = {"walkNorth", "", nullptr};
     table[102] = {"walkEast", "", nullptr};
