@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <client/map/position.h>
 #include <client/objects/outfit.h>
 #include <framework/net/inputmessage.h>
+#include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
 
 class Item;
@@ -14,14 +16,33 @@ using ItemPtr = stdext::shared_object_ptr<Item>;
 
 class ProtocolGame;
 using ProtocolGamePtr = stdext::shared_object_ptr<ProtocolGame>;
+class Creature;
+using CreaturePtr = stdext::shared_object_ptr<Creature>;
+class Missile;
+using MissilePtr = stdext::shared_object_ptr<Missile>;
 
-// The game connection as far as the session drives it: it logs in over TLS, reads and drops
-// what the server sends, and reports connection errors to g_game. The client messages are not
-// written yet: each send operation writes down its name and arguments, after the same call guard
-// check a real send makes, so the session's actions can be read back.
+// The client's end of one game connection: it logs in over TLS, dispatches every server message
+// to its handler and is the one path through which client messages leave.
+//
+// The class is spread over several sources, one per responsibility:
+//   protocolgame.cpp                 session, login message, pings, send
+//   protocolgamedispatch.cpp         parseMessage, the opcode table, pairing, arena envelope
+//   protocolgameloginstage.cpp       login-stage and keep-alive server messages
+//   protocolgameextendedopcodes.cpp  extended opcodes (opcode 50 both ways)
+//   protocolgamesend.cpp             the client messages
+//   protocolgameworld.cpp, protocolgameplayer.cpp, protocolgameability.cpp
+//                                    further server-message groups (see the handler groups below)
 class ProtocolGame : public Protocol
 {
 public:
+    // A server-message handler: reads its record from the message's read position and leaves the
+    // position after it. It fails with an exception; the dispatcher logs and disconnects.
+    using Handler = void (ProtocolGame::*)(const InputMessagePtr&);
+    using HandlerTable = std::array<Handler, 256>;
+
+    ProtocolGame();
+    ~ProtocolGame() override;
+
     struct SentMessage
     {
         std::string name;
@@ -29,13 +50,23 @@ public:
         bool operator==(const SentMessage& other) const = default;
     };
 
+    // Session and login message (protocolgame.cpp).
     void login(const std::string& accountName, const std::string& accountPassword, const std::string& host, uint16 port,
                const std::string& characterName, const std::string& authenticatorToken, const std::string& sessionKey);
+    // Every client message leaves here; a message the bot check refuses is dropped.
+    void send(const OutputMessagePtr& outputMessage) override;
+    void sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
+    void sendPing();
+    void sendPingBack();
+
+    // Appends a position (uint16 x, uint16 y, uint8 z, low bits) for messages scripts build.
+    void addPosition(const OutputMessagePtr& msg, const Position& position);
+
+    // Extended opcodes (protocolgameextendedopcodes.cpp).
+    void sendExtendedOpcode(uint8 opcode, const std::string& buffer);
 
     void sendLogout() { record("sendLogout"); }
     void sendEnterGame() { record("sendEnterGame"); }
-    void sendPing() { record("sendPing"); }
-    void sendPingBack() { record("sendPingBack"); }
     void sendChangeFightModes(int fightMode, int chaseMode, bool safeFight, int pvpMode)
     {
         record("sendChangeFightModes", fightMode, chaseMode, safeFight, pvpMode);
@@ -238,12 +269,75 @@ public:
     void parseStoreTransactionHistory(const InputMessagePtr& msg);
     void parseStorePurchase(const InputMessagePtr& msg);
 
+    bool isPaired() const { return m_paired; }
+    bool extendedOpcodesEnabled() const { return m_extendedOpcodes; }
+    bool isGameInitialized() const { return m_gameInitialized; }
+    bool isMapKnown() const { return m_mapKnown; }
+
+    // Runs one received message through the opcode table (protocolgamedispatch.cpp). Public so
+    // that benchmarks and the fuzz target can feed messages without a connection.
+    void parseMessage(const InputMessagePtr& msg);
+
 protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
     void onError(const boost::system::error_code& error) override;
 
 private:
+    // Dispatch (protocolgamedispatch.cpp).
+    static const HandlerTable& handlers();
+    void parsePairing(const InputMessagePtr& msg);
+    bool scriptHandled(int opcode, const InputMessagePtr& msg);
+    void parseArenaEnvelope(const InputMessagePtr& msg);
+    static void registerDispatchHandlers(HandlerTable& table);
+
+    // ---- Handler groups. Each group lives in its own source, declares its handlers in its own
+    // block below and fills its opcodes in from its register function; handlers() calls every
+    // register function once. A group not built yet registers nothing, and its opcodes fail as
+    // unhandled.
+
+    // Login-stage and keep-alive messages (protocolgameloginstage.cpp).
+    static void registerLoginStageHandlers(HandlerTable& table);
+    void parseLoginOrPendingGame(const InputMessagePtr& msg);
+    void parseLogin(const InputMessagePtr& msg);
+    void parsePendingGame(const InputMessagePtr& msg);
+    void parseEnterGame(const InputMessagePtr& msg);
+    void parseUpdateNeeded(const InputMessagePtr& msg);
+    void parseLoginError(const InputMessagePtr& msg);
+    void parseLoginAdvice(const InputMessagePtr& msg);
+    void parseLoginWait(const InputMessagePtr& msg);
+    void parseLoginToken(const InputMessagePtr& msg);
+    void parsePingOpcode29(const InputMessagePtr& msg);
+    void parsePingOpcode30(const InputMessagePtr& msg);
+    void parsePing(const InputMessagePtr& msg);
+    void parsePingBack(const InputMessagePtr& msg);
+    void parseChallenge(const InputMessagePtr& msg);
+    void parsePlayerBlessings(const InputMessagePtr& msg);
+    void parseUnjustifiedStats(const InputMessagePtr& msg);
+    void parsePvpSituations(const InputMessagePtr& msg);
+    void parseStoreOffers(const InputMessagePtr& msg);
+    void parseDroppedByte(const InputMessagePtr& msg);
+    void parseDroppedTwoBytes(const InputMessagePtr& msg);
+    void parseDroppedU32(const InputMessagePtr& msg);
+    void parseDroppedU32AndByte(const InputMessagePtr& msg);
+    void parseDroppedFlaggedPair(const InputMessagePtr& msg);
+
+    // Extended opcodes (protocolgameextendedopcodes.cpp).
+    static void registerExtendedOpcodeHandlers(HandlerTable& table);
+    void parseExtendedOpcode(const InputMessagePtr& msg);
+
+    // Thing readers and world messages: opcodes 51, 100 to 109, 130 to 149 (protocolgameworld.cpp).
+    static void registerWorldHandlers(HandlerTable& table);
+
+    // Player state, container, trade, talk, VIP, quest, dialog and store messages
+    // (protocolgameplayer.cpp).
+    static void registerPlayerHandlers(HandlerTable& table);
+
+    // Ability messages: opcodes 53 and 55 (protocolgameability.cpp).
+    static void registerAbilityHandlers(HandlerTable& table);
+
+    // ---- End of the handler groups.
+
     static std::string describe(const std::string& value) { return value; }
     static std::string describe(const char* value) { return value; }
     static std::string describe(bool value) { return value ? "true" : "false"; }
@@ -269,10 +363,22 @@ private:
     // Items read one after the other, as trades and containers list them.
     std::vector<ItemPtr> getItemList(const InputMessagePtr& msg, int count);
 
+    // Login message pieces (protocolgame.cpp).
+    void addLoginCredentials(const OutputMessagePtr& msg);
+    void addLoginExtendedData(const OutputMessagePtr& msg);
+    void refuseLogin(const std::string& reason);
+
+    bool m_paired = false;
+    bool m_extendedOpcodes = false;
+    bool m_gameInitialized = false;
+    bool m_mapKnown = false;
+    bool m_firstMessage = true;
     std::string m_accountName;
     std::string m_accountPassword;
     std::string m_authenticatorToken;
     std::string m_sessionKey;
     std::string m_characterName;
+    MissilePtr m_pendingMissile;
+    CreaturePtr m_localPlayer;
     std::vector<SentMessage> m_sent;
 };

@@ -2,6 +2,8 @@
 // vocation, fight modes, cooldowns, death, walk corrections and the game-master action flags.
 #include <client/game/protocolgame.h>
 
+#include <utility>
+
 #include <client/game/game.h>
 #include <client/objects/localplayer.h>
 #include <framework/lua/luainterface.h>
@@ -36,6 +38,72 @@ int gmActionCount(int clientVersion)
 }
 
 } // namespace
+
+// The whole group: this file, protocolgamecontainers.cpp, protocolgametalk.cpp and
+// protocolgamewindows.cpp.
+void ProtocolGame::registerPlayerHandlers(HandlerTable& table)
+{
+    static constexpr std::pair<uint8, Handler> kHandlers[] = {
+        {11, &ProtocolGame::parseGMActions},
+        {40, &ProtocolGame::parseDeath},
+        {110, &ProtocolGame::parseOpenContainer},
+        {111, &ProtocolGame::parseCloseContainer},
+        {112, &ProtocolGame::parseContainerAddItem},
+        {113, &ProtocolGame::parseContainerUpdateItem},
+        {114, &ProtocolGame::parseContainerRemoveItem},
+        {120, &ProtocolGame::parseAddInventoryItem},
+        {121, &ProtocolGame::parseRemoveInventoryItem},
+        {122, &ProtocolGame::parseOpenNpcTrade},
+        {123, &ProtocolGame::parsePlayerGoods},
+        {124, &ProtocolGame::parseCloseNpcTrade},
+        {125, &ProtocolGame::parseOwnTrade},
+        {126, &ProtocolGame::parseCounterTrade},
+        {127, &ProtocolGame::parseCloseTrade},
+        {150, &ProtocolGame::parseEditText},
+        {151, &ProtocolGame::parseEditList},
+        {158, &ProtocolGame::parseIgnoredByteList},
+        {159, &ProtocolGame::parsePlayerInfo},
+        {160, &ProtocolGame::parsePlayerStats},
+        {161, &ProtocolGame::parsePlayerSkills},
+        {162, &ProtocolGame::parsePlayerState},
+        {163, &ProtocolGame::parsePlayerCancelAttack},
+        {164, &ProtocolGame::parseSpellCooldown},
+        {165, &ProtocolGame::parseSpellGroupCooldown},
+        {166, &ProtocolGame::parseMultiUseCooldown},
+        {167, &ProtocolGame::parsePlayerModes},
+        {170, &ProtocolGame::parseTalk},
+        {171, &ProtocolGame::parseChannelList},
+        {172, &ProtocolGame::parseOpenChannel},
+        {173, &ProtocolGame::parseOpenPrivateChannel},
+        {174, &ProtocolGame::parseRuleViolationChannel},
+        {175, &ProtocolGame::parseRuleViolationRemove},
+        {176, &ProtocolGame::parseRuleViolationCancel},
+        {177, &ProtocolGame::parseRuleViolationLock},
+        {178, &ProtocolGame::parseOpenOwnPrivateChannel},
+        {179, &ProtocolGame::parseCloseChannel},
+        {180, &ProtocolGame::parseTextMessage},
+        {181, &ProtocolGame::parseCancelWalk},
+        {182, &ProtocolGame::parseWalkWait},
+        {200, &ProtocolGame::parseOpenOutfitWindow},
+        {210, &ProtocolGame::parseVipAdd},
+        {211, &ProtocolGame::parseVipState},
+        {212, &ProtocolGame::parseVipLogout},
+        {220, &ProtocolGame::parseTutorialHint},
+        {221, &ProtocolGame::parseAutomapFlag},
+        {224, &ProtocolGame::parseStoreError},
+        {240, &ProtocolGame::parseQuestLog},
+        {241, &ProtocolGame::parseQuestLine},
+        {243, &ProtocolGame::parseChannelEvent},
+        {244, &ProtocolGame::parseItemInfo},
+        {245, &ProtocolGame::parseIgnoredEntryList},
+        {250, &ProtocolGame::parseModalDialog},
+        {251, &ProtocolGame::parseStore},
+        {253, &ProtocolGame::parseStoreTransactionHistory},
+        {254, &ProtocolGame::parseStorePurchase},
+    };
+    for(const auto& [opcode, handler] : kHandlers)
+        table[opcode] = handler;
+}
 
 void ProtocolGame::parseGMActions(const InputMessagePtr& msg)
 {

@@ -52,3 +52,10 @@ void PlaceholderArena::render()
 {
     PlaceholderLog::record("arena.render");
 }
+
+void PlaceholderArena::onEnvelope(const std::string& payload)
+{
+    PlaceholderLog::record("arena.onEnvelope " + std::to_string(payload.size()));
+    if(m_envelopeThrows)
+        throw std::runtime_error("arena envelope refused");
+}

@@ -46,9 +46,12 @@ protected:
     void login(bool closeAtOnce = false, int protocolVersion = 1000)
     {
         m_server = std::make_unique<nettest::LoopbackServer>(tls("good"), [this, closeAtOnce](nettest::Peer& peer) {
+            // Closing with the login message unread would reset the connection instead.
+            if(closeAtOnce)
+                peer.readOnce();
             while(!closeAtOnce && !m_stop) {
                 if(m_writeFrame.exchange(false))
-                    peer.write(std::string("\x01\x00X", 3));
+                    peer.write(std::string("\x03\x00\x19\x00\x00", 5)); // a record the client drops
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
