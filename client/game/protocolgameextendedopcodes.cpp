@@ -33,8 +33,8 @@ void ProtocolGame::parseExtendedOpcode(const InputMessagePtr& msg)
 void ProtocolGame::sendExtendedOpcode(uint8 opcode, const std::string& buffer)
 {
     if(!m_extendedOpcodes) {
-        g_logger.error(
-            stdext::format("Unable to send extended opcode %d, extended opcodes are not enabled", static_cast<int>(opcode)));
+        g_logger.error(stdext::format("Unable to send extended opcode %d, extended opcodes are not enabled",
+                                      static_cast<int>(opcode)));
         return;
     }
     const OutputMessagePtr msg(new OutputMessage);

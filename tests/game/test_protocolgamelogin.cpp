@@ -16,17 +16,33 @@ struct LoginCase
 TEST_F(ProtocolGameTest, LoginFieldsAndZeroFillFollowTheFeatures)
 {
     const std::vector<LoginCase> cases = {
-        {760, {}, "1234", "",
+        {760,
+         {},
+         "1234",
+         "",
          "10 login os=94 protocol=760 block=128 first=0 account=1234 character=\"Hero\" password=\"secret\" fill=109"},
-        {860, {1, 2}, "acc", "",
-         "10 login os=94 protocol=860 block=128 first=0 account=\"acc\" character=\"Hero\" password=\"secret\" fill=108"},
-        {1000, {1, 2, 62, 63, 64, 65, 67}, "acc", "",
+        {860,
+         {1, 2},
+         "acc",
+         "",
+         "10 login os=94 protocol=860 block=128 first=0 account=\"acc\" character=\"Hero\" password=\"secret\" "
+         "fill=108"},
+        {1000,
+         {1, 2, 62, 63, 64, 65, 67},
+         "acc",
+         "",
          "10 login os=94 protocol=1000 client=1000 revision=0 zero=0 block=128 first=0 keyEnd=0 account=\"acc\" "
          "character=\"Hero\" password=\"secret\" token=\"123456\" fill=83"},
-        {1074, {1, 2, 63, 64, 69}, "acc", "key-abc",
+        {1074,
+         {1, 2, 63, 64, 69},
+         "acc",
+         "key-abc",
          "10 login os=94 protocol=1074 client=1074 block=128 first=0 keyEnd=0 sessionKey=\"key-abc\" "
          "character=\"Hero\" fill=95"},
-        {1098, {1, 61, 62, 63, 64, 65, 67}, "4000000000", "",
+        {1098,
+         {1, 61, 62, 63, 64, 65, 67},
+         "4000000000",
+         "",
          "10 login os=94 protocol=1098 client=1098 revision=0 zero=0 block=128 first=0 keyEnd=0 account=4000000000 "
          "character=\"Hero\" password=\"secret\" token=\"123456\" fill=84"},
     };
