@@ -11,9 +11,6 @@
 #include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
 
-class Item;
-using ItemPtr = stdext::shared_object_ptr<Item>;
-
 class ProtocolGame;
 using ProtocolGamePtr = stdext::shared_object_ptr<ProtocolGame>;
 class Creature;
@@ -206,13 +203,6 @@ public:
 
     // What was sent so far, and forgets it.
     std::vector<SentMessage> takeSentMessages();
-
-    // The shared wire forms of positions, things and looks (protocolgamereaders.cpp). Errors
-    // that leave the message unreadable throw; the rest are logged and reading goes on.
-    Position getPosition(const InputMessagePtr& msg);
-    Outfit getOutfit(const InputMessagePtr& msg);
-    // An id of 0 reads the id from the message first.
-    ItemPtr getItem(const InputMessagePtr& msg, int id = 0);
 
     // The player's own character (protocolgameplayer.cpp), by opcode.
     void parseGMActions(const InputMessagePtr& msg);

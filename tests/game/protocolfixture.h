@@ -73,6 +73,11 @@ protected:
         m_player = LocalPlayerPtr(new LocalPlayer);
         g_game.setLocalPlayer(m_player);
         m_protocol = ProtocolGamePtr(new ProtocolGame);
+        // Items are read only after the pairing record.
+        const InputMessagePtr pairing(new InputMessage);
+        pairing->setBuffer(Wire().u8(57).u8(2).bytes);
+        m_protocol->parseMessage(pairing);
+        ASSERT_TRUE(m_protocol->isPaired());
     }
     void TearDown() override
     {
