@@ -33,12 +33,22 @@ ByteWriter record(uint8_t opcode)
     return out;
 }
 
+// uint32 with the feature, else uint16: the width of health and mana.
 void wide(ByteWriter& out, const SessionConfig& config, int feature, uint32_t value)
 {
     if(config.has(feature))
         out.u32(value);
     else
         out.u16(value);
+}
+
+// uint16 with the feature, else uint8: the width of skill levels.
+void narrowOrWord(ByteWriter& out, const SessionConfig& config, int feature, uint16_t value)
+{
+    if(config.has(feature))
+        out.u16(value);
+    else
+        out.u8(value & 0xFF);
 }
 
 } // namespace
@@ -125,9 +135,9 @@ std::string playerSkills(const SessionConfig& config, const std::vector<Skill>& 
     ByteWriter out = record(161);
     for(size_t i = 0; i < count; ++i) {
         const Skill skill = i < skills.size() ? skills[i] : Skill();
-        wide(out, config, kWideSkills, skill.level);
+        narrowOrWord(out, config, kWideSkills, skill.level);
         if(config.has(kBaseSkills))
-            wide(out, config, kWideBaseSkills, skill.baseLevel);
+            narrowOrWord(out, config, kWideBaseSkills, skill.baseLevel);
         if(i <= 6)
             out.u8(skill.percent);
     }
