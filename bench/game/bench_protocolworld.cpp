@@ -2,14 +2,17 @@
 
 #include <client/game/game.h>
 #include <client/game/protocolgame.h>
+#include <client/game/protocolgameluafunctions.h>
 #include <client/map/map.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/localplayer.h>
+#include <client/objects/localplayerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/netluafunctions.h>
 #include <tests/support/tempdir.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/net/fakegameserver/loginrecords.h>
@@ -24,6 +27,7 @@ const fgs::WorldPosition kCentre{1000, 1000, 7};
 
 // g_things with a ground, a stackable and a plain item and 300 look types over a fresh
 // directory, a Lua state for the objects' events, a paired protocol and the local player.
+// Client version 860 without optional fields.
 class WorldFixture
 {
 public:
@@ -35,6 +39,9 @@ public:
         g_lua.init();
         registerThingLuaFunctions();
         registerCreatureLuaFunctions();
+        registerLocalPlayerLuaFunctions();
+        registerNetLuaFunctions();
+        registerProtocolGameLuaFunctions();
         g_things.init();
         datgen::DatFile file;
         file.counts[0] = 110;
@@ -46,6 +53,11 @@ public:
         m_dir.write("world.dat", datgen::build(file, layout));
         g_game.setClientVersion(860);
         g_things.loadDat("world.dat");
+        // Only the fields of version 860 itself, as the server's session config says; no
+        // message starts the game, whose start is not measured here.
+        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+        g_game.setFeature(Qzc::PendingGameStep, true);
         g_map.init();
         g_game.setLocalPlayer(LocalPlayerPtr(new LocalPlayer));
         m_protocol = ProtocolGamePtr(new ProtocolGame);
@@ -80,15 +92,20 @@ private:
     ProtocolGamePtr m_protocol;
 };
 
-// Every tile of the aware area on every floor holds a ground, a stack of 5 and a plain item.
-fgs::WorldModel fullWorld()
+// Every tile of the aware area on every floor holds a ground, a stack of 5 and a plain item;
+// with `surfaceGroundsOnly`, floor 7 holds only grounds and the other floors nothing.
+fgs::WorldModel fullWorld(bool surfaceGroundsOnly = false)
 {
     fgs::WorldModel world;
     for(int z = 0; z <= 7; ++z) {
+        if(surfaceGroundsOnly && z != 7)
+            continue;
         for(int y = -30; y <= 30; ++y) {
             for(int x = -30; x <= 30; ++x) {
                 const fgs::WorldPosition p{kCentre.x + x, kCentre.y + y, z};
                 world.addItem(p, {kGround});
+                if(surfaceGroundsOnly)
+                    continue;
                 world.addItem(p, {kStackable, 5});
                 world.addItem(p, {kPlain});
             }
@@ -105,22 +122,25 @@ void BM_MapDescriptionAtSurface(benchmark::State& state)
     const fgs::WorldModel world = fullWorld();
     fgs::KnownCreatures known;
     const std::string message = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
-    for(auto _ : state)
+    for(auto _ : state) {
         fixture.parse(message);
+        // The two events the description posts.
+        g_dispatcher.poll();
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
     state.counters["bytes"] = static_cast<double>(message.size());
 }
 BENCHMARK(BM_MapDescriptionAtSurface)->Unit(benchmark::kMicrosecond);
 
 // One message of 1,000 creature updates (140 to 149 in turn, over 10 known creatures) and
-// 100 map moves, east and west in turn so the centre stays.
+// 100 map moves, east and west in turn so the centre stays; the strips hold grounds on the
+// surface, so that the whole fits one message.
 void BM_CreatureUpdatesAndMoves(benchmark::State& state)
 {
     WorldFixture fixture;
     fixture.config.clientVersion = 860;
-    const fgs::WorldModel world = fullWorld();
+    const fgs::WorldModel world = fullWorld(true);
     fgs::KnownCreatures known;
-    fgs::WorldModel creatures;
     std::string setup = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
     for(uint32_t id = 1; id <= 10; ++id) {
         fgs::WorldCreature creature;

@@ -87,7 +87,6 @@ void ProtocolGame::send(const OutputMessagePtr& outputMessage)
 
 void ProtocolGame::sendPing()
 {
-    record("sendPing");
     if(feature(Qzc::PingByExtendedOpcode)) {
         sendExtendedOpcode(kPingExtendedOpcode, "");
         return;
@@ -100,7 +99,6 @@ void ProtocolGame::sendPing()
 
 void ProtocolGame::sendPingBack()
 {
-    record("sendPingBack");
     const OutputMessagePtr msg(new OutputMessage);
     msg->addU8(kPingBackOpcode);
     send(msg);
@@ -207,19 +205,4 @@ void ProtocolGame::refuseLogin(const std::string& reason)
     g_logger.error(stdext::format("Unable to send login: %s", reason));
     g_game.processLoginError("Unable to prepare the login message.");
     disconnect();
-}
-
-std::vector<ProtocolGame::SentMessage> ProtocolGame::takeSentMessages()
-{
-    return std::exchange(m_sent, {});
-}
-
-std::string ProtocolGame::describe(const Position& position)
-{
-    return std::to_string(position.x) + " " + std::to_string(position.y) + " " + std::to_string(position.z);
-}
-
-bool ProtocolGame::allowedToSend()
-{
-    return g_game.checkBotProtection();
 }

@@ -52,7 +52,7 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
             continue;
         }
         if(stackPos > kWarnedStackPos)
-            logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", describe(position), stackPos));
+            logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
         const ThingPtr thing = getThing(msg);
         g_map.addThing(thing, position, stackPos);
     }
@@ -117,14 +117,13 @@ Position ProtocolGame::moveStartPosition(const InputMessagePtr& msg)
 {
     if(!g_game.getFeature(Qzc::ExplicitMovePosition))
         return g_map.getCentralPosition();
-    const Position position = getPosition(msg);
-    checkFloor(position.z);
-    return position;
+    return getPosition(msg);
 }
 
 void ProtocolGame::parseMapMove(const InputMessagePtr& msg, int dx, int dy)
 {
     Position position = moveStartPosition(msg);
+    checkFloor(position.z);
     position.x += dx;
     position.y += dy;
     const AwareRange range = g_map.getAwareRange();

@@ -281,6 +281,11 @@ ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int id)
     return item;
 }
 
+std::string ProtocolGame::positionText(const Position& position)
+{
+    return stdext::format("%d %d %d", position.x, position.y, position.z);
+}
+
 ThingPtr ProtocolGame::getMappedThing(const InputMessagePtr& msg)
 {
     const uint16 x = msg->getU16();
@@ -298,6 +303,6 @@ ThingPtr ProtocolGame::getMappedThing(const InputMessagePtr& msg)
     const Position position(x, y, z);
     const ThingPtr thing = g_map.getThing(position, stackPos);
     if(!thing)
-        logTraceError(stdext::format("no thing at pos:%s, stackpos:%d", describe(position), stackPos));
+        logTraceError(stdext::format("no thing at pos:%s, stackpos:%d", positionText(position), stackPos));
     return thing;
 }

@@ -10,6 +10,7 @@
 #include <client/game/protocolgame.h>
 #include <framework/core/crypt.h>
 #include <tests/game/gamefixture.h>
+#include <tests/game/sentlog.h>
 #include <tests/net/netfixture.h>
 #include <tests/net/rsatestkey.h>
 #include <tools/net/fakegameserver/fakegameserver.h>
@@ -89,6 +90,7 @@ protected:
         options.keyFile = pki().keyFile("good");
         options.scenario = scenario;
         m_server = std::make_unique<fgs::FakeGameServer>(options);
+        m_seen = 0;
         ASSERT_NE(m_server->port(), 0);
     }
 
@@ -119,6 +121,12 @@ protected:
         events();
     }
 
+    // Until a g_game event has been raised (the events stay for events()).
+    static bool waitForEvent()
+    {
+        return nettest::pumpUntil([] { return test::evalLua("#events") != "0"; });
+    }
+
     bool waitForLine(const std::string& prefix)
     {
         return nettest::pumpUntil([&] {
@@ -136,13 +144,8 @@ protected:
     {
         return nettest::pumpUntil([&] { return m_server->clientClosed(); });
     }
-    // Pushes one server message and waits until the client has handled it, as far as a later
-    // ping shows: the client answers the server's ping after the records before it.
-    void deliver(const std::string& message)
-    {
-        m_server->push(message);
-        nettest::pumpFor(100);
-    }
+    // The client messages since the last call, the login included.
+    std::vector<std::string> sent() { return gametest::takeSent(protocol(), *m_server, m_seen); }
 
     ProtocolGamePtr protocol() const { return g_game.getProtocolGame(); }
     static std::string events() { return Fixture::events(); }
@@ -158,4 +161,5 @@ protected:
     static inline nettest::RsaTestKey* s_key = nullptr;
     Fixture m_lua;
     std::unique_ptr<fgs::FakeGameServer> m_server;
+    size_t m_seen = 0;
 };

@@ -21,14 +21,24 @@
 
 namespace gametest {
 
-/// A protocol over generated appearances, the real g_map and a recording Lua g_game. Item
-/// appearances: 100 ground, 101 stackable, 102 fluid container, 103 splash, 104 three phases,
-/// 105 to 120 plain; creature look types 1 to 300; effects 1 to 40; missiles 1 to 20. Client
-/// version 1000 with every optional field of the readers off; the local player (id 0, named
-/// "Hero") is known to g_game; the protocol is paired. The handlers run through parseMessage.
-class ProtocolReaderTest : public test::ResourceDirTest
+/// The client ids of the things on a tile, bottom first ("-" for a creature); "none" for no
+/// tile or an empty stack.
+inline std::string tileIds(const Position& position)
 {
-protected:
+    const TilePtr& tile = g_map.getTile(position);
+    if(!tile || tile->isEmpty())
+        return "none";
+    std::string ids;
+    for(const ThingPtr& thing : tile->getThings())
+        ids += (ids.empty() ? "" : " ") + (thing->isCreature() ? std::string("-") : std::to_string(thing->getId()));
+    return ids;
+}
+
+/// The appearances of the world tests. Items: 100 ground, 101 stackable, 102 fluid
+/// container, 103 splash, 104 three phases, 105 to 120 plain; creature look types 1 to 300;
+/// effects 1 to 40; missiles 1 to 20.
+struct WorldAppearances
+{
     static constexpr int kGround = 100;
     static constexpr int kStackable = 101;
     static constexpr int kFluid = 102;
@@ -40,6 +50,35 @@ protected:
     static constexpr int kEffects = 40;
     static constexpr int kMissiles = 20;
 
+    /// Writes the dat file into the directory (a search path of g_resources) and loads it.
+    static bool load(test::TempDir& dir)
+    {
+        datgen::DatFile file;
+        file.counts[0] = kItems;
+        file.counts[1] = kLookTypes;
+        file.counts[2] = kEffects;
+        file.counts[3] = kMissiles;
+        file.at(0, kGround).u16(0, 150);
+        file.at(0, kStackable).flag(5);
+        file.at(0, kFluid).flag(10);
+        file.at(0, kSplash).flag(11);
+        file.at(0, kAnimated).group().phases = 3;
+        const datgen::Layout layout;
+        dir.write("things.dat", datgen::build(file, layout));
+        g_game.setClientVersion(layout.clientVersion);
+        g_game.setFeature(Qzc::WideSpriteIds, layout.wideSpriteIds);
+        g_game.setFeature(Qzc::AnimatorBlocks, layout.animatorBlocks);
+        g_game.setFeature(Qzc::CreatureFrameGroups, layout.creatureFrameGroups);
+        return g_things.loadDat("things.dat");
+    }
+};
+
+/// A protocol over the world appearances, the real g_map and a recording Lua g_game. Client
+/// version 1000 with every optional field of the readers off; the local player (id 0, named
+/// "Hero") is known to g_game; the protocol is paired. The handlers run through parseMessage.
+class ProtocolReaderTest : public test::ResourceDirTest, public WorldAppearances
+{
+protected:
     void SetUp() override
     {
         ResourceDirTest::SetUp();
@@ -56,7 +95,7 @@ protected:
                 end
             end
         )lua");
-        ASSERT_TRUE(loadAppearances()) << m_out.text();
+        ASSERT_TRUE(WorldAppearances::load(m_dir)) << m_out.text();
         useVersion(1000);
         m_player = LocalPlayerPtr(new LocalPlayer);
         m_player->setName("Hero");
@@ -135,45 +174,13 @@ protected:
     // What is left unread of a message after a handler.
     static int unread(const InputMessagePtr& msg) { return msg->getUnreadSize(); }
 
-    // The client ids of the things on a tile, bottom first ("-" for a creature); "none" for no
-    // tile or an empty stack.
-    static std::string tileIds(const Position& position)
-    {
-        const TilePtr& tile = g_map.getTile(position);
-        if(!tile || tile->isEmpty())
-            return "none";
-        std::string ids;
-        for(const ThingPtr& thing : tile->getThings())
-            ids += (ids.empty() ? "" : " ") + (thing->isCreature() ? std::string("-") : std::to_string(thing->getId()));
-        return ids;
-    }
+    static std::string tileIds(const Position& position) { return gametest::tileIds(position); }
 
     ProtocolGamePtr m_protocol;
     LocalPlayerPtr m_player;
     test::StdoutCapture m_out;
 
 private:
-    bool loadAppearances()
-    {
-        datgen::DatFile file;
-        file.counts[0] = kItems;
-        file.counts[1] = kLookTypes;
-        file.counts[2] = kEffects;
-        file.counts[3] = kMissiles;
-        file.at(0, kGround).u16(0, 150);
-        file.at(0, kStackable).flag(5);
-        file.at(0, kFluid).flag(10);
-        file.at(0, kSplash).flag(11);
-        file.at(0, kAnimated).group().phases = 3;
-        m_dir.write("things.dat", datgen::build(file, datgen::Layout()));
-        const datgen::Layout layout;
-        g_game.setClientVersion(layout.clientVersion);
-        g_game.setFeature(Qzc::WideSpriteIds, layout.wideSpriteIds);
-        g_game.setFeature(Qzc::AnimatorBlocks, layout.animatorBlocks);
-        g_game.setFeature(Qzc::CreatureFrameGroups, layout.creatureFrameGroups);
-        return g_things.loadDat("things.dat");
-    }
-
     struct LuaFixture : GameLuaTest
     {
         using GameLuaTest::events;

@@ -187,6 +187,7 @@ TEST_F(ProtocolGameMapTest, FloorsOutsideTheMapAreRefusedBeforeTheMapChanges)
     EXPECT_EQ(failure(Wire().u8(101).pos(Position(100, 100, 200))), "invalid floor 200");
     EXPECT_EQ(failure(Wire().u8(190).pos(Position(100, 100, 0))), "invalid floor -1");
     EXPECT_EQ(failure(Wire().u8(191).pos(Position(100, 100, 15))), "invalid floor 16");
+    EXPECT_EQ(failure(Wire().u8(190).pos(Position(100, 100, 200))), "invalid floor 199");
     EXPECT_EQ(g_map.getCentralPosition(), centre);
     EXPECT_FALSE(m_protocol->isMapKnown());
 }

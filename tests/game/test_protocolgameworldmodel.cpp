@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "protocolreaderfixture.h"
+#include "worldmodelcheck.h"
 
 #include <tools/net/fakegameserver/loginrecords.h>
 #include <tools/net/fakegameserver/worldrecords.h>
@@ -18,32 +19,7 @@ protected:
     {
         ProtocolReaderTest::SetUp();
         m_config.clientVersion = 1000;
-        // A scattered world: grounds on most tiles, stacks and plain items on some, empty
-        // stretches long enough to need more than one skip marker, and creatures.
-        for(int z = 0; z <= 15; ++z) {
-            for(int y = 900; y <= 1100; ++y) {
-                for(int x = 900; x <= 1100; ++x) {
-                    const int h = (x * 7 + y * 13 + z * 5) % 23;
-                    if(z != 7 && (x + y) % 300 > 20)
-                        continue;
-                    if(h < 15)
-                        m_world.addItem({x, y, z}, {static_cast<uint16_t>(kGround)});
-                    if(h % 4 == 0)
-                        m_world.addItem({x, y, z}, {static_cast<uint16_t>(kStackable), h});
-                    if(h % 5 == 0)
-                        m_world.addItem({x, y, z}, {static_cast<uint16_t>(kPlain + h % 10)});
-                    if(h == 7)
-                        m_world.addItem({x, y, z}, {static_cast<uint16_t>(kAnimated), -1, true});
-                }
-            }
-        }
-        for(uint32_t i = 0; i < 6; ++i) {
-            fgs::WorldCreature rat;
-            rat.id = 0x40000001 + i;
-            rat.name = "Rat";
-            rat.lookType = static_cast<uint16_t>(20 + i);
-            m_world.addCreature({995 + static_cast<int>(i) * 3, 1000 + static_cast<int>(i), 7}, rat);
-        }
+        m_world = gametest::scatteredWorld();
     }
 
     void parse(const std::string& records)
@@ -54,36 +30,7 @@ protected:
         EXPECT_EQ(unread(msg), 0);
     }
 
-    // The model's stack in the client's form of tileIds.
-    std::string modelIds(const WorldPosition& p) const
-    {
-        const auto& stack = m_world.tile(p);
-        if(stack.empty())
-            return "none";
-        std::string ids;
-        for(const fgs::WorldThing& thing : stack)
-            ids += (ids.empty() ? "" : " ") + (thing.creatureId ? std::string("-") : std::to_string(thing.item.id));
-        return ids;
-    }
-
-    // Every position the client knows around the centre matches the model; the count of
-    // tiles compared.
-    int expectMapMatchesModel(const WorldPosition& centre)
-    {
-        const AwareRange range = g_map.getAwareRange();
-        int compared = 0;
-        for(const fgs::records::AreaFloor& floor : fgs::records::awareFloors(centre.z)) {
-            for(int y = centre.y - range.top; y <= centre.y + range.bottom; ++y) {
-                for(int x = centre.x - range.left; x <= centre.x + range.right; ++x) {
-                    const WorldPosition p{x + floor.offset, y + floor.offset, floor.z};
-                    const Position clientPosition(p.x, p.y, static_cast<int16>(p.z));
-                    EXPECT_EQ(tileIds(clientPosition), modelIds(p)) << p.x << " " << p.y << " " << p.z;
-                    ++compared;
-                }
-            }
-        }
-        return compared;
-    }
+    int expectMapMatchesModel(const WorldPosition& centre) { return gametest::expectMapMatchesModel(m_world, centre); }
 
     fgs::SessionConfig m_config;
     fgs::WorldModel m_world;

@@ -40,9 +40,9 @@ using ClientDecoderTable = std::array<ClientDecoder, 256>;
 
 // Decoder groups, one per source file; decoderTable() calls each once. A group that is not
 // written yet registers nothing.
-void registerSessionDecoders(ClientDecoderTable& table);  // sessiondecoders.cpp: 15 20 29 30 50
-void registerActionDecoders(ClientDecoderTable& table);   // actiondecoders.cpp: the player's actions
-void registerAbilityDecoders(ClientDecoderTable& table);  // abilitydecoders.cpp: ability sends
+void registerSessionDecoders(ClientDecoderTable& table); // sessiondecoders.cpp: 15 20 29 30 50
+void registerActionDecoders(ClientDecoderTable& table);  // actiondecoders.cpp: the player's actions
+void registerAbilityDecoders(ClientDecoderTable& table); // abilitydecoders.cpp: ability sends
 const ClientDecoderTable& decoderTable();
 
 // One line for one client message other than the login: "<opcode> <name> <fields>", with

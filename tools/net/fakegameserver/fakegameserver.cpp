@@ -76,8 +76,7 @@ bool FakeGameServer::listenOnLoopback()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
     if(m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-       ::listen(m_listenFd, 4) != 0 ||
-       ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+       ::listen(m_listenFd, 4) != 0 || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         addFault("listen: cannot listen on 127.0.0.1");
         return false;
     }
@@ -146,18 +145,11 @@ void FakeGameServer::serveConnection(bool withScenario)
 bool FakeGameServer::runStep(const ScenarioStep& step)
 {
     switch(step.kind) {
-    case ScenarioStep::Send:
-        return pump(0) && writeMessage(step.bytes);
-    case ScenarioStep::Expect:
-        return expectLine(step.prefix, step.millis);
-    case ScenarioStep::Wait:
-        return pump(step.millis);
-    case ScenarioStep::Close:
-        endConnection(false);
-        return false;
-    case ScenarioStep::Reset:
-        endConnection(true);
-        return false;
+    case ScenarioStep::Send: return pump(0) && writeMessage(step.bytes);
+    case ScenarioStep::Expect: return expectLine(step.prefix, step.millis);
+    case ScenarioStep::Wait: return pump(step.millis);
+    case ScenarioStep::Close: endConnection(false); return false;
+    case ScenarioStep::Reset: endConnection(true); return false;
     }
     return false;
 }
@@ -233,7 +225,8 @@ bool FakeGameServer::readAvailable()
 void FakeGameServer::takeFrames()
 {
     while(m_received.size() >= 2) {
-        const size_t size = static_cast<uint8_t>(m_received[0]) | static_cast<size_t>(static_cast<uint8_t>(m_received[1])) << 8;
+        const size_t size =
+            static_cast<uint8_t>(m_received[0]) | static_cast<size_t>(static_cast<uint8_t>(m_received[1])) << 8;
         if(m_received.size() < size + 2)
             return;
         const std::string frame = m_received.substr(2, size);

@@ -92,11 +92,7 @@ std::string extendedOpcode(uint8_t opcode, const std::string& buffer)
 std::string arenaEnvelope(const std::string& payload, int version, int length)
 {
     const int declared = length < 0 ? static_cast<int>(payload.size()) : length;
-    return record(58)
-        .u8(static_cast<uint32_t>(version))
-        .u16(static_cast<uint32_t>(declared))
-        .raw(payload)
-        .bytes();
+    return record(58).u8(static_cast<uint32_t>(version)).u16(static_cast<uint32_t>(declared)).raw(payload).bytes();
 }
 
 std::string droppedPair(uint8_t a, uint8_t b)

@@ -36,10 +36,10 @@ std::string extendedOpcode(uint8_t opcode, const std::string& buffer);
 // Version 1 and the payload's own length unless told otherwise.
 std::string arenaEnvelope(const std::string& payload, int version = 1, int length = -1);
 std::string droppedPair(uint8_t a, uint8_t b);             // 25
-std::string blessings(uint16_t blessings);                  // 156
-std::string droppedU32(uint32_t value);                     // 157
-std::string unjustifiedStats(const uint8_t (&points)[7]);   // 183
-std::string pvpSituations(uint8_t count);                   // 184
+std::string blessings(uint16_t blessings);                 // 156
+std::string droppedU32(uint32_t value);                    // 157
+std::string unjustifiedStats(const uint8_t (&points)[7]);  // 183
+std::string pvpSituations(uint8_t count);                  // 184
 std::string emptyStoreOffers(const std::string& category); // 252 with no offers
 // The first message's size prefix of the first-message-size feature: the bytes after it,
 // plus `skew`.

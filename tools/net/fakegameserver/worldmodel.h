@@ -24,6 +24,9 @@ struct WorldPosition
 // count follows, and whether the animation byte does, is written down with the item.
 struct WorldItem
 {
+    WorldItem() = default;
+    WorldItem(uint16_t id, int count = -1, bool animated = false) : id(id), count(count), animated(animated) {}
+
     uint16_t id = 0;
     int count = -1; // -1: no count on the wire
     bool animated = false;
