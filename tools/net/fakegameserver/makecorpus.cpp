@@ -17,7 +17,8 @@ std::string header(int version, std::initializer_list<int> toggles = {})
 {
     std::string bits(10, '\0');
     for(const int feature : toggles)
-        bits[static_cast<size_t>(feature / 8)] = static_cast<char>(bits[static_cast<size_t>(feature / 8)] | 1 << (feature % 8));
+        bits[static_cast<size_t>(feature / 8)] =
+            static_cast<char>(bits[static_cast<size_t>(feature / 8)] | 1 << (feature % 8));
     return ByteWriter().u16(static_cast<uint32_t>(version - 740)).raw(bits).bytes();
 }
 
@@ -40,8 +41,8 @@ int main(int argc, char** argv)
     const uint8_t points[7] = {1, 2, 3, 4, 5, 6, 7};
     const std::map<std::string, std::string> seeds = {
         {"login_answer_860", header(860) + records::pairing() + records::loginAnswer(config(860), {}, 10)},
-        {"login_answer_1098", header(1098, {36, 73}) + records::pairing() +
-                                  records::loginAnswer(config(1098, {36, 73}), {}, 23)},
+        {"login_answer_1098",
+         header(1098, {36, 73}) + records::pairing() + records::loginAnswer(config(1098, {36, 73}), {}, 23)},
         {"pending_enter_game", header(1000, {35}) + records::pairing() + records::pendingGame() + records::enterGame()},
         {"login_notices", header(1000) + records::updateNeeded("sig") + records::loginError("error") +
                               records::loginAdvice("advice") + records::loginWait("wait", 5) + records::loginToken(0)},
