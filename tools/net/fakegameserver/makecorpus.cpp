@@ -8,6 +8,7 @@
 
 #include <tools/net/fakegameserver/bytes.h>
 #include <tools/net/fakegameserver/loginrecords.h>
+#include <tools/net/fakegameserver/playercorpus.h>
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const uint8_t points[7] = {1, 2, 3, 4, 5, 6, 7};
-    const std::map<std::string, std::string> seeds = {
+    std::map<std::string, std::string> seeds = {
         {"login_answer_860", header(860) + records::pairing() + records::loginAnswer(config(860), {}, 10)},
         {"login_answer_1098",
          header(1098, {36, 73}) + records::pairing() + records::loginAnswer(config(1098, {36, 73}), {}, 23)},
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
         {"store_offers", header(1097, {74}) + records::emptyStoreOffers("Home")},
         {"pairing_twice", header(1000) + records::pairing() + records::pairing()},
     };
+    for(const auto& [name, seed] : playerCorpusSeeds())
+        seeds[name] = header(seed.version) + seed.message;
     std::filesystem::create_directories(argv[1]);
     for(const auto& [name, bytes] : seeds) {
         std::ofstream file(std::filesystem::path(argv[1]) / name, std::ios::binary);

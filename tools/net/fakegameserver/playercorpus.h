@@ -12,7 +12,7 @@ namespace fgs {
 struct CorpusSeed
 {
     int version = 1000;
-    std::vector<int> features; // switched on by the seed's header and assumed by the builders
+    std::vector<int> features; // the version's own, which the builders assume
     std::string message;
 };
 
