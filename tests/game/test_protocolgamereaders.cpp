@@ -162,6 +162,13 @@ TEST_F(ProtocolGameReadersTest, KnownCreatureUpdatesAndTurns)
     EXPECT_EQ(m_protocol->getCreature(Wire().u16(99).u32(0x40000001).u8(1).u8(0).message()), rat);
     EXPECT_EQ(rat->getDirection(), Qzc::East);
     EXPECT_TRUE(rat->isPassable());
+    // Up to 952 a turn carries no passability.
+    useVersion(952);
+    const InputMessagePtr turn = Wire().u16(99).u32(0x40000001).u8(3).message();
+    EXPECT_EQ(m_protocol->getCreature(turn), rat);
+    EXPECT_EQ(unread(turn), 0);
+    EXPECT_EQ(rat->getDirection(), Qzc::West);
+    EXPECT_TRUE(rat->isPassable());
 }
 
 TEST_F(ProtocolGameReadersTest, OptionalCreatureFieldsFollowTheirFeatures)
@@ -349,11 +356,15 @@ TEST_F(ProtocolGameReadersTest, ScriptsCallTheReaders)
     EXPECT_EQ(test::evalLua("protocol:getPosition(msg).y"), "2");
     EXPECT_EQ(test::evalLua("protocol:getItem(msg, 0):getCount()"), "7");
     EXPECT_EQ(test::evalLua("protocol:getOutfit(msg).type"), "128");
+    g_lua.pushObject(Wire().u16(kPlain).u8(255).str("").newCreature(0x40000001, 1, "Rat").message());
+    g_lua.setGlobal("things");
+    EXPECT_EQ(test::evalLua("protocol:getThing(things):getId()"), std::to_string(kPlain));
+    EXPECT_EQ(test::evalLua("protocol:getCreature(things, 0):getName()"), "Rat");
     test::runLua(R"lua(
         local ok, err = pcall(function() return protocol:getItem(msg, 0) end)
         assert(not ok and tostring(err):find('InputMessage eof reached'))
     )lua");
-    test::runLua("protocol = nil msg = nil");
+    test::runLua("protocol = nil msg = nil things = nil");
 }
 
 } // namespace

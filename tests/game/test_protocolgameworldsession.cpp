@@ -59,13 +59,14 @@ protected:
 
     bool mapIsKnown() const { return protocol() && protocol()->isMapKnown(); }
 
-    // The player steps; the server moves the player in its model and answers with the move and
-    // the strip that comes into view.
-    void step(Qzc::Direction direction, uint8_t walkOpcode)
+    // The player steps; the server reads the step, moves the player in its model and answers
+    // with the move and the strip that comes into view.
+    void step(Qzc::Direction direction, uint8_t walkOpcode, const std::string& walkLine)
     {
         // The clock moves on as the frame loop would move it.
         g_clock.update();
         ASSERT_TRUE(g_game.walk(direction));
+        ASSERT_TRUE(waitForLine(walkLine));
         const fgs::WorldPosition from = m_centre;
         m_centre.x += direction == Qzc::East ? 1 : 0;
         m_centre.y += direction == Qzc::North ? -1 : 0;
@@ -99,8 +100,8 @@ TEST_F(ProtocolGameWorldSessionTest, TheServersDescriptionAndStepsLeaveTheMapAsI
     EXPECT_EQ(g_game.getLocalPlayer()->getPosition(), Position(1000, 1000, 7));
     EXPECT_EQ(g_map.getCreatureById(kPlayerId), g_game.getLocalPlayer());
 
-    step(Qzc::North, 101);
-    step(Qzc::East, 102);
+    step(Qzc::North, 101, "101 walkNorth");
+    step(Qzc::East, 102, "102 walkEast");
     gametest::expectMapMatchesModel(m_world, m_centre);
     EXPECT_EQ(g_game.getLocalPlayer()->getPosition(), Position(1001, 999, 7));
     EXPECT_TRUE(m_server->faults().empty());

@@ -37,15 +37,6 @@ bool isBoundLater(const std::string& table, const std::string& name)
         {"g_game", "isTabTarget"},
         {"g_game", "castAbility"},
         {"g_game", "castGroundAbility"},
-        // The protocol's thing readers and map description come with the world messages.
-        {"ProtocolGame", "setMapDescription"},
-        {"ProtocolGame", "setFloorDescription"},
-        {"ProtocolGame", "setTileDescription"},
-        {"ProtocolGame", "getOutfit"},
-        {"ProtocolGame", "getThing"},
-        {"ProtocolGame", "getCreature"},
-        {"ProtocolGame", "getItem"},
-        {"ProtocolGame", "getPosition"},
     };
     return later.count({table, name}) != 0;
 }

@@ -5,16 +5,18 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <vector>
 
 #include <tools/net/fakegameserver/bytes.h>
 #include <tools/net/fakegameserver/loginrecords.h>
 #include <tools/net/fakegameserver/playercorpus.h>
+#include <tools/net/fakegameserver/worldcorpus.h>
 
 namespace {
 
 using namespace fgs;
 
-std::string header(int version, std::initializer_list<int> toggles = {})
+std::string header(int version, const std::vector<int>& toggles = {})
 {
     std::string bits(10, '\0');
     for(const int feature : toggles)
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     };
     for(const auto& [name, seed] : playerCorpusSeeds())
         seeds[name] = header(seed.version) + seed.message;
+    for(const records::WorldSeed& seed : records::worldSeeds())
+        seeds[seed.name] = header(seed.version, seed.features) + seed.message;
     std::filesystem::create_directories(argv[1]);
     for(const auto& [name, bytes] : seeds) {
         std::ofstream file(std::filesystem::path(argv[1]) / name, std::ios::binary);
