@@ -7,6 +7,7 @@
 #include <framework/core/resourcemanager.h>
 #include <framework/net/inputmessage.h>
 #include <tests/game/gamefixture.h>
+#include <tests/game/wirebuilder.h>
 #include <tests/support/tempdir.h>
 #include <tools/dat/datgenerator.h>
 
@@ -22,40 +23,12 @@ enum Look : uint16 {
 // Creature look types 1 to 140.
 constexpr int kCreatureCount = 141;
 
-// Little-endian wire fields, written as the server writes them.
-struct Wire
-{
-    std::string bytes;
-
-    Wire& u8(int v)
-    {
-        bytes.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Wire& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
-    Wire& u32(uint32 v) { return u16(static_cast<int>(v & 0xFFFF)).u16(static_cast<int>(v >> 16)); }
-    Wire& u64(uint64 v) { return u32(static_cast<uint32>(v)).u32(static_cast<uint32>(v >> 32)); }
-    Wire& str(const std::string& s)
-    {
-        u16(static_cast<int>(s.size()));
-        bytes += s;
-        return *this;
-    }
-    Wire& pos(int x, int y, int z) { return u16(x).u16(y).u8(z); }
-    // An item description without feature-dependent bytes: id, [count], no itemization.
-    Wire& item(int id, int count = -1)
-    {
-        u16(id);
-        if(count >= 0)
-            u8(count);
-        return u8(255).str("");
-    }
-};
+using gametest::Wire;
 
 using Handler = void (ProtocolGame::*)(const InputMessagePtr&);
 
 // The handlers over a loaded dat file, a local player and the Lua event recorder of g_game.
-class ProtocolGameTest : public gametest::GameLuaTest
+class HandlerTest : public gametest::GameLuaTest
 {
 protected:
     void SetUp() override
@@ -75,7 +48,7 @@ protected:
         m_protocol = ProtocolGamePtr(new ProtocolGame);
         // Items are read only after the pairing record.
         const InputMessagePtr pairing(new InputMessage);
-        pairing->setBuffer(Wire().u8(57).u8(2).bytes);
+        pairing->setBuffer(Wire().u8(57).u8(2).bytes());
         m_protocol->parseMessage(pairing);
         ASSERT_TRUE(m_protocol->isPaired());
     }
@@ -103,7 +76,7 @@ protected:
     void parse(Handler handler, const Wire& wire)
     {
         const InputMessagePtr msg(new InputMessage);
-        msg->setBuffer(wire.bytes);
+        msg->setBuffer(wire.bytes());
         (m_protocol.get()->*handler)(msg);
         EXPECT_EQ(msg->getUnreadSize(), 0);
     }
@@ -111,7 +84,7 @@ protected:
     std::string failure(Handler handler, const Wire& wire)
     {
         const InputMessagePtr msg(new InputMessage);
-        msg->setBuffer(wire.bytes);
+        msg->setBuffer(wire.bytes());
         try {
             (m_protocol.get()->*handler)(msg);
         } catch(const std::exception& e) {

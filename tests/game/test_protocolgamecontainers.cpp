@@ -6,7 +6,7 @@ namespace {
 
 using namespace prototest;
 
-class ContainerMessagesTest : public ProtocolGameTest
+class ContainerMessagesTest : public HandlerTest
 {
 protected:
     // "name capacity parent unlocked pages size first: id id -" (- for an empty slot).

@@ -5,7 +5,7 @@ namespace {
 using namespace prototest;
 using Qzc::GameFeature;
 
-class PlayerMessagesTest : public ProtocolGameTest
+class PlayerMessagesTest : public HandlerTest
 {};
 
 struct StatsCase

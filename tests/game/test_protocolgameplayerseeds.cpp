@@ -7,18 +7,18 @@ namespace {
 
 using namespace prototest;
 
-class PlayerSeedsTest : public ProtocolGameTest
+class PlayerSeedsTest : public HandlerTest
 {
 protected:
     void SetUp() override
     {
-        ProtocolGameTest::SetUp();
+        HandlerTest::SetUp();
         g_map.init();
     }
     void TearDown() override
     {
         g_map.terminate();
-        ProtocolGameTest::TearDown();
+        HandlerTest::TearDown();
     }
 };
 

@@ -8,12 +8,12 @@ namespace {
 
 using namespace prototest;
 
-class TalkMessagesTest : public ProtocolGameTest
+class TalkMessagesTest : public HandlerTest
 {
 protected:
     void SetUp() override
     {
-        ProtocolGameTest::SetUp();
+        HandlerTest::SetUp();
         // Wire bytes 0 to 42 are the client modes of the same number.
         g_game.setProtocolVersion(1000);
         g_map.init();
@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         g_map.terminate();
-        ProtocolGameTest::TearDown();
+        HandlerTest::TearDown();
     }
 
     // The rising numbers on the map: "text colour-code" for each, in the order they were added.
@@ -57,11 +57,11 @@ struct TalkCase
 TEST_F(TalkMessagesTest, SpeechReadsTheFieldsOfItsModeGroup)
 {
     const std::vector<TalkCase> cases = {
-        {"position group", 1000, Wire().u8(1).pos(100, 200, 7), "onTalk(Ann,0,1,hi,0,{x=100,y=200,z=7})"},
+        {"position group", 1000, Wire().u8(1).pos({100, 200, 7}), "onTalk(Ann,0,1,hi,0,{x=100,y=200,z=7})"},
         {"channel group", 1000, Wire().u8(7).u16(9), "onTalk(Ann,0,7,hi,9,nil)"},
         {"plain group", 1000, Wire().u8(4), "onTalk(Ann,0,4,hi,0,nil)"},
         {"statement group", 760, Wire().u8(6).u32(77), "onTalk(Ann,0,47,hi,0,nil)"},
-        {"position group beyond 42", 760, Wire().u8(17).pos(1, 2, 3), "onTalk(Ann,0,43,hi,0,{x=1,y=2,z=3})"},
+        {"position group beyond 42", 760, Wire().u8(17).pos({1, 2, 3}), "onTalk(Ann,0,43,hi,0,{x=1,y=2,z=3})"},
     };
     for(const TalkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +69,7 @@ TEST_F(TalkMessagesTest, SpeechReadsTheFieldsOfItsModeGroup)
         useVersion(1000);
         Wire wire;
         wire.str("Ann");
-        wire.bytes += c.afterMode.bytes;
+        wire.raw(c.afterMode);
         wire.str("hi");
         events();
         parse(&ProtocolGame::parseTalk, wire);
@@ -108,11 +108,11 @@ TEST_F(TalkMessagesTest, TextMessagesAddRisingNumbersBeforeTheText)
                  "events[#events + 1] = mode .. ' ' .. text .. ' ' .. risingCount() end");
 
     // Two values: only those other than 0 rise, value 1 before value 2.
-    parse(&ProtocolGame::parseTextMessage, Wire().u8(21).pos(100, 100, 7).u32(0).u8(5).u32(120).u8(2).str("hit"));
+    parse(&ProtocolGame::parseTextMessage, Wire().u8(21).pos({100, 100, 7}).u32(0).u8(5).u32(120).u8(2).str("hit"));
     EXPECT_EQ(risingNumbers(), (std::vector<std::string>{"120 " + colorOf(2)}));
-    parse(&ProtocolGame::parseTextMessage, Wire().u8(22).pos(101, 100, 7).u32(7).u8(3).u32(9).u8(4).str("two"));
+    parse(&ProtocolGame::parseTextMessage, Wire().u8(22).pos({101, 100, 7}).u32(7).u8(3).u32(9).u8(4).str("two"));
     // One value: 0 rises too.
-    parse(&ProtocolGame::parseTextMessage, Wire().u8(23).pos(102, 100, 7).u32(0).u8(6).str("zero"));
+    parse(&ProtocolGame::parseTextMessage, Wire().u8(23).pos({102, 100, 7}).u32(0).u8(6).str("zero"));
     EXPECT_EQ(risingNumbers(),
               (std::vector<std::string>{"120 " + colorOf(2), "7 " + colorOf(3), "9 " + colorOf(4), "0 " + colorOf(6)}));
     EXPECT_EQ(events(), "21 hit 1 22 two 3 23 zero 4");
@@ -126,7 +126,7 @@ TEST_F(TalkMessagesTest, TextMessageModeGroups)
     EXPECT_EQ(events(), "onTextMessage(6,channel) onTextMessage(19,plain)");
     EXPECT_EQ(failure(&ProtocolGame::parseTextMessage, Wire().u8(200).str("x")), "unknown message mode 255");
     // A cut record adds no number.
-    EXPECT_EQ(failure(&ProtocolGame::parseTextMessage, Wire().u8(23).pos(1, 1, 7).u32(5).u8(1).u16(9)),
+    EXPECT_EQ(failure(&ProtocolGame::parseTextMessage, Wire().u8(23).pos({1, 1, 7}).u32(5).u8(1).u16(9)),
               "InputMessage eof reached");
     EXPECT_TRUE(risingNumbers().empty());
     EXPECT_EQ(events(), "");

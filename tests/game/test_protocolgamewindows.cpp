@@ -6,12 +6,12 @@ namespace {
 
 using namespace prototest;
 
-class WindowMessagesTest : public ProtocolGameTest
+class WindowMessagesTest : public HandlerTest
 {
 protected:
     void SetUp() override
     {
-        ProtocolGameTest::SetUp();
+        HandlerTest::SetUp();
         // The outfit window's event without the current outfit.
         test::runLua(R"(
             function g_game.onOpenOutfitWindow(creature, outfits, mountCreature, mounts)
@@ -96,10 +96,10 @@ TEST_F(WindowMessagesTest, HintsFlagsAndQuests)
 {
     useVersion(1000);
     parse(&ProtocolGame::parseTutorialHint, Wire().u8(6));
-    parse(&ProtocolGame::parseAutomapFlag, Wire().pos(100, 200, 7).u8(3).str("cave"));
+    parse(&ProtocolGame::parseAutomapFlag, Wire().pos({100, 200, 7}).u8(3).str("cave"));
     useVersion(1000, {Qzc::AutomapFlagRemove});
-    parse(&ProtocolGame::parseAutomapFlag, Wire().pos(100, 200, 7).u8(3).str("cave").u8(1));
-    parse(&ProtocolGame::parseAutomapFlag, Wire().pos(1, 2, 3).u8(4).str("x").u8(0));
+    parse(&ProtocolGame::parseAutomapFlag, Wire().pos({100, 200, 7}).u8(3).str("cave").u8(1));
+    parse(&ProtocolGame::parseAutomapFlag, Wire().pos({1, 2, 3}).u8(4).str("x").u8(0));
     parse(&ProtocolGame::parseQuestLog, Wire().u16(2).u16(5).str("Rats").u8(1).u16(6).str("Bats").u8(0));
     parse(&ProtocolGame::parseQuestLine, Wire().u16(5).u8(1).str("First").str("Kill rats"));
     EXPECT_EQ(events(), "onTutorialHint(6) onAddAutomapFlag({x=100,y=200,z=7},3,cave) "
