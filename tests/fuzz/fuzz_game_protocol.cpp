@@ -14,7 +14,9 @@
 #include <client/game/gameluafunctions.h>
 #include <client/game/protocolgame.h>
 #include <client/map/map.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
+#include <client/objects/itemluafunctions.h>
 #include <client/objects/localplayer.h>
 #include <client/objects/localplayerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
@@ -49,6 +51,9 @@ void loadFixtures()
     registerThingLuaFunctions();
     registerCreatureLuaFunctions();
     registerLocalPlayerLuaFunctions();
+    // Containers and items raise their events on themselves too.
+    registerItemLuaFunctions();
+    registerContainerLuaFunctions();
     // The protocol raises its Lua events on itself, so its class must be known.
     g_lua.registerClass<FuzzProtocolGame, ProtocolGame>();
     g_things.init();

@@ -19,6 +19,7 @@ public:
     }
     Wire& u16(int value) { return u8(value).u8(value >> 8); }
     Wire& u32(uint32_t value) { return u16(static_cast<int>(value & 0xFFFF)).u16(static_cast<int>(value >> 16)); }
+    Wire& u64(uint64_t value) { return u32(static_cast<uint32_t>(value)).u32(static_cast<uint32_t>(value >> 32)); }
     Wire& str(const std::string& text)
     {
         u16(static_cast<int>(text.size()));

@@ -19,17 +19,7 @@ void registerCatalogueBindings()
 
 bool isBoundLater(const std::string& table, const std::string& name)
 {
-    // Names of built tables whose functions a later subsystem adds: the game protocol's message
-    // readers come with the world messages.
-    static const std::set<std::pair<std::string, std::string>> later = {
-        {"ProtocolGame", "setMapDescription"},
-        {"ProtocolGame", "setFloorDescription"},
-        {"ProtocolGame", "setTileDescription"},
-        {"ProtocolGame", "getOutfit"},
-        {"ProtocolGame", "getThing"},
-        {"ProtocolGame", "getCreature"},
-        {"ProtocolGame", "getItem"},
-        {"ProtocolGame", "getPosition"},
-    };
+    // Names of built tables whose functions a later subsystem adds; none are left.
+    static const std::set<std::pair<std::string, std::string>> later = {};
     return later.count({table, name}) != 0;
 }

@@ -9,6 +9,7 @@
 
 #include <tools/net/fakegameserver/bytes.h>
 #include <tools/net/fakegameserver/loginrecords.h>
+#include <tools/net/fakegameserver/playercorpus.h>
 #include <tools/net/fakegameserver/worldcorpus.h>
 
 namespace {
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
         {"store_offers", header(1097, {74}) + records::emptyStoreOffers("Home")},
         {"pairing_twice", header(1000) + records::pairing() + records::pairing()},
     };
+    for(const auto& [name, seed] : playerCorpusSeeds())
+        seeds[name] = header(seed.version) + seed.message;
     for(const records::WorldSeed& seed : records::worldSeeds())
         seeds[seed.name] = header(seed.version, seed.features) + seed.message;
     std::filesystem::create_directories(argv[1]);
