@@ -18,7 +18,9 @@ constexpr double kWorldUnitsPerMapUnit = 256.0;
 
 Position tileOf(const ArenaActorSample& sample)
 {
-    const auto tile = [](double v) { return static_cast<int32_t>(static_cast<uint16_t>(std::floor(v / kWorldUnitsPerTile))); };
+    const auto tile = [](double v) {
+        return static_cast<int32_t>(static_cast<uint16_t>(std::floor(v / kWorldUnitsPerTile)));
+    };
     return Position(tile(sample.x), tile(sample.y), sample.state.z);
 }
 
@@ -127,8 +129,8 @@ void ArenaClient::applySample(const ArenaActorSample& sample, uint64_t nowMs)
         if(actor.placed)
             g_map.removeThing(creature);
         g_map.addThing(creature, tile, -1);
-        const bool oneStep = oldPosition.z == tile.z && std::abs(tile.x - oldPosition.x) <= 1 &&
-                             std::abs(tile.y - oldPosition.y) <= 1;
+        const bool oneStep =
+            oldPosition.z == tile.z && std::abs(tile.x - oldPosition.x) <= 1 && std::abs(tile.y - oldPosition.y) <= 1;
         if(!alive && !reset && oneStep)
             creature->walk(oldPosition, tile);
     }

@@ -65,13 +65,11 @@ void ArenaClient::start()
             try {
                 if(g_arena->overlay)
                     g_arena->overlay->destroy();
-            } catch(...) {
-            }
+            } catch(...) {}
             try {
                 if(g_arena->mapView)
                     g_map.removeMapView(g_arena->mapView);
-            } catch(...) {
-            }
+            } catch(...) {}
             g_arena->abilityBar = nullptr;
             g_arena->overlay = nullptr;
             g_arena->mapView = nullptr;

@@ -35,8 +35,7 @@ void ArenaClient::fail()
     pendingFacing = -1;
     try {
         removeActors();
-    } catch(...) {
-    }
+    } catch(...) {}
     if(wasInArena)
         restoreWorld();
     try {
@@ -44,13 +43,11 @@ void ArenaClient::fail()
         predictor.reset();
         lastMatchState = ArenaNet::MatchState();
         updateAbilityBar(nullptr);
-    } catch(...) {
-    }
+    } catch(...) {}
     if(wasInArena) {
         try {
             restorePresentation();
-        } catch(...) {
-        }
+        } catch(...) {}
     }
     enteringMatch = false;
     queued = false;
@@ -65,8 +62,7 @@ void ArenaClient::fail()
         if(g_game.isOnline())
             g_game.safeLogout();
         ArenaUiScript::showError(wasInArena ? kArenaViewFailedText : kArenaFailedText);
-    } catch(...) {
-    }
+    } catch(...) {}
 }
 
 // The centre first, so the things come back inside the aware range; a thing already back on
@@ -84,8 +80,7 @@ void ArenaClient::restoreWorld()
                 continue;
             g_map.addThing(saved.thing, saved.position, saved.stackPos);
         }
-    } catch(...) {
-    }
+    } catch(...) {}
 }
 
 void ArenaClient::restorePresentation()

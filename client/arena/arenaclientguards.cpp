@@ -10,11 +10,10 @@ void ArenaClient::poll()
         pollTurn();
     } catch(...) {
         try {
-            g_logger.error("ZAZ Arena client failure at stage=" + stageName + " frameType=" +
-                           std::to_string(lastFrameType) + " acceptedSnapshots=" + std::to_string(acceptedSnapshots) +
-                           "; credential values omitted.");
-        } catch(...) {
-        }
+            g_logger.error("ZAZ Arena client failure at stage=" + stageName +
+                           " frameType=" + std::to_string(lastFrameType) +
+                           " acceptedSnapshots=" + std::to_string(acceptedSnapshots) + "; credential values omitted.");
+        } catch(...) {}
         fail();
     }
 }
@@ -28,8 +27,7 @@ bool ArenaClient::onInputEvent(const InputEvent& event)
     } catch(...) {
         try {
             g_logger.error("ZAZ Arena client failure at stage=input; credential values omitted.");
-        } catch(...) {
-        }
+        } catch(...) {}
         fail();
         return false;
     }
@@ -46,8 +44,7 @@ void ArenaClient::onEnvelope(const ArenaNet::Bytes& payload)
             const int type = payload.size() >= 4 ? payload[3] : 0;
             g_logger.error("ZAZ Arena: rejected arena frame type=" + std::to_string(type) +
                            "; credential values omitted.");
-        } catch(...) {
-        }
+        } catch(...) {}
         fail();
     }
 }

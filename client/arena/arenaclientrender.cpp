@@ -55,8 +55,7 @@ void ArenaClient::render()
     } catch(...) {
         try {
             g_logger.error("Arena native rendering failed at stage=" + renderStage + "; credential details omitted.");
-        } catch(...) {
-        }
+        } catch(...) {}
         fail();
     }
 }
@@ -163,8 +162,8 @@ void ArenaClient::drawCompactHud()
     const int stripX = half < 277 ? half - 16 : 260;
     drawPlayerCard(corners(view.left() + 8, view.top() + 8, view.left() + stripX + 7, view.top() + 65), localSlot, true,
                    true);
-    drawPlayerCard(corners(view.right() - stripX - 8, view.top() + 8, view.right() - 9, view.top() + 65), opponentSlot(),
-                   false, true);
+    drawPlayerCard(corners(view.right() - stripX - 8, view.top() + 8, view.right() - 9, view.top() + 65),
+                   opponentSlot(), false, true);
 
     const ArenaNet::MatchPlayer* player = matchPlayer(localSlot);
     const std::vector<ArenaPassive> effects = arenaPassiveList(player);
@@ -231,7 +230,7 @@ void ArenaClient::updateAbilityBar(const ArenaNet::MatchPlayer* player)
                                                 "/arena-ui/icon-ricochet",
                                                 "/arena-ui/icon-swift",
                                                 "/arena-ui/icon-mystery"};
-    static const char* const kKindNames[] = {"", "Shield", "+1 HP", "Multi Shot", "Speed Boost",
+    static const char* const kKindNames[] = {"",         "Shield",    "+1 HP",  "Multi Shot", "Speed Boost",
                                              "Ricochet", "Swift ZAZ", "Mystery"};
     static const char* const kLocalOneIcons[] = {"bolt", "root", "chain", "overcharge"};
     static const char* const kOtherIcons[] = {"brand_bolt", "brand_blast", "brand_conflagration", "brand_pyroclasm"};
@@ -267,4 +266,13 @@ void ArenaClient::updateAbilityBar(const ArenaNet::MatchPlayer* player)
         slot->getChildById("upgrade")->setVisible(!live);
         slot->getChildById("rank")->setText(std::string("Rank ") + (localSlot == 1 ? "1" : "5"));
     }
+}
+
+PointF ArenaClient::mapToScreen(const PointF& mapPoint) const
+{
+    const ArenaLayout& layout = arenaLayout();
+    const Size& size = layout.renderSize;
+    const PointF q = arenaViewMapToScreen(mapView, mapPoint, Rect(0, 0, size.width(), size.height()));
+    return PointF(layout.view.left() + layout.view.width() * q.x / size.width(),
+                  layout.view.top() + layout.view.height() * q.y / size.height());
 }

@@ -31,7 +31,8 @@ void arenaDrawButton(const Rect& rect, const std::string& label, const std::stri
         const int bandHeight = picture->getHeight() / 3;
         const int band = pressed ? 2 : hovered ? 1 : 0;
         arenaDrawPanel(rect, picture, 6,
-                       corners(0, band * bandHeight, picture->getWidth() - 1, band * bandHeight + bandHeight - 1), true);
+                       corners(0, band * bandHeight, picture->getWidth() - 1, band * bandHeight + bandHeight - 1),
+                       true);
     }
     if(!label.empty())
         arenaDrawText(label, pressed ? rect.translated(Point(0, 1)) : rect, Fw::AlignCenter,
@@ -50,7 +51,8 @@ void ArenaClient::drawDialog(uint64_t now)
 
     arenaDrawPanel(d, arenaTexture("panel.png"), 12, kWhole, true);
     arenaDrawTexture("icon-swords.png", corners(x + 20, y + 14, x + 51, y + 45), 1.0f);
-    arenaDrawText("ZAZ ARENA", corners(x + 60, y + 16, x + 259, y + 43), Fw::AlignLeftCenter, arenaHighlight, bold, true);
+    arenaDrawText("ZAZ ARENA", corners(x + 60, y + 16, x + 259, y + 43), Fw::AlignLeftCenter, arenaHighlight, bold,
+                  true);
     const Rect heading = corners(r - 219, y + 16, r - 20, y + 43);
     if(forfeitDialogOpen)
         arenaDrawText("FORFEIT MATCH", heading, Fw::AlignRightCenter, arenaRed, rounded, true);

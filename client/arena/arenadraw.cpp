@@ -40,8 +40,8 @@ struct KindInfo
 const KindInfo* kindInfo(uint8_t kind)
 {
     static const KindInfo kinds[] = {
-        {"shield", "SHIELD", &arenaBlue},         {"hp", "+1 HP", &arenaRed},
-        {"multi", "MULTI SHOT", &arenaViolet},    {"speed", "SPEED BOOST", &arenaOrange},
+        {"shield", "SHIELD", &arenaBlue},          {"hp", "+1 HP", &arenaRed},
+        {"multi", "MULTI SHOT", &arenaViolet},     {"speed", "SPEED BOOST", &arenaOrange},
         {"ricochet", "RICOCHET", &arenaHighlight}, {"swift", "SWIFT ZAZ", &arenaAmber},
         {"mystery", "MYSTERY", &arenaViolet},
     };
@@ -152,20 +152,35 @@ void arenaPreloadTextures()
         arenaTexture("slot-" + w + ".png", false);
         arenaTexture("glow-" + w + ".png", true);
     }
-    for(const char* name :
-        {"panel.png", "panel-compact.png", "header-rule.png", "pip-heart.png", "pip-heart-empty.png",
-         "pip-heart-shield.png", "icon-swords.png", "icon-swords-2x.png", "icon-crown.png", "icon-crown-2x.png",
-         "icon-skull.png", "icon-skull-2x.png", "button-secondary.png", "button-danger.png", "button-primary.png",
-         "bar-track.png", "bar-fill-gold.png", "bar-fill-red.png", "bar-fill-green.png", "backdrop.png"})
+    for(const char* name : {"panel.png",
+                            "panel-compact.png",
+                            "header-rule.png",
+                            "pip-heart.png",
+                            "pip-heart-empty.png",
+                            "pip-heart-shield.png",
+                            "icon-swords.png",
+                            "icon-swords-2x.png",
+                            "icon-crown.png",
+                            "icon-crown-2x.png",
+                            "icon-skull.png",
+                            "icon-skull-2x.png",
+                            "button-secondary.png",
+                            "button-danger.png",
+                            "button-primary.png",
+                            "bar-track.png",
+                            "bar-fill-gold.png",
+                            "bar-fill-red.png",
+                            "bar-fill-green.png",
+                            "backdrop.png"})
         arenaTexture(name, false);
-    for(const char* name : {"ring.png", "shadow.png", "vignette.png", "glow-white.png", "title-fight.png", "count-1.png",
-                            "count-2.png", "count-3.png", "title-victory.png", "title-defeat.png", "title-forfeit.png",
-                            "title-cancelled.png"})
+    for(const char* name :
+        {"ring.png", "shadow.png", "vignette.png", "glow-white.png", "title-fight.png", "count-1.png", "count-2.png",
+         "count-3.png", "title-victory.png", "title-defeat.png", "title-forfeit.png", "title-cancelled.png"})
         arenaTexture(name, true);
-    for(const char* name : {"/images/game/states/haste", "overhead-haste.png", "overhead-shield.png",
-                            "/images/game/states/magic_shield", "/images/rune-original-art/cinderheart",
-                            "/arena-ui/icon-multi", "/arena-ui/icon-ricochet", "/arena-ui/icon-swift",
-                            "/arena-ui/icon-mystery"})
+    for(const char* name :
+        {"/images/game/states/haste", "overhead-haste.png", "overhead-shield.png", "/images/game/states/magic_shield",
+         "/images/rune-original-art/cinderheart", "/arena-ui/icon-multi", "/arena-ui/icon-ricochet",
+         "/arena-ui/icon-swift", "/arena-ui/icon-mystery"})
         arenaTexture(name, false);
 }
 
@@ -214,8 +229,8 @@ void arenaDrawOutlinedText(const std::string& text, const Rect& rect, Fw::Alignm
     g_painter->setColor(Color::white);
 }
 
-void arenaDrawOutlinedTextAt(const std::string& text, const Rect& rect, const Color& color,
-                             const BitmapFontPtr& font, float scale)
+void arenaDrawOutlinedTextAt(const std::string& text, const Rect& rect, const Color& color, const BitmapFontPtr& font,
+                             float scale)
 {
     if(scale <= 1.0f) {
         arenaDrawOutlinedText(text, rect, Fw::AlignCenter, color, font);

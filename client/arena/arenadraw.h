@@ -56,8 +56,8 @@ void arenaDrawText(const std::string& text, const Rect& rect, Fw::AlignmentFlag 
                    const BitmapFontPtr& font, bool shadow);
 void arenaDrawOutlinedText(const std::string& text, const Rect& rect, Fw::AlignmentFlag align, const Color& color,
                            const BitmapFontPtr& font);
-void arenaDrawOutlinedTextAt(const std::string& text, const Rect& rect, const Color& color,
-                             const BitmapFontPtr& font, float scale);
+void arenaDrawOutlinedTextAt(const std::string& text, const Rect& rect, const Color& color, const BitmapFontPtr& font,
+                             float scale);
 /// A nine-slice panel; an inverted source means the whole texture.
 void arenaDrawPanel(const Rect& dest, const TexturePtr& texture, int border, const Rect& source, bool fillCentre);
 void arenaDrawPanel(const Rect& dest, const std::string& name, int border, bool fillCentre);

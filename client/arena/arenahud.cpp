@@ -122,9 +122,10 @@ int ArenaClient::drawPlayerCard(const Rect& rect, uint32_t slot, bool isLocal, b
     }
     const int bottom = rect.bottom() + row * m.effectRowHeight;
 
-    arenaDrawPanel(corners(rect.left(), rect.top(), rect.right(), bottom), arenaTexture(m.panel), m.border, kWhole, true);
-    const Rect nameRow = corners(rect.left() + m.inset, rect.top() + m.nameTop, rect.right() - m.inset,
-                                 rect.top() + m.nameTop + 21);
+    arenaDrawPanel(corners(rect.left(), rect.top(), rect.right(), bottom), arenaTexture(m.panel), m.border, kWhole,
+                   true);
+    const Rect nameRow =
+        corners(rect.left() + m.inset, rect.top() + m.nameTop, rect.right() - m.inset, rect.top() + m.nameTop + 21);
     if(!playerName(slot).empty())
         arenaDrawText(playerName(slot), nameRow, Fw::AlignLeftCenter, arenaText, arenaFont("sans-bold-16px"), true);
     arenaDrawText(isLocal ? "YOU" : "OPPONENT", nameRow, Fw::AlignRightCenter, isLocal ? arenaHighlight : arenaMuted,
@@ -144,7 +145,8 @@ int ArenaClient::drawPlayerCard(const Rect& rect, uint32_t slot, bool isLocal, b
     } else {
         pip("pip-heart.png", px);
         const int w = arenaTextWidth(countFont, countText);
-        arenaDrawOutlinedText(countText, corners(px + m.pipStep, pipTop, px + m.pipStep + w + 3, pipTop + m.pipSize - 1),
+        arenaDrawOutlinedText(countText,
+                              corners(px + m.pipStep, pipTop, px + m.pipStep + w + 3, pipTop + m.pipSize - 1),
                               Fw::AlignLeftCenter, arenaText, countFont);
         px += m.pipStep + w + 6;
     }
@@ -247,14 +249,10 @@ void ArenaClient::drawHudPanel(uint64_t now)
     arenaDrawPanel(corners(R.left() + 12, b + 63, R.right() - 12, b + 76), arenaTexture("header-rule.png"), 24, kWhole,
                    true);
     static const std::pair<const char*, const char*> kLegend[] = {
-        {"icon-swords.png", "Each hit removes 1 HP; 0 HP loses."},
-        {"icon-mystery.png", "? Mystery: a random passive."},
-        {"icon-ricochet.png", "Ricochet: +1 wall bounce."},
-        {"icon-swift.png", "Swift ZAZ: +35 px/s missiles."},
-        {"icon-multi.png", "Multi Shot: +1 missile per shot."},
-        {"icon-hp.png", "+1 HP: survive one more hit."},
-        {"icon-shield.png", "Shield blocks one hit (max 1)."},
-        {"icon-speed.png", "Speed Boost: 1.5x for 20 s."},
+        {"icon-swords.png", "Each hit removes 1 HP; 0 HP loses."}, {"icon-mystery.png", "? Mystery: a random passive."},
+        {"icon-ricochet.png", "Ricochet: +1 wall bounce."},        {"icon-swift.png", "Swift ZAZ: +35 px/s missiles."},
+        {"icon-multi.png", "Multi Shot: +1 missile per shot."},    {"icon-hp.png", "+1 HP: survive one more hit."},
+        {"icon-shield.png", "Shield blocks one hit (max 1)."},     {"icon-speed.png", "Speed Boost: 1.5x for 20 s."},
     };
     for(int k = 0; k < 8; ++k) {
         const int rowY = b + 65 + step / 2 + k * step;

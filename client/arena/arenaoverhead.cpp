@@ -66,7 +66,8 @@ TrackEnd trackEnd(const ArenaTrack& track, double effectMs)
         const double vy = newest.sample.vy;
         const double v2 = vx * vx + vy * vy;
         if(v2 != 0) {
-            const double along = (track.closing.pointX - newest.sample.x) * vx + (track.closing.pointY - newest.sample.y) * vy;
+            const double along =
+                (track.closing.pointX - newest.sample.x) * vx + (track.closing.pointY - newest.sample.y) * vy;
             const double reached = static_cast<double>(newest.sample.startMs) + 1000.0 * along / v2;
             if(std::isfinite(reached)) {
                 const double t4 = std::max(std::min(closingTime, newest.timeMs), reached);
@@ -143,9 +144,8 @@ void ArenaClient::drawOverhead(int tileX, int tileY, int offX, int offY, float s
             const double sx = snap(view.sx(pickup.x));
             const double sy = snap(view.sy(pickup.y));
             if(!pickup.available && pickup.respawnMs != 0) {
-                arenaDrawTexture("icon-" + word + ".png", Rect(whole(sx - 12 * s), whole(sy - 18 * s), whole(24 * s),
-                                                               whole(24 * s)),
-                                 0.25f);
+                arenaDrawTexture("icon-" + word + ".png",
+                                 Rect(whole(sx - 12 * s), whole(sy - 18 * s), whole(24 * s), whole(24 * s)), 0.25f);
                 g_painter->setOpacity(0.7f);
                 arenaDrawOutlinedTextAt(arenaSecondsText(pickup.respawnMs),
                                         Rect(whole(sx - 30 * s), whole(sy + 6 * s), whole(60 * s), whole(12 * s)),
@@ -160,9 +160,11 @@ void ArenaClient::drawOverhead(int tileX, int tileY, int offX, int offY, float s
                                  glow * 0.45f, true);
                 arenaDrawTexture("shadow.png", Rect(whole(sx - 13 * s), whole(sy + s), whole(26 * s), whole(10 * s)),
                                  0.8f, true);
-                const int bob = static_cast<int>(std::lroundf(static_cast<float>(2 * std::sin((pickup.id * 211.0 + now) * 0.0042))));
+                const int bob = static_cast<int>(
+                    std::lroundf(static_cast<float>(2 * std::sin((pickup.id * 211.0 + now) * 0.0042))));
                 arenaDrawTexture("icon-" + word + ".png",
-                                 Rect(whole(sx - 16 * s), whole(sy - (bob + 26) * s), whole(32 * s), whole(32 * s)), 1.0f);
+                                 Rect(whole(sx - 16 * s), whole(sy - (bob + 26) * s), whole(32 * s), whole(32 * s)),
+                                 1.0f);
             }
         }
     }
@@ -190,7 +192,8 @@ void ArenaClient::drawOverhead(int tileX, int tileY, int offX, int offY, float s
             g_painter->setColor(Color(90, 175, 255, 255));
             g_painter->drawBoundingRect(r, 1);
             g_painter->setColor(Color::white);
-            arenaDrawOutlinedTextAt("BLOCKED!", Rect(whole(sx - 30 * s), whole(sy - 64 * s), whole(80 * s), whole(14 * s)),
+            arenaDrawOutlinedTextAt("BLOCKED!",
+                                    Rect(whole(sx - 30 * s), whole(sy - 64 * s), whole(80 * s), whole(14 * s)),
                                     Color(140, 200, 255, 255), g_fonts.getDefaultFont(), s);
         }
     }
@@ -224,8 +227,9 @@ void ArenaClient::drawOverhead(int tileX, int tileY, int offX, int offY, float s
                 drawFlash(*flash, t, view);
         }
         if(t < end.time) {
-            auto inForce = std::upper_bound(segments.begin(), segments.end(), t,
-                                            [](double time, const ArenaTrackSegment& segment) { return time < segment.timeMs; });
+            auto inForce =
+                std::upper_bound(segments.begin(), segments.end(), t,
+                                 [](double time, const ArenaTrackSegment& segment) { return time < segment.timeMs; });
             if(inForce != segments.begin() && missile && !missile->isNull()) {
                 const ArenaNet::TrackSample& segment = std::prev(inForce)->sample;
                 const double f = (t - static_cast<double>(segment.startMs)) / 1000.0;

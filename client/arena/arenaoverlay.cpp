@@ -134,7 +134,8 @@ void ArenaClient::drawQueuePanel(uint64_t now)
     const BitmapFontPtr font = arenaFont("verdana-11px-antialised");
     const Rect statusRect = corners(x + 76, y + 48, x + 339, y + 65);
     if(confirmed)
-        arenaDrawText("Accepted. Waiting for your opponent...", statusRect, Fw::AlignLeftCenter, arenaGreen, font, true);
+        arenaDrawText("Accepted. Waiting for your opponent...", statusRect, Fw::AlignLeftCenter, arenaGreen, font,
+                      true);
     else if(offerId != 0 && offerAnswer == 1)
         arenaDrawText("Sending your acceptance...", statusRect, Fw::AlignLeftCenter, arenaText, font, true);
     else
@@ -175,8 +176,8 @@ void ArenaClient::drawResultBanner(uint64_t now)
     const Rect base = inMatch ? arenaLayout().view : arenaGameMapRect();
     const int h = base.height();
     const int top = base.top() + std::max(20, 14 * h / 100);
-    const float alpha = std::min(now >= resultAtMs ? fade(resultAtMs, now, 220.0f) : 0.0f,
-                                 fade(now, resultAtMs + 5200, 600.0f));
+    const float alpha =
+        std::min(now >= resultAtMs ? fade(resultAtMs, now, 220.0f) : 0.0f, fade(now, resultAtMs + 5200, 600.0f));
     const ResultLook look = resultLook(resultCode);
 
     g_painter->setOpacity(alpha * 0.92f);
@@ -205,8 +206,8 @@ void ArenaClient::drawResultBanner(uint64_t now)
         arenaDrawText(resultReason, corners(base.left(), top + th + 24, base.right(), top + th + 45), Fw::AlignCenter,
                       arenaText, arenaFont("sans-bold-16px"), true);
     g_painter->setOpacity(alpha);
-    const char* line =
-        now < resultAtMs + 1600 ? "Returning to the normal world..." : "Back in the normal world. Your character is safe.";
+    const char* line = now < resultAtMs + 1600 ? "Returning to the normal world..."
+                                               : "Back in the normal world. Your character is safe.";
     arenaDrawText(line, corners(base.left(), top + th + 52, base.right(), top + th + 69), Fw::AlignCenter, arenaMuted,
                   arenaFont("verdana-11px-antialised"), true);
     g_painter->setOpacity(1.0f);

@@ -4,6 +4,7 @@
 
 #include <boost/asio/error.hpp>
 
+#include <client/game/abilitystate.h>
 #include <client/map/map.h>
 #include <client/objects/container.h>
 #include <client/objects/localplayer.h>
@@ -80,6 +81,7 @@ void Game::resetGameStates()
     m_vips.clear();
     m_gmActions.clear();
     g_map.resetAwareRange();
+    abilityState().reset();
 }
 
 void Game::loginWorld(const std::string& account, const std::string& password, const std::string& worldName,
