@@ -226,7 +226,8 @@ TEST_F(ArenaDrawingTest, TheReadyBarRunsFromFullGoldToARedRemainder)
     m_texts.clear();
     m_clock->advance(15000 - 4999);
     arena.render();
-    EXPECT_EQ(extent(painter, "bar-fill-red.png"), corners(d.left() + 58, d.top() + 143, d.left() + 57 + 86, d.top() + 148));
+    EXPECT_EQ(extent(painter, "bar-fill-red.png"),
+              corners(d.left() + 58, d.top() + 143, d.left() + 57 + 86, d.top() + 148));
     EXPECT_TRUE(extent(painter, "bar-fill-gold.png").isEmpty());
     EXPECT_TRUE(drew("5 s", arenaRed));
 
@@ -243,9 +244,8 @@ TEST_F(ArenaDrawingTest, TheReadyBarRunsFromFullGoldToARedRemainder)
     m_window.setMouse(accept.center());
     m_texts.clear();
     arena.render();
-    const auto label = std::find_if(m_texts.begin(), m_texts.end(), [](const DrawnText& t) {
-        return t.text == "ACCEPT" && t.color == arenaHighlight;
-    });
+    const auto label = std::find_if(m_texts.begin(), m_texts.end(),
+                                    [](const DrawnText& t) { return t.text == "ACCEPT" && t.color == arenaHighlight; });
     ASSERT_NE(label, m_texts.end());
     EXPECT_EQ(label->rect, accept.translated(Point(0, 1)));
 }
