@@ -70,8 +70,8 @@ TEST_F(ArenaActorsTest, ADeadPlayerWalksOneStepAndJumpsFurther)
 TEST_F(ArenaActorsTest, RemovingTheActorsEmptiesTheMapAndTheTracks)
 {
     ArenaClient& arena = *g_arena;
-    arena.updateActorPoses({sample(1, tileCentre(1000), tileCentre(1000)), sample(2, tileCentre(1002), tileCentre(1000))},
-                           0);
+    arena.updateActorPoses(
+        {sample(1, tileCentre(1000), tileCentre(1000)), sample(2, tileCentre(1002), tileCentre(1000))}, 0);
     ArenaNet::TrackOpen pose;
     pose.key = 1;
     pose.slot = 1;

@@ -44,8 +44,8 @@ protected:
         arena.queued = true;
         arena.statusHistory.push_back({"status", 0, 0, 99999, ""});
         arena.resultAtMs = 5;
-        arena.updateActorPoses({sample(1, tileCentre(1000), tileCentre(1000)), sample(2, tileCentre(1003), tileCentre(1000))},
-                               0);
+        arena.updateActorPoses(
+            {sample(1, tileCentre(1000), tileCentre(1000)), sample(2, tileCentre(1003), tileCentre(1000))}, 0);
         g_map.setCentralPosition(Position(1000, 1000, 7));
         ASSERT_TRUE(g_map.getCreatureById(ArenaClient::kCreatureIdBase + 1));
     }
