@@ -101,14 +101,39 @@ private:
         m_dir.write("fonts/sheet.png", flatPng(128, 140, Color::white));
         const std::string font = "  texture: sheet\n  height: 10\n  glyph-size: 8 10\n";
         m_dir.write("fonts/bench.qzfont", "Font\n  name: bench\n" + font);
-        for(const char* name : {"verdana-11px-rounded", "verdana-11px-antialised", "sans-bold-16px", "terminus-14px-bold"})
-            m_dir.write(std::string("fonts/") + name + ".qzfont", std::string("Font\n  name: ") + name + "\n" + font);
         for(const char* name :
-            {"panel", "panel-compact", "header-rule", "pip-heart", "pip-heart-shield", "pip-heart-empty", "icon-swords",
-             "icon-shield", "icon-speed", "icon-multi", "icon-ricochet", "icon-swift", "icon-mystery", "icon-hp",
-             "slot-shield", "slot-speed", "slot-ricochet", "icon-speed-2x", "icon-ricochet-2x", "glow-shield", "ring",
-             "shadow", "vignette", "glow-double", "button-danger", "button-secondary", "glow-white", "overhead-haste",
-             "overhead-shield", "count-3"})
+            {"verdana-11px-rounded", "verdana-11px-antialised", "sans-bold-16px", "terminus-14px-bold"})
+            m_dir.write(std::string("fonts/") + name + ".qzfont", std::string("Font\n  name: ") + name + "\n" + font);
+        for(const char* name : {"panel",
+                                "panel-compact",
+                                "header-rule",
+                                "pip-heart",
+                                "pip-heart-shield",
+                                "pip-heart-empty",
+                                "icon-swords",
+                                "icon-shield",
+                                "icon-speed",
+                                "icon-multi",
+                                "icon-ricochet",
+                                "icon-swift",
+                                "icon-mystery",
+                                "icon-hp",
+                                "slot-shield",
+                                "slot-speed",
+                                "slot-ricochet",
+                                "icon-speed-2x",
+                                "icon-ricochet-2x",
+                                "glow-shield",
+                                "ring",
+                                "shadow",
+                                "vignette",
+                                "glow-double",
+                                "button-danger",
+                                "button-secondary",
+                                "glow-white",
+                                "overhead-haste",
+                                "overhead-shield",
+                                "count-3"})
             m_dir.write(std::string("arena-ui/") + name + ".png", flatPng(32, 32, Color(90, 120, 200, 200)));
     }
 

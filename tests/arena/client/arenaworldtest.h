@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         GameSessionTest::SetUp();
+        login();
         ASSERT_TRUE(loadAppearances(250));
         g_map.init();
         registerUiLuaFunctions();
@@ -48,7 +49,6 @@ protected:
                 showError = function(text) table.insert(calls, 'showError ' .. text) end,
             }
         )");
-        login();
         g_game.processGameStart();
         m_clock = std::make_unique<ManualClock>(0);
         sent();
@@ -101,14 +101,8 @@ protected:
         return shown;
     }
 
-    // Names of the messages the session sent.
-    std::vector<std::string> sentNames()
-    {
-        std::vector<std::string> names;
-        for(const Sent& message : sent())
-            names.push_back(message.name);
-        return names;
-    }
+    // The client messages the peer read since the last call.
+    std::vector<std::string> sentNames() { return sent(); }
 
     // A sampled player at world units (x, y) on floor 7.
     static ArenaActorSample sample(uint32_t slot, double x, double y, bool alive = true, uint64_t revision = 1,

@@ -81,7 +81,7 @@ TEST_F(ArenaFailureTest, AFailureWhileQueuedLogsOutOnceAndShowsTheShortText)
     expectArenaOff();
     EXPECT_EQ(g_arena->offerId, 0u);
     EXPECT_EQ(g_arena->highestOfferId, 9u);
-    EXPECT_EQ(sentNames(), std::vector<std::string>{"sendLogout"});
+    EXPECT_EQ(sentNames(), std::vector<std::string>{"20 logout"});
     EXPECT_EQ(scriptCalls(), kShortText);
     EXPECT_EQ(g_map.getAwareRange(), kNormalRange);
 
@@ -121,7 +121,7 @@ TEST_F(ArenaFailureTest, AFailureInTheMatchPutsTheWorldBackAsBeforeTheMatch)
         EXPECT_FALSE(g_arena->overlay->isExplicitlyVisible());
         EXPECT_EQ(scriptCalls(), std::string("setArena false|restorePresentation|") + kLongText);
         if(inMatch)
-            EXPECT_EQ(sentNames(), std::vector<std::string>{"sendLogout"});
+            EXPECT_EQ(sentNames(), std::vector<std::string>{"20 logout"});
         g_map.removeThing(g_game.getLocalPlayer());
         g_map.removeThing(m_item);
     }
@@ -139,7 +139,7 @@ TEST_F(ArenaFailureTest, WithoutTheScriptTableEveryOtherStepStillHappens)
     // The feature was on before the match, so it stays.
     EXPECT_TRUE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
     EXPECT_FALSE(g_app.isDisplaySync());
-    EXPECT_EQ(sentNames(), std::vector<std::string>{"sendLogout"});
+    EXPECT_EQ(sentNames(), std::vector<std::string>{"20 logout"});
     EXPECT_EQ(scriptCalls(), "");
 }
 
