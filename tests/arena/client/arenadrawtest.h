@@ -36,6 +36,8 @@
 class ArenaDrawTest : public GlyphSheetTest
 {
 protected:
+    using GlyphSheetTest::GlyphSheetTest;
+
     static constexpr const char* kFonts[] = {"verdana-11px-rounded", "verdana-11px-antialised", "sans-bold-16px",
                                              "terminus-14px-bold"};
 
