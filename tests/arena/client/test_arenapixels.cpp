@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 namespace {
 
 // Whole frames drawn by the GL painter into the 800 x 600 context and probed pixel by pixel.
@@ -151,4 +153,70 @@ TEST_F(ArenaFullFrameTest, SidePanelsCardsTheCountdownPopAndTheOverheadMarks)
     glFinish();
     EXPECT_EQ(probe(950, 280), Pixel({0, 255, 0, 255}));
     EXPECT_NE(probe(936, 266), Pixel({0, 255, 0, 255}));
+}
+
+TEST_F(ArenaFullFrameTest, APickUpOnTheActorsSpotLandsWhereTheViewDrawsTheActor)
+{
+    g_things.terminate();
+    g_map.clean();
+    loadWorld(true);
+    picture("icon-shield.png", 32, 32, Color::green);
+    ArenaClient& arena = startArena();
+    arena.inMatch = true;
+    // The local player a quarter tile right and down of a tile's centre.
+    const double x = 1000 * 32 + 24;
+    const double y = 1000 * 32 + 20;
+    pushLocalSnapshot(arena, true, x, y, 1000);
+    ArenaNet::MatchPlayer local;
+    local.slot = 1;
+    local.alive = true;
+    local.hp = 1;
+    arena.lastMatchState.players = {local};
+    m_clock->setMillis(200);
+
+    // The centre of what is drawn in a colour inside the picture.
+    const auto centre = [](const Color& color) {
+        const Rect view = arenaLayout().view;
+        std::vector<uint8> rgba(size_t(view.width()) * view.height() * 4);
+        glReadPixels(view.left(), 1080 - 1 - view.bottom(), view.width(), view.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+        double sx = 0, sy = 0;
+        int n = 0;
+        for(int row = 0; row < view.height(); ++row) {
+            for(int col = 0; col < view.width(); ++col) {
+                const uint8* p = &rgba[(size_t(row) * view.width() + col) * 4];
+                if(p[0] == color.r() && p[1] == color.g() && p[2] == color.b()) {
+                    sx += col;
+                    sy += view.height() - 1 - row;
+                    ++n;
+                }
+            }
+        }
+        return n ? PointF(static_cast<float>(view.left() + sx / n), static_cast<float>(view.top() + sy / n))
+                 : PointF(-1, -1);
+    };
+
+    g_painter->clear(Color::black);
+    arena.render();
+    glFinish();
+    ASSERT_FALSE(arena.failedUntilLogout);
+    const PointF actor = centre(Color::red);
+    ASSERT_GT(actor.x, 0) << "the view drew no actor";
+
+    // A pick-up at the player's point: its icon bobs (10 + bob) map units above the point.
+    ArenaNet::Pickup pickup;
+    pickup.id = 0;
+    pickup.kind = 1;
+    pickup.x = x;
+    pickup.y = y;
+    pickup.available = true;
+    arena.lastMatchState.pickups = {pickup};
+    const int bob = static_cast<int>(std::lroundf(static_cast<float>(2 * std::sin(200 * 0.0042))));
+    g_painter->clear(Color::black);
+    arena.render();
+    glFinish();
+    const PointF icon = centre(Color::green);
+    const float s = arenaLayout().pixelScale;
+    EXPECT_NEAR(icon.x, actor.x, s * 1.5f);
+    EXPECT_NEAR(icon.y + (10 + bob) * s, actor.y, s * 1.5f);
 }
