@@ -24,8 +24,8 @@
 #include <client/objects/thingtypeluafunctions.h>
 
 // The Lua tables of the client's map and object libraries, in the order the client registers
-// them. g_game is left out so that the catalogue test can run this list without it. Inline so
-// that each caller links the libraries itself, in its own link order.
+// them after g_game (registerGameLuaFunctions). Inline so that each caller links the libraries
+// itself, in its own link order.
 inline void registerClientLibraryLuaFunctions()
 {
     registerMapLuaFunctions();

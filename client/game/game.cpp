@@ -1,10 +1,11 @@
 #include <client/game/game.h>
 
 #include <client/game/clientversiontable.h>
+#include <client/game/gameevent.h>
 #include <client/game/messagemodes.h>
 #include <client/objects/container.h>
-#include <client/objects/item.h>
 #include <client/objects/creature.h>
+#include <client/objects/item.h>
 #include <framework/core/singletonmark.h>
 #include <framework/core/singletonorder.h>
 #include <framework/lua/luainterface.h>
@@ -32,7 +33,7 @@ void Game::setProtocolVersion(int version)
     checkVersionChange({"protocol", "Protocol"}, version);
     m_protocolVersion = version;
     buildMessageModesMap(version);
-    g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
+    raiseGameEvent("onProtocolVersionChange", version);
 }
 
 void Game::setClientVersion(int version)
@@ -42,7 +43,7 @@ void Game::setClientVersion(int version)
     checkVersionChange({"client", "Client"}, version);
     m_features = ClientVersionTable::featuresFor(version);
     m_clientVersion = version;
-    g_lua.callGlobalField("g_game", "onClientVersionChange", version);
+    raiseGameEvent("onClientVersionChange", version);
 }
 
 void Game::checkFeature(Qzc::GameFeature feature)

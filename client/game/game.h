@@ -42,7 +42,8 @@ public:
     Game();
     ~Game();
 
-    void init() { resetGameStates(); }
+    // Also hands the local player the session's walking actions; terminate takes them back.
+    void init();
     void terminate();
 
     int getProtocolVersion() const { return m_protocolVersion; }

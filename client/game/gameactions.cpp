@@ -3,6 +3,7 @@
 #include <client/game/game.h>
 
 #include <client/arena/arenaclient.h>
+#include <client/game/gameevent.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
 #include <client/objects/localplayer.h>
@@ -17,12 +18,6 @@ namespace {
 constexpr size_t kMaxAutoWalkDirections = 127;
 constexpr int kMinDashMillis = 30;
 constexpr int kLastRisingSequenceVersion = 962;
-
-template<typename... T>
-void raise(const char* event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 TilePtr tileOnFloor(const Position& position, int floorChange)
 {
@@ -129,7 +124,7 @@ bool Game::walk(Qzc::Direction direction, bool dash)
             return false;
     }
 
-    raise("onWalk", direction, dash);
+    raiseGameEvent("onWalk", direction, dash);
     forceWalk(direction);
     if(dash)
         m_dashTimer.restart();
@@ -148,7 +143,7 @@ void Game::forceWalk(Qzc::Direction direction)
                                       &ProtocolGame::sendWalkSouthWest, &ProtocolGame::sendWalkNorthWest};
     if(direction < Qzc::InvalidDirection)
         (m_protocolGame.get()->*kSends[direction])();
-    raise("onForceWalk", direction);
+    raiseGameEvent("onForceWalk", direction);
 }
 
 bool Game::walkHeld(Qzc::Direction direction, int key)
@@ -226,7 +221,7 @@ void Game::autoWalk(const std::vector<Qzc::Direction>& directions)
         }
     }
     std::vector<int> values(path.begin(), path.end());
-    raise("onAutoWalk", values);
+    raiseGameEvent("onAutoWalk", values);
     m_protocolGame->sendAutoWalk(path);
 }
 
@@ -302,7 +297,7 @@ void Game::cancelAttackAndFollow()
     if(LocalPlayer* player = localPlayer())
         player->stopAutoWalk();
     m_protocolGame->sendCancelAttackAndFollow();
-    raise("onCancelAttackAndFollow");
+    raiseGameEvent("onCancelAttackAndFollow");
 }
 
 void Game::talkChannel(Qzc::MessageMode mode, int channelId, const std::string& message)
@@ -331,7 +326,7 @@ void Game::changeMode(T& mode, T value, const char* event)
         return;
     mode = value;
     sendFightModes();
-    raise(event, value);
+    raiseGameEvent(event, value);
 }
 
 void Game::setFightMode(Qzc::FightModes fightMode)

@@ -2,6 +2,7 @@
 // and raises the g_game Lua event of its name, records going to Lua as 1-based arrays.
 #include <client/game/game.h>
 
+#include <client/game/gameevent.h>
 #include <client/game/unjustifiedpointsluacasts.h>
 #include <client/map/positionluacasts.h>
 #include <client/objects/container.h>
@@ -9,16 +10,6 @@
 #include <client/objects/outfit.h>
 #include <client/objects/outfitluacasts.h>
 #include <framework/lua/luainterface.h>
-
-namespace {
-
-template<typename... T>
-void raise(const char* event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
-
-} // namespace
 
 LocalPlayer* Game::localPlayer() const
 {
@@ -30,149 +21,149 @@ void Game::processDeath(int deathType, int penalty)
     m_dead = true;
     if(m_localPlayer)
         m_localPlayer->stopWalk();
-    raise("onDeath", deathType, penalty);
+    raiseGameEvent("onDeath", deathType, penalty);
 }
 
 void Game::processGMActions(const std::vector<uint8>& actions)
 {
     m_gmActions = actions;
     std::vector<int> values(actions.begin(), actions.end());
-    raise("onGMActions", values);
+    raiseGameEvent("onGMActions", values);
 }
 
 void Game::processTextMessage(int mode, const std::string& text)
 {
-    raise("onTextMessage", mode, text);
+    raiseGameEvent("onTextMessage", mode, text);
 }
 
 void Game::processTalk(const std::string& name, int level, int mode, const std::string& text, int channelId,
                        const Position& position)
 {
-    raise("onTalk", name, level, mode, text, channelId, position);
+    raiseGameEvent("onTalk", name, level, mode, text, channelId, position);
 }
 
 void Game::processOpenChannel(int channelId, const std::string& name)
 {
-    raise("onOpenChannel", channelId, name);
+    raiseGameEvent("onOpenChannel", channelId, name);
 }
 
 void Game::processOpenPrivateChannel(const std::string& name)
 {
-    raise("onOpenPrivateChannel", name);
+    raiseGameEvent("onOpenPrivateChannel", name);
 }
 
 void Game::processOpenOwnPrivateChannel(int channelId, const std::string& name)
 {
-    raise("onOpenOwnPrivateChannel", channelId, name);
+    raiseGameEvent("onOpenOwnPrivateChannel", channelId, name);
 }
 
 void Game::processCloseChannel(int channelId)
 {
-    raise("onCloseChannel", channelId);
+    raiseGameEvent("onCloseChannel", channelId);
 }
 
 void Game::processChannelList(const std::vector<std::tuple<int, std::string>>& channels)
 {
-    raise("onChannelList", channels);
+    raiseGameEvent("onChannelList", channels);
 }
 
 void Game::processRuleViolationChannel(int channelId)
 {
-    raise("onRuleViolationChannel", channelId);
+    raiseGameEvent("onRuleViolationChannel", channelId);
 }
 
 void Game::processRuleViolationRemove(const std::string& name)
 {
-    raise("onRuleViolationRemove", name);
+    raiseGameEvent("onRuleViolationRemove", name);
 }
 
 void Game::processRuleViolationCancel(const std::string& name)
 {
-    raise("onRuleViolationCancel", name);
+    raiseGameEvent("onRuleViolationCancel", name);
 }
 
 void Game::processRuleViolationLock()
 {
-    raise("onRuleViolationLock");
+    raiseGameEvent("onRuleViolationLock");
 }
 
 void Game::processVipAdd(uint32 id, const std::string& name, uint32 status, const std::string& description, int iconId,
                          bool notifyLogin)
 {
     m_vips[id] = Vip(name, status, description, iconId, notifyLogin);
-    raise("onAddVip", id, name, status, description, iconId, notifyLogin);
+    raiseGameEvent("onAddVip", id, name, status, description, iconId, notifyLogin);
 }
 
 void Game::processVipStateChange(uint32 id, uint32 status)
 {
     std::get<1>(m_vips[id]) = status;
-    raise("onVipStateChange", id, status);
+    raiseGameEvent("onVipStateChange", id, status);
 }
 
 void Game::processTutorialHint(int hintId)
 {
-    raise("onTutorialHint", hintId);
+    raiseGameEvent("onTutorialHint", hintId);
 }
 
 void Game::processAddAutomapFlag(const Position& pos, int icon, const std::string& message)
 {
-    raise("onAddAutomapFlag", pos, icon, message);
+    raiseGameEvent("onAddAutomapFlag", pos, icon, message);
 }
 
 void Game::processRemoveAutomapFlag(const Position& pos, int icon, const std::string& message)
 {
-    raise("onRemoveAutomapFlag", pos, icon, message);
+    raiseGameEvent("onRemoveAutomapFlag", pos, icon, message);
 }
 
 void Game::processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, int, int, int>>& items)
 {
-    raise("onOpenNpcTrade", items);
+    raiseGameEvent("onOpenNpcTrade", items);
 }
 
 void Game::processPlayerGoods(int money, const std::vector<std::tuple<ItemPtr, int>>& goods)
 {
-    raise("onPlayerGoods", money, goods);
+    raiseGameEvent("onPlayerGoods", money, goods);
 }
 
 void Game::processCloseNpcTrade()
 {
-    raise("onCloseNpcTrade");
+    raiseGameEvent("onCloseNpcTrade");
 }
 
 void Game::processOwnTrade(const std::string& name, const std::vector<ItemPtr>& items)
 {
-    raise("onOwnTrade", name, items);
+    raiseGameEvent("onOwnTrade", name, items);
 }
 
 void Game::processCounterTrade(const std::string& name, const std::vector<ItemPtr>& items)
 {
-    raise("onCounterTrade", name, items);
+    raiseGameEvent("onCounterTrade", name, items);
 }
 
 void Game::processCloseTrade()
 {
-    raise("onCloseTrade");
+    raiseGameEvent("onCloseTrade");
 }
 
 void Game::processEditText(uint32 id, int itemId, int maxLength, const std::string& text, const std::string& writer,
                            const std::string& date)
 {
-    raise("onEditText", id, itemId, maxLength, text, writer, date);
+    raiseGameEvent("onEditText", id, itemId, maxLength, text, writer, date);
 }
 
 void Game::processEditList(uint32 id, int doorId, const std::string& text)
 {
-    raise("onEditList", id, doorId, text);
+    raiseGameEvent("onEditList", id, doorId, text);
 }
 
 void Game::processQuestLog(const std::vector<std::tuple<int, std::string, bool>>& questList)
 {
-    raise("onQuestLog", questList);
+    raiseGameEvent("onQuestLog", questList);
 }
 
 void Game::processQuestLine(int questId, const std::vector<std::tuple<std::string, std::string>>& questMissions)
 {
-    raise("onQuestLine", questId, questMissions);
+    raiseGameEvent("onQuestLine", questId, questMissions);
 }
 
 void Game::processModalDialog(uint32 id, const std::string& title, const std::string& message,
@@ -180,7 +171,7 @@ void Game::processModalDialog(uint32 id, const std::string& title, const std::st
                               int escapeButton, const std::vector<std::tuple<int, std::string>>& choiceList,
                               bool priority)
 {
-    raise("onModalDialog", id, title, message, buttonList, enterButton, escapeButton, choiceList, priority);
+    raiseGameEvent("onModalDialog", id, title, message, buttonList, enterButton, escapeButton, choiceList, priority);
 }
 
 void Game::processOpenOutfitWindow(const Outfit& currentOutfit,
@@ -201,7 +192,7 @@ void Game::processOpenOutfitWindow(const Outfit& currentOutfit,
         mount.setId(std::max(currentOutfit.getMount(), 0));
         mountCreature->setOutfit(mount);
     }
-    raise("onOpenOutfitWindow", outfitCreature, outfits, mountCreature, mounts);
+    raiseGameEvent("onOpenOutfitWindow", outfitCreature, outfits, mountCreature, mounts);
 }
 
 void Game::processUnjustifiedPointsChange(const UnjustifiedPoints& points)
@@ -209,7 +200,7 @@ void Game::processUnjustifiedPointsChange(const UnjustifiedPoints& points)
     if(!canPerformGameAction() || !getFeature(Qzc::UnjustifiedKills) || points == m_unjustifiedPoints)
         return;
     m_unjustifiedPoints = points;
-    raise("onUnjustifiedPointsChange", points);
+    raiseGameEvent("onUnjustifiedPointsChange", points);
 }
 
 void Game::processOpenPvpSituations(int openPvpSituations)
@@ -217,7 +208,7 @@ void Game::processOpenPvpSituations(int openPvpSituations)
     if(!canPerformGameAction() || openPvpSituations == m_openPvpSituations)
         return;
     m_openPvpSituations = openPvpSituations;
-    raise("onOpenPvpSituationsChange", openPvpSituations);
+    raiseGameEvent("onOpenPvpSituationsChange", openPvpSituations);
 }
 
 void Game::processPlayerModes(int fightMode, int chaseMode, bool safeMode, int pvpMode)
@@ -226,15 +217,15 @@ void Game::processPlayerModes(int fightMode, int chaseMode, bool safeMode, int p
     m_chaseMode = chaseMode;
     m_safeFight = safeMode;
     m_pvpMode = pvpMode;
-    raise("onFightModeChange", fightMode);
-    raise("onChaseModeChange", chaseMode);
-    raise("onSafeFightChange", safeMode);
-    raise("onPVPModeChange", pvpMode);
+    raiseGameEvent("onFightModeChange", fightMode);
+    raiseGameEvent("onChaseModeChange", chaseMode);
+    raiseGameEvent("onSafeFightChange", safeMode);
+    raiseGameEvent("onPVPModeChange", pvpMode);
 }
 
 void Game::processPlayerHelpers(int helpers)
 {
-    raise("onPlayerHelpersUpdate", helpers);
+    raiseGameEvent("onPlayerHelpersUpdate", helpers);
 }
 
 void Game::processAttackCancel(uint32 seq)
@@ -314,13 +305,13 @@ void Game::setAttackingCreature(const CreaturePtr& creature)
     if(creature == m_attackingCreature)
         return;
     const CreaturePtr old = std::exchange(m_attackingCreature, creature);
-    raise("onAttackingCreatureChange", creature, old);
+    raiseGameEvent("onAttackingCreatureChange", creature, old);
 }
 
 void Game::setFollowingCreature(const CreaturePtr& creature)
 {
     const CreaturePtr old = std::exchange(m_followingCreature, creature);
-    raise("onFollowingCreatureChange", creature, old);
+    raiseGameEvent("onFollowingCreatureChange", creature, old);
 }
 
 ItemPtr Game::findItemInContainers(uint32 itemId, int subType) const

@@ -5,9 +5,11 @@
 #include <boost/asio/error.hpp>
 
 #include <client/game/abilitystate.h>
+#include <client/game/gameevent.h>
 #include <client/map/map.h>
 #include <client/objects/container.h>
 #include <client/objects/localplayer.h>
+#include <client/objects/localplayeractions.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
@@ -21,12 +23,6 @@ constexpr int kConnectionCheckMillis = 1000;
 // Silence longer than this counts as a failing connection.
 constexpr stdext::ticks_t kConnectionSilenceMicros = 4999999;
 
-template<typename... T>
-void raise(const char* event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
-
 bool silentTooLong(const ConnectionPtr& connection)
 {
     return connection && connection->isConnected() &&
@@ -35,8 +31,21 @@ bool silentTooLong(const ConnectionPtr& connection)
 
 } // namespace
 
+void Game::init()
+{
+    resetGameStates();
+    LocalPlayerActions actions;
+    actions.canPerformGameAction = [this] { return canPerformGameAction(); };
+    actions.walk = [this](Qzc::Direction direction) { return walk(direction); };
+    actions.autoWalk = [this](const std::vector<Qzc::Direction>& directions) { autoWalk(directions); };
+    actions.stop = [this] { stop(); };
+    actions.rescheduleHeldWalk = [this] { scheduleHeldStep(); };
+    LocalPlayerActions::install(std::move(actions));
+}
+
 void Game::terminate()
 {
+    LocalPlayerActions::install({});
     resetGameStates();
     m_protocolGame = nullptr;
 }
@@ -129,7 +138,7 @@ void Game::processConnectionError(const boost::system::error_code& error)
     if(!m_protocolGame)
         return;
     if(error != boost::asio::error::eof)
-        raise("onConnectionError", error.message(), error.value());
+        raiseGameEvent("onConnectionError", error.message(), error.value());
     processDisconnect();
 }
 
@@ -148,7 +157,7 @@ void Game::processGameStart()
     m_online = true;
     if(m_protocolGame)
         m_protocolGame->sendChangeFightModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
-    unguarded([] { raise("onGameStart"); });
+    unguarded([] { raiseGameEvent("onGameStart"); });
     if(getFeature(Qzc::ReversedPing) || getFeature(Qzc::PingByExtendedOpcode))
         schedulePing();
     m_checkConnectionEvent = g_dispatcher.cycleEvent([this] { checkConnection(); }, kConnectionCheckMillis);
@@ -159,10 +168,10 @@ void Game::checkConnection()
     const bool failing = !m_protocolGame || silentTooLong(m_protocolGame->getConnection());
     if(failing && !m_connectionFailWarned) {
         m_connectionFailWarned = true;
-        raise("onConnectionFailing", true);
+        raiseGameEvent("onConnectionFailing", true);
     } else if(!failing && m_connectionFailWarned) {
         m_connectionFailWarned = false;
-        raise("onConnectionFailing", false);
+        raiseGameEvent("onConnectionFailing", false);
     }
 }
 
@@ -174,10 +183,10 @@ bool Game::isConnectionOk() const
 void Game::processGameEnd()
 {
     m_online = false;
-    raise("onGameEnd");
+    raiseGameEvent("onGameEnd");
     if(m_connectionFailWarned) {
         m_connectionFailWarned = false;
-        raise("onConnectionFailing", false);
+        raiseGameEvent("onConnectionFailing", false);
     }
     resetGameStates();
     m_worldName.clear();
@@ -210,7 +219,7 @@ void Game::processPingBack()
         m_ping = (stdext::micros() - m_pingSentAt) / 1000;
     else
         g_logger.error("got an invalid ping from server");
-    raise("onPingBack", m_ping);
+    raiseGameEvent("onPingBack", m_ping);
     schedulePing();
 }
 
@@ -223,7 +232,7 @@ int64 Game::getPing() const
 
 void Game::processPing()
 {
-    raise("onPing");
+    raiseGameEvent("onPing");
     unguarded([this] {
         if(m_protocolGame)
             m_protocolGame->sendPingBack();
@@ -232,43 +241,43 @@ void Game::processPing()
 
 void Game::processLoginError(const std::string& error)
 {
-    raise("onLoginError", error);
+    raiseGameEvent("onLoginError", error);
 }
 
 void Game::processLoginAdvice(const std::string& message)
 {
-    raise("onLoginAdvice", message);
+    raiseGameEvent("onLoginAdvice", message);
 }
 
 void Game::processLoginWait(const std::string& message, int time)
 {
-    raise("onLoginWait", message, time);
+    raiseGameEvent("onLoginWait", message, time);
 }
 
 void Game::processUpdateNeeded(const std::string& signature)
 {
-    raise("onUpdateNeeded", signature);
+    raiseGameEvent("onUpdateNeeded", signature);
 }
 
 void Game::processLoginToken(bool unknown)
 {
-    raise("onLoginToken", unknown);
+    raiseGameEvent("onLoginToken", unknown);
 }
 
 void Game::processLogin()
 {
-    raise("onLogin");
+    raiseGameEvent("onLogin");
 }
 
 // Changes no state: the pending mark lives in the protocol.
 void Game::processPendingGame()
 {
-    raise("onPendingGame");
+    raiseGameEvent("onPendingGame");
     if(m_protocolGame)
         m_protocolGame->sendEnterGame();
 }
 
 void Game::processEnterGame()
 {
-    raise("onEnterGame");
+    raiseGameEvent("onEnterGame");
 }

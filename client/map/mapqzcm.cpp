@@ -4,7 +4,6 @@
 #include <client/game/game.h>
 #include <client/objects/item.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdergame.h>
 #include <framework/core/filestream.h>
 #include <framework/core/logger.h>
 #include <framework/core/resourcemanager.h>
@@ -75,7 +74,7 @@ void writeQzcm(const std::string& fileName)
     fout->addString("QZCM 1.0");
     fout->addU32(g_things.getDatSignature());
     fout->addU16(static_cast<uint16>(g_game.getClientVersion()));
-    fout->addString(PlaceholderGame::getWorldName());
+    fout->addString(g_game.getWorldName());
 
     const uint32 dataStart = fout->tell();
     fout->seek(kDataStartOffset);

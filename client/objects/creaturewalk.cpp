@@ -9,7 +9,6 @@
 #include <client/game/game.h>
 #include <client/map/positionluacasts.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdergamesession.h>
 #include <client/map/map.h>
 #include <framework/core/eventdispatcher.h>
 
@@ -72,7 +71,7 @@ int Creature::getStepDuration(bool ignoreDiagonal, Qzc::Direction dir)
     else
         interval /= speed;
 
-    const int serverBeat = PlaceholderGameSession::getServerBeat();
+    const int serverBeat = g_game.getServerBeat();
     float diagonalFactor = 3;
     if(g_game.getClientVersion() >= 900) {
         // A beat of 0 (or less) has nothing to round to.

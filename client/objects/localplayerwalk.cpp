@@ -7,7 +7,7 @@
 
 #include <client/game/game.h>
 #include <client/map/map.h>
-#include <client/placeholders/placeholdergameactions.h>
+#include <client/objects/localplayeractions.h>
 #include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 
@@ -190,7 +190,7 @@ void LocalPlayer::cancelWalk(Qzc::Direction direction)
     lockWalk(250);
 
     if(m_autoWalkDestination.isValid()) {
-        PlaceholderGameActions::stop();
+        LocalPlayerActions::installed().stop();
         scheduleAutoWalk(500);
     }
 
@@ -238,7 +238,7 @@ bool LocalPlayer::continueWalkAcrossFloor()
     } else {
         Creature::stopWalk();
     }
-    PlaceholderGameActions::rescheduleHeldWalk();
+    LocalPlayerActions::installed().rescheduleHeldWalk();
     return true;
 }
 
@@ -292,7 +292,7 @@ bool LocalPlayer::hasSight(const Position& position)
 
 bool LocalPlayer::autoWalk(const Position& destination)
 {
-    if(g_game.getLocalPlayer().get() != this || !PlaceholderGameActions::canPerformGameAction())
+    if(g_game.getLocalPlayer().get() != this || !LocalPlayerActions::installed().canPerformGameAction())
         return false;
     if(destination.z != m_position.z || getSpeed() == 0) {
         stopAutoWalk();
@@ -303,7 +303,7 @@ bool LocalPlayer::autoWalk(const Position& destination)
     const int dy = destination.y - m_position.y;
     if(g_game.getClientVersion() <= 740 && std::abs(dx) <= 1 && std::abs(dy) <= 1) {
         const Qzc::Direction direction = dx == 0 && dy == 0 ? Qzc::East : getDirectionFromPos(m_position, destination);
-        return PlaceholderGameActions::walk(direction);
+        return LocalPlayerActions::installed().walk(direction);
     }
 
     const int duration = stepDuration();
@@ -317,7 +317,7 @@ bool LocalPlayer::autoWalk(const Position& destination)
             return true;
         }
         if(m_autoWalkDestination.isValid() || m_autoWalkContinueEvent)
-            PlaceholderGameActions::stop();
+            LocalPlayerActions::installed().stop();
         stopAutoWalk();
         return true;
     }
@@ -330,7 +330,7 @@ bool LocalPlayer::autoWalk(const Position& destination)
     m_lastAutoWalkPosition = walked(m_position, path);
     cancelAutoWalkEvent();
     if(canWalk(path.front())) {
-        PlaceholderGameActions::autoWalk(path);
+        LocalPlayerActions::installed().autoWalk(path);
         return true;
     }
 

@@ -1,8 +1,8 @@
 #include <client/objects/thing.h>
 
+#include <client/game/game.h>
 #include <client/objects/container.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdergame.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
 #include <framework/core/logger.h>
@@ -80,6 +80,6 @@ int Thing::getStackPos()
 ContainerPtr Thing::getParentContainer()
 {
     if(m_position.x == kNotOnMapX && (m_position.y & kContainerBit))
-        return PlaceholderGame::getContainer(static_cast<uint16>(m_position.y) & ~kContainerBit);
+        return g_game.getContainer(static_cast<uint16>(m_position.y) & ~kContainerBit);
     return nullptr;
 }

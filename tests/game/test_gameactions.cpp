@@ -1,4 +1,6 @@
 #include <client/arena/arenaclient.h>
+#include <client/map/map.h>
+#include <client/map/tile.h>
 #include <client/objects/container.h>
 #include <client/objects/item.h>
 #include <client/objects/localplayer.h>
@@ -8,6 +10,7 @@
 #include <tests/game/sessionfixture.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
+#include <tools/dat/datgenerator.h>
 
 namespace {
 
@@ -65,11 +68,36 @@ protected:
     }
     void TearDown() override
     {
+        if(g_game.getLocalPlayer())
+            stopPlayer(*stdext::static_pointer_cast<LocalPlayer>(g_game.getLocalPlayer()));
+        g_map.clean();
         delete std::exchange(g_arena, nullptr);
         WindowState::set(false, false, 0);
         g_app.setFrameHooks(nullptr);
         GameSessionTest::TearDown();
         m_clock = nullptr;
+    }
+
+    // A prediction never answered keeps the player's step and auto-walk events, and the player
+    // with them, beyond the test.
+    static void stopPlayer(LocalPlayer& player)
+    {
+        player.stopWalk();
+        player.stopAutoWalk();
+    }
+
+    // Ground (appearance 100, in a file of the session's client version 0) under the player's tile and the tiles up to dx east of it.
+    void groundEast(int dx)
+    {
+        datgen::DatFile file;
+        file.counts[0] = 100;
+        // The session's local player wears outfit 128.
+        file.counts[1] = 128;
+        file.at(0, 100).u16(ThingAttrGround, 150);
+        m_workDir.write("things.dat", datgen::build(file, datgen::Layout{0}));
+        ASSERT_TRUE(g_things.loadDat("things.dat"));
+        for(int x = 0; x <= dx; ++x)
+            g_map.getOrCreateTile(Position(100 + x, 100, 7))->addThing(Item::create(100), 0);
     }
 
     std::unique_ptr<ManualClock> m_clock;
@@ -138,7 +166,7 @@ TEST_F(GameActionsTest, ARefusedStepIsRetriedOnlyInAnotherDirection)
     EXPECT_EQ(sent(), (std::vector<std::string>{"103 walkSouth"}));
 }
 
-TEST_F(GameActionsTest, AutoWalkSendsAtMost127DirectionsAndLeadsWithFeature37)
+TEST_F(GameActionsTest, AutoWalkSendsAtMost127Directions)
 {
     StdoutCapture log;
     g_game.autoWalk(std::vector<Qzc::Direction>(128, Qzc::East));
@@ -147,6 +175,89 @@ TEST_F(GameActionsTest, AutoWalkSendsAtMost127DirectionsAndLeadsWithFeature37)
     g_game.autoWalk(std::vector<Qzc::Direction>(127, Qzc::East));
     ASSERT_EQ(sent().size(), 1u);
     events();
+}
+
+TEST_F(GameActionsTest, WithFeature37AnAutoWalkSendsItsPredictedFirstStepAlone)
+{
+    groundEast(2);
+    for(const bool lead : {false, true}) {
+        // A new player, standing still, for each row.
+        const LocalPlayerPtr player(new LocalPlayer);
+        player->setPosition(Position(100, 100, 7));
+        player->setSpeed(220);
+        g_game.setLocalPlayer(player);
+        m_clock->advance(3000);
+        g_game.setFeature(Qzc::AutoWalkLeadStep, lead);
+        g_game.autoWalk({Qzc::East, Qzc::East});
+        EXPECT_TRUE(player->isPreWalking()) << lead;
+        if(lead) {
+            EXPECT_EQ(sent(), (std::vector<std::string>{"102 walkEast", "100 autoWalk 1 1"}));
+            EXPECT_EQ(events(), "onForceWalk(1) onAutoWalk({1})");
+        } else {
+            EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 2 1 1"}));
+            EXPECT_EQ(events(), "onAutoWalk({1,1})");
+        }
+        stopPlayer(*player);
+    }
+}
+
+TEST_F(GameActionsTest, TheLocalPlayersWalkingRunsTheSessionsActionsAndChecks)
+{
+    groundEast(3);
+    const LocalPlayerPtr player = stdext::static_pointer_cast<LocalPlayer>(g_game.getLocalPlayer());
+    // A script outside input handling is refused by the session's bot check.
+    {
+        StdoutCapture log;
+        EXPECT_EQ(test::evalLua("g_game.getLocalPlayer():autoWalk({x = 103, y = 100, z = 7})"), "false");
+        EXPECT_EQ(log.count("caught a lua call to a bot protected game function, the call was cancelled"), 1u);
+        EXPECT_TRUE(sent().empty());
+    }
+    EXPECT_TRUE(player->autoWalk(Position(103, 100, 7)));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 3 1 1 1"}));
+    EXPECT_EQ(events(), "onAutoWalk({1,1,1})");
+    // The server refuses the step: the session stops the walk.
+    g_game.processWalkCancel(Qzc::East);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"105 stop"}));
+    // With no action allowed the player does not even try.
+    g_game.getLocalPlayer()->setHealthPercent(0);
+    EXPECT_FALSE(player->autoWalk(Position(103, 100, 7)));
+    EXPECT_TRUE(sent().empty());
+    events();
+}
+
+TEST_F(GameActionsTest, ScriptsReadTheSessionAndItsLocalPlayerThroughGGame)
+{
+    g_game.processInventoryChange(3, Item::create(0));
+    EXPECT_EQ(test::evalLua("g_game.getCharacterName() .. ' ' .. g_game.getWorldName() .. ' ' .. "
+                            "tostring(g_game.isOnline()) .. ' ' .. tostring(g_game.isLogging()) .. ' ' .. "
+                            "g_game.getServerBeat()"),
+              "Hero World true false 50");
+    EXPECT_EQ(test::evalLua("g_game.getLocalPlayer():getClassName() .. ' ' .. "
+                            "tostring(g_game.getLocalPlayer():isLocalPlayer()) .. ' ' .. "
+                            "g_game.getLocalPlayer():getSkillLevel(13) .. ' ' .. "
+                            "tostring(g_game.getLocalPlayer():getInventoryItem(16)) .. ' ' .. "
+                            "g_game.getLocalPlayer():getInventoryItem(3):getClassName() .. ' ' .. "
+                            "tostring(g_game.getLocalPlayer():isAutoWalking())"),
+              "LocalPlayer true -1 nil Item false");
+    // The attacked creature counts only while it is on the map.
+    const CreaturePtr target(new Creature);
+    target->setId(5);
+    target->onAppear();
+    g_game.attack(target);
+    EXPECT_EQ(test::evalLua("tostring(g_game.isAttacking()) .. ' ' .. g_game.getAttackingCreature():getId()"),
+              "true 5");
+    target->onDisappear();
+    advanceAndPump(*m_clock, 1, 10);
+    EXPECT_EQ(test::evalLua("tostring(g_game.isAttacking())"), "false");
+    sent();
+    events();
+}
+
+TEST_F(GameActionsTest, TheMapFileNamesTheWorldOfTheSession)
+{
+    ASSERT_TRUE(g_resources.setWriteDir(m_workDir.path().string()));
+    g_map.saveQzcm("world.qzcm");
+    EXPECT_NE(m_workDir.read("world.qzcm").find(std::string("\x05\x00World", 7)), std::string::npos);
 }
 
 TEST_F(GameActionsTest, AttackAndFollowSequencesRiseUpTo962AndCarryTheIdFrom963)

@@ -107,10 +107,11 @@ FailingValue failingValueFor(const std::string& type)
 {
     if(type == "bool" || type == "text")
         return {};
-    if(numberTypes().count(type) || isEnumeration(type))
-        return {"{}", "table"};
+    // Table types first: a vector of an enumeration is spelled with the enumeration's scope.
     if(valueTypes().count(type) || isTableOnly(type))
         return {"true", "boolean"};
+    if(numberTypes().count(type) || isEnumeration(type))
+        return {"{}", "table"};
     if(type.rfind("function(", 0) == 0)
         return {"5", "number"};
     return {"5", "number"}; // an object

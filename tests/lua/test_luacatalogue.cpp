@@ -178,6 +178,11 @@ TEST_F(LuaCatalogueTest, CatalogueIsComplete)
 TEST_F(LuaCatalogueTest, RegisteredTablesHoldExactlyTheirNames)
 {
     reportPending("tables and globals not registered yet", checkTables());
+    std::vector<std::string> later;
+    for(const CatalogueEntry& entry : catalogue().entries)
+        if(isBoundLater(entry.table, entry.name))
+            later.push_back(entry.table + "." + entry.name);
+    reportPending("names of registered tables that a later subsystem adds", later);
 }
 
 TEST_F(LuaCatalogueTest, EveryParameterNamesItsTypeWhenTheCastFails)

@@ -5,7 +5,6 @@
 #include <client/game/game.h>
 #include <client/objects/creature.h>
 #include <client/objects/creatureluafunctions.h>
-#include <client/placeholders/placeholdergamesession.h>
 #include <client/map/map.h>
 #include <client/objects/item.h>
 #include <client/objects/thingluafunctions.h>
@@ -51,7 +50,7 @@ protected:
         file.at(1, kStatue).group().phases = 1;
         file.at(1, kMount).point(24, 8, 8).group().phases = 5;
         ASSERT_TRUE(load(file, {860}));
-        PlaceholderGameSession::setServerBeat(50);
+        g_game.setServerBeat(50);
         test::runLua(R"lua(
             events = {}
             local function text(v)

@@ -6,7 +6,7 @@
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/itemluafunctions.h>
 #include <client/objects/thingluafunctions.h>
-#include <client/placeholders/placeholdergame.h>
+#include <client/game/game.h>
 #include <tests/support/luarunner.h>
 
 namespace {
@@ -28,7 +28,8 @@ protected:
     void TearDown() override
     {
         test::runLua("c = nil log = nil");
-        PlaceholderGame::clearContainers();
+        // Forgets the open containers.
+        g_game.init();
         ThingTypeTest::TearDown();
     }
 

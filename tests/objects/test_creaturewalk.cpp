@@ -75,9 +75,9 @@ TEST_F(CreatureWalkTest, StepDurationFollowsGroundVersionAndBeat)
     EXPECT_EQ(monster->getStepDuration(true, Qzc::North), 650);
 
     // A beat of 0 rounds nothing.
-    PlaceholderGameSession::setServerBeat(0);
+    g_game.setServerBeat(0);
     EXPECT_EQ(monster->getStepDuration(true), 681);
-    PlaceholderGameSession::setServerBeat(50);
+    g_game.setServerBeat(50);
 
     monster->setSpeed(0);
     EXPECT_EQ(monster->getStepDuration(), 0);
@@ -207,7 +207,7 @@ TEST_F(CreatureWalkTest, SpeedZeroEndsTheStepAtOnce)
 TEST_F(CreatureWalkTest, WalkFinishEventResetsThePhase)
 {
     const CreaturePtr monster = walker();
-    PlaceholderGameSession::setServerBeat(1);
+    g_game.setServerBeat(1);
     monster->setSpeed(1000); // 150 ms: the finish comes after the foot delay of 50 ms
     monster->walk(kFrom, kEast);
     advanceAndPump(m_clock, 145);

@@ -1,13 +1,14 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <client/map/map.h>
 #include <client/objects/localplayer.h>
 #include <client/objects/localplayerluafunctions.h>
-#include <client/placeholders/placeholdergameactions.h>
 #include <tests/objects/creaturefixture.h>
+#include <tests/objects/recordedplayeractions.h>
 
 using test::CreatureTest;
-namespace actions = PlaceholderGameActions;
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     {
         CreatureTest::SetUp();
         registerLocalPlayerLuaFunctions();
-        actions::reset();
+        m_actions = std::make_unique<test::RecordedPlayerActions>();
         g_map.resetAwareRange();
         g_map.setCentralPosition(kFrom);
         m_player = LocalPlayerPtr(new LocalPlayer);
@@ -39,7 +40,7 @@ protected:
         // A prediction never answered keeps its step and the step's events going.
         m_player->stopWalk();
         m_player->stopAutoWalk();
-        actions::reset();
+        m_actions = nullptr;
         g_game.setLocalPlayer(nullptr);
         m_player = nullptr;
         CreatureTest::TearDown();
@@ -60,15 +61,16 @@ protected:
             groundTile(kFrom.translated(x, 0), kGround150);
     }
 
-    static std::string calls()
+    std::string calls()
     {
         std::string text;
-        for(const std::string& call : actions::takeCalls())
+        for(const std::string& call : m_actions->takeCalls())
             text += (text.empty() ? "" : "; ") + call;
         return text;
     }
 
     LocalPlayerPtr m_player;
+    std::unique_ptr<test::RecordedPlayerActions> m_actions;
 };
 
 TEST_F(LocalPlayerTest, SecondPreWalkOnlyMarksItselfUntilTheServerAnswers)
@@ -203,9 +205,9 @@ TEST_F(LocalPlayerTest, AutoWalkToTheOwnTileStopsAndToAnotherFloorFails)
     EXPECT_EQ(calls(), "");
 
     // Only for the game's own player, and while actions are allowed.
-    actions::setCanPerformGameAction(false);
+    m_actions->setCanPerformGameAction(false);
     EXPECT_FALSE(m_player->autoWalk(kFrom.translated(3, 0)));
-    actions::setCanPerformGameAction(true);
+    m_actions->setCanPerformGameAction(true);
     g_game.setLocalPlayer(nullptr);
     EXPECT_FALSE(m_player->autoWalk(kFrom.translated(3, 0)));
     EXPECT_EQ(calls(), "");
@@ -358,7 +360,7 @@ TEST_F(LocalPlayerTest, OldVersionsWalkOneStepToANeighbour)
     g_game.setClientVersion(740);
     EXPECT_TRUE(m_player->autoWalk(kFrom.translated(1, 1)));
     EXPECT_EQ(calls(), "walk 5");
-    actions::setWalkAnswer(false);
+    m_actions->setWalkAnswer(false);
     EXPECT_FALSE(m_player->autoWalk(kFrom));
     EXPECT_EQ(calls(), "walk 1");
     EXPECT_FALSE(m_player->isAutoWalking());

@@ -3,9 +3,10 @@
 #include "thingtypefixture.h"
 
 #include <client/objects/container.h>
+#include <client/objects/containerluafunctions.h>
 #include <client/objects/thing.h>
 #include <client/objects/thingluafunctions.h>
-#include <client/placeholders/placeholdergame.h>
+#include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/map/tileluafunctions.h>
 #include <tests/support/luarunner.h>
@@ -58,7 +59,8 @@ protected:
     void TearDown() override
     {
         g_map.clean();
-        PlaceholderGame::clearContainers();
+        // Forgets the open containers.
+        g_game.init();
         ThingTypeTest::TearDown();
     }
 };
@@ -123,8 +125,11 @@ TEST_F(ThingTest, StackPosComesFromTheSlotOrTheTile)
 
 TEST_F(ThingTest, ParentContainerNeedsTheSlotMarkAndInsertsAnEntry)
 {
-    const ContainerPtr open(new Container(2, 20, "bag", nullptr, false, true, false, 0, 0));
-    PlaceholderGame::setContainer(2, open);
+    // The session opens the container as the server asks, which tells its Lua object.
+    registerContainerLuaFunctions();
+    g_game.processOpenContainer(2, nullptr, "bag", 20, false, {}, true, false, 0, 0);
+    const ContainerPtr open = g_game.getContainer(2);
+    ASSERT_TRUE(open);
     const TestThingPtr thing(new TestThing(Kind::Item));
     thing->setPosition(Position(65535, 2 | 0x40, 0));
     EXPECT_EQ(thing->getParentContainer(), open);

@@ -14,7 +14,6 @@
 #include <client/objects/spritemanager.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <client/placeholders/placeholdergameactions.h>
 #include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/lua/luainterface.h>
@@ -91,7 +90,6 @@ protected:
         registerThingLuaFunctions();
         registerCreatureLuaFunctions();
         registerLocalPlayerLuaFunctions();
-        PlaceholderGameActions::reset();
         writeFont();
         g_game.setClientVersion(860);
         for(Qzc::GameFeature feature : {Qzc::WideSpriteIds, Qzc::SpriteAlpha, Qzc::AnimatorBlocks,
@@ -107,7 +105,6 @@ protected:
     void TearDown() override
     {
         advanceAndPump(m_clock, 5000, 100);
-        PlaceholderGameActions::reset();
         g_things.terminate();
         g_sprites.terminate();
         g_fonts.clearFonts();
