@@ -7,11 +7,11 @@
 // file; this file does not change when a group grows.
 #include <client/game/protocolgame.h>
 
+#include <client/arena/arenaclient.h>
 #include <client/game/game.h>
 #include <client/objects/missile.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>
 
@@ -123,8 +123,8 @@ void ProtocolGame::parseArenaEnvelope(const InputMessagePtr& msg)
     msg->skipBytes(static_cast<uint16>(length));
     // The arena's faults are its own: the game connection stays up whatever it throws.
     try {
-        if(PlaceholderArena* arena = PlaceholderArena::instance())
-            arena->onEnvelope(payload);
+        if(g_arena)
+            g_arena->onEnvelope(ArenaNet::Bytes(payload.begin(), payload.end()));
     } catch(...) {
         g_logger.error("ZAZ Arena: arena frame ignored after an unexpected error.");
     }

@@ -103,6 +103,11 @@ public:
     static void bindNearestSampler(bool on);
     static bool isNearestSamplerBound();
 
+    // What a frame draws over the floors while the view follows a creature in free motion (the
+    // arena's layer): the camera's tile, the tile-size offsets of its cell and the zoom.
+    using OverheadLayer = void (*)(int cameraX, int cameraY, int offsetX, int offsetY, float scale);
+    static void setOverheadLayer(OverheadLayer layer) { s_overheadLayer = layer; }
+
     const Size& getVisibleDimension() const { return m_visibleDimension; }
     const Size& getDrawDimension() const { return m_drawDimension; }
     const Size& getOptimizedSize() const { return m_optimizedSize; }
@@ -140,6 +145,7 @@ public:
     bool mustUpdateVisibleCache() const { return m_mustUpdateVisibleTilesCache; }
 
 private:
+    inline static OverheadLayer s_overheadLayer = nullptr;
     // What one frame works with (mapviewdraw.cpp).
     struct Frame
     {

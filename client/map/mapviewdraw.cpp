@@ -12,7 +12,7 @@
 #include <framework/graphics/framebuffer.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
-#include <framework/placeholders/placeholderarena.h>
+#include <framework/graphics/shadermanager.h>
 
 namespace {
 
@@ -115,11 +115,9 @@ void MapView::drawFramebuffer(const Frame& frame, int flags)
         begin = end;
     }
 
-    if(frame.smoothFollow) {
-        if(PlaceholderArena* arena = PlaceholderArena::instance())
-            arena->drawOverheadLayer(frame.camera.x, frame.camera.y, m_virtualCenterOffset.x * frame.tileSize,
-                                     m_virtualCenterOffset.y * frame.tileSize, frame.scale);
-    }
+    if(frame.smoothFollow && s_overheadLayer)
+        s_overheadLayer(frame.camera.x, frame.camera.y, m_virtualCenterOffset.x * frame.tileSize,
+                        m_virtualCenterOffset.y * frame.tileSize, frame.scale);
 
     if(nearest)
         bindNearestSampler(false);

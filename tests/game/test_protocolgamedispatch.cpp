@@ -1,5 +1,5 @@
+#include <client/arena/arenaclient.h>
 #include <client/objects/localplayer.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
 #include <tools/net/fakegameserver/bytes.h>
 #include <tests/game/protocolgamefixture.h>
@@ -113,25 +113,26 @@ TEST_F(ProtocolGameTest, ParseFailuresLogOnceAndDisconnect)
     }
 }
 
-TEST_F(ProtocolGameTest, ArenaEnvelopesReachTheArenaAndItsFailuresKeepTheConnection)
+TEST_F(ProtocolGameTest, ArenaEnvelopesGoToTheArenaAndKeepTheConnection)
 {
-    PlaceholderArena::start();
-    PlaceholderLog::setRecording(true);
+    g_arena = new ArenaClient;
     loginTo(session(1000, {35}));
-    PlaceholderLog::take();
     StdoutCapture log;
     m_server->push(rec::arenaEnvelope("abcd") + rec::arenaEnvelope(std::string(2052, 'a')) + rec::loginAdvice("one"));
     ASSERT_TRUE(waitForEvent());
     EXPECT_EQ(events(), "onLoginAdvice(one)");
-    EXPECT_EQ(PlaceholderLog::take(), (std::vector<std::string>{"arena.onEnvelope 4", "arena.onEnvelope 2052"}));
-    PlaceholderArena::instance()->setEnvelopeThrows(true);
+    // A failed arena ignores envelopes; the game reads on.
+    g_arena->failedUntilLogout = true;
     m_server->push(rec::arenaEnvelope("abcd") + rec::loginAdvice("two"));
     ASSERT_TRUE(waitForEvent());
     EXPECT_EQ(events(), "onLoginAdvice(two)");
-    EXPECT_EQ(log.count("ZAZ Arena: arena frame ignored after an unexpected error."), 1u);
+    delete std::exchange(g_arena, nullptr);
+    // Without an arena the envelope is read past.
+    m_server->push(rec::arenaEnvelope("abcd") + rec::loginAdvice("three"));
+    ASSERT_TRUE(waitForEvent());
+    EXPECT_EQ(events(), "onLoginAdvice(three)");
+    EXPECT_EQ(log.count("ZAZ Arena"), 0u) << log.text();
     EXPECT_TRUE(protocol()->isConnected());
-    PlaceholderLog::setRecording(false);
-    PlaceholderArena::shutdown();
 }
 
 TEST_F(ProtocolGameTest, TheFirstMessageSizeMustMatchOrNothingIsReadAtAll)

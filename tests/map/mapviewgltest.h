@@ -19,7 +19,6 @@
 #include <client/objects/thingtypemanager.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
@@ -93,7 +92,7 @@ protected:
         if(g_game.isOnline())
             g_game.processGameEnd();
         abilityState().reset();
-        PlaceholderArena::shutdown();
+        MapView::setOverheadLayer(nullptr);
         PlaceholderLog::take();
         PlaceholderLog::setRecording(false);
         g_map.clean();

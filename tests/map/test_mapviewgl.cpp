@@ -3,6 +3,7 @@
 #include <client/objects/thing.h>
 #include <framework/graphics/paintershadersources.h>
 #include <framework/graphics/shadermanager.h>
+#include <framework/stdext/format.h>
 
 using namespace test;
 
@@ -160,7 +161,11 @@ TEST_F(MapViewGlTest, TheMapShaderFadesOutThenIn)
 TEST_F(MapViewGlTest, TheNearestSamplerIsBoundOnlyForSmoothFollowingAboveTileSize32)
 {
     fill(kGreyGround, 7);
-    PlaceholderArena::start();
+    // The arena's layer, as its hook sees the calls.
+    MapView::setOverheadLayer([](int cameraX, int cameraY, int offsetX, int offsetY, float scale) {
+        PlaceholderLog::record(
+            stdext::format("arena.drawOverheadLayer %d %d %d %d %g", cameraX, cameraY, offsetX, offsetY, scale));
+    });
     const MonsterPtr followed = monster(9, kCamera);
     struct Case
     {
