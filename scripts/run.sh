@@ -7,8 +7,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target Zorvanex
+cmake --build "$build" --target Zorvanex make_sample_world
 workdir="$root/sample"
 [ -d "$workdir" ] || workdir="$root"
+# The map module shows a world generated into the work directory.
+if [ "$workdir" = "$root/sample" ]; then
+  "$build/bin/make_sample_world" "$workdir/world"
+fi
 cd "$workdir"
 exec "$build/bin/Zorvanex" "$@"

@@ -4,6 +4,7 @@
 #include <client/map/houseluafunctions.h>
 #include <client/map/mapfileluafunctions.h>
 #include <client/map/mapluafunctions.h>
+#include <client/map/mapwidgetluafunctions.h>
 #include <client/map/mappathfindingluafunctions.h>
 #include <client/map/minimapluafunctions.h>
 #include <client/map/spawnluafunctions.h>
@@ -52,4 +53,5 @@ inline void registerClientLibraryLuaFunctions()
     registerStaticTextLuaFunctions();
     registerAnimatedTextLuaFunctions();
     registerLocalPlayerLuaFunctions();
+    registerMapWidgetLuaFunctions();
 }

@@ -232,6 +232,24 @@ public:
     void transferCoins(const std::string& a0, int a1);
     void openStore(int a0, const std::string& a1);
 
+    // Abilities (gameabilities.cpp): reads of the ability state by slot (low 8 bits), casts and
+    // upgrades checked against it and sent through the protocol.
+    void syncAbilities();
+    std::string getChampionKit() const;
+    std::string getAbilityName(int slot) const;
+    int getAbilityMana(int slot) const;
+    uint32 getAbilityRankField(int slot, const std::string& key) const;
+    uint32 getAbilityUnspent() const;
+    bool upgradeAbility(int slot);
+    bool isTabTarget(const CreaturePtr& creature);
+    int getAbilityMode(int slot) const;
+    int getAbility(int slot) const;
+    int getAbilityCooldown(int slot) const;
+    int getAbilityCooldownTotal(int slot) const;
+    int getAbilityActive(int slot) const;
+    bool castAbility(int slot, const CreaturePtr& creature);
+    bool castGroundAbility(int slot, const Position& position);
+
     // Names the protocol passes on: with feature 22 every word starts upper-cased.
     std::string formatCreatureName(const std::string& name) const;
 

@@ -1,6 +1,7 @@
 #include <client/game/gameluafunctions.h>
 
 #include <client/game/game.h>
+#include <client/game/protocolgameluafunctions.h>
 #include <client/game/unjustifiedpointsluacasts.h>
 #include <client/map/positionluacasts.h>
 #include <client/objects/container.h>
@@ -12,6 +13,7 @@
 // The g_game table, in the order the client registers its functions.
 void registerGameLuaFunctions()
 {
+    registerProtocolGameLuaFunctions();
     g_lua.registerSingletonClass("g_game");
     g_lua.bindSingletonFunction("g_game", "loginWorld", &Game::loginWorld, &g_game);
     g_lua.bindSingletonFunction("g_game", "cancelLogin", &Game::cancelLogin, &g_game);
@@ -33,6 +35,7 @@ void registerGameLuaFunctions()
     g_lua.bindSingletonFunction("g_game", "cancelRuleViolation", &Game::cancelRuleViolation, &g_game);
     g_lua.bindSingletonFunction("g_game", "requestQuestLog", &Game::requestQuestLog, &g_game);
     g_lua.bindSingletonFunction("g_game", "ping", &Game::ping, &g_game);
+    g_lua.bindSingletonFunction("g_game", "syncAbilities", &Game::syncAbilities, &g_game);
     g_lua.bindSingletonFunction("g_game", "walk", &Game::walk, &g_game);
     g_lua.bindSingletonFunction("g_game", "dashWalk", &Game::dashWalk, &g_game);
     g_lua.bindSingletonFunction("g_game", "walkHeld", &Game::walkHeld, &g_game);
@@ -120,8 +123,22 @@ void registerGameLuaFunctions()
     g_lua.bindSingletonFunction("g_game", "changeMapAwareRange", &Game::changeMapAwareRange, &g_game);
     g_lua.bindSingletonFunction("g_game", "seekInContainer", &Game::seekInContainer, &g_game);
     g_lua.bindSingletonFunction("g_game", "requestTransactionHistory", &Game::requestTransactionHistory, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getChampionKit", &Game::getChampionKit, &g_game);
     g_lua.bindSingletonFunction("g_game", "getCharacterName", &Game::getCharacterName, &g_game);
     g_lua.bindSingletonFunction("g_game", "getWorldName", &Game::getWorldName, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityName", &Game::getAbilityName, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityMana", &Game::getAbilityMana, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityMode", &Game::getAbilityMode, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbility", &Game::getAbility, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityCooldown", &Game::getAbilityCooldown, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityCooldownTotal", &Game::getAbilityCooldownTotal, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityActive", &Game::getAbilityActive, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityRankField", &Game::getAbilityRankField, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getAbilityUnspent", &Game::getAbilityUnspent, &g_game);
+    g_lua.bindSingletonFunction("g_game", "upgradeAbility", &Game::upgradeAbility, &g_game);
+    g_lua.bindSingletonFunction("g_game", "isTabTarget", &Game::isTabTarget, &g_game);
+    g_lua.bindSingletonFunction("g_game", "castAbility", &Game::castAbility, &g_game);
+    g_lua.bindSingletonFunction("g_game", "castGroundAbility", &Game::castGroundAbility, &g_game);
     g_lua.bindSingletonFunction("g_game", "getContainer", &Game::getContainer, &g_game);
     g_lua.bindSingletonFunction("g_game", "getContainers", &Game::getContainers, &g_game);
     g_lua.bindSingletonFunction("g_game", "getVips", &Game::getVips, &g_game);

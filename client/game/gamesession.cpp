@@ -4,6 +4,7 @@
 
 #include <boost/asio/error.hpp>
 
+#include <client/game/abilitystate.h>
 #include <client/game/gameevent.h>
 #include <client/map/map.h>
 #include <client/objects/container.h>
@@ -89,6 +90,7 @@ void Game::resetGameStates()
     m_vips.clear();
     m_gmActions.clear();
     g_map.resetAwareRange();
+    abilityState().reset();
 }
 
 void Game::loginWorld(const std::string& account, const std::string& password, const std::string& worldName,

@@ -15,7 +15,7 @@
 #include <client/map/tileblock.h>
 #include <client/objects/animatedtext.h>
 #include <client/objects/statictext.h>
-#include <client/placeholders/placeholdermapview.h>
+#include <client/map/mapview.h>
 #include <framework/stdext/color.h>
 #include <framework/stdext/size.h>
 

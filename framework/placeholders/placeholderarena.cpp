@@ -1,6 +1,7 @@
 #include <framework/placeholders/placeholderarena.h>
 
 #include <framework/placeholders/placeholderlog.h>
+#include <framework/stdext/format.h>
 
 PlaceholderArena* PlaceholderArena::s_arena = nullptr;
 bool PlaceholderArena::s_startFails = false;
@@ -51,4 +52,17 @@ void PlaceholderArena::poll()
 void PlaceholderArena::render()
 {
     PlaceholderLog::record("arena.render");
+}
+
+void PlaceholderArena::drawOverheadLayer(int cameraX, int cameraY, int offsetX, int offsetY, float scale)
+{
+    PlaceholderLog::record(
+        stdext::format("arena.drawOverheadLayer %d %d %d %d %g", cameraX, cameraY, offsetX, offsetY, scale));
+}
+
+void PlaceholderArena::onEnvelope(const std::string& payload)
+{
+    PlaceholderLog::record("arena.onEnvelope " + std::to_string(payload.size()));
+    if(m_envelopeThrows)
+        throw std::runtime_error("arena envelope refused");
 }

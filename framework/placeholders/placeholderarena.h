@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 #include <framework/core/framehooks.h>
 
@@ -22,12 +23,19 @@ public:
     bool ownsFrame() override;
     void poll() override;
     void render() override;
+    // The arena's overhead layer over a map view's floors (camera tile, tile-size offsets of
+    // the camera's cell, zoom); recorded.
+    void drawOverheadLayer(int cameraX, int cameraY, int offsetX, int offsetY, float scale);
+    // One arena envelope's payload from the game connection; recorded, and throws when a test
+    // says so.
+    void onEnvelope(const std::string& payload);
 
     // Test controls.
     static void setStartFails(bool fails) { s_startFails = fails; }
     static void setInMatch(bool inMatch) { s_inMatch = inMatch; }
     void setOwnsFrame(bool owns) { m_ownsFrame = owns; }
     void setConsumesInput(bool consumes) { m_consumesInput = consumes; }
+    void setEnvelopeThrows(bool throws) { m_envelopeThrows = throws; }
 
 private:
     static PlaceholderArena* s_arena;
@@ -35,4 +43,5 @@ private:
     static bool s_inMatch;
     bool m_ownsFrame = false;
     bool m_consumesInput = false;
+    bool m_envelopeThrows = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include <tests/app/process/clientprocess.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
+#include <tools/sample/sampleworld.h>
 
 namespace {
 
@@ -113,4 +115,52 @@ function g_app.onRun() print("running") io.stdout:flush() end
     injector.click(1);
     ASSERT_TRUE(client.waitForLine("showcase: close clicked")) << client.output();
     EXPECT_EQ(client.finish(), 0) << client.output();
+}
+
+// The sample's map module over a world generated into the work directory: the map widget and
+// the minimap along the bottom of the window show the field's grass around its centre, the
+// minimap also the pond to the south-east.
+TEST(SampleWindow, ScreenshotShowsTheGeneratedWorldInTheMapAndTheMinimap)
+{
+    test::TempDir dir;
+    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(sampleworld::write(dir.file("world")));
+    std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
+g_window.setTitle("ZorvanexSampleMap")
+function g_app.onRun() print("running") io.stdout:flush() end
+)";
+    ClientProcess client(
+        {{},
+         dir.path().string(),
+         {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
+         false});
+    ASSERT_TRUE(client.waitForLine("running")) << client.output();
+    EXPECT_NE(client.output().find("mapview: world shown"), std::string::npos) << client.output();
+
+    XInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    const std::uintptr_t window = waitForWindow(injector, "ZorvanexSampleMap");
+    ASSERT_NE(window, 0u) << client.output();
+    injector.moveTo(window, 5, 5);
+    const long grass = long(sampleworld::kGrass[0]) << 16 | long(sampleworld::kGrass[1]) << 8 | sampleworld::kGrass[2];
+    // The 300 x 104 map widget at 8,368 centres its 139 x 102 map rect at 157,419.
+    ASSERT_TRUE(waitForPixel(injector, window, 157, 419, grass)) << std::hex << injector.pixel(window, 157, 419);
+
+    const std::string file = dir.file("sample-map.ppm");
+    ASSERT_TRUE(injector.screenshot(window, file));
+    const Screenshot shot(file);
+    ASSERT_TRUE(shot.isValid());
+    // Minimap colours: index 24 is (0, 204, 0), index 5 (0, 0, 255); at zoom 1 a tile is 2
+    // pixels, so the pond's middle, 22 tiles from the centre both ways, is 44 pixels away.
+    const std::map<std::string, std::pair<std::pair<int, int>, long>> probes = {
+        {"map centre", {{157, 419}, grass}},        {"map left", {{95, 380}, grass}},
+        {"map right", {{220, 460}, grass}},         {"map frame", {{87, 419}, 0x000000}},
+        {"minimap centre", {{539, 419}, 0x00cc00}}, {"minimap pond", {{583, 463}, 0x0000ff}},
+        {"panel border", {{300, 475}, 0xc8a040}},   {"showcase panel", {{200, 260}, 0x202830}},
+    };
+    for(const auto& [name, probe] : probes)
+        EXPECT_EQ(shot.at(probe.first.first, probe.first.second), probe.second)
+            << name << " " << std::hex << shot.at(probe.first.first, probe.first.second);
+    client.sendSignal(SIGTERM);
+    client.finish();
 }

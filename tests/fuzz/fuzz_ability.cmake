@@ -1,0 +1,5 @@
+if(ZX_FUZZ AND NOT TARGET make_ability_corpus)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tools/net/abilitycorpus ${PROJECT_BINARY_DIR}/tools/net/abilitycorpus)
+endif()
+zx_fuzz_target(ability SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_ability.cpp LIBS zx_game
+               CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/ability)
