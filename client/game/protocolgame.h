@@ -16,6 +16,12 @@ class Creature;
 using CreaturePtr = stdext::shared_object_ptr<Creature>;
 class Missile;
 using MissilePtr = stdext::shared_object_ptr<Missile>;
+class Thing;
+using ThingPtr = stdext::shared_object_ptr<Thing>;
+class Item;
+using ItemPtr = stdext::shared_object_ptr<Item>;
+class StaticText;
+using StaticTextPtr = stdext::shared_object_ptr<StaticText>;
 
 // The client's end of one game connection: it logs in over TLS, dispatches every server message
 // to its handler and is the one path through which client messages leave.
@@ -160,6 +166,26 @@ public:
     // that benchmarks and the fuzz target can feed messages without a connection.
     void parseMessage(const InputMessagePtr& msg);
 
+    // The shared wire forms of positions, things and looks (protocolgamereaders.cpp), also for
+    // scripts that parse messages of their own. Errors that leave the message unreadable
+    // throw; the rest are logged and reading goes on.
+    Position getPosition(const InputMessagePtr& msg);
+    ThingPtr getThing(const InputMessagePtr& msg);
+    // A marker of 0 reads the marker from the message first.
+    CreaturePtr getCreature(const InputMessagePtr& msg, int marker = 0);
+    Outfit getOutfit(const InputMessagePtr& msg);
+    // An id of 0 reads the id from the message first.
+    ItemPtr getItem(const InputMessagePtr& msg, int id = 0);
+    StaticTextPtr getStaticText(const InputMessagePtr& msg);
+    // A thing already on the map, by position and stack position or by creature id.
+    ThingPtr getMappedThing(const InputMessagePtr& msg);
+
+    // The area descriptions (protocolgamemap.cpp); each returns the skip count it leaves over.
+    int setTileDescription(const InputMessagePtr& msg, Position position);
+    int setFloorDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height, int offset,
+                            int skip);
+    void setMapDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height);
+
 protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
@@ -210,6 +236,45 @@ private:
 
     // Thing readers and world messages: opcodes 51, 100 to 109, 130 to 149 (protocolgameworld.cpp).
     static void registerWorldHandlers(HandlerTable& table);
+    // A position as the world group's log lines write it: its three numbers, space-separated.
+    static std::string positionText(const Position& position);
+    // The map (protocolgamemap.cpp).
+    void parseChangeMapAwareRange(const InputMessagePtr& msg);
+    void parseMapDescription(const InputMessagePtr& msg);
+    void parseMapMoveNorth(const InputMessagePtr& msg);
+    void parseMapMoveEast(const InputMessagePtr& msg);
+    void parseMapMoveSouth(const InputMessagePtr& msg);
+    void parseMapMoveWest(const InputMessagePtr& msg);
+    void parseUpdateTile(const InputMessagePtr& msg);
+    void parseFloorChangeUp(const InputMessagePtr& msg);
+    void parseFloorChangeDown(const InputMessagePtr& msg);
+    // The strip entering the aware area after a step by (dx, dy).
+    void parseMapMove(const InputMessagePtr& msg, int dx, int dy);
+    // The position a move or floor change starts from: read with feature 31, else the centre.
+    // Its floor is checked by the caller against the floor the message reaches.
+    Position moveStartPosition(const InputMessagePtr& msg);
+    // Single things on tiles (protocolgametiles.cpp).
+    void parseTileAddThing(const InputMessagePtr& msg);
+    void parseTileTransformThing(const InputMessagePtr& msg);
+    void parseTileRemoveThing(const InputMessagePtr& msg);
+    void parseCreatureMove(const InputMessagePtr& msg);
+    // Creature updates, effects and the world light (protocolgameworld.cpp).
+    void parseWorldLight(const InputMessagePtr& msg);
+    void parseMagicEffect(const InputMessagePtr& msg);
+    void parseAnimatedText(const InputMessagePtr& msg);
+    void parseDistanceMissile(const InputMessagePtr& msg);
+    void parseCreatureMark(const InputMessagePtr& msg);
+    void parseTrappers(const InputMessagePtr& msg);
+    void parseCreatureHealth(const InputMessagePtr& msg);
+    void parseCreatureLight(const InputMessagePtr& msg);
+    void parseCreatureOutfit(const InputMessagePtr& msg);
+    void parseCreatureSpeed(const InputMessagePtr& msg);
+    void parseCreatureSkulls(const InputMessagePtr& msg);
+    void parseCreatureShields(const InputMessagePtr& msg);
+    void parseCreatureUnpass(const InputMessagePtr& msg);
+    void parseCreaturesMark(const InputMessagePtr& msg);
+    void parsePlayerHelpers(const InputMessagePtr& msg);
+    void parseCreatureType(const InputMessagePtr& msg);
 
     // Player state, container, trade, talk, VIP, quest, dialog and store messages
     // (protocolgameplayer.cpp).

@@ -1,6 +1,7 @@
 #include <client/game/protocolgameluafunctions.h>
 
 #include <client/game/protocolgame.h>
+#include <client/game/protocolgamereaderluafunctions.h>
 #include <client/map/positionluacasts.h>
 #include <framework/lua/luainterface.h>
 
@@ -11,4 +12,5 @@ void registerProtocolGameLuaFunctions()
     g_lua.bindClassMemberFunction<ProtocolGame>("login", &ProtocolGame::login);
     g_lua.bindClassMemberFunction<ProtocolGame>("sendExtendedOpcode", &ProtocolGame::sendExtendedOpcode);
     g_lua.bindClassMemberFunction<ProtocolGame>("addPosition", &ProtocolGame::addPosition);
+    registerProtocolGameReaderLuaFunctions();
 }

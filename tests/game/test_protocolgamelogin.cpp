@@ -129,3 +129,19 @@ TEST_F(ProtocolGameTest, ALoginBlockLongerThanTheKeyIsNeverSent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProtocolGameTest, ScriptsCreateTheirOwnProtocolAndLogIn)
+{
+    startServer(session(1000, {}));
+    test::runLua("protocol = ProtocolGame.create() protocol:login('77', 'pw', '127.0.0.1', " +
+                 std::to_string(m_server->port()) + ", 'Scripted', '', '')");
+    EXPECT_EQ(test::evalLua("protocol:getClassName()"), "ProtocolGame");
+    ASSERT_TRUE(waitForLine("10 login"));
+    EXPECT_NE(m_server->log().front().find("account=77 character=\"Scripted\" password=\"pw\""), std::string::npos);
+    EXPECT_EQ(test::evalLua("protocol:isConnected()"), "true");
+    test::runLua("protocol:disconnect() protocol = nil");
+}
+
+} // namespace

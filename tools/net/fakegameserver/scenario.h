@@ -6,7 +6,8 @@
 namespace fgs {
 
 // What the server does on its first connection, step by step. After the last step it goes on
-// reading (and sending what tests push) until the client closes or the server stops.
+// reading (and sending what tests push) until the client closes or the server stops; a step
+// that fails is recorded as a fault and ends the connection.
 struct ScenarioStep
 {
     enum Kind { Send, Expect, Wait, Close, Reset };

@@ -1,0 +1,184 @@
+#include <benchmark/benchmark.h>
+
+#include <client/game/game.h>
+#include <client/game/protocolgame.h>
+#include <client/game/protocolgameluafunctions.h>
+#include <client/map/map.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/localplayer.h>
+#include <client/objects/localplayerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
+#include <client/objects/thingtypemanager.h>
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/net/netluafunctions.h>
+#include <tests/support/tempdir.h>
+#include <tools/dat/datgenerator.h>
+#include <tools/net/fakegameserver/loginrecords.h>
+#include <tools/net/fakegameserver/worldrecords.h>
+
+namespace {
+
+constexpr uint16_t kGround = 100;
+constexpr uint16_t kStackable = 101;
+constexpr uint16_t kPlain = 102;
+const fgs::WorldPosition kCentre{1000, 1000, 7};
+
+// g_things with a ground, a stackable and a plain item and 300 look types over a fresh
+// directory, a Lua state for the objects' events, a paired protocol and the local player.
+// Client version 860 without optional fields.
+class WorldFixture
+{
+public:
+    WorldFixture()
+    {
+        g_resources.init(nullptr);
+        g_resources.setWriteDir(m_dir.dir());
+        g_resources.addSearchPath(m_dir.dir());
+        g_lua.init();
+        registerThingLuaFunctions();
+        registerCreatureLuaFunctions();
+        registerLocalPlayerLuaFunctions();
+        registerNetLuaFunctions();
+        registerProtocolGameLuaFunctions();
+        g_things.init();
+        datgen::DatFile file;
+        file.counts[0] = 110;
+        file.counts[1] = 300;
+        file.at(0, kGround).u16(ThingAttrGround, 100);
+        file.at(0, kStackable).flag(ThingAttrStackable);
+        datgen::Layout layout;
+        layout.clientVersion = 860;
+        m_dir.write("world.dat", datgen::build(file, layout));
+        g_game.setClientVersion(860);
+        g_things.loadDat("world.dat");
+        // Only the fields of version 860 itself, as the server's session config says; no
+        // message starts the game, whose start is not measured here.
+        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+        g_game.setFeature(Qzc::PendingGameStep, true);
+        g_map.init();
+        g_game.setLocalPlayer(LocalPlayerPtr(new LocalPlayer));
+        m_protocol = ProtocolGamePtr(new ProtocolGame);
+        parse(fgs::records::pairing());
+    }
+    ~WorldFixture()
+    {
+        m_protocol = nullptr;
+        g_game.setLocalPlayer(nullptr);
+        g_map.clean();
+        g_map.setCentralPosition(Position());
+        for(int i = 0; i < 3; ++i)
+            g_dispatcher.poll();
+        g_things.terminate();
+        g_game.setClientVersion(0);
+        g_lua.closeLuaState();
+        g_resources.removeSearchPath(m_dir.dir());
+        g_resources.terminate();
+    }
+
+    void parse(const std::string& records)
+    {
+        const InputMessagePtr msg(new InputMessage);
+        msg->setBuffer(records);
+        m_protocol->parseMessage(msg);
+    }
+
+    fgs::SessionConfig config;
+
+private:
+    test::TempDir m_dir;
+    ProtocolGamePtr m_protocol;
+};
+
+// Every tile of the aware area on every floor holds a ground, a stack of 5 and a plain item;
+// with `surfaceGroundsOnly`, floor 7 holds only grounds and the other floors nothing.
+fgs::WorldModel fullWorld(bool surfaceGroundsOnly = false)
+{
+    fgs::WorldModel world;
+    for(int z = 0; z <= 7; ++z) {
+        if(surfaceGroundsOnly && z != 7)
+            continue;
+        for(int y = -30; y <= 30; ++y) {
+            for(int x = -30; x <= 30; ++x) {
+                const fgs::WorldPosition p{kCentre.x + x, kCentre.y + y, z};
+                world.addItem(p, {kGround});
+                if(surfaceGroundsOnly)
+                    continue;
+                world.addItem(p, {kStackable, 5});
+                world.addItem(p, {kPlain});
+            }
+        }
+    }
+    return world;
+}
+
+// One map description (100) at z 7: 18 x 14 tiles on 8 floors, 3 things each.
+void BM_MapDescriptionAtSurface(benchmark::State& state)
+{
+    WorldFixture fixture;
+    fixture.config.clientVersion = 860;
+    const fgs::WorldModel world = fullWorld();
+    fgs::KnownCreatures known;
+    const std::string message = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
+    for(auto _ : state) {
+        fixture.parse(message);
+        // The two events the description posts.
+        g_dispatcher.poll();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+    state.counters["bytes"] = static_cast<double>(message.size());
+}
+BENCHMARK(BM_MapDescriptionAtSurface)->Unit(benchmark::kMicrosecond);
+
+// One message of 1,000 creature updates (140 to 149 in turn, over 10 known creatures) and
+// 100 map moves, east and west in turn so the centre stays; the strips hold grounds on the
+// surface, so that the whole fits one message.
+void BM_CreatureUpdatesAndMoves(benchmark::State& state)
+{
+    WorldFixture fixture;
+    fixture.config.clientVersion = 860;
+    const fgs::WorldModel world = fullWorld(true);
+    fgs::KnownCreatures known;
+    std::string setup = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
+    for(uint32_t id = 1; id <= 10; ++id) {
+        fgs::WorldCreature creature;
+        creature.id = 0x40000000 + id;
+        creature.name = "Rat";
+        setup += fgs::records::tileAddThing(fixture.config, {kCentre.x + static_cast<int>(id), kCentre.y, 7}, 255,
+                                            fgs::records::creatureDescription(fixture.config, creature, known));
+    }
+    fixture.parse(setup);
+
+    std::string message;
+    fgs::WorldCreature look;
+    look.lookType = 130;
+    for(int i = 0; i < 1000; ++i) {
+        const uint32_t id = 0x40000001 + static_cast<uint32_t>(i % 10);
+        switch(i % 10) {
+        case 0: message += fgs::records::creatureHealth(id, static_cast<uint8_t>(i % 100)); break;
+        case 1: message += fgs::records::creatureLight(id, 3, 215); break;
+        case 2: message += fgs::records::creatureOutfit(fixture.config, id, look); break;
+        case 3: message += fgs::records::creatureSpeed(fixture.config, id, 200, static_cast<uint16_t>(200 + i)); break;
+        case 4: message += fgs::records::creatureSkull(id, static_cast<uint8_t>(i % 5)); break;
+        case 5: message += fgs::records::creatureShield(id, static_cast<uint8_t>(i % 5)); break;
+        case 6: message += fgs::records::creatureUnpass(id, i % 2 == 0); break;
+        case 7: message += fgs::records::creatureMark(id, 180); break;
+        case 8: message += fgs::records::creatureHealth(id, 50); break;
+        default: message += fgs::records::creatureType(id, 1); break;
+        }
+    }
+    fgs::WorldPosition centre = kCentre;
+    for(int i = 0; i < 100; ++i) {
+        const uint8_t opcode = i % 2 == 0 ? 102 : 104;
+        message += fgs::records::mapMove(fixture.config, world, opcode, centre, {}, known);
+        centre.x += opcode == 102 ? 1 : -1;
+    }
+    for(auto _ : state)
+        fixture.parse(message);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+}
+BENCHMARK(BM_CreatureUpdatesAndMoves)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,220 @@
+// The descriptions of the aware area: whole areas, the strips of a step, floor changes, single
+// tiles, and the aware range itself.
+#include <client/game/protocolgame.h>
+
+#include <algorithm>
+
+#include <client/game/game.h>
+#include <client/map/map.h>
+#include <client/objects/creature.h>
+#include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
+#include <framework/stdext/exception.h>
+#include <framework/stdext/format.h>
+
+namespace {
+
+constexpr int kMaxTileEntries = 256;
+constexpr int kWarnedStackPos = 10;
+constexpr uint16 kTileEndMarker = 0xFF00;
+constexpr int kSurfaceFloor = 7;
+constexpr int kUndergroundRange = 2;
+
+// Floors outside 0..15 would index past the map's floors; such a message is refused before
+// the map changes.
+void checkFloor(int z)
+{
+    if(z < 0 || z > Position::kLastFloor)
+        stdext::throw_exception(stdext::format("invalid floor %d", z));
+}
+
+void callGameField(const char* field)
+{
+    g_lua.callGlobalField("g_game", field);
+}
+
+} // namespace
+
+int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position position)
+{
+    g_map.cleanTile(position);
+    bool environmentRead = false;
+    for(int stackPos = 0; stackPos < kMaxTileEntries; ++stackPos) {
+        const uint16 value = msg->peekU16();
+        if(value >= kTileEndMarker) {
+            msg->getU16();
+            return value & 0xFF;
+        }
+        if(g_game.getFeature(Qzc::TileLeadingValue) && !environmentRead) {
+            msg->getU16();
+            environmentRead = true;
+            continue;
+        }
+        if(stackPos > kWarnedStackPos)
+            logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
+        const ThingPtr thing = getThing(msg);
+        g_map.addThing(thing, position, stackPos);
+    }
+    return 0;
+}
+
+int ProtocolGame::setFloorDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height,
+                                      int offset, int skip)
+{
+    for(int nx = 0; nx < width; ++nx) {
+        for(int ny = 0; ny < height; ++ny) {
+            const Position position(x + nx + offset, y + ny + offset, static_cast<int16>(z));
+            if(skip > 0) {
+                g_map.cleanTile(position);
+                --skip;
+            } else {
+                skip = setTileDescription(msg, position);
+            }
+        }
+    }
+    return skip;
+}
+
+void ProtocolGame::setMapDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height)
+{
+    checkFloor(z);
+    int startZ = kSurfaceFloor;
+    int endZ = 0;
+    int step = -1;
+    if(z > kSurfaceFloor) {
+        startZ = z - kUndergroundRange;
+        endZ = std::min(z + kUndergroundRange, static_cast<int>(Position::kLastFloor));
+        step = 1;
+    }
+    int skip = 0;
+    for(int nz = startZ; nz != endZ + step; nz += step)
+        skip = setFloorDescription(msg, x, y, nz, width, height, z - nz, skip);
+}
+
+void ProtocolGame::parseMapDescription(const InputMessagePtr& msg)
+{
+    const Position position = getPosition(msg);
+    checkFloor(position.z);
+    const bool firstDescription = !m_mapKnown;
+    if(firstDescription) {
+        if(const CreaturePtr& localPlayer = g_game.getLocalPlayer())
+            localPlayer->setPosition(position);
+    }
+    g_map.setCentralPosition(position);
+    const AwareRange range = g_map.getAwareRange();
+    setMapDescription(msg, position.x - range.left, position.y - range.top, position.z, range.left + range.right + 1,
+                      range.top + range.bottom + 1);
+    // Scripts see the whole area: both events run after the rest of the message.
+    if(firstDescription) {
+        g_dispatcher.addEvent([] { callGameField("onMapKnown"); });
+        m_mapKnown = true;
+    }
+    g_dispatcher.addEvent([] { callGameField("onMapDescription"); });
+}
+
+Position ProtocolGame::moveStartPosition(const InputMessagePtr& msg)
+{
+    if(!g_game.getFeature(Qzc::ExplicitMovePosition))
+        return g_map.getCentralPosition();
+    return getPosition(msg);
+}
+
+void ProtocolGame::parseMapMove(const InputMessagePtr& msg, int dx, int dy)
+{
+    Position position = moveStartPosition(msg);
+    checkFloor(position.z);
+    position.x += dx;
+    position.y += dy;
+    const AwareRange range = g_map.getAwareRange();
+    const int width = range.left + range.right + 1;
+    const int height = range.top + range.bottom + 1;
+    // The strip that enters the area on the side of the step.
+    const int x = dx > 0 ? position.x + range.right : position.x - range.left;
+    const int y = dy > 0 ? position.y + range.bottom : position.y - range.top;
+    setMapDescription(msg, x, y, position.z, dx != 0 ? 1 : width, dy != 0 ? 1 : height);
+    g_map.setCentralPosition(position);
+}
+
+void ProtocolGame::parseMapMoveNorth(const InputMessagePtr& msg)
+{
+    parseMapMove(msg, 0, -1);
+}
+
+void ProtocolGame::parseMapMoveEast(const InputMessagePtr& msg)
+{
+    parseMapMove(msg, 1, 0);
+}
+
+void ProtocolGame::parseMapMoveSouth(const InputMessagePtr& msg)
+{
+    parseMapMove(msg, 0, 1);
+}
+
+void ProtocolGame::parseMapMoveWest(const InputMessagePtr& msg)
+{
+    parseMapMove(msg, -1, 0);
+}
+
+void ProtocolGame::parseUpdateTile(const InputMessagePtr& msg)
+{
+    const Position position = getPosition(msg);
+    setTileDescription(msg, position);
+}
+
+void ProtocolGame::parseFloorChangeUp(const InputMessagePtr& msg)
+{
+    Position position = moveStartPosition(msg);
+    position.z = static_cast<int16>(position.z - 1);
+    checkFloor(position.z);
+    const AwareRange range = g_map.getAwareRange();
+    const int x = position.x - range.left;
+    const int y = position.y - range.top;
+    const int width = range.left + range.right + 1;
+    const int height = range.top + range.bottom + 1;
+    int skip = 0;
+    if(position.z == kSurfaceFloor) {
+        for(int nz = kSurfaceFloor - kUndergroundRange; nz >= 0; --nz)
+            skip = setFloorDescription(msg, x, y, nz, width, height, 8 - nz, skip);
+    } else if(position.z > kSurfaceFloor) {
+        setFloorDescription(msg, x, y, position.z - kUndergroundRange, width, height, 3, skip);
+    }
+    ++position.x;
+    ++position.y;
+    g_map.setCentralPosition(position);
+}
+
+void ProtocolGame::parseFloorChangeDown(const InputMessagePtr& msg)
+{
+    Position position = moveStartPosition(msg);
+    position.z = static_cast<int16>(position.z + 1);
+    checkFloor(position.z);
+    const AwareRange range = g_map.getAwareRange();
+    const int x = position.x - range.left;
+    const int y = position.y - range.top;
+    const int width = range.left + range.right + 1;
+    const int height = range.top + range.bottom + 1;
+    int skip = 0;
+    if(position.z == kSurfaceFloor + 1) {
+        for(int nz = position.z, offset = -1; nz <= position.z + kUndergroundRange; ++nz, --offset)
+            skip = setFloorDescription(msg, x, y, nz, width, height, offset, skip);
+    } else if(position.z > kSurfaceFloor + 1 && position.z < Position::kLastFloor - 1) {
+        setFloorDescription(msg, x, y, position.z + kUndergroundRange, width, height, -3, skip);
+    }
+    --position.x;
+    --position.y;
+    g_map.setCentralPosition(position);
+}
+
+void ProtocolGame::parseChangeMapAwareRange(const InputMessagePtr& msg)
+{
+    const int xRange = msg->getU8();
+    const int yRange = msg->getU8();
+    AwareRange range;
+    range.left = xRange % 2 == 0 ? xRange / 2 - 1 : xRange / 2;
+    range.right = xRange / 2;
+    range.top = yRange % 2 == 0 ? yRange / 2 - 1 : yRange / 2;
+    range.bottom = yRange / 2;
+    g_map.setAwareRange(range);
+    g_lua.callGlobalField("g_game", "onMapChangeAwareRange", xRange, yRange);
+}
