@@ -7,6 +7,7 @@
 #include <client/map/direction.h>
 #include <client/map/position.h>
 #include <client/objects/outfit.h>
+#include <framework/net/inputmessage.h>
 #include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
 
@@ -157,6 +158,67 @@ public:
     const std::string& getAccountName() const { return m_accountName; }
     const std::string& getCharacterName() const { return m_characterName; }
 
+    // The player's own character (protocolgameplayer.cpp), by opcode.
+    void parseGMActions(const InputMessagePtr& msg);
+    void parseDeath(const InputMessagePtr& msg);
+    void parsePlayerInfo(const InputMessagePtr& msg);
+    void parsePlayerStats(const InputMessagePtr& msg);
+    void parsePlayerSkills(const InputMessagePtr& msg);
+    void parsePlayerState(const InputMessagePtr& msg);
+    void parsePlayerCancelAttack(const InputMessagePtr& msg);
+    void parseSpellCooldown(const InputMessagePtr& msg);
+    void parseSpellGroupCooldown(const InputMessagePtr& msg);
+    void parseMultiUseCooldown(const InputMessagePtr& msg);
+    void parsePlayerModes(const InputMessagePtr& msg);
+    void parseCancelWalk(const InputMessagePtr& msg);
+    void parseWalkWait(const InputMessagePtr& msg);
+    // Containers, inventory and trades (protocolgamecontainers.cpp).
+    void parseOpenContainer(const InputMessagePtr& msg);
+    void parseCloseContainer(const InputMessagePtr& msg);
+    void parseContainerAddItem(const InputMessagePtr& msg);
+    void parseContainerUpdateItem(const InputMessagePtr& msg);
+    void parseContainerRemoveItem(const InputMessagePtr& msg);
+    void parseAddInventoryItem(const InputMessagePtr& msg);
+    void parseRemoveInventoryItem(const InputMessagePtr& msg);
+    void parseOpenNpcTrade(const InputMessagePtr& msg);
+    void parsePlayerGoods(const InputMessagePtr& msg);
+    void parseCloseNpcTrade(const InputMessagePtr& msg);
+    void parseOwnTrade(const InputMessagePtr& msg);
+    void parseCounterTrade(const InputMessagePtr& msg);
+    void parseCloseTrade(const InputMessagePtr& msg);
+    // Speech, texts and channels (protocolgametalk.cpp).
+    void parseEditText(const InputMessagePtr& msg);
+    void parseEditList(const InputMessagePtr& msg);
+    void parseTalk(const InputMessagePtr& msg);
+    void parseChannelList(const InputMessagePtr& msg);
+    void parseOpenChannel(const InputMessagePtr& msg);
+    void parseOpenPrivateChannel(const InputMessagePtr& msg);
+    void parseRuleViolationChannel(const InputMessagePtr& msg);
+    void parseRuleViolationRemove(const InputMessagePtr& msg);
+    void parseRuleViolationCancel(const InputMessagePtr& msg);
+    void parseRuleViolationLock(const InputMessagePtr& msg);
+    void parseOpenOwnPrivateChannel(const InputMessagePtr& msg);
+    void parseCloseChannel(const InputMessagePtr& msg);
+    void parseTextMessage(const InputMessagePtr& msg);
+    void parseChannelEvent(const InputMessagePtr& msg);
+    // VIPs, quests, windows, dialogs and the store (protocolgamewindows.cpp).
+    void parseIgnoredByteList(const InputMessagePtr& msg);
+    void parseOpenOutfitWindow(const InputMessagePtr& msg);
+    void parseVipAdd(const InputMessagePtr& msg);
+    void parseVipState(const InputMessagePtr& msg);
+    void parseVipLogout(const InputMessagePtr& msg);
+    void parseTutorialHint(const InputMessagePtr& msg);
+    void parseAutomapFlag(const InputMessagePtr& msg);
+    void parseStoreError(const InputMessagePtr& msg);
+    void parseQuestLog(const InputMessagePtr& msg);
+    void parseQuestLine(const InputMessagePtr& msg);
+    void parseItemInfo(const InputMessagePtr& msg);
+    void parseIgnoredEntryList(const InputMessagePtr& msg);
+    void parseModalDialog(const InputMessagePtr& msg);
+    void parseStore(const InputMessagePtr& msg);
+    void parseStoreTransactionHistory(const InputMessagePtr& msg);
+    void parseStorePurchase(const InputMessagePtr& msg);
+
     bool isPaired() const { return m_paired; }
     bool extendedOpcodesEnabled() const { return m_extendedOpcodes; }
     bool isGameInitialized() const { return m_gameInitialized; }
@@ -290,6 +352,8 @@ private:
     // A fresh message that starts with the opcode (protocolgamesend.cpp).
     static OutputMessagePtr message(uint8 opcode);
     void sendOpcode(uint8 opcode);
+    // Items read one after the other, as trades and containers list them.
+    std::vector<ItemPtr> getItemList(const InputMessagePtr& msg, int count);
 
     // Login message pieces (protocolgame.cpp).
     void addLoginCredentials(const OutputMessagePtr& msg);
