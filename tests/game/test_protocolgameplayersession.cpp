@@ -94,14 +94,14 @@ TEST_F(PlayerSessionTest, ContainersTradesTalkAndVipsOverTls)
     bag.capacity = 4;
     bag.size = 2;
     bag.items = {item(kPlain), item(kStackable, 20)};
-    deliver(rec::openContainer(config, bag) + rec::containerAddItem(config, 1, 0, item(kStackable, 3)) +
+    m_server->push(rec::openContainer(config, bag) + rec::containerAddItem(config, 1, 0, item(kStackable, 3)) +
             rec::containerUpdateItem(config, 1, 2, item(kStackable, 50)) +
             rec::containerRemoveItem(config, 1, 0, item(kPlain)));
     ASSERT_TRUE(nettest::pumpUntil([] { return container(1) == "bag: 100x1 101x50 100x1"; })) << container(1);
     EXPECT_TRUE(g_game.isOnline());
     events();
 
-    deliver(rec::openNpcTrade(config, "Seller", {{kStackable, 1, "coin", 10, 1, 0}, {kPlain, 1, "stone", 500, 20, 5}}) +
+    m_server->push(rec::openNpcTrade(config, "Seller", {{kStackable, 1, "coin", 10, 1, 0}, {kPlain, 1, "stone", 500, 20, 5}}) +
             rec::playerGoods(config, 1234, {{kStackable, 300}}) +
             rec::talk(config, {7, "ann", 12, 7, rec::Talk::Channel, {}, 9, "hello channel"}) +
             rec::talk(config, {8, "bob", 30, 4, rec::Talk::None, {}, 0, "psst"}) + rec::openPrivateChannel("bob") +

@@ -15,7 +15,7 @@ namespace fgs::records {
 struct OpenContainer
 {
     uint8_t id = 0;
-    WorldItem item = {2861, -1, false, 255, {}};
+    WorldItem item{2861};
     std::string name = "bag";
     uint8_t capacity = 8;
     bool hasParent = false;
