@@ -95,17 +95,18 @@ TEST_F(PlayerSessionTest, ContainersTradesTalkAndVipsOverTls)
     bag.size = 2;
     bag.items = {item(kPlain), item(kStackable, 20)};
     m_server->push(rec::openContainer(config, bag) + rec::containerAddItem(config, 1, 0, item(kStackable, 3)) +
-            rec::containerUpdateItem(config, 1, 2, item(kStackable, 50)) +
-            rec::containerRemoveItem(config, 1, 0, item(kPlain)));
+                   rec::containerUpdateItem(config, 1, 2, item(kStackable, 50)) +
+                   rec::containerRemoveItem(config, 1, 0, item(kPlain)));
     ASSERT_TRUE(nettest::pumpUntil([] { return container(1) == "bag: 100x1 101x50 100x1"; })) << container(1);
     EXPECT_TRUE(g_game.isOnline());
     events();
 
-    m_server->push(rec::openNpcTrade(config, "Seller", {{kStackable, 1, "coin", 10, 1, 0}, {kPlain, 1, "stone", 500, 20, 5}}) +
-            rec::playerGoods(config, 1234, {{kStackable, 300}}) +
-            rec::talk(config, {7, "ann", 12, 7, rec::Talk::Channel, {}, 9, "hello channel"}) +
-            rec::talk(config, {8, "bob", 30, 4, rec::Talk::None, {}, 0, "psst"}) + rec::openPrivateChannel("bob") +
-            rec::vipAdd(config, {77, "cid", "friend", 4, true, 1}));
+    m_server->push(
+        rec::openNpcTrade(config, "Seller", {{kStackable, 1, "coin", 10, 1, 0}, {kPlain, 1, "stone", 500, 20, 5}}) +
+        rec::playerGoods(config, 1234, {{kStackable, 300}}) +
+        rec::talk(config, {7, "ann", 12, 7, rec::Talk::Channel, {}, 9, "hello channel"}) +
+        rec::talk(config, {8, "bob", 30, 4, rec::Talk::None, {}, 0, "psst"}) + rec::openPrivateChannel("bob") +
+        rec::vipAdd(config, {77, "cid", "friend", 4, true, 1}));
     std::string seen;
     ASSERT_TRUE(nettest::pumpUntil([&] {
         const std::string more = events();
