@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and starts it on the bundled sample work directory.
+# With the sample, the sample's game server starts too, on 127.0.0.1: the client logs in to it
+# and walks its generated world with the arrow keys; closing the window stops both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -7,12 +9,47 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target Zorvanex make_sample_world
+cmake --build "$build" --target Zorvanex make_sample_world sample_game_server
 workdir="$root/sample"
-[ -d "$workdir" ] || workdir="$root"
-# The map module shows a world generated into the work directory.
-if [ "$workdir" = "$root/sample" ]; then
-  "$build/bin/make_sample_world" "$workdir/world"
+if [ ! -d "$workdir" ]; then
+  cd "$root"
+  exec "$build/bin/Zorvanex" "$@"
 fi
+
+# The map module shows a world generated into the work directory.
+"$build/bin/make_sample_world" "$workdir/world"
+
+# The server's test CA and its certificate for 127.0.0.1, made once; the client trusts the CA
+# alone, from its work directory.
+pki="$build/sample-pki"
+if [ ! -f "$pki/server.pem" ]; then
+  mkdir -p "$pki"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/ca.key" -out "$pki/ca.pem" -days 3650 \
+    -subj "/CN=Zorvanex sample CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout "$pki/server.key" -out "$pki/server.csr" -subj "/CN=127.0.0.1" 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$pki/server.ext"
+  openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -CAcreateserial \
+    -out "$pki/server.pem" -days 3650 -extfile "$pki/server.ext" 2>/dev/null
+  chmod 600 "$pki/ca.key" "$pki/server.key"
+fi
+cp "$pki/ca.pem" "$workdir/transport-ca.pem"
+
+# The server prints its port and the public half of this run's login key first.
+log="$build/sample-game-server.log"
+"$build/bin/sample_game_server" "$pki/server.pem" "$pki/server.key" >"$log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  grep -q '^rsa ' "$log" && break
+  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+port=$(awk '/^port /{print $2}' "$log")
+rsa=$(awk '/^rsa /{print $2}' "$log")
+[ -n "$port" ] && [ -n "$rsa" ] || { echo "the sample's game server did not start" >&2; cat "$log" >&2; exit 1; }
+
 cd "$workdir"
-exec "$build/bin/Zorvanex" "$@"
+status=0
+"$build/bin/Zorvanex" --game-port "$port" --game-rsa "$rsa" "$@" || status=$?
+exit "$status"

@@ -2,9 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <client/game/clientluafunctions.h>
+#include <client/client.h>
 #include <client/game/game.h>
-#include <client/game/gameluafunctions.h>
 #include <client/objects/localplayer.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/framehooks.h>
@@ -61,8 +60,7 @@ void BM_WalkFromKeyHandler(benchmark::State& state)
 
     g_lua.init();
     registerNetLuaFunctions();
-    registerGameLuaFunctions();
-    registerClientLibraryLuaFunctions();
+    Client::registerLuaFunctions();
     g_lua.loadBuffer("keys = {} function keys.onKey() g_game.walk(1) end", "=bench");
     g_lua.safeCall(0, 0);
     g_things.init();

@@ -10,10 +10,14 @@
 #include <client/objects/outfitluacasts.h>
 #include <framework/lua/luainterface.h>
 
-// The g_game table, in the order the client registers its functions.
 void registerGameLuaFunctions()
 {
     registerProtocolGameLuaFunctions();
+    registerGameSingletonLuaFunctions();
+}
+
+void registerGameSingletonLuaFunctions()
+{
     g_lua.registerSingletonClass("g_game");
     g_lua.bindSingletonFunction("g_game", "loginWorld", &Game::loginWorld, &g_game);
     g_lua.bindSingletonFunction("g_game", "cancelLogin", &Game::cancelLogin, &g_game);

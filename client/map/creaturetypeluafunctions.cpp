@@ -9,20 +9,6 @@
 
 namespace {
 
-void registerCreatureType()
-{
-    using T = CreatureType;
-    g_lua.registerClass<T>();
-    g_lua.bindClassStaticFunction<T>("create", [] { return CreatureTypePtr(new CreatureType); });
-    g_lua.bindClassMemberFunction<T>("setName", &T::setName);
-    g_lua.bindClassMemberFunction<T>("setOutfit", &T::setOutfit);
-    g_lua.bindClassMemberFunction<T>("setSpawnTime", &T::setSpawnTime);
-    g_lua.bindClassMemberFunction<T>("getName", &T::getName);
-    g_lua.bindClassMemberFunction<T>("getOutfit", &T::getOutfit);
-    g_lua.bindClassMemberFunction<T>("getSpawnTime", &T::getSpawnTime);
-    g_lua.bindClassMemberFunction<T>("cast", &T::cast);
-}
-
 void registerTypes()
 {
     using M = CreatureManager;
@@ -54,10 +40,29 @@ void registerSpawns()
 
 } // namespace
 
-void registerCreatureTypeLuaFunctions()
+void registerCreaturesLuaFunctions()
 {
     g_lua.registerSingletonClass("g_creatures");
     registerTypes();
     registerSpawns();
-    registerCreatureType();
+}
+
+void registerCreatureTypeClassLuaFunctions()
+{
+    using T = CreatureType;
+    g_lua.registerClass<T>();
+    g_lua.bindClassStaticFunction<T>("create", [] { return CreatureTypePtr(new CreatureType); });
+    g_lua.bindClassMemberFunction<T>("setName", &T::setName);
+    g_lua.bindClassMemberFunction<T>("setOutfit", &T::setOutfit);
+    g_lua.bindClassMemberFunction<T>("setSpawnTime", &T::setSpawnTime);
+    g_lua.bindClassMemberFunction<T>("getName", &T::getName);
+    g_lua.bindClassMemberFunction<T>("getOutfit", &T::getOutfit);
+    g_lua.bindClassMemberFunction<T>("getSpawnTime", &T::getSpawnTime);
+    g_lua.bindClassMemberFunction<T>("cast", &T::cast);
+}
+
+void registerCreatureTypeLuaFunctions()
+{
+    registerCreaturesLuaFunctions();
+    registerCreatureTypeClassLuaFunctions();
 }

@@ -1,4 +1,7 @@
 #pragma once
 
-// The CreatureType class and the g_creatures table, registered with the client's tables.
+// The g_creatures table and the CreatureType class; the client registers each in its own place.
+void registerCreaturesLuaFunctions();
+void registerCreatureTypeClassLuaFunctions();
+// Both, for callers that need the creature types alone.
 void registerCreatureTypeLuaFunctions();

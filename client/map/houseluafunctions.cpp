@@ -6,9 +6,7 @@
 #include <client/objects/item.h>
 #include <framework/lua/luainterface.h>
 
-namespace {
-
-void registerHouse()
+void registerHouseClassLuaFunctions()
 {
     using H = House;
     g_lua.registerClass<H>();
@@ -32,7 +30,7 @@ void registerHouse()
     g_lua.bindClassMemberFunction<H>("getRent", &H::getRent);
 }
 
-void registerHouses()
+void registerHousesLuaFunctions()
 {
     using M = HouseManager;
     const std::string g = "g_houses";
@@ -49,10 +47,8 @@ void registerHouses()
     g_lua.bindSingletonFunction(g, "save", &M::save, &g_houses);
 }
 
-} // namespace
-
 void registerHouseLuaFunctions()
 {
-    registerHouse();
-    registerHouses();
+    registerHouseClassLuaFunctions();
+    registerHousesLuaFunctions();
 }

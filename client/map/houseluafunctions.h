@@ -1,4 +1,7 @@
 #pragma once
 
-// The House class and the g_houses table, registered with the client's tables.
+// The g_houses table and the House class; the client registers each in its own place.
+void registerHousesLuaFunctions();
+void registerHouseClassLuaFunctions();
+// Both, for callers that need the houses alone.
 void registerHouseLuaFunctions();

@@ -65,11 +65,21 @@ void registerMapSettings()
 
 } // namespace
 
-void registerMapLuaFunctions()
+void registerMapGlobalLuaFunctions()
 {
     g_lua.bindGlobalFunction("getAngleFromPos", getAngleFromPos);
     g_lua.bindGlobalFunction("getDirectionFromPos", getDirectionFromPos);
+}
+
+void registerMapSingletonLuaFunctions()
+{
     g_lua.registerSingletonClass("g_map");
     registerMapThings();
     registerMapSettings();
+}
+
+void registerMapLuaFunctions()
+{
+    registerMapGlobalLuaFunctions();
+    registerMapSingletonLuaFunctions();
 }

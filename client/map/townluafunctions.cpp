@@ -4,9 +4,7 @@
 #include <client/map/townmanager.h>
 #include <framework/lua/luainterface.h>
 
-namespace {
-
-void registerTown()
+void registerTownClassLuaFunctions()
 {
     using T = Town;
     g_lua.registerClass<T>();
@@ -21,7 +19,7 @@ void registerTown()
     g_lua.bindClassMemberFunction<T>("getTemplePos", &T::getPos);
 }
 
-void registerTowns()
+void registerTownsLuaFunctions()
 {
     using M = TownManager;
     g_lua.registerSingletonClass("g_towns");
@@ -33,10 +31,8 @@ void registerTowns()
     g_lua.bindSingletonFunction("g_towns", "sort", &M::sort, &g_towns);
 }
 
-} // namespace
-
 void registerTownLuaFunctions()
 {
-    registerTown();
-    registerTowns();
+    registerTownClassLuaFunctions();
+    registerTownsLuaFunctions();
 }

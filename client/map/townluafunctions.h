@@ -1,4 +1,7 @@
 #pragma once
 
-// The Town class and the g_towns table, registered with the client's tables.
+// The g_towns table and the Town class; the client registers each in its own place.
+void registerTownsLuaFunctions();
+void registerTownClassLuaFunctions();
+// Both, for callers that need the towns alone.
 void registerTownLuaFunctions();

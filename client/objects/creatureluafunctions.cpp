@@ -53,15 +53,24 @@ void registerSetters()
 
 } // namespace
 
-void registerCreatureLuaFunctions()
+void registerCreatureClassLuaFunctions()
 {
     g_lua.registerClass<Creature, Thing>();
     // Scripts may pass anything to create; a new creature takes nothing from it.
     g_lua.bindClassStaticFunction<Creature>("create", [] { return CreaturePtr(new Creature); });
     registerGetters();
     registerSetters();
+}
 
+void registerCreatureKindLuaFunctions()
+{
     g_lua.registerClass<Player, Creature>();
     g_lua.registerClass<Npc, Creature>();
     g_lua.registerClass<Monster, Creature>();
+}
+
+void registerCreatureLuaFunctions()
+{
+    registerCreatureClassLuaFunctions();
+    registerCreatureKindLuaFunctions();
 }

@@ -1,4 +1,7 @@
 #pragma once
 
-// The classes Creature, Player, Npc and Monster.
+// The class Creature, and its kinds Player, Npc and Monster, which the client registers later.
+void registerCreatureClassLuaFunctions();
+void registerCreatureKindLuaFunctions();
+// All four.
 void registerCreatureLuaFunctions();

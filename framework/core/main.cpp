@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <client/client.h>
 #include <framework/core/framehooks.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/instancelock.h>
@@ -12,7 +13,6 @@
 #include <framework/core/resourcemanager.h>
 #include <framework/graphics/image.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderclient.h>
 #include <framework/platform/nativeservices.h>
 #include <framework/platform/win32window.h>
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     g_window.setImageLoader(loadWindowImage);
 
     g_app.init(args);
-    PlaceholderClient::init(args);
+    Client::init();
 
     if(!g_resources.findWorkDir("init.lua"))
         g_logger.fatal("Unable to find work directory, the application cannot be initialized.");
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     shutdownArena();
 
     g_app.deinit();
-    PlaceholderClient::terminate();
+    Client::terminate();
     g_app.terminate();
 
     instanceLock.release();

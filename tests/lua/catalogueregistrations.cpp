@@ -1,25 +1,11 @@
 #include "luacatalogue.h"
 
-#include <set>
-
-#include <client/game/clientluafunctions.h>
-#include <client/game/gameluafunctions.h>
+#include <client/client.h>
 #include <framework/core/graphicalapplication.h>
-#include <framework/graphics/shaderluafunctions.h>
 
 void registerCatalogueBindings()
 {
-    // LuaInterface::init registers LuaObject. The engine's list registers the tables of the
-    // areas wired into the client, then the client's own tables follow in the client's order.
+    // LuaInterface::init registers LuaObject; the engine's list follows, then the client's.
     g_app.registerLuaFunctions();
-    registerShaderManagerLuaFunctions();
-    registerGameLuaFunctions();
-    registerClientLibraryLuaFunctions();
-}
-
-bool isBoundLater(const std::string& table, const std::string& name)
-{
-    // Names of built tables whose functions a later subsystem adds; none are left.
-    static const std::set<std::pair<std::string, std::string>> later = {};
-    return later.count({table, name}) != 0;
+    Client::registerLuaFunctions();
 }

@@ -44,9 +44,5 @@ std::string acceptedValueFor(const std::string& type);
 /// The engine type name that the cast error of a parameter of that type names.
 std::string castTypeNameFor(const std::string& type);
 
-/// Registers the binding lists that this test executable contains. Each subsystem's list joins
-/// here (and its library in tests/lua/CMakeLists.txt) once it registers its tables; the rows
-/// of tables that are not registered are reported as pending.
+/// Registers the engine's and the client's binding lists, as the client's start does.
 void registerCatalogueBindings();
-/// Whether a name of a registered table is bound by a later subsystem (reported as pending).
-bool isBoundLater(const std::string& table, const std::string& name);

@@ -22,10 +22,8 @@ protected:
     void SetUp() override
     {
         LuaTest::SetUp();
-        for(const CatalogueEntry& entry : catalogue().entries) {
-            if(!isBoundLater(entry.table, entry.name))
-                m_names[entry.table].insert(entry.name);
-        }
+        for(const CatalogueEntry& entry : catalogue().entries)
+            m_names[entry.table].insert(entry.name);
     }
 
     static const Catalogue& catalogue()
@@ -58,8 +56,6 @@ protected:
     /// Whether the entry's table (or, for a global, the function) is registered.
     bool isBuilt(const CatalogueEntry& entry)
     {
-        if(isBoundLater(entry.table, entry.name))
-            return false;
         if(entry.tableKind != "global")
             return globalIsTable(entry.table);
         return eval("type(" + entry.name + ")") == "function";
@@ -175,22 +171,19 @@ TEST_F(LuaCatalogueTest, CatalogueIsComplete)
     EXPECT_EQ(catalogue().singletons.size(), 26u);
 }
 
-TEST_F(LuaCatalogueTest, RegisteredTablesHoldExactlyTheirNames)
+// The engine and the client register every table of the catalogue, each with exactly its names.
+TEST_F(LuaCatalogueTest, EveryTableIsRegisteredWithExactlyItsNames)
 {
-    reportPending("tables and globals not registered yet", checkTables());
-    std::vector<std::string> later;
-    for(const CatalogueEntry& entry : catalogue().entries)
-        if(isBoundLater(entry.table, entry.name))
-            later.push_back(entry.table + "." + entry.name);
-    reportPending("names of registered tables that a later subsystem adds", later);
+    const std::vector<std::string> pending = checkTables();
+    reportPending("tables and globals not registered", pending);
+    EXPECT_TRUE(pending.empty());
 }
 
 TEST_F(LuaCatalogueTest, EveryParameterNamesItsTypeWhenTheCastFails)
 {
     size_t pendingEntries = 0;
     EXPECT_GT(probeParameters(pendingEntries), 0u);
-    reportPending("entries whose table is not registered yet",
-                  {std::to_string(pendingEntries) + " of " + std::to_string(catalogue().entries.size())});
+    EXPECT_EQ(pendingEntries, 0u);
 }
 
 // The harness over rows registered the way the engine's list registers them: the logger,

@@ -13,9 +13,7 @@ namespace sampleworld {
 
 namespace {
 
-// Client ids of the two grounds; their server ids are 1000 more.
-constexpr uint16_t kGrassId = 100;
-constexpr uint16_t kWaterId = 101;
+// The grounds' server ids are 1000 more than their client ids.
 constexpr uint16_t kServerOffset = 1000;
 // Attribute codes of a version 860 file.
 constexpr uint8_t kGroundCode = 0;
@@ -26,6 +24,8 @@ std::string dat()
 {
     datgen::DatFile file;
     file.counts[0] = kWaterId;
+    // One creature look, the player's on the sample's game server.
+    file.counts[1] = kPlayerLookType;
     file.at(0, kGrassId).u16(kGroundCode, 150).u16(kMinimapColorCode, kGrassMinimapColor).flag(kFullGroundCode);
     file.at(0, kWaterId).u16(kGroundCode, 500).u16(kMinimapColorCode, kWaterMinimapColor).flag(kFullGroundCode);
     file.at(0, kWaterId).group().firstSprite = 2;
@@ -53,11 +53,6 @@ std::string qzb()
     return itemsgen::buildQzb(file);
 }
 
-bool inPond(int x, int y)
-{
-    return x >= kPondOrigin && x < kPondOrigin + kPondSide && y >= kPondOrigin && y < kPondOrigin + kPondSide;
-}
-
 std::string qzbm()
 {
     std::vector<mapgen::Node> tiles;
@@ -83,6 +78,11 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 }
 
 } // namespace
+
+bool inPond(int x, int y)
+{
+    return x >= kPondOrigin && x < kPondOrigin + kPondSide && y >= kPondOrigin && y < kPondOrigin + kPondSide;
+}
 
 bool write(const std::string& directory)
 {

@@ -15,6 +15,15 @@ constexpr int kSide = 48;
 constexpr uint16_t kPondOrigin = 290;
 constexpr int kPondSide = 8;
 constexpr uint16_t kCenter = 272;
+// Client ids of the two grounds.
+constexpr uint16_t kGrassId = 100;
+constexpr uint16_t kWaterId = 101;
+
+// The look type of the sample's player.
+constexpr uint16_t kPlayerLookType = 1;
+
+// Whether the position of floor 7 lies in the pond.
+bool inPond(int x, int y);
 
 // The sprites' colours (red, green, blue) and the minimap colour indices.
 constexpr uint8_t kGrass[3] = {60, 140, 60};

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include <tests/app/process/clientprocess.h>
+#include <tests/net/nettestsupport.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
+#include <tools/sample/samplegameserver.h>
 #include <tools/sample/sampleworld.h>
 
 namespace {
@@ -163,4 +165,51 @@ function g_app.onRun() print("running") io.stdout:flush() end
             << name << " " << std::hex << shot.at(probe.first.first, probe.first.second);
     client.sendSignal(SIGTERM);
     client.finish();
+}
+
+// The sample logged in to its game server, as scripts/run.sh starts both: the map follows the
+// player, and one press of the up arrow walks the player a tile north on the server.
+TEST(SampleWindow, TheLoggedInSampleWalksNorthOnTheUpArrow)
+{
+    const nettest::TestPki pki;
+    ASSERT_TRUE(pki.ok());
+    SampleGameServer server(pki.certFile("good"), pki.keyFile("good"));
+    ASSERT_NE(server.port(), 0);
+
+    test::TempDir dir;
+    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(sampleworld::write(dir.file("world")));
+    // Over the one that scripts/run.sh leaves in the sample.
+    std::filesystem::copy_file(pki.caFile(), dir.file("transport-ca.pem"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
+g_window.setTitle("ZorvanexSampleGame")
+)";
+    ClientProcess client({{"--game-port", std::to_string(server.port()), "--game-rsa", server.rsaModulus()},
+                          dir.path().string(),
+                          {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
+                          false});
+    ASSERT_TRUE(client.waitForLine("mapview: logged in")) << client.output();
+
+    XInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    const std::uintptr_t window = waitForWindow(injector, "ZorvanexSampleGame");
+    ASSERT_NE(window, 0u) << client.output();
+    injector.focus(window);
+    // The player's walk timer runs from its arrival; a press before it allows a step is lost.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    injector.tap("Up");
+
+    std::vector<std::string> moves;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while(moves.empty() && std::chrono::steady_clock::now() < deadline) {
+        moves = server.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string north =
+        "player at " + std::to_string(sampleworld::kCenter) + " " + std::to_string(sampleworld::kCenter - 1) + " 7";
+    EXPECT_EQ(moves, std::vector<std::string>{north}) << client.output();
+    EXPECT_TRUE(server.faults().empty()) << server.faults().front();
+    client.sendSignal(SIGTERM);
+    EXPECT_EQ(client.finish(), 0) << client.output();
 }

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include <client/client.h>
 #include <client/game/game.h>
-#include <client/game/clientluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/graphics/fontmanager.h>
@@ -41,7 +41,7 @@ protected:
         g_textures.init();
         g_lua.init();
         registerUiLuaFunctions();
-        registerClientLibraryLuaFunctions();
+        Client::registerLuaFunctions();
         g_ui.init();
         g_things.init();
         g_game.setClientVersion(1000);

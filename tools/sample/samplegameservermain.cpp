@@ -1,0 +1,44 @@
+// The sample's game server for scripts/run.sh:
+//   sample_game_server <cert.pem> <key.pem>
+// It prints "port <n>" and "rsa <modulus>", then "player at x y z" after each step it answers,
+// and ends when the client has logged in and gone, or on SIGINT or SIGTERM.
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include <tools/sample/samplegameserver.h>
+
+namespace {
+
+volatile std::sig_atomic_t s_stop = 0;
+
+void requestStop(int)
+{
+    s_stop = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if(argc != 3) {
+        std::cerr << "usage: sample_game_server <cert.pem> <key.pem>\n";
+        return 2;
+    }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    SampleGameServer server(argv[1], argv[2]);
+    if(server.port() == 0) {
+        for(const std::string& fault : server.faults())
+            std::cerr << fault << "\n";
+        return 1;
+    }
+    std::cout << "port " << server.port() << "\nrsa " << server.rsaModulus() << std::endl;
+    while(!s_stop && !server.sessionOver()) {
+        for(const std::string& line : server.poll())
+            std::cout << line << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
