@@ -1,5 +1,7 @@
 #include <client/map/tile.h>
 
+#include <utility>
+
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
@@ -25,6 +27,18 @@ bool Tile::isPlain(const ThingPtr& thing)
 
 void Tile::clean()
 {
+    // Items do nothing as they disappear, so a stack without creatures empties at once and
+    // is not rebuilt once per thing; only the light mark below follows the stack.
+    if(std::none_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isCreature(); })) {
+        const bool translucent =
+            std::any_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isTranslucent(); });
+        const TileArray<ThingPtr> removed = std::exchange(m_things, {});
+        for(const ThingPtr& thing : removed)
+            thing->onDisappear();
+        if(translucent)
+            updateTranslucentLightMark();
+        return;
+    }
     // A copy: onDisappear reaches scripts, which may change the stack meanwhile.
     for(const ThingPtr& thing : m_things.toVector())
         removeThing(thing);
