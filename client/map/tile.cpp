@@ -27,9 +27,9 @@ bool Tile::isPlain(const ThingPtr& thing)
 
 void Tile::clean()
 {
-    // Items do nothing as they disappear, so a stack without creatures empties at once and
-    // is not rebuilt once per thing; only the light mark below follows the stack.
-    if(std::none_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isCreature(); })) {
+    // Items do nothing as they disappear, so a stack of items only empties at once and is
+    // not rebuilt once per thing; only the light mark below follows the stack.
+    if(std::all_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isItem(); })) {
         const bool translucent =
             std::any_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isTranslucent(); });
         const TileArray<ThingPtr> removed = std::exchange(m_things, {});
