@@ -82,14 +82,7 @@ void Minimap::updateTile(const Position& pos, const TilePtr& tile)
 {
     if(!tile || !pos.isOnMap())
         return;
-    MinimapTile record;
-    record.color = tile->getMinimapColor();
-    record.flags = MinimapTile::Seen;
-    if(!tile->isPathable())
-        record.flags |= MinimapTile::NotPathable;
-    if(!tile->isWalkable(true))
-        record.flags |= MinimapTile::NotWalkable;
-    record.speed = static_cast<uint8>(std::clamp((tile->getGroundSpeed() + 9) / 10, 0, 255));
+    const MinimapTile record = tile->getMinimapTile();
 
     MinimapBlock& block = getOrCreateBlock(pos);
     MinimapTile& stored = block.getTile(pos.x, pos.y);

@@ -1,8 +1,9 @@
 #include <client/map/tile.h>
 
+#include <utility>
+
 #include <client/game/game.h>
 #include <client/map/map.h>
-#include <client/map/minimaptile.h>
 #include <client/objects/creature.h>
 #include <client/objects/item.h>
 
@@ -26,6 +27,18 @@ bool Tile::isPlain(const ThingPtr& thing)
 
 void Tile::clean()
 {
+    // Items do nothing as they disappear, so a stack of items only empties at once and is
+    // not rebuilt once per thing; only the light mark below follows the stack.
+    if(std::all_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isItem(); })) {
+        const bool translucent =
+            std::any_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isTranslucent(); });
+        const TileArray<ThingPtr> removed = std::exchange(m_things, {});
+        for(const ThingPtr& thing : removed)
+            thing->onDisappear();
+        if(translucent)
+            updateTranslucentLightMark();
+        return;
+    }
     // A copy: onDisappear reaches scripts, which may change the stack meanwhile.
     for(const ThingPtr& thing : m_things.toVector())
         removeThing(thing);
@@ -176,6 +189,45 @@ uint8 Tile::getMinimapColor()
             color = value;
     }
     return color;
+}
+
+MinimapTile Tile::getMinimapTile()
+{
+    // One pass over the stack with one type look-up per thing: the minimap takes a record
+    // after every change of the tile, so this runs once per thing a map description adds.
+    // The same answers as getMinimapColor, isPathable, isWalkable(true) and getGroundSpeed.
+    MinimapTile record;
+    record.flags = MinimapTile::Seen;
+    uint8 color = MinimapTile::kNoColor;
+    bool colorFound = m_minimapColor != 0;
+    bool hasGround = false;
+    int groundSpeed = 100;
+    bool notPathable = false;
+    bool notWalkable = false;
+    for(int i = 0; i < m_things.size(); ++i) {
+        const ThingPtr& thing = m_things[i];
+        const ThingType* type = thing->rawGetThingType();
+        if(i == 0 && type->isGround() && thing->isItem()) {
+            hasGround = true;
+            groundSpeed = type->getGroundSpeed();
+        }
+        if(!colorFound) {
+            if(!type->isGround() && !type->isGroundBorder() && !type->isOnBottom() && !type->isOnTop()) {
+                colorFound = true;
+            } else if(const auto value = static_cast<uint8>(type->getMinimapColor() & 0xff); value != 0) {
+                color = value;
+            }
+        }
+        notPathable = notPathable || type->isNotPathable();
+        notWalkable = notWalkable || type->isNotWalkable();
+    }
+    record.color = m_minimapColor != 0 ? m_minimapColor : color;
+    if(notPathable)
+        record.flags |= MinimapTile::NotPathable;
+    if(!hasGround || notWalkable)
+        record.flags |= MinimapTile::NotWalkable;
+    record.speed = static_cast<uint8>(std::clamp((groundSpeed + 9) / 10, 0, 255));
+    return record;
 }
 
 int Tile::getElevation()

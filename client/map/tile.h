@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <client/map/minimaptile.h>
 #include <client/map/position.h>
 #include <client/map/tilearray.h>
 #include <client/objects/effect.h>
@@ -92,6 +93,8 @@ public:
     int getGroundSpeed();
     // The colour's low byte, or MinimapTile::kNoColor when nothing on the tile has one.
     uint8 getMinimapColor();
+    // What the minimap keeps of this tile: its colour, flags and ground speed.
+    MinimapTile getMinimapTile();
     int getElevation();
     bool hasElevation(int elevation = 1) { return getElevation() >= elevation; }
 

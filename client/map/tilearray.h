@@ -29,9 +29,11 @@ public:
             return false;
         index = std::clamp(index, 0, static_cast<int>(m_count));
         auto grown = std::make_unique<T[]>(m_count + 1);
-        std::copy(begin(), begin() + index, grown.get());
+        // value first: it may be an entry of this array. The others are moved, not copied,
+        // as the old array goes.
         grown[index] = value;
-        std::copy(begin() + index, end(), grown.get() + index + 1);
+        std::move(m_items.get(), m_items.get() + index, grown.get());
+        std::move(m_items.get() + index, m_items.get() + m_count, grown.get() + index + 1);
         m_items = std::move(grown);
         ++m_count;
         return true;
@@ -41,8 +43,8 @@ public:
     void erase(int index)
     {
         auto shrunk = m_count > 1 ? std::make_unique<T[]>(m_count - 1) : nullptr;
-        std::copy(begin(), begin() + index, shrunk.get());
-        std::copy(begin() + index + 1, end(), shrunk.get() + index);
+        std::move(m_items.get(), m_items.get() + index, shrunk.get());
+        std::move(m_items.get() + index + 1, m_items.get() + m_count, shrunk.get() + index);
         m_items = std::move(shrunk);
         --m_count;
     }

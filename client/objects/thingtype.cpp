@@ -14,11 +14,6 @@ ThingType::ThingType() = default;
 
 ThingType::~ThingType() = default;
 
-bool ThingType::hasAttribute(ThingAttr attr) const
-{
-    return attr < m_attribs.size() && !m_attribs[attr].empty();
-}
-
 void ThingType::setAttribute(ThingAttr attr, const stdext::any& value)
 {
     if(attr >= m_attribs.size())

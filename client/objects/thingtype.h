@@ -102,7 +102,8 @@ public:
     uint16 getId() const { return m_id; }
     ThingCategory getCategory() const { return m_category; }
     bool isNull() const { return m_null; }
-    bool hasAttribute(ThingAttr attr) const;
+    // Inline: tiles and the minimap ask several of these per thing on every change.
+    bool hasAttribute(ThingAttr attr) const { return attr < m_attribs.size() && !m_attribs[attr].empty(); }
     void setPathable(bool pathable);
 
     const Size& getSize() const { return m_size; }

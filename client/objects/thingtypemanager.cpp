@@ -162,11 +162,9 @@ const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory cate
     return m_thingTypes[category][id];
 }
 
-const ThingTypeList& ThingTypeManager::getThingTypes(ThingCategory category) const
+void ThingTypeManager::throwInvalidCategory(ThingCategory category)
 {
-    if(category >= ThingLastCategory)
-        stdext::throw_exception(stdext::format("invalid thing type category %d", static_cast<int>(category)));
-    return m_thingTypes[category];
+    stdext::throw_exception(stdext::format("invalid thing type category %d", static_cast<int>(category)));
 }
 
 ThingTypeList ThingTypeManager::findThingTypeByAttr(ThingAttr attr, ThingCategory category) const

@@ -26,7 +26,13 @@ public:
 
     const ThingTypePtr& getNullThingType() const { return m_nullThingType; }
     const ThingTypePtr& getThingType(uint16 id, ThingCategory category) const;
-    const ThingTypeList& getThingTypes(ThingCategory category) const;
+    // Inline: an item looks its type up this way on every question asked of it.
+    const ThingTypeList& getThingTypes(ThingCategory category) const
+    {
+        if(category >= ThingLastCategory)
+            throwInvalidCategory(category);
+        return m_thingTypes[category];
+    }
     ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category) const;
 
     // The item types (thingtypemanageritems.cpp).
@@ -58,6 +64,7 @@ private:
     void readXmlItemId(uint16 serverId, const TiXmlElement* element);
     void readXmlItemAttribute(const ItemTypePtr& itemType, const TiXmlElement* attr);
 
+    [[noreturn]] static void throwInvalidCategory(ThingCategory category);
     bool isValidDatId(uint16 id, ThingCategory category) const;
     void readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout);
     void writeDat(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
