@@ -56,6 +56,11 @@ public:
 
     bool enabled() const { return m_enabled; }
     bool fightActive() const { return m_fightActive; }
+    bool frozen() const { return m_frozen; }
+    /// Whether a pose was produced since the last reset or re-seed.
+    bool movedSinceSeed() const { return m_advanced; }
+    /// The server's facing hint for an actor that has not moved yet.
+    void setFacing(uint8_t facing) { m_motion.facing = facing; }
     const ArenaMotion& motion() const { return m_motion; }
     double errorX() const { return m_errorX; }
     double errorY() const { return m_errorY; }

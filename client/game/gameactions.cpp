@@ -2,7 +2,11 @@
 // step, the held walk and the auto-walk), attack and follow, talk and the fight modes.
 #include <client/game/game.h>
 
+<<<<<<< HEAD
 #include <client/game/gameevent.h>
+=======
+#include <client/arena/arenaclient.h>
+>>>>>>> issue-52
 #include <client/map/map.h>
 #include <client/map/tile.h>
 #include <client/objects/localplayer.h>
@@ -10,7 +14,6 @@
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/platform/win32window.h>
 
 namespace {
@@ -39,7 +42,7 @@ bool Game::checkBotProtection() const
 
 bool Game::canPerformGameAction() const
 {
-    return !PlaceholderArena::isInMatch() && m_online && m_localPlayer && m_localPlayer->getHealthPercent() != 0 &&
+    return !ArenaClient::isInMatch() && m_online && m_localPlayer && m_localPlayer->getHealthPercent() != 0 &&
            !m_dead && m_protocolGame && m_protocolGame->isConnected() && checkBotProtection();
 }
 

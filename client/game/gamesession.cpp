@@ -4,7 +4,11 @@
 
 #include <boost/asio/error.hpp>
 
+<<<<<<< HEAD
 #include <client/game/gameevent.h>
+=======
+#include <client/game/abilitystate.h>
+>>>>>>> issue-52
 #include <client/map/map.h>
 #include <client/objects/container.h>
 #include <client/objects/localplayer.h>
@@ -89,6 +93,7 @@ void Game::resetGameStates()
     m_vips.clear();
     m_gmActions.clear();
     g_map.resetAwareRange();
+    abilityState().reset();
 }
 
 void Game::loginWorld(const std::string& account, const std::string& password, const std::string& worldName,

@@ -15,7 +15,7 @@
 #include <client/map/tileblock.h>
 #include <client/objects/animatedtext.h>
 #include <client/objects/statictext.h>
-#include <client/placeholders/placeholdermapview.h>
+#include <client/map/mapview.h>
 #include <framework/stdext/color.h>
 #include <framework/stdext/size.h>
 
@@ -59,6 +59,7 @@ public:
 
     void addMapView(const MapViewPtr& view) { m_mapViews.push_back(view); }
     void removeMapView(const MapViewPtr& view);
+    size_t getMapViewCount() const { return m_mapViews.size(); }
     void notifyTileUpdate(const Position& pos);
 
     // Tiles; the null tile for positions off the map or without a tile.

@@ -19,7 +19,7 @@ void Map::setCentralPosition(const Position& pos)
     removeUnawareThings();
     g_dispatcher.addEvent([this] { forcePlayerPosition(); });
     for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
-        view->onMapCenterChange();
+        view->onMapCenterChange(m_centralPosition);
 }
 
 void Map::forcePlayerPosition()

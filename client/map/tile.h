@@ -30,7 +30,7 @@ enum tileflags_t : uint32 {
     TILESTATE_LAST = 1 << 24,
 };
 
-// The draw flag bits a tile's passes answer to.
+// What a frame tells tiles and things to draw. Scripts may store other bits; they mean nothing.
 namespace Qzc {
 enum DrawFlags : int {
     DrawGround = 1,
@@ -40,7 +40,11 @@ enum DrawFlags : int {
     DrawItems = 16,
     DrawCreatures = 32,
     DrawEffects = 64,
+    DrawMissiles = 128,
     DrawAnimations = 2048,
+    DrawHealthBars = 4096,
+    DrawNames = 8192,
+    DrawManaBar = 32768,
 };
 } // namespace Qzc
 

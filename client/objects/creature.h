@@ -101,6 +101,8 @@ public:
     void jump(int height, int duration) { jump(static_cast<float>(height), static_cast<float>(duration)); }
     void setFreeMotion(const PointF& offset, bool animate, int direction);
     void clearFreeMotion();
+    // While in free motion the mover sets the walking phase itself.
+    void setWalkAnimationPhase(int phase) { m_walkAnimationPhase = phase; }
     Point getDrawOffset();
 
     uint64 getInstanceSerial() const { return m_instanceSerial; }

@@ -19,3 +19,15 @@ public:
     virtual void poll() = 0;
     virtual void render() = 0;
 };
+
+/// The client's frame mode as the program's entry sees it. The client defines these in the
+/// executable, so the engine reaches the mode without knowing it.
+namespace ClientFrameMode {
+
+/// Builds the mode; throws when it cannot, leaving nothing of it behind.
+void start();
+/// The running mode, or null.
+FrameHooks* instance();
+void shutdown();
+
+} // namespace ClientFrameMode

@@ -56,6 +56,7 @@ public:
 
     // The window the application drives: g_window unless a test installs another before init.
     void setWindow(PlatformWindow* window) { m_window = window; }
+    PlatformWindow& getWindow() const { return *m_window; }
     // The mode that takes part in the loop above the user interface (the arena); may be null.
     void setFrameHooks(FrameHooks* hooks) { m_frameHooks = hooks; }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <framework/core/framehooks.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/instancelock.h>
 #include <framework/core/logger.h>
@@ -11,7 +12,6 @@
 #include <framework/core/resourcemanager.h>
 #include <framework/graphics/image.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderclient.h>
 #include <framework/platform/nativeservices.h>
 #include <framework/platform/win32window.h>
@@ -33,17 +33,17 @@ std::optional<WindowImage> loadWindowImage(const std::string& file)
 void startArena()
 {
     try {
-        PlaceholderArena::start();
+        ClientFrameMode::start();
     } catch(...) {
         g_logger.error("ZAZ Arena could not be initialised; the arena is unavailable in this session.");
     }
-    g_app.setFrameHooks(PlaceholderArena::instance());
+    g_app.setFrameHooks(ClientFrameMode::instance());
 }
 
 void shutdownArena()
 {
     g_app.setFrameHooks(nullptr);
-    PlaceholderArena::shutdown();
+    ClientFrameMode::shutdown();
 }
 
 } // namespace

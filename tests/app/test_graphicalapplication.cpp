@@ -12,11 +12,11 @@
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particlemanager.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/placeholders/placeholderlog.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uiwidget.h>
 #include <framework/stdext/cast.h>
+#include <tests/app/loggingframehooks.h>
 #include <tests/app/testwindow.h>
 #include <tests/support/manualclock.h>
 #include <tests/support/tempdir.h>
@@ -140,9 +140,8 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
                      "@trace");
     g_lua.safeCall(0, 0);
 
-    PlaceholderArena::start();
-    g_app.setFrameHooks(PlaceholderArena::instance());
-    EXPECT_EQ(PlaceholderLog::take(), Calls{"arena.start"});
+    LoggingFrameHooks arena;
+    g_app.setFrameHooks(&arena);
     // Every background frame may draw; the foreground keeps its own rate of 60.
     g_app.setBackgroundPaneMaxFps(0);
 
@@ -164,9 +163,9 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     // Frame 3: no cache: both panes at once.
     window.queuePollAction([](TestWindow&) { g_graphics.featureSwitches().cacheBackbuffer = false; });
     // Frame 4: the arena owns the frame while the foreground is due: no pane is drawn.
-    window.queuePollAction([&clock](TestWindow&) {
+    window.queuePollAction([&clock, &arena](TestWindow&) {
         g_graphics.featureSwitches().cacheBackbuffer = true;
-        PlaceholderArena::instance()->setOwnsFrame(true);
+        arena.setOwnsFrame(true);
         clock.advance(20);
     });
     // Frame 5: focus, input and a window close; the arena still owns the frame and asked for a
@@ -218,7 +217,6 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     }
 
     g_app.setFrameHooks(nullptr);
-    PlaceholderArena::shutdown();
     g_app.deinit();
     EXPECT_FALSE(window.hasFocusChangeCallback());
     g_app.terminate();
@@ -226,7 +224,6 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_TRUE(g_particles.getEffectsTypes().empty());
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
-    EXPECT_EQ(PlaceholderLog::take(),
-              concat({{"arena.shutdown", "window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
+    EXPECT_EQ(PlaceholderLog::take(), concat({{"window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
     PlaceholderLog::setRecording(false);
 }

@@ -1,3 +1,4 @@
+#include <client/arena/arenaclient.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
 #include <client/objects/container.h>
@@ -5,7 +6,6 @@
 #include <client/objects/localplayer.h>
 #include <framework/core/framehooks.h>
 #include <framework/core/graphicalapplication.h>
-#include <framework/placeholders/placeholderarena.h>
 #include <framework/platform/win32window.h>
 #include <tests/game/sessionfixture.h>
 #include <tests/support/dispatcherpump.h>
@@ -68,7 +68,7 @@ protected:
         if(g_game.getLocalPlayer())
             stopPlayer(*stdext::static_pointer_cast<LocalPlayer>(g_game.getLocalPlayer()));
         g_map.clean();
-        PlaceholderArena::setInMatch(false);
+        delete std::exchange(g_arena, nullptr);
         WindowState::set(false, false, 0);
         g_app.setFrameHooks(nullptr);
         GameSessionTest::TearDown();
@@ -133,7 +133,9 @@ TEST_F(GameActionsTest, AnArenaMatchOrNoHealthRefusesEveryAction)
         [] { g_game.forceWalk(Qzc::East); },
     };
     for(int refusal = 0; refusal < 2; ++refusal) {
-        PlaceholderArena::setInMatch(refusal == 0);
+        if(!g_arena)
+            g_arena = new ArenaClient;
+        g_arena->inMatch = refusal == 0;
         g_game.getLocalPlayer()->setHealthPercent(refusal == 0 ? 100 : 0);
         EXPECT_FALSE(g_game.canPerformGameAction());
         for(const auto& action : actions)

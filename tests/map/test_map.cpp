@@ -18,7 +18,7 @@ class FakeView : public MapView
 public:
     explicit FakeView(std::string name) : m_name(std::move(name)) {}
     void onTileUpdate(const Position& pos) override { g_journal.note(m_name + " tile " + text(pos)); }
-    void onMapCenterChange() override { g_journal.note(m_name + " centre"); }
+    void onMapCenterChange(const Position&) override { g_journal.note(m_name + " centre"); }
 
 private:
     std::string m_name;

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <tests/graphics/gl/glyphsheettest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <client/arena/arenaclient.h>
+#include <client/arena/arenadraw.h>
+#include <client/arena/arenalayout.h>
+#include <framework/core/graphicalapplication.h>
+#include <framework/graphics/fontmanager.h>
+#include <framework/graphics/texturemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/ui/uiluafunctions.h>
+#include <framework/ui/uimanager.h>
+#include <framework/ui/uiwidget.h>
+#include <tests/arena/client/arenawindow.h>
+#include <tests/support/dispatcherpump.h>
+#include <tests/support/luarunner.h>
+#include <tests/support/manualclock.h>
+#include <tests/support/recordingpainter.h>
+
+// The arena's drawing on a headless GL context: generated flat-colour pictures under
+// "/arena-ui/", the four arena fonts over the glyph sheet, the widget tree with a "Panel"
+// style and the ability bar file, a recording ArenaUi table, a window the test steers and a
+// manual clock at 0, so the arena's milliseconds are the clock's.
+class ArenaDrawTest : public GlyphSheetTest
+{
+protected:
+    static constexpr const char* kFonts[] = {"verdana-11px-rounded", "verdana-11px-antialised", "sans-bold-16px",
+                                             "terminus-14px-bold"};
+
+    void SetUp() override
+    {
+        GlyphSheetTest::SetUp();
+        m_clock = std::make_unique<ManualClock>(0);
+        g_app.setWindow(&m_window);
+        g_textures.init();
+        g_lua.init();
+        registerUiLuaFunctions();
+        g_ui.init();
+        write("fonts/test.qzfont", fontFile("test"));
+        ASSERT_TRUE(g_fonts.importFont("/fonts/test"));
+        g_fonts.setDefaultFont("test");
+        for(const char* name : kFonts) {
+            write(std::string("fonts/") + name + ".qzfont", fontFile(name));
+            ASSERT_TRUE(g_fonts.importFont(std::string("/fonts/") + name));
+        }
+        write("styles.qzui", "Panel < UIWidget\n");
+        ASSERT_TRUE(g_ui.importStyle("/styles"));
+        writeAbilityBar(4, true);
+        test::runLua(R"(
+            calls = {}
+            ArenaUi = {
+                setArena = function(on) table.insert(calls, 'setArena ' .. tostring(on)) end,
+                restorePresentation = function() table.insert(calls, 'restorePresentation') end,
+                showError = function(text) table.insert(calls, 'showError ' .. text) end,
+            }
+        )");
+        arenaSetTextObserver([this](const std::string& text, const Rect& rect, const Color& color) {
+            m_texts.push_back({text, rect, color});
+        });
+    }
+
+    void TearDown() override
+    {
+        arenaSetTextObserver(nullptr);
+        ArenaClient::shutdown();
+        pumpDispatcher(2);
+        g_ui.terminate();
+        g_lua.closeLuaState();
+        g_fonts.clearFonts();
+        g_textures.terminate();
+        g_app.setWindow(&g_window);
+        m_clock = nullptr;
+        GlyphSheetTest::TearDown();
+    }
+
+    // An ability bar of that many slots, each with or without its "upgrade" mark.
+    void writeAbilityBar(int slots, bool upgrade)
+    {
+        std::string text = "UIWidget\n  id: abilityBar\n";
+        for(int n = 1; n <= slots; ++n) {
+            text += "  UIWidget\n    id: slot" + std::to_string(n) + "\n";
+            text += "    UIWidget\n      id: rank\n";
+            if(upgrade)
+                text += "    UIWidget\n      id: upgrade\n";
+            text += "    UIWidget\n      id: button\n";
+            for(const char* id : {"icon", "sweep", "number", "state"})
+                text += "      UIWidget\n        id: " + std::string(id) + "\n";
+        }
+        write("arena-hud/abilitybar.qzui", text);
+    }
+
+    // A flat picture under "/arena-ui/".
+    void picture(const std::string& name, int width, int height, const Color& color)
+    {
+        write("arena-ui/" + name, solidPng(width, height, color));
+    }
+
+    struct DrawnText
+    {
+        std::string text;
+        Rect rect;
+        Color color;
+    };
+    // The texts drawn in that colour (outlines and shadows are other colours).
+    std::vector<std::string> textsIn(const Color& color) const
+    {
+        std::vector<std::string> found;
+        for(const DrawnText& drawn : m_texts) {
+            if(drawn.color == color)
+                found.push_back(drawn.text);
+        }
+        return found;
+    }
+    bool drew(const std::string& text, const Color& color) const
+    {
+        for(const DrawnText& drawn : m_texts) {
+            if(drawn.text == text && drawn.color == color)
+                return true;
+        }
+        return false;
+    }
+
+    // The arena made by its own start.
+    ArenaClient& startArena()
+    {
+        ArenaClient::start();
+        return *g_arena;
+    }
+
+    std::unique_ptr<ManualClock> m_clock;
+    ArenaTestWindow m_window;
+    std::vector<DrawnText> m_texts;
+};
