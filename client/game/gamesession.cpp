@@ -4,11 +4,8 @@
 
 #include <boost/asio/error.hpp>
 
-<<<<<<< HEAD
 #include <client/game/gameevent.h>
-=======
 #include <client/game/abilitystate.h>
->>>>>>> issue-52
 #include <client/map/map.h>
 #include <client/objects/container.h>
 #include <client/objects/localplayer.h>
