@@ -159,6 +159,8 @@ public:
     void sendRequestStoreOffers(const std::string& a0, int a1) { record("sendRequestStoreOffers", a0, a1); }
     void sendTransferCoins(const std::string& a0, int a1) { record("sendTransferCoins", a0, a1); }
     void sendOpenStore(int a0, const std::string& a1) { record("sendOpenStore", a0, a1); }
+    // One arena envelope around the payload; a payload outside 4..2052 bytes is dropped.
+    void sendArenaEnvelope(const std::vector<uint8>& payload);
 
     const std::string& getAccountName() const { return m_accountName; }
     const std::string& getCharacterName() const { return m_characterName; }
