@@ -27,8 +27,7 @@ void findFloorAndWall(uint16_t& floorItemId, uint16_t& wallItemId)
             continue;
         if(floorItemId == 0 && type->isGround() && !type->isNotWalkable())
             floorItemId = static_cast<uint16_t>(id);
-        if(wallItemId == 0 && !type->isGround() && type->isOnBottom() && type->isNotWalkable() &&
-           type->isNotMoveable())
+        if(wallItemId == 0 && !type->isGround() && type->isOnBottom() && type->isNotWalkable() && type->isNotMoveable())
             wallItemId = static_cast<uint16_t>(id);
     }
 }

@@ -93,8 +93,8 @@ void ArenaClient::applyQueueStatusFrame(const ArenaNet::QueueStatus& status, uin
     applyQueueStatus(status, hadOffer, answer, confirmed, expiring);
 }
 
-void ArenaClient::applyQueueStatus(const ArenaNet::QueueStatus& status, bool hadOffer, uint8_t answer,
-                                   bool confirmed, bool expiring)
+void ArenaClient::applyQueueStatus(const ArenaNet::QueueStatus& status, bool hadOffer, uint8_t answer, bool confirmed,
+                                   bool expiring)
 {
     const std::string& text = status.text;
     if(contains(text, "joined the arena queue"))

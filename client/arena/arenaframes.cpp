@@ -125,8 +125,8 @@ void ArenaClient::applyMatchState(ArenaNet::MatchState state)
     require(snapshots.hasData() && state.snapshotSeq == snapshots.lastSeq());
     for(const ArenaNet::MatchPlayer& player : state.players) {
         const ArenaLatestState latest = snapshots.latestFor(player.slot);
-        require(latest.valid && latest.state.streamId == player.streamId &&
-                latest.state.revision == player.revision && (latest.state.alive != 0) == player.alive);
+        require(latest.valid && latest.state.streamId == player.streamId && latest.state.revision == player.revision &&
+                (latest.state.alive != 0) == player.alive);
     }
     for(uint32_t slot : {1u, 2u}) {
         if(const ArenaNet::MatchPlayer* cur = entryFor(state, slot))
@@ -182,9 +182,9 @@ void ArenaClient::announce(const ArenaNet::MatchPlayer& cur, const ArenaNet::Mat
         const char* name;
         const char* icon;
     };
-    for(const PassiveLine& line : {PassiveLine{5, "RICOCHET", "icon-ricochet.png"},
-                                   PassiveLine{6, "SWIFT ZAZ", "icon-swift.png"},
-                                   PassiveLine{3, "MULTI SHOT", "icon-multi.png"}}) {
+    for(const PassiveLine& line :
+        {PassiveLine{5, "RICOCHET", "icon-ricochet.png"}, PassiveLine{6, "SWIFT ZAZ", "icon-swift.png"},
+         PassiveLine{3, "MULTI SHOT", "icon-multi.png"}}) {
         const uint32_t count = passiveCount(cur, line.kind);
         if(had ? passiveCount(*prev, line.kind) < count : count != 0)
             recordStatusWithIcon(prefix + line.name + " x" + std::to_string(count), tone, line.icon, 3600);

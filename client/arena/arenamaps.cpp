@@ -14,8 +14,7 @@ std::vector<ArenaOutfitRequirement> requirements(const ArenaContentRequirement* 
     std::vector<ArenaOutfitRequirement> table;
     for(size_t i = 0; i < count; ++i) {
         const ArenaContentRequirement& row = rows[i];
-        table.push_back(
-            {row.category, row.thingId, row.pattern, row.phase, {row.pixels, row.pixels + row.pixelCount}});
+        table.push_back({row.category, row.thingId, row.pattern, row.phase, {row.pixels, row.pixels + row.pixelCount}});
     }
     return table;
 }

@@ -129,8 +129,8 @@ void ArenaClient::pollMatchInput(uint64_t now)
     if(pendingFacing >= 0) {
         if(latest.state.alive == 0) {
             ++inputSequence;
-            send(ArenaNet::makeFacingMessage(latest.state.revision, inputSequence,
-                                             static_cast<uint8_t>(pendingFacing)));
+            send(
+                ArenaNet::makeFacingMessage(latest.state.revision, inputSequence, static_cast<uint8_t>(pendingFacing)));
         }
         pendingFacing = -1;
     }
@@ -187,8 +187,7 @@ void ArenaClient::onMouseButton(bool press, bool windowFocused, const Point& pos
 void ArenaClient::onMouseEvent(const InputEvent& event)
 {
     try {
-        if(event.mouseButton == Fw::MouseLeftButton &&
-           (event.type == Fw::MousePress || event.type == Fw::MouseRelease))
+        if(event.mouseButton == Fw::MouseLeftButton && (event.type == Fw::MousePress || event.type == Fw::MouseRelease))
             onMouseButton(event.type == Fw::MousePress, window().hasFocus(), event.mousePos);
     } catch(...) {
         fail();

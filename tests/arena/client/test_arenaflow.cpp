@@ -29,8 +29,8 @@ protected:
         g_map.resetAwareRange();
         g_game.disableFeature(ArenaClient::kArenaFloorFeature);
         g_things.terminate();
-        g_things.init();
         g_sprites.unload();
+        g_game.setClientVersion(0);
         ArenaDrawTest::TearDown();
     }
 
@@ -64,14 +64,15 @@ protected:
         frame(22, arenatwin::matchStateBody(m_seq, 1000 + m_seq, fighters, {}));
     }
 
-    // Item types up to 4600: 100 the ground and 101 the wall unless left out.
+    // Item types up to count: 100 the ground and 101 the wall unless left out.
     void writeItems(uint16_t count, bool wall = true)
     {
-        g_game.setClientVersion(0);
+        useVersion860();
         datgen::DatFile file;
         file.counts[0] = count;
-        file.at(0, 100).flag(ThingAttrGround);
-        if(wall)
+        if(count >= 100)
+            file.at(0, 100).u16(ThingAttrGround, 150);
+        if(wall && count >= 101)
             file.at(0, 101).flag(ThingAttrOnBottom).flag(ThingAttrNotWalkable).flag(ThingAttrNotMoveable);
         write("things.dat", datgen::build(file, datLayout()));
         ASSERT_TRUE(g_things.loadDat("/things.dat"));
@@ -80,7 +81,7 @@ protected:
     // The arena's looks in the appearance and sprite files; change may alter one sprite's box.
     void writeLooks(const std::function<void(const arenaart::Look&, int, arenaart::Box&)>& change = nullptr)
     {
-        g_game.setClientVersion(0);
+        useVersion860();
         datgen::DatFile file;
         file.counts[0] = 100;
         file.counts[1] = 250;
@@ -89,7 +90,7 @@ protected:
         for(const arenaart::Look& look : arenaart::looks()) {
             datgen::FrameGroup& group = file.at(look.category == arenaart::kOutfit ? 1 : 3, look.id).group();
             if(look.displacementX)
-                file.at(1, look.id).point(ThingAttrDisplacement, look.displacementX, look.displacementY);
+                file.at(1, look.id).point(24, look.displacementX, look.displacementY);
             group.width = look.width;
             group.height = look.height;
             group.realSize = 64;
@@ -128,11 +129,17 @@ protected:
         return sprite;
     }
 
-    static datgen::Layout datLayout()
+    // Files of version 860 without the optional blocks; attribute codes 0, 2, 12 and 13 are
+    // ground, on-bottom, not walkable and not moveable there, 24 the displacement.
+    static void useVersion860()
     {
-        return {0, g_game.getFeature(Qzc::WideSpriteIds), g_game.getFeature(Qzc::AnimatorBlocks),
-                g_game.getFeature(Qzc::CreatureFrameGroups)};
+        g_things.init();
+        g_game.setClientVersion(860);
+        for(Qzc::GameFeature feature :
+            {Qzc::WideSpriteIds, Qzc::SpriteAlpha, Qzc::AnimatorBlocks, Qzc::CreatureFrameGroups})
+            g_game.disableFeature(feature);
     }
+    static datgen::Layout datLayout() { return {860}; }
 
     uint64_t m_seq = 1;
 };
@@ -364,7 +371,8 @@ TEST_F(ArenaFlowTest, MatchStateAnnouncements)
     // A state of an older snapshot is rejected.
     test::StdoutCapture log;
     ++m_seq;
-    frame(17, arenatwin::snapshotBody(m_seq, 1000 + m_seq, {arenatwin::Player{1, 7, 1, 1}, arenatwin::Player{2, 8, 1, 1}}));
+    frame(17,
+          arenatwin::snapshotBody(m_seq, 1000 + m_seq, {arenatwin::Player{1, 7, 1, 1}, arenatwin::Player{2, 8, 1, 1}}));
     frame(22, arenatwin::matchStateBody(m_seq - 1, 1000, {me, them}, {}));
     EXPECT_TRUE(arena.failedUntilLogout);
     EXPECT_EQ(log.count("ZAZ Arena: rejected arena frame type=22; credential values omitted."), 1u);
@@ -471,7 +479,7 @@ TEST_F(ArenaFlowTest, ResultReasons)
     }
 }
 
-TEST_F(ArenaFlowTest, DISABLED_TheFloorBuildLaysTheWholeMap)
+TEST_F(ArenaFlowTest, TheFloorBuildLaysTheWholeMap)
 {
     writeItems(4600);
     ArenaClient& arena = startArena();
@@ -488,9 +496,9 @@ TEST_F(ArenaFlowTest, DISABLED_TheFloorBuildLaysTheWholeMap)
     EXPECT_EQ(first->getThing(0)->getId(), 4560u);
 }
 
-TEST_F(ArenaFlowTest, DISABLED_FloorBuildFailures)
+TEST_F(ArenaFlowTest, FloorBuildFailures)
 {
-    for(auto [count, wall] : {std::pair<uint16_t, bool>{100, true}, {4600, false}}) {
+    for(auto [count, wall] : {std::pair<uint16_t, bool>{99, true}, {4600, false}}) {
         writeItems(count, wall);
         ArenaClient& arena = startArena();
         arena.selectedMap = &arenaMaps()[0];
@@ -502,7 +510,6 @@ TEST_F(ArenaFlowTest, DISABLED_FloorBuildFailures)
         }
         ArenaClient::shutdown();
         g_things.terminate();
-        g_things.init();
     }
 
     // A record of item 0 fails at itself; the tiles before it stay.
@@ -516,7 +523,7 @@ TEST_F(ArenaFlowTest, DISABLED_FloorBuildFailures)
     EXPECT_TRUE(g_map.getTile(Position(10, 20, 7)));
 }
 
-TEST_F(ArenaFlowTest, DISABLED_AssetCheck)
+TEST_F(ArenaFlowTest, AssetCheck)
 {
     struct Case
     {
@@ -558,7 +565,6 @@ TEST_F(ArenaFlowTest, DISABLED_AssetCheck)
                   c.ok ? 0u : 1u);
         ArenaClient::shutdown();
         g_things.terminate();
-        g_things.init();
         g_sprites.unload();
     }
 }

@@ -167,7 +167,8 @@ std::vector<uint32_t> framePixels(const arenaart::Look& look, uint32_t pattern, 
     std::set<std::pair<int, int>> points;
     for(int row = 0; row < look.height; ++row)
         for(int column = 0; column < look.width; ++column) {
-            const arenaart::Box box = arenaart::spriteBox(look, arenaart::spriteIndex(look, phase, px, py, 0, row, column));
+            const arenaart::Box box =
+                arenaart::spriteBox(look, arenaart::spriteIndex(look, phase, px, py, 0, row, column));
             if(box.empty())
                 continue;
             for(int r = box.y; r < box.y + box.h; ++r)
