@@ -1,7 +1,4 @@
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +11,11 @@
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/netluafunctions.h>
 #include <tests/net/nettestsupport.h>
 #include <tests/support/manualclock.h>
 #include <tests/support/tempdir.h>
+#include <tools/net/fakegameserver/fakegameserver.h>
 
 namespace {
 
@@ -36,9 +35,10 @@ public:
     void render() override {}
 };
 
-// One g_game.walk from a key handler to the step's recorded send, per call: the session logged
-// in over TLS to a loopback peer that stays silent, the player on a tile the client does not know
-// (so each step is sent without a prediction), and the step's lock run out between calls.
+// One g_game.walk from a key handler to the step's message handed to the connection, per call:
+// the session logged in over TLS to the fake game server, the player on a tile the client does
+// not know (so each step is sent without a prediction), and the step's lock run out between
+// calls. The server's decoded log shows afterwards that every step left.
 void BM_WalkFromKeyHandler(benchmark::State& state)
 {
     nettest::TestPki pki;
@@ -52,16 +52,15 @@ void BM_WalkFromKeyHandler(benchmark::State& state)
         state.SkipWithError("no test certificates");
         return;
     }
-    nettest::LoopbackServer::Options options;
+    fgs::FakeGameServer::Options options;
+    options.session.protocolVersion = 1000;
+    options.session.clientVersion = 0;
     options.certFile = pki.certFile("good");
     options.keyFile = pki.keyFile("good");
-    std::atomic<bool> stop{false};
-    nettest::LoopbackServer server(options, [&stop](nettest::Peer&) {
-        while(!stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    fgs::FakeGameServer server(options);
 
     g_lua.init();
+    registerNetLuaFunctions();
     registerGameLuaFunctions();
     registerClientLibraryLuaFunctions();
     g_lua.loadBuffer("keys = {} function keys.onKey() g_game.walk(1) end", "=bench");
@@ -82,25 +81,22 @@ void BM_WalkFromKeyHandler(benchmark::State& state)
     } else {
         g_game.getLocalPlayer()->setPosition(Position(100, 100, 7));
         g_game.getLocalPlayer()->setSpeed(220);
-        // What the game start sent.
-        g_game.getProtocolGame()->takeSentMessages();
         const InputEvent event;
         for(auto _ : state) {
             clock.advance(1000);
             g_app.handleInputEvent(event);
-            if(g_game.getProtocolGame()->takeSentMessages().size() != 1) {
-                state.SkipWithError("the step was not sent");
-                break;
-            }
         }
+        // The login, the fight modes of the game start, then one step per call.
+        const size_t expected = 2 + static_cast<size_t>(state.iterations());
+        if(!nettest::pumpUntil([&] { return server.log().size() == expected; }, 60000))
+            state.SkipWithError("not every step was sent");
         state.SetItemsProcessed(state.iterations());
     }
 
     g_app.setFrameHooks(nullptr);
     g_game.forceLogout();
     g_game.terminate();
-    stop = true;
-    server.join();
+    server.stop();
     nettest::pumpFor(20);
     g_things.terminate();
     g_lua.closeLuaState();

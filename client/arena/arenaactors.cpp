@@ -161,6 +161,8 @@ CreaturePtr ArenaClient::makeActorCreature(uint32_t slot, uint64_t streamId)
     outfit.setFeet(0);
     outfit.setAddons(0);
     creature->setOutfit(outfit);
+    // Known to the map as every creature of the game is, so that lookups by id find it.
+    g_map.addCreature(creature);
     if(slot == localSlot)
         arenaViewFollow(mapView, creature);
     return creature;

@@ -1,6 +1,7 @@
 #include <client/game/gameluafunctions.h>
 
 #include <client/game/game.h>
+#include <client/game/protocolgameluafunctions.h>
 #include <client/game/unjustifiedpointsluacasts.h>
 #include <client/map/positionluacasts.h>
 #include <client/objects/container.h>
@@ -12,6 +13,7 @@
 // The g_game table, in the order the client registers its functions.
 void registerGameLuaFunctions()
 {
+    registerProtocolGameLuaFunctions();
     g_lua.registerSingletonClass("g_game");
     g_lua.bindSingletonFunction("g_game", "loginWorld", &Game::loginWorld, &g_game);
     g_lua.bindSingletonFunction("g_game", "cancelLogin", &Game::cancelLogin, &g_game);

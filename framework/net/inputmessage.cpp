@@ -39,6 +39,13 @@ void InputMessage::setHeaderSize(uint16 size)
     m_readPos = m_headerPos;
 }
 
+void InputMessage::setReadPos(uint32 pos)
+{
+    if(pos < m_headerPos || pos > m_headerPos + m_messageSize)
+        stdext::throw_exception("InputMessage invalid read position");
+    m_readPos = pos;
+}
+
 bool InputMessage::canRead(int bytes) const
 {
     if(bytes < 0)

@@ -50,6 +50,9 @@ public:
 
     // Frame reader access: the position of the next byte and the raw storage.
     uint32 getReadPos() const { return m_readPos; }
+    /// Moves the read position back or forth within the message (a reader that looked ahead
+    /// gives its bytes back); throws "InputMessage invalid read position" outside it.
+    void setReadPos(uint32 pos);
     uint8* getReadBuffer() { return m_buffer + m_readPos; }
     /// Drops bytes from the end of the message (the XTEA padding).
     void shrinkMessageSize(uint32 bytes) { m_messageSize -= bytes < m_messageSize ? bytes : m_messageSize; }

@@ -14,6 +14,7 @@
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
+#include <framework/net/netluafunctions.h>
 #include <tests/support/luarunner.h>
 
 namespace gametest {
@@ -65,6 +66,8 @@ protected:
     void SetUp() override
     {
         g_lua.init();
+        // ProtocolGame's base class comes first, as in the engine's registration order.
+        registerNetLuaFunctions();
         registerGameLuaFunctions();
         registerThingLuaFunctions();
         registerItemLuaFunctions();

@@ -1,27 +1,17 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <client/game/protocolgame.h>
 #include <client/objects/creature.h>
 #include <tests/game/gamefixture.h>
+#include <tests/game/sentlog.h>
 #include <tests/net/netfixture.h>
+#include <tools/net/fakegameserver/fakegameserver.h>
+#include <tools/net/fakegameserver/loginrecords.h>
 
-
-using Sent = ProtocolGame::SentMessage;
-
-inline void PrintTo(const Sent& message, std::ostream* out)
-{
-    *out << message.name;
-    for(const std::string& argument : message.arguments)
-        *out << " " << argument;
-}
-
-// The session logged in over TLS to a loopback peer that holds the connection until the client
-// closes it, writing one frame whenever the test asks.
+// The session logged in over TLS to the fake game server, which reads and decodes what the
+// client sends and writes what the test pushes.
 class GameSessionTest : public NetTest
 {
 protected:
@@ -32,33 +22,43 @@ protected:
     }
     void TearDown() override
     {
-        m_stop = true;
         // The game end takes back a failing connection reported to this test's handlers.
         if(g_game.isOnline())
             g_game.processGameEnd();
         g_game.terminate();
-        if(m_server)
-            m_server->join();
+        m_server.reset();
         m_lua.TearDown();
         NetTest::TearDown();
     }
 
+    // Logs in with the features g_game has now; with closeAtOnce the server closes once it has
+    // read the login.
     void login(bool closeAtOnce = false, int protocolVersion = 1000)
     {
-        m_server = std::make_unique<nettest::LoopbackServer>(tls("good"), [this, closeAtOnce](nettest::Peer& peer) {
-            while(!closeAtOnce && !m_stop) {
-                if(m_writeFrame.exchange(false))
-                    peer.write(std::string("\x01\x00X", 3));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
         g_game.setProtocolVersion(protocolVersion);
+        fgs::FakeGameServer::Options options;
+        options.session.protocolVersion = protocolVersion;
+        options.session.clientVersion = g_game.getClientVersion();
+        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+            if(g_game.getFeature(static_cast<Qzc::GameFeature>(feature)))
+                options.session.features.insert(feature);
+        options.certFile = pki().certFile("good");
+        options.keyFile = pki().keyFile("good");
+        if(closeAtOnce)
+            options.scenario.expect("10 login").close();
+        m_server.reset();
+        m_server = std::make_unique<fgs::FakeGameServer>(options);
+        m_seen = 0;
         g_game.loginWorld("account", "secret", "World", "127.0.0.1", m_server->port(), "Hero", "", "");
-        if(!closeAtOnce)
+        if(!closeAtOnce) {
             ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getProtocolGame()->isConnected(); }));
+            ASSERT_TRUE(nettest::pumpUntil([this] { return !m_server->log().empty(); }));
+            m_seen = 1;
+        }
     }
 
-    std::vector<Sent> sent() { return g_game.getProtocolGame()->takeSentMessages(); }
+    // The client messages the server decoded since the last call.
+    std::vector<std::string> sent() { return gametest::takeSent(g_game.getProtocolGame(), *m_server, m_seen); }
     static std::string events() { return Fixture::events(); }
 
     struct Fixture : gametest::GameLuaTest
@@ -70,7 +70,6 @@ protected:
     };
 
     Fixture m_lua;
-    std::unique_ptr<nettest::LoopbackServer> m_server;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_writeFrame{false};
+    std::unique_ptr<fgs::FakeGameServer> m_server;
+    size_t m_seen = 0;
 };

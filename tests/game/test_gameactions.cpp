@@ -53,6 +53,9 @@ protected:
     void SetUp() override
     {
         GameSessionTest::SetUp();
+        // Sequence numbers and field browsing show on the wire only with their features.
+        g_game.enableFeature(Qzc::ActionSequence);
+        g_game.enableFeature(Qzc::FieldBrowsing);
         login(false, 962);
         m_clock = std::make_unique<ManualClock>(stdext::millis());
         // The player's walk timer runs from its creation: it may step once a step's time passed.
@@ -112,7 +115,7 @@ TEST_F(GameActionsTest, ScriptsOutsideInputHandlingAreRefusedAfterTheGameStart)
     g_app.setFrameHooks(&handler);
     g_app.handleInputEvent(InputEvent());
     EXPECT_EQ(test::evalLua("walked"), "true");
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkNorth", {}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"101 walkNorth"}));
     EXPECT_EQ(events(), "onWalk(0,false) onForceWalk(0)");
     // The engine's own calls always pass.
     EXPECT_TRUE(g_game.checkBotProtection());
@@ -149,7 +152,7 @@ TEST_F(GameActionsTest, ARefusedStepIsRetriedOnlyInAnotherDirection)
 {
     ManualClock& clock = *m_clock;
     EXPECT_TRUE(g_game.walk(Qzc::North));
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkNorth", {}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"101 walkNorth"}));
     // The step onto an unknown tile locks the walk: the same direction again is dropped.
     EXPECT_FALSE(g_game.walk(Qzc::North));
     advanceAndPump(clock, 300, 10);
@@ -160,7 +163,7 @@ TEST_F(GameActionsTest, ARefusedStepIsRetriedOnlyInAnotherDirection)
     EXPECT_FALSE(g_game.walk(Qzc::East));
     EXPECT_FALSE(g_game.walk(Qzc::South));
     advanceAndPump(clock, 300, 10);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkSouth", {}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"103 walkSouth"}));
 }
 
 TEST_F(GameActionsTest, AutoWalkSendsAtMost127Directions)
@@ -188,10 +191,10 @@ TEST_F(GameActionsTest, WithFeature37AnAutoWalkSendsItsPredictedFirstStepAlone)
         g_game.autoWalk({Qzc::East, Qzc::East});
         EXPECT_TRUE(player->isPreWalking()) << lead;
         if(lead) {
-            EXPECT_EQ(sent(), (std::vector<Sent>{{"sendWalkEast", {}}, {"sendAutoWalk", {"1"}}}));
+            EXPECT_EQ(sent(), (std::vector<std::string>{"102 walkEast", "100 autoWalk 1 1"}));
             EXPECT_EQ(events(), "onForceWalk(1) onAutoWalk({1})");
         } else {
-            EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAutoWalk", {"11"}}}));
+            EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 2 1 1"}));
             EXPECT_EQ(events(), "onAutoWalk({1,1})");
         }
         stopPlayer(*player);
@@ -210,11 +213,11 @@ TEST_F(GameActionsTest, TheLocalPlayersWalkingRunsTheSessionsActionsAndChecks)
         EXPECT_TRUE(sent().empty());
     }
     EXPECT_TRUE(player->autoWalk(Position(103, 100, 7)));
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAutoWalk", {"111"}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 3 1 1 1"}));
     EXPECT_EQ(events(), "onAutoWalk({1,1,1})");
     // The server refuses the step: the session stops the walk.
     g_game.processWalkCancel(Qzc::East);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendStop", {}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"105 stop"}));
     // With no action allowed the player does not even try.
     g_game.getLocalPlayer()->setHealthPercent(0);
     EXPECT_FALSE(player->autoWalk(Position(103, 100, 7)));
@@ -264,20 +267,16 @@ TEST_F(GameActionsTest, AttackAndFollowSequencesRiseUpTo962AndCarryTheIdFrom963)
     g_game.attack(target);
     g_game.attack(target);
     g_game.follow(target);
-    EXPECT_EQ(sent(), (std::vector<Sent>{
-                          {"sendAttack", {"77", "1"}}, {"sendAttack", {"0", "2"}}, {"sendFollow", {"77", "3"}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"161 attack 77 1", "161 attack 0 2", "162 follow 77 3"}));
     EXPECT_EQ(events(), "onAttackingCreatureChange(Creature,nil) onAttackingCreatureChange(nil,Creature) "
                         "onFollowingCreatureChange(Creature,nil)");
     g_game.forceLogout();
-    m_stop = true;
-    m_server->join();
-    m_stop = false;
     login(false, 963);
     g_game.processGameStart();
     sent();
     g_game.attack(target);
     g_game.attack(nullptr);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendAttack", {"77", "77"}}, {"sendAttack", {"0", "77"}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"161 attack 77 77", "161 attack 0 77"}));
 }
 
 TEST_F(GameActionsTest, AHeldWalkEndsOnFocusLossAModifierOrTheKeysRelease)
@@ -316,11 +315,9 @@ TEST_F(GameActionsTest, RequestsPassTheirValuesAndTheVipListStaysInStep)
     g_game.processVipAdd(9, "Vee", 1, "", 0, false);
     g_game.editVip(9, "pal", 2, true);
     g_game.removeVip(9);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendInviteToParty", {"5"}},
-                                         {"sendOpenPrivateChannel", {"Bob"}},
-                                         {"sendTransferCoins", {"Ann", "30"}},
-                                         {"sendBrowseField", {"1 2 7"}},
-                                         {"sendRemoveVip", {"9"}}}));
+    EXPECT_EQ(sent(),
+              (std::vector<std::string>{"163 inviteToParty 5", "154 openPrivateChannel \"Bob\"",
+                                        "239 transferCoins \"Ann\" 30", "203 browseField 1,2,7", "221 removeVip 9"}));
     EXPECT_TRUE(g_game.getVips().empty());
     events();
 }
@@ -337,9 +334,9 @@ TEST_F(GameActionsTest, ThingActionsSendPositionsItemIdsAndStackPositions)
     g_game.look(nullptr);
     // Ids whose entries hold nothing count as free.
     EXPECT_EQ(g_game.open(item, nullptr), 0);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendMove", {"100 101 7", "99", "-1", "100 102 7", "1"}},
-                                         {"sendUseItem", {"65535 0 0", "0", "255", "0"}},
-                                         {"sendUseItem", {"65535 65535 255", "0", "255", "0"}}}));
+    EXPECT_EQ(sent(),
+              (std::vector<std::string>{"120 move 100,101,7 99 255 100,102,7 1", "130 useItem 65535,0,0 0 255 0",
+                                        "130 useItem 65535,65535,255 0 255 0"}));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ TEST_F(GameSessionTest, LoginStoresTheNamesAndTheGameStartSendsTheModes)
     g_game.processGameStart();
     EXPECT_TRUE(g_game.isOnline());
     EXPECT_FALSE(g_game.isLogging());
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendEnterGame", {}}, {"sendChangeFightModes", {"2", "0", "true", "0"}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"15 enterGame", "160 changeFightModes 2 0 1"}));
     EXPECT_EQ(events(), "onPendingGame() onGameStart()");
     g_game.forceLogout();
     EXPECT_EQ(events(), "onGameEnd()");
@@ -31,14 +31,16 @@ TEST_F(GameSessionTest, LoginStoresTheNamesAndTheGameStartSendsTheModes)
 
 TEST_F(GameSessionTest, PingIsMeasuredAndGetPingShowsAnOverdueWait)
 {
-    login();
-    ManualClock clock(stdext::millis());
     g_game.enableFeature(Qzc::PingByExtendedOpcode);
+    login();
+    m_server->push(fgs::records::extendedOpcode(0, ""));
+    ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getProtocolGame()->extendedOpcodesEnabled(); }));
+    ManualClock clock(stdext::millis());
     g_game.processGameStart();
     sent();
     EXPECT_EQ(g_game.getPing(), -1);
     advanceAndPump(clock, 1000, 10);
-    EXPECT_EQ(sent(), (std::vector<Sent>{{"sendPing", {}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"50 extendedOpcode 2 \"\""}));
     clock.advance(40);
     g_game.processPingBack();
     EXPECT_EQ(g_game.getPing(), 40);
@@ -79,7 +81,7 @@ TEST_F(GameSessionTest, SilenceIsReportedOnceAndTakenBackByDataAndByTheGameEnd)
     EXPECT_FALSE(g_game.isConnectionOk());
     advanceAndPump(clock, 3000, 10);
     EXPECT_EQ(events(), "onConnectionFailing(true)");
-    m_writeFrame = true;
+    m_server->push(fgs::records::droppedPair(0, 0));
     ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isConnectionOk(); }));
     advanceAndPump(clock, 2000, 10);
     EXPECT_EQ(events(), "onConnectionFailing(false)");

@@ -23,6 +23,16 @@ public:
     std::vector<std::string> take() { return std::exchange(m_calls, {}); }
     int transformDepth() const { return m_transformDepth; }
 
+    // Every textured rectangle drawn so far, with its texture and source.
+    struct Textured
+    {
+        Rect dest;
+        const Texture* texture;
+        Rect src;
+    };
+    const std::vector<Textured>& textured() const { return m_textured; }
+    void clearTextured() { m_textured.clear(); }
+
     void saveState() override { note("saveState"); }
     void saveAndResetState() override { note("saveAndResetState"); }
     void restoreSavedState() override { note("restoreSavedState"); }
@@ -37,6 +47,7 @@ public:
     void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
     {
         note("drawTexturedRect " + rectText(dest));
+        m_textured.push_back({dest, texture.get(), src});
     }
     void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
     {
@@ -104,5 +115,6 @@ public:
 private:
     Painter* m_previous;
     std::vector<std::string> m_calls;
+    std::vector<Textured> m_textured;
     int m_transformDepth = 0;
 };

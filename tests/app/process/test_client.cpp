@@ -343,3 +343,45 @@ TEST_F(ClientProcessTest, TypingReachesAFocusedTextEdit)
     EXPECT_EQ(countOf(client.output(), "text [Hix] cursor 3"), 1) << client.output();
     EXPECT_EQ(client.finish(), 0) << client.output();
 }
+
+// The arena starts after init.lua; a wrong ability bar leaves the client without it, with one
+// error line, and the client runs on.
+TEST_F(ClientProcessTest, TheArenaStartsAfterTheInitScriptOrIsLeftOutWithOneErrorLine)
+{
+    const auto bar = [](int slots) {
+        std::string text = "UIWidget\n";
+        for(int n = 1; n <= slots; ++n) {
+            text += "  UIWidget\n    id: slot" + std::to_string(n) + "\n";
+            for(const char* id : {"rank", "upgrade"})
+                text += "    UIWidget\n      id: " + std::string(id) + "\n";
+            text += "    UIWidget\n      id: button\n";
+            for(const char* id : {"icon", "sweep", "number", "state"})
+                text += "      UIWidget\n        id: " + std::string(id) + "\n";
+        }
+        return text;
+    };
+    for(const int slots : {4, 5}) {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.file("arena-hud"));
+        writeFile(dir.file("arena-hud/abilitybar.qzui"), bar(slots));
+        writeFile(dir.file("styles.qzui"), "Panel < UIWidget\n");
+        writeFile(dir.file("init.lua"), "g_ui.importStyle('/styles') print('script ran') g_app.exit()\n");
+        ClientProcess client({{}, dir.path().string(), {}, false});
+        EXPECT_EQ(client.finish(), 0) << client.output();
+        const std::string& output = client.output();
+        const size_t ran = output.find("script ran");
+        const size_t ready =
+            output.find("ZAZ Arena client ready; arena mode requires server admission (Arena Master).");
+        const int failed =
+            countOf(output, "ZAZ Arena could not be initialised; the arena is unavailable in this session.");
+        ASSERT_NE(ran, std::string::npos) << output;
+        if(slots == 4) {
+            EXPECT_NE(ready, std::string::npos) << output;
+            EXPECT_GT(ready, ran);
+            EXPECT_EQ(failed, 0) << output;
+        } else {
+            EXPECT_EQ(ready, std::string::npos) << output;
+            EXPECT_EQ(failed, 1) << output;
+        }
+    }
+}

@@ -9,6 +9,12 @@
 #include <client/arena/arenaclient.h>
 #include <client/arena/arenadraw.h>
 #include <client/arena/arenalayout.h>
+#include <client/game/game.h>
+#include <client/map/map.h>
+#include <client/objects/creatureluafunctions.h>
+#include <client/objects/localplayerluafunctions.h>
+#include <client/objects/thingluafunctions.h>
+#include <client/objects/thingtypemanager.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/graphics/texturemanager.h>
@@ -21,6 +27,7 @@
 #include <tests/support/luarunner.h>
 #include <tests/support/manualclock.h>
 #include <tests/support/recordingpainter.h>
+#include <tools/dat/datgenerator.h>
 
 // The arena's drawing on a headless GL context: generated flat-colour pictures under
 // "/arena-ui/", the four arena fonts over the glyph sheet, the widget tree with a "Panel"
@@ -68,6 +75,13 @@ protected:
     {
         arenaSetTextObserver(nullptr);
         ArenaClient::shutdown();
+        if(m_world) {
+            g_map.clean();
+            g_map.setCentralPosition(Position());
+            pumpDispatcher();
+            g_things.terminate();
+            g_game.setClientVersion(0);
+        }
         pumpDispatcher(2);
         g_ui.terminate();
         g_lua.closeLuaState();
@@ -125,6 +139,52 @@ protected:
         return false;
     }
 
+    // Appearances with the arena's creature look type, effect 6 of 4 phases and missile 4 of
+    // 3 x 3 patterns, and the map.
+    void loadWorld()
+    {
+        m_world = true;
+        registerThingLuaFunctions();
+        registerCreatureLuaFunctions();
+        registerLocalPlayerLuaFunctions();
+        g_things.init();
+        datgen::DatFile file;
+        file.counts[0] = 100;
+        file.counts[1] = 250;
+        file.counts[2] = 6;
+        file.counts[3] = 4;
+        file.at(2, 6).group().phases = 4;
+        file.at(3, 4).group().patternX = 3;
+        file.at(3, 4).group().patternY = 3;
+        datgen::Layout layout;
+        layout.clientVersion = 860;
+        write("things.dat", datgen::build(file, layout));
+        g_game.setClientVersion(layout.clientVersion);
+        ASSERT_TRUE(g_things.loadDat("things.dat"));
+        g_map.init();
+    }
+
+    // One accepted snapshot of the local slot 1 at map units (x, y).
+    static void pushLocalSnapshot(ArenaClient& arena, bool alive, double x, double y, uint64_t serverTimeMs)
+    {
+        arena.localSlot = 1;
+        arena.snapshots.reset(1, 10);
+        ArenaNet::Snapshot snapshot;
+        snapshot.seq = 1;
+        snapshot.serverTimeMs = serverTimeMs;
+        ArenaNet::SnapshotPlayer player;
+        player.slot = 1;
+        player.streamId = 10;
+        player.revision = 1;
+        player.alive = alive ? 1 : 0;
+        player.x = static_cast<uint32_t>(x * 256);
+        player.y = static_cast<uint32_t>(y * 256);
+        player.z = 7;
+        player.speed = 8192;
+        snapshot.players = {player};
+        ASSERT_TRUE(arena.snapshots.push(snapshot, 0));
+    }
+
     // The arena made by its own start.
     ArenaClient& startArena()
     {
@@ -133,6 +193,7 @@ protected:
     }
 
     std::unique_ptr<ManualClock> m_clock;
+    bool m_world = false;
     ArenaTestWindow m_window;
     std::vector<DrawnText> m_texts;
 };

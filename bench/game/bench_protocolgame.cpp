@@ -1,0 +1,129 @@
+#include <filesystem>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <client/game/game.h>
+#include <client/game/gameluafunctions.h>
+#include <client/game/protocolgame.h>
+#include <framework/core/crypt.h>
+#include <framework/core/resourcemanager.h>
+#include <framework/lua/luainterface.h>
+#include <framework/net/connection.h>
+#include <framework/net/inputmessage.h>
+#include <framework/net/netluafunctions.h>
+#include <tests/net/nettestsupport.h>
+#include <tests/net/rsatestkey.h>
+#include <tests/support/tempdir.h>
+#include <tools/net/fakegameserver/fakegameserver.h>
+
+namespace {
+
+constexpr int kRecords = 1000;
+constexpr int kMessages = 10000;
+
+// 1,000 records of three bytes (opcode 25 and two dropped bytes) in one message.
+InputMessagePtr smallRecords()
+{
+    std::string body;
+    for(int i = 0; i < kRecords; ++i)
+        body += std::string("\x19\x01\x02", 3);
+    const InputMessagePtr msg(new InputMessage);
+    msg->setBuffer(body);
+    return msg;
+}
+
+void BM_ParseMessageOfSmallRecords(benchmark::State& state)
+{
+    g_lua.init();
+    registerNetLuaFunctions();
+    registerGameLuaFunctions();
+    const ProtocolGamePtr protocol(new ProtocolGame);
+    const InputMessagePtr msg = smallRecords();
+    for(auto _ : state) {
+        msg->setReadPos(msg->getReadPos() - static_cast<uint32>(msg->getReadSize()));
+        protocol->parseMessage(msg);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    g_lua.closeLuaState();
+}
+BENCHMARK(BM_ParseMessageOfSmallRecords)->Unit(benchmark::kMicrosecond);
+
+// The floor for the same message: its bytes read one by one.
+void BM_ReadTheSameBytesAlone(benchmark::State& state)
+{
+    const InputMessagePtr msg = smallRecords();
+    for(auto _ : state) {
+        msg->setReadPos(msg->getReadPos() - static_cast<uint32>(msg->getReadSize()));
+        uint32 sum = 0;
+        while(!msg->eof())
+            sum += msg->getU8();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ReadTheSameBytesAlone)->Unit(benchmark::kMicrosecond);
+
+// 10,000 walk messages through ProtocolGame::send, with checksum and XTEA, to the fake game
+// server over TLS, until the server has decoded them all.
+void BM_SendToTheFakeGameServer(benchmark::State& state)
+{
+    nettest::TestPki pki;
+    test::TempDir workDir;
+    const auto previousDir = std::filesystem::current_path();
+    std::filesystem::current_path(workDir.path());
+    workDir.write("bench-marker", "x");
+    std::filesystem::copy_file(pki.caFile(), workDir.file("transport-ca.pem"));
+    g_resources.init(nullptr);
+    const nettest::RsaTestKey key = nettest::RsaTestKey::generate();
+    if(!pki.ok() || !g_resources.findWorkDir("bench-marker") || key.n.empty()) {
+        state.SkipWithError("no test certificates");
+        return;
+    }
+    g_lua.init();
+    registerNetLuaFunctions();
+    registerGameLuaFunctions();
+    g_crypt.rsaSetPublicKey(key.n, key.e);
+
+    for(auto _ : state) {
+        state.PauseTiming();
+        g_game.setProtocolVersion(1000);
+        g_game.setClientVersion(1000);
+        fgs::FakeGameServer::Options options;
+        options.session.protocolVersion = options.session.clientVersion = 1000;
+        options.session.features = {Qzc::MessageChecksum, Qzc::EncryptedLogin};
+        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), options.session.has(feature));
+        options.session.rsaN = key.n;
+        options.session.rsaD = key.d;
+        options.certFile = pki.certFile("good");
+        options.keyFile = pki.keyFile("good");
+        fgs::FakeGameServer server(options);
+        g_game.loginWorld("1", "secret", "World", "127.0.0.1", server.port(), "Hero", "", "");
+        const ProtocolGamePtr protocol = g_game.getProtocolGame();
+        if(!nettest::pumpUntil([&] { return server.log().size() == 1; })) {
+            state.SkipWithError("login failed");
+            break;
+        }
+        state.ResumeTiming();
+
+        for(int i = 0; i < kMessages; ++i) {
+            protocol->sendWalkNorth();
+            if(i % 64 == 0)
+                Connection::poll();
+        }
+        nettest::pumpUntil([&] { return server.log().size() == kMessages + 1; }, 60000);
+
+        state.PauseTiming();
+        protocol->disconnect();
+        g_game.terminate();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    g_lua.closeLuaState();
+    g_resources.terminate();
+    std::filesystem::current_path(previousDir);
+}
+BENCHMARK(BM_SendToTheFakeGameServer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

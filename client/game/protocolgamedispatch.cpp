@@ -1,0 +1,131 @@
+// Server message dispatch: one pass over the received records through an opcode-indexed table.
+//
+// Where handlers come from: handlers() builds the table once from the register function of
+// every handler group (registerDispatchHandlers here, then one per group source:
+// protocolgameloginstage.cpp, protocolgameextendedopcodes.cpp, protocolgameworld.cpp,
+// protocolgameplayer.cpp, protocolgameability.cpp). A group adds its opcodes there, in its own
+// file; this file does not change when a group grows.
+#include <client/game/protocolgame.h>
+
+#include <client/arena/arenaclient.h>
+#include <client/game/game.h>
+#include <client/objects/missile.h>
+#include <framework/core/logger.h>
+#include <framework/lua/luainterface.h>
+#include <framework/stdext/exception.h>
+#include <framework/stdext/format.h>
+
+namespace {
+
+constexpr int kLoginOpcode = 10;
+constexpr int kPairingOpcode = 57;
+constexpr int kArenaEnvelopeOpcode = 58;
+constexpr int kMagicEffectOpcode = 131;
+// Opcodes above this one belong to the running game.
+constexpr int kLastLoginStageOpcode = 50;
+constexpr uint8 kPairedItemizationProtocol = 2;
+constexpr uint8 kArenaEnvelopeVersion = 1;
+constexpr int kArenaPayloadMin = 4;
+constexpr int kArenaPayloadMax = 2052;
+
+} // namespace
+
+const ProtocolGame::HandlerTable& ProtocolGame::handlers()
+{
+    static const HandlerTable table = [] {
+        HandlerTable built{};
+        registerDispatchHandlers(built);
+        registerLoginStageHandlers(built);
+        registerExtendedOpcodeHandlers(built);
+        registerWorldHandlers(built);
+        registerPlayerHandlers(built);
+        registerAbilityHandlers(built);
+        return built;
+    }();
+    return table;
+}
+
+void ProtocolGame::registerDispatchHandlers(HandlerTable& table)
+{
+    table[kArenaEnvelopeOpcode] = &ProtocolGame::parseArenaEnvelope;
+}
+
+void ProtocolGame::parseMessage(const InputMessagePtr& msg)
+{
+    // A handler may end the session, and the session may drop its reference to this protocol.
+    const ProtocolGamePtr self(this);
+    int opcode = -1;
+    int prevOpcode = -1;
+    try {
+        while(!msg->eof()) {
+            opcode = msg->getU8();
+            if(opcode != kMagicEffectOpcode)
+                m_pendingMissile = nullptr;
+            if(opcode == kPairingOpcode) {
+                parsePairing(msg);
+                continue;
+            }
+            if(opcode == kLoginOpcode && !m_paired) {
+                g_game.processLoginError("Paired itemization server required.");
+                disconnect();
+                return;
+            }
+            if(!g_game.getFeature(Qzc::PendingGameStep) && !m_gameInitialized && opcode > kLastLoginStageOpcode) {
+                g_game.processGameStart();
+                m_gameInitialized = true;
+            }
+            if(scriptHandled(opcode, msg))
+                continue;
+            const Handler handler = handlers()[static_cast<size_t>(opcode)];
+            if(!handler)
+                stdext::throw_exception(stdext::format("unhandled opcode %d", opcode));
+            (this->*handler)(msg);
+            prevOpcode = opcode;
+        }
+    } catch(const std::exception& e) {
+        disconnect();
+        g_logger.error(stdext::format(
+            "ProtocolGame parse message exception (%d bytes unread, last opcode is %d, prev opcode is %d): %s",
+            msg->getUnreadSize(), opcode, prevOpcode, e.what()));
+    }
+}
+
+void ProtocolGame::parsePairing(const InputMessagePtr& msg)
+{
+    if(m_paired || msg->getU8() != kPairedItemizationProtocol)
+        stdext::throw_exception("Unsupported itemization protocol");
+    m_paired = true;
+}
+
+// A true result from the "onOpcode" hook means the script read the record; otherwise the native
+// handler reads it from its start.
+bool ProtocolGame::scriptHandled(int opcode, const InputMessagePtr& msg)
+{
+    const uint32 readPos = msg->getReadPos();
+    const int results = callLuaFieldResults("onOpcode", opcode, msg);
+    bool handled = false;
+    if(results > 0)
+        handled = g_lua.toBoolean(-1);
+    g_lua.pop(results);
+    if(!handled)
+        msg->setReadPos(readPos);
+    return handled;
+}
+
+void ProtocolGame::parseArenaEnvelope(const InputMessagePtr& msg)
+{
+    if(msg->getU8() != kArenaEnvelopeVersion)
+        stdext::throw_exception("Arena envelope version");
+    const int length = msg->getU16();
+    if(length < kArenaPayloadMin || length > kArenaPayloadMax || length > msg->getUnreadSize())
+        stdext::throw_exception("Arena envelope length");
+    const std::string payload(reinterpret_cast<const char*>(msg->getReadBuffer()), static_cast<size_t>(length));
+    msg->skipBytes(static_cast<uint16>(length));
+    // The arena's faults are its own: the game connection stays up whatever it throws.
+    try {
+        if(g_arena)
+            g_arena->onEnvelope(ArenaNet::Bytes(payload.begin(), payload.end()));
+    } catch(...) {
+        g_logger.error("ZAZ Arena: arena frame ignored after an unexpected error.");
+    }
+}

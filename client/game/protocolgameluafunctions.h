@@ -1,0 +1,4 @@
+#pragma once
+
+// The Lua class ProtocolGame (base Protocol).
+void registerProtocolGameLuaFunctions();

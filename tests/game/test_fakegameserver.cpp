@@ -1,0 +1,54 @@
+#include <stdexcept>
+
+#include <tests/game/protocolgamefixture.h>
+#include <tools/net/fakegameserver/bytes.h>
+
+namespace {
+
+TEST(FakeGameServerScenario, AFileNamesEveryStepAndARefusedLineSaysWhichItIs)
+{
+    const fgs::Scenario scenario = fgs::Scenario::parse("# login, then answer\n"
+                                                        "expect 10 login\n"
+                                                        "\n"
+                                                        "send 39 02 15\n"
+                                                        "wait 20\n"
+                                                        "close\n"
+                                                        "reset\n");
+    ASSERT_EQ(scenario.steps().size(), 5u);
+    EXPECT_EQ(scenario.steps()[0].prefix, "10 login");
+    EXPECT_EQ(scenario.steps()[1].bytes, std::string("\x39\x02\x15", 3));
+    EXPECT_EQ(scenario.steps()[2].millis, 20);
+    EXPECT_EQ(scenario.steps()[3].kind, fgs::ScenarioStep::Close);
+    EXPECT_EQ(scenario.steps()[4].kind, fgs::ScenarioStep::Reset);
+    for(const std::string& bad : {"send 3", "send zz", "wait soon", "close now", "jump"}) {
+        try {
+            fgs::Scenario::parse("wait 1\n" + bad + "\n");
+            ADD_FAILURE() << bad;
+        } catch(const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("scenario line 2: ", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST_F(ProtocolGameTest, AScenarioFromTextDrivesTheSessionAndResetsTheConnection)
+{
+    const fgs::SessionConfig config = session(1000, {35});
+    const std::string records = fgs::toHex(fgs::records::pairing() + fgs::records::pendingGame());
+    startServer(config, fgs::Scenario::parse("expect 10 login\nsend " + records + "\nexpect 15\nreset\n"));
+    login();
+    ASSERT_TRUE(nettest::pumpUntil([] { return !g_game.getProtocolGame(); }));
+    EXPECT_EQ(events().rfind("onPendingGame() onConnectionError(", 0), 0u);
+    EXPECT_TRUE(m_server->scenarioDone());
+    EXPECT_TRUE(m_server->faults().empty());
+}
+
+TEST_F(ProtocolGameTest, AnExpectationThatIsNotMetIsAFault)
+{
+    startServer(session(1000, {}), fgs::Scenario().expect("150", 100));
+    login();
+    // A failed step ends the connection.
+    ASSERT_TRUE(nettest::pumpUntil([] { return !g_game.getProtocolGame(); }));
+    EXPECT_EQ(m_server->faults(), (std::vector<std::string>{"expect: no client message starting with \"150\""}));
+}
+
+} // namespace

@@ -1,0 +1,358 @@
+#include <tools/net/fakegameserver/fakegameserver.h>
+
+#include <chrono>
+#include <csignal>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <tools/net/fakegameserver/clientdecoders.h>
+#include <tools/net/fakegameserver/logindecoder.h>
+
+namespace fgs {
+
+namespace {
+
+constexpr int kMessageChecksum = 1;
+constexpr int kEncryptedLogin = 63;
+constexpr int kSliceMillis = 5;
+constexpr int kHandshakeMillis = 5000;
+
+using Clock = std::chrono::steady_clock;
+
+int millisSince(Clock::time_point start)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+} // namespace
+
+FakeGameServer::FakeGameServer(Options options) : m_options(std::move(options))
+{
+    // A client that is gone makes a write fail with an error instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    m_in.checksum = m_out.checksum = m_options.session.has(kMessageChecksum);
+    if(listenOnLoopback())
+        m_thread = std::thread([this] { run(); });
+    else
+        m_scenarioDone = true;
+}
+
+FakeGameServer::~FakeGameServer()
+{
+    stop();
+    if(m_listenFd >= 0)
+        ::close(m_listenFd);
+    if(m_context)
+        SSL_CTX_free(m_context);
+}
+
+void FakeGameServer::stop()
+{
+    m_stop = true;
+    if(m_thread.joinable())
+        m_thread.join();
+}
+
+bool FakeGameServer::listenOnLoopback()
+{
+    m_context = SSL_CTX_new(TLS_server_method());
+    if(!m_context || SSL_CTX_set_min_proto_version(m_context, TLS1_3_VERSION) != 1 ||
+       SSL_CTX_use_certificate_chain_file(m_context, m_options.certFile.c_str()) != 1 ||
+       SSL_CTX_use_PrivateKey_file(m_context, m_options.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        addFault("tls: cannot load the server certificate or key");
+        return false;
+    }
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if(m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+       ::listen(m_listenFd, 4) != 0 || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        addFault("listen: cannot listen on 127.0.0.1");
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    return true;
+}
+
+void FakeGameServer::run()
+{
+    bool first = true;
+    while(!m_stop) {
+        if(!acceptClient())
+            continue;
+        serveConnection(first);
+        first = false;
+    }
+    m_scenarioDone = true;
+    m_changed.notify_all();
+}
+
+bool FakeGameServer::acceptClient()
+{
+    pollfd waiting{m_listenFd, POLLIN, 0};
+    if(::poll(&waiting, 1, 20) <= 0)
+        return false;
+    m_fd = ::accept(m_listenFd, nullptr, nullptr);
+    if(m_fd < 0)
+        return false;
+    timeval timeout{kHandshakeMillis / 1000, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    m_ssl = SSL_new(m_context);
+    SSL_set_fd(m_ssl, m_fd);
+    if(SSL_accept(m_ssl) != 1) {
+        char reason[256] = "";
+        ERR_error_string_n(ERR_get_error(), reason, sizeof(reason));
+        addFault(std::string("tls: handshake failed: ") + reason);
+        endConnection(false);
+        return false;
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    m_received.clear();
+    m_in.xtea = m_out.xtea = false;
+    m_clientClosed = false;
+    return true;
+}
+
+void FakeGameServer::serveConnection(bool withScenario)
+{
+    bool connected = true;
+    if(withScenario) {
+        for(const ScenarioStep& step : m_options.scenario.steps()) {
+            connected = runStep(step);
+            if(!connected)
+                break;
+        }
+        m_scenarioDone = true;
+        m_changed.notify_all();
+    }
+    while(connected && !m_stop)
+        connected = pump(20);
+    if(m_ssl)
+        endConnection(false);
+}
+
+bool FakeGameServer::runStep(const ScenarioStep& step)
+{
+    switch(step.kind) {
+    case ScenarioStep::Send: return pump(0) && writeMessage(step.bytes);
+    case ScenarioStep::Expect: return expectLine(step.prefix, step.millis);
+    case ScenarioStep::Wait: return pump(step.millis);
+    case ScenarioStep::Close: endConnection(false); return false;
+    case ScenarioStep::Reset: endConnection(true); return false;
+    }
+    return false;
+}
+
+bool FakeGameServer::expectLine(const std::string& prefix, int timeoutMillis)
+{
+    const Clock::time_point start = Clock::now();
+    while(true) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            for(size_t i = m_expectCursor; i < m_log.size(); ++i) {
+                if(m_log[i].rfind(prefix, 0) == 0) {
+                    m_expectCursor = i + 1;
+                    return true;
+                }
+            }
+        }
+        if(m_stop || millisSince(start) >= timeoutMillis || !pump(kSliceMillis)) {
+            addFault("expect: no client message starting with \"" + prefix + "\"");
+            return false;
+        }
+    }
+}
+
+bool FakeGameServer::pump(int millis)
+{
+    const Clock::time_point start = Clock::now();
+    do {
+        while(true) {
+            std::string message;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if(m_pushed.empty())
+                    break;
+                message = std::move(m_pushed.front());
+                m_pushed.pop_front();
+            }
+            if(!writeMessage(message))
+                return false;
+        }
+        pollfd readable{m_fd, POLLIN, 0};
+        if(SSL_pending(m_ssl) > 0 || ::poll(&readable, 1, millis > 0 ? kSliceMillis : 0) > 0) {
+            if(!readAvailable())
+                return false;
+        }
+    } while(!m_stop && millisSince(start) < millis);
+    return true;
+}
+
+bool FakeGameServer::readAvailable()
+{
+    char buffer[16384];
+    while(true) {
+        const int got = SSL_read(m_ssl, buffer, sizeof(buffer));
+        if(got > 0) {
+            m_received.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        const int error = SSL_get_error(m_ssl, got);
+        takeFrames();
+        if(error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+            return true;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_clientClosed = true;
+        }
+        m_changed.notify_all();
+        endConnection(false);
+        return false;
+    }
+}
+
+void FakeGameServer::takeFrames()
+{
+    while(m_received.size() >= 2) {
+        const size_t size =
+            static_cast<uint8_t>(m_received[0]) | static_cast<size_t>(static_cast<uint8_t>(m_received[1])) << 8;
+        if(m_received.size() < size + 2)
+            return;
+        const std::string frame = m_received.substr(2, size);
+        m_received.erase(0, size + 2);
+        std::string fault;
+        const std::optional<std::string> body = unframeMessage(frame, m_in, fault);
+        if(body)
+            takeMessage(*body);
+        else
+            addFault("frame: " + fault);
+    }
+}
+
+void FakeGameServer::takeMessage(const std::string& body)
+{
+    if(!body.empty() && static_cast<uint8_t>(body[0]) == 10) {
+        const DecodedLogin login = decodeLogin(body, m_options.session);
+        addLine(login.line);
+        if(login.key && m_options.session.has(kEncryptedLogin)) {
+            m_in.xtea = m_out.xtea = true;
+            m_in.key = m_out.key = *login.key;
+        }
+        return;
+    }
+    addLine(decodeClientMessage(body, m_options.session));
+}
+
+bool FakeGameServer::writeMessage(const std::string& body)
+{
+    const std::string frame = frameMessage(body, m_out);
+    size_t written = 0;
+    const Clock::time_point start = Clock::now();
+    while(written < frame.size()) {
+        const int sent = SSL_write(m_ssl, frame.data() + written, static_cast<int>(frame.size() - written));
+        if(sent > 0) {
+            written += static_cast<size_t>(sent);
+            continue;
+        }
+        const int error = SSL_get_error(m_ssl, sent);
+        if((error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ) || millisSince(start) > kHandshakeMillis) {
+            addFault("write: the client is gone");
+            endConnection(false);
+            return false;
+        }
+        pollfd writable{m_fd, POLLOUT, 0};
+        ::poll(&writable, 1, kSliceMillis);
+    }
+    return true;
+}
+
+void FakeGameServer::endConnection(bool reset)
+{
+    if(m_ssl) {
+        if(reset) {
+            linger hard{1, 0};
+            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+        } else {
+            SSL_shutdown(m_ssl);
+        }
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
+    }
+    if(m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    ERR_clear_error();
+}
+
+void FakeGameServer::push(const std::string& message)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_pushed.push_back(message);
+}
+
+void FakeGameServer::addLine(const std::string& line)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(line);
+    }
+    m_changed.notify_all();
+}
+
+void FakeGameServer::addFault(const std::string& fault)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_faults.push_back(fault);
+    }
+    m_changed.notify_all();
+}
+
+std::vector<std::string> FakeGameServer::log() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+std::vector<std::string> FakeGameServer::faults() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faults;
+}
+
+bool FakeGameServer::waitFor(const std::string& prefix, int timeoutMillis) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMillis), [&] {
+        for(const std::string& line : m_log)
+            if(line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    });
+}
+
+bool FakeGameServer::waitForLines(size_t count, int timeoutMillis) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMillis), [&] { return m_log.size() >= count; });
+}
+
+bool FakeGameServer::waitForClientClose(int timeoutMillis) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMillis), [&] { return m_clientClosed.load(); });
+}
+
+} // namespace fgs
