@@ -9,12 +9,8 @@
 #include <client/game/game.h>
 #include <client/game/protocolgame.h>
 #include <framework/core/crypt.h>
-#include <tests/game/gamefixture.h>
-#include <tests/game/sentlog.h>
-#include <tests/net/netfixture.h>
+#include <tests/game/sessionfixture.h>
 #include <tests/net/rsatestkey.h>
-#include <tools/net/fakegameserver/fakegameserver.h>
-#include <tools/net/fakegameserver/loginrecords.h>
 
 // Catches what is written to the standard error stream while it lives.
 class StderrCapture
@@ -31,39 +27,30 @@ private:
     std::streambuf* m_previous;
 };
 
-// g_game logged in through the real protocol to the fake game server over TLS 1.3. The client's
-// versions and features are set exactly (every other feature off), and the server is told the
-// same, so its decoders read what the client should have written.
-class ProtocolGameTest : public NetTest
+// g_game logged in through the real protocol to the fake game server over TLS 1.3, with the
+// login key of the encrypted login. The client's versions and features are set exactly (every
+// other feature off), and the server is told the same, so its decoders read what the client
+// should have written.
+class ProtocolGameTest : public GameSessionTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        NetTest::SetUpTestSuite();
+        GameSessionTest::SetUpTestSuite();
         s_key = new nettest::RsaTestKey(nettest::RsaTestKey::generate());
     }
     static void TearDownTestSuite()
     {
         delete s_key;
         s_key = nullptr;
-        NetTest::TearDownTestSuite();
+        GameSessionTest::TearDownTestSuite();
     }
 
     void SetUp() override
     {
-        NetTest::SetUp();
-        m_lua.SetUp();
+        GameSessionTest::SetUp();
         ASSERT_FALSE(s_key->n.empty());
         g_crypt.rsaSetPublicKey(s_key->n, s_key->e);
-    }
-    void TearDown() override
-    {
-        if(g_game.isOnline())
-            g_game.processGameEnd();
-        g_game.terminate();
-        m_server.reset();
-        m_lua.TearDown();
-        NetTest::TearDown();
     }
 
     // Sets the client to the version with exactly these features, and returns the server's view.
@@ -73,25 +60,10 @@ protected:
         g_game.setClientVersion(version);
         for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
             g_game.setFeature(static_cast<Qzc::GameFeature>(feature), features.count(feature) != 0);
-        fgs::SessionConfig config;
-        config.protocolVersion = version;
-        config.clientVersion = version;
-        config.features = features;
+        fgs::SessionConfig config = currentSession();
         config.rsaN = s_key->n;
         config.rsaD = s_key->d;
         return config;
-    }
-
-    void startServer(const fgs::SessionConfig& config, const fgs::Scenario& scenario = {})
-    {
-        fgs::FakeGameServer::Options options;
-        options.session = config;
-        options.certFile = pki().certFile("good");
-        options.keyFile = pki().keyFile("good");
-        options.scenario = scenario;
-        m_server = std::make_unique<fgs::FakeGameServer>(options);
-        m_seen = 0;
-        ASSERT_NE(m_server->port(), 0);
     }
 
     void login(const std::string& account = "1234", const std::string& password = "secret",
@@ -126,7 +98,6 @@ protected:
     {
         return nettest::pumpUntil([] { return test::evalLua("#events") != "0"; });
     }
-
     bool waitForLine(const std::string& prefix)
     {
         return nettest::pumpUntil([&] {
@@ -144,22 +115,8 @@ protected:
     {
         return nettest::pumpUntil([&] { return m_server->clientClosed(); });
     }
-    // The client messages since the last call, the login included.
-    std::vector<std::string> sent() { return gametest::takeSent(protocol(), *m_server, m_seen); }
 
     ProtocolGamePtr protocol() const { return g_game.getProtocolGame(); }
-    static std::string events() { return Fixture::events(); }
-
-    struct Fixture : gametest::GameLuaTest
-    {
-        using GameLuaTest::events;
-        using GameLuaTest::SetUp;
-        using GameLuaTest::TearDown;
-        void TestBody() override {}
-    };
 
     static inline nettest::RsaTestKey* s_key = nullptr;
-    Fixture m_lua;
-    std::unique_ptr<fgs::FakeGameServer> m_server;
-    size_t m_seen = 0;
 };

@@ -31,24 +31,37 @@ protected:
         NetTest::TearDown();
     }
 
+    // What the server assumes: g_game's versions and features as they are now.
+    static fgs::SessionConfig currentSession()
+    {
+        fgs::SessionConfig config;
+        config.protocolVersion = g_game.getProtocolVersion();
+        config.clientVersion = g_game.getClientVersion();
+        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+            if(g_game.getFeature(static_cast<Qzc::GameFeature>(feature)))
+                config.features.insert(feature);
+        return config;
+    }
+
+    void startServer(const fgs::SessionConfig& config, const fgs::Scenario& scenario = {})
+    {
+        fgs::FakeGameServer::Options options;
+        options.session = config;
+        options.certFile = pki().certFile("good");
+        options.keyFile = pki().keyFile("good");
+        options.scenario = scenario;
+        m_server.reset();
+        m_server = std::make_unique<fgs::FakeGameServer>(options);
+        m_seen = 0;
+        ASSERT_NE(m_server->port(), 0);
+    }
+
     // Logs in with the features g_game has now; with closeAtOnce the server closes once it has
     // read the login.
     void login(bool closeAtOnce = false, int protocolVersion = 1000)
     {
         g_game.setProtocolVersion(protocolVersion);
-        fgs::FakeGameServer::Options options;
-        options.session.protocolVersion = protocolVersion;
-        options.session.clientVersion = g_game.getClientVersion();
-        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
-            if(g_game.getFeature(static_cast<Qzc::GameFeature>(feature)))
-                options.session.features.insert(feature);
-        options.certFile = pki().certFile("good");
-        options.keyFile = pki().keyFile("good");
-        if(closeAtOnce)
-            options.scenario.expect("10 login").close();
-        m_server.reset();
-        m_server = std::make_unique<fgs::FakeGameServer>(options);
-        m_seen = 0;
+        startServer(currentSession(), closeAtOnce ? fgs::Scenario().expect("10 login").close() : fgs::Scenario());
         g_game.loginWorld("account", "secret", "World", "127.0.0.1", m_server->port(), "Hero", "", "");
         if(!closeAtOnce) {
             ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getProtocolGame()->isConnected(); }));

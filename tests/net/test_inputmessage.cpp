@@ -162,3 +162,18 @@ TEST(InputMessage, DecryptRsaNeedsTheKeySizeAndAZeroMarker)
     EXPECT_FALSE(shortBlock.decryptRsa(64));
     EXPECT_EQ(shortBlock.getReadSize(), 0);
 }
+
+TEST(InputMessage, SetReadPosMovesWithinTheMessageOnly)
+{
+    InputMessage msg;
+    msg.setBuffer(bytes({1, 2, 3}));
+    const uint32 start = msg.getReadPos();
+    msg.getU16();
+    msg.setReadPos(start + 1);
+    EXPECT_EQ(msg.getU8(), 2);
+    msg.setReadPos(start + 3);
+    EXPECT_TRUE(msg.eof());
+    EXPECT_THROW(msg.setReadPos(start + 4), stdext::exception);
+    EXPECT_THROW(msg.setReadPos(start - 1), stdext::exception);
+    EXPECT_EQ(msg.getReadPos(), start + 3);
+}
