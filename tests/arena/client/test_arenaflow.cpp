@@ -4,7 +4,9 @@
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
+#include <client/objects/creatureluafunctions.h>
 #include <client/objects/item.h>
+#include <client/objects/thingluafunctions.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/thingtype.h>
 #include <client/objects/thingtypemanager.h>
@@ -567,4 +569,169 @@ TEST_F(ArenaFlowTest, AssetCheck)
         g_things.terminate();
         g_sprites.unload();
     }
+}
+
+TEST_F(ArenaFlowTest, MatchPhaseOneLaysTheSelectedMapAndTakesThePlayersOff)
+{
+    writeItems(4600);
+    registerThingLuaFunctions();
+    registerCreatureLuaFunctions();
+    ArenaClient& arena = startArena();
+    g_map.resetAwareRange();
+    g_map.setCentralPosition(Position(1150, 1000, 7));
+    for(uint32_t id : {100u, 200u}) {
+        const CreaturePtr creature(new Creature);
+        creature->setId(id);
+        g_map.addCreature(creature);
+        g_map.addThing(creature, Position(1150 + id / 100, 1000, 7), -1);
+    }
+    g_app.setDisplaySync(false);
+    frame(44, arenatwin::mapBody(9, arenaMaps()[0].identifier, arenaMaps()[0].digest));
+    arenatwin::Phase start;
+    start.match = 9;
+    start.phase = 1;
+    start.now = 1000;
+    start.countdownEnd = 4000;
+    frame(42, arenatwin::phaseBody(start));
+    ASSERT_FALSE(arena.failedUntilLogout);
+    EXPECT_TRUE(arena.inMatch);
+    EXPECT_EQ(arena.phase, 1);
+    EXPECT_EQ(arena.phaseUntilMs, 3000u);
+    EXPECT_EQ(arena.floorRecordsPlaced, 2535u);
+    EXPECT_EQ(arena.floorGroundsPlaced, 2021u);
+    EXPECT_TRUE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_EQ(g_map.getAwareRange(), (AwareRange{100, 100, 100, 100}));
+    EXPECT_EQ(arena.savedThings.size(), 2u);
+    const CreaturePtr first = g_map.getCreatureById(100);
+    const auto onItsTile = [&] {
+        const TilePtr& tile = g_map.getTile(Position(1151, 1000, 7));
+        return tile && tile->getThingStackPos(first) >= 0;
+    };
+    EXPECT_FALSE(onItsTile());
+    EXPECT_TRUE(arena.displaySyncForced);
+    EXPECT_TRUE(g_app.isDisplaySync());
+    EXPECT_EQ(lines(), std::vector<std::string>{"OBSIDIAN CRUCIBLE"});
+    EXPECT_EQ(test::evalLua("calls[#calls]"), "setArena true");
+
+    // A forfeit ends it: the world and the presentation come back.
+    arenatwin::Phase end;
+    end.match = 9;
+    end.phase = 3;
+    end.result = 3;
+    frame(42, arenatwin::phaseBody(end));
+    EXPECT_FALSE(arena.inMatch);
+    EXPECT_EQ(arena.resultReason, "You forfeited the match.");
+    EXPECT_TRUE(onItsTile());
+    EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_EQ(g_map.getAwareRange(), Map::kDefaultAwareRange);
+    EXPECT_FALSE(g_app.isDisplaySync());
+    EXPECT_EQ(test::evalLua("calls[#calls]"), "restorePresentation");
+}
+
+TEST_F(ArenaFlowTest, MovesFollowThePhaseAndFacingTheKeysWhileDead)
+{
+    ArenaClient& arena = startArena();
+    runMatch();
+    arena.phase = 1;
+    // The countdown reports no movement every 80 ms.
+    arena.poll();
+    EXPECT_EQ(arena.inputSequence, 1u);
+    EXPECT_EQ(arena.nextMoveAtMs, 80u);
+    m_clock->setMillis(79);
+    arena.poll();
+    EXPECT_EQ(arena.inputSequence, 1u);
+    m_clock->setMillis(80);
+    arena.poll();
+    EXPECT_EQ(arena.inputSequence, 2u);
+
+    // In the fight a change of keys goes out at once.
+    arena.phase = 2;
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    m_clock->setMillis(100);
+    arena.poll();
+    EXPECT_EQ(arena.heldDirections, 3);
+    EXPECT_EQ(arena.inputSequence, 3u);
+    EXPECT_EQ(arena.nextMoveAtMs, 180u);
+
+    // Dead: Facing at most every 100 ms, never Move.
+    ++m_seq;
+    frame(17, arenatwin::snapshotBody(m_seq, 1000 + m_seq, {arenatwin::Player{1, 7, 1, 0}}));
+    struct Keys
+    {
+        std::vector<int> down;
+        uint64_t at;
+        uint64_t sequence;
+    };
+    const Keys steps[] = {{{87, 68}, 200, 4}, {{87, 68}, 250, 4}, {{83, 65}, 260, 5}, {{83, 65}, 360, 6}};
+    for(const Keys& step : steps) {
+        for(int key : {87, 68, 83, 65})
+            m_window.setKey(key, false);
+        for(int key : step.down)
+            m_window.setKey(key, true);
+        m_clock->setMillis(step.at);
+        arena.poll();
+        EXPECT_EQ(arena.inputSequence, step.sequence) << step.at;
+        EXPECT_EQ(arena.pendingFacing, -1);
+    }
+}
+
+TEST_F(ArenaFlowTest, FacingIndexes)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        bool sent;
+    };
+    // W+S holds nothing vertically, and with A+D too nothing at all.
+    const Case cases[] = {
+        {{87, 68}, true}, {{83, 65}, true}, {{87, 83}, false}, {{87, 83, 65, 68}, false}, {{87, 83, 65}, true}};
+    for(const Case& c : cases) {
+        ArenaClient& arena = startArena();
+        runMatch();
+        frame(17, arenatwin::snapshotBody(++m_seq, 1000 + m_seq, {arenatwin::Player{1, 7, 1, 0}}));
+        for(int key : c.keys)
+            m_window.setKey(key, true);
+        arena.poll();
+        EXPECT_EQ(arena.inputSequence, c.sent ? 1u : 0u);
+        for(int key : c.keys)
+            m_window.setKey(key, false);
+        ArenaClient::shutdown();
+    }
+}
+
+TEST_F(ArenaFlowTest, EscapeOpensTheForfeitDialogThatConsumesEverything)
+{
+    ArenaClient& arena = startArena();
+    runMatch();
+    InputEvent escape;
+    escape.type = Fw::KeyPress;
+    escape.keyCode = Fw::KeyEscape;
+    EXPECT_TRUE(arena.onInputEvent(escape));
+    EXPECT_TRUE(arena.forfeitDialogOpen);
+    EXPECT_TRUE(arena.onInputEvent(escape));
+    InputEvent cancel;
+    cancel.type = Fw::MousePress;
+    cancel.mouseButton = Fw::MouseLeftButton;
+    cancel.mousePos = arenaDialogButtonRect(1).center();
+    EXPECT_TRUE(arena.onInputEvent(cancel));
+    EXPECT_FALSE(arena.forfeitDialogOpen);
+    InputEvent release = cancel;
+    release.type = Fw::MouseRelease;
+    EXPECT_TRUE(arena.onInputEvent(release));
+    EXPECT_EQ(arena.consumedButtons, 0);
+
+    // Outside a match a right click on the ready check is consumed with its release.
+    ArenaClient::shutdown();
+    ArenaClient& idle = startArena();
+    offer(3, 5000);
+    InputEvent right;
+    right.type = Fw::MousePress;
+    right.mouseButton = Fw::MouseRightButton;
+    right.mousePos = arenaDialogRect().center();
+    EXPECT_TRUE(idle.onInputEvent(right));
+    right.type = Fw::MouseRelease;
+    right.mousePos = Point(0, 0);
+    EXPECT_TRUE(idle.onInputEvent(right));
+    EXPECT_FALSE(idle.onInputEvent(right));
 }
