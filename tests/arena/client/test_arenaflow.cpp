@@ -14,6 +14,7 @@
 #include <tools/arena/content/arenaart.h>
 #include <tools/arena/twincodec.h>
 #include <tools/dat/datgenerator.h>
+#include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/objects/sprgenerator.h>
 
 namespace {
@@ -734,4 +735,30 @@ TEST_F(ArenaFlowTest, EscapeOpensTheForfeitDialogThatConsumesEverything)
     right.mousePos = Point(0, 0);
     EXPECT_TRUE(idle.onInputEvent(right));
     EXPECT_FALSE(idle.onInputEvent(right));
+}
+
+TEST_F(ArenaFlowTest, AWholeMatchFromTheServerAndOneViolationPerRule)
+{
+    writeItems(4600);
+    for(int violation = 0; violation <= 4; ++violation) {
+        SCOPED_TRACE(violation);
+        test::StdoutCapture log;
+        ArenaClient& arena = startArena();
+        m_clock->advance(1000);
+        const std::vector<std::vector<uint8_t>> payloads = fgs::arena::matchPayloads(violation);
+        for(size_t i = 0; i < payloads.size(); ++i) {
+            arena.onEnvelope(payloads[i]);
+            if(violation == 0)
+                ASSERT_FALSE(arena.failedUntilLogout) << "payload " << i << "\n" << log.text();
+        }
+        EXPECT_EQ(arena.failedUntilLogout, violation != 0);
+        EXPECT_EQ(log.count("rejected arena frame"), violation != 0 ? 1u : 0u);
+        EXPECT_FALSE(arena.inMatch);
+        if(violation == 0) {
+            EXPECT_EQ(arena.resultCode, 1);
+            EXPECT_EQ(arena.resultReason, "Their shield blocked one hit, then your next ZAZ landed.");
+            EXPECT_EQ(arena.acceptedSnapshots, 2u);
+        }
+        ArenaClient::shutdown();
+    }
 }

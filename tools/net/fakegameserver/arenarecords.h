@@ -15,4 +15,9 @@ std::string frame(uint8_t type, const std::vector<uint8_t>& body);
 /// character changed when spoilDigest.
 std::string mapSelection(uint64_t matchId, size_t mapIndex, bool spoilDigest = false);
 
+/// The payloads of one whole match as the server sends them: queue, ready check, map, countdown,
+/// a stream with snapshots, match states and a shot, the fight and the result. With a violation
+/// index above 0, that payload is replaced by a frame that breaks a rule.
+std::vector<std::vector<uint8_t>> matchPayloads(int violation = 0);
+
 } // namespace fgs::arena
