@@ -73,8 +73,8 @@ void BM_ArenaMatchSecondThroughHandleFrames(benchmark::State& state)
         }
         frames += payloads.size();
     }
-    state.counters["frame"] = benchmark::Counter(static_cast<double>(frames),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     delete std::exchange(g_arena, nullptr);
 }
 BENCHMARK(BM_ArenaMatchSecondThroughHandleFrames)->Unit(benchmark::kMillisecond);

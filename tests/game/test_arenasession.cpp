@@ -2,7 +2,13 @@
 #include <client/arena/arenalayout.h>
 #include <tests/game/protocolgamefixture.h>
 #include <tests/support/stdoutcapture.h>
+#include <tests/support/stubwindow.h>
+#include <client/map/map.h>
+#include <framework/core/graphicalapplication.h>
+#include <framework/platform/win32window.h>
+#include <client/objects/thingtypemanager.h>
 #include <tools/arena/twincodec.h>
+#include <tools/dat/datgenerator.h>
 #include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/net/fakegameserver/loginrecords.h>
 
@@ -19,12 +25,14 @@ protected:
     void SetUp() override
     {
         ProtocolGameTest::SetUp();
+        g_app.setWindow(&m_window);
         g_arena = new ArenaClient;
         g_arena->assetsChecked = g_arena->assetsOk = true;
     }
     void TearDown() override
     {
         delete std::exchange(g_arena, nullptr);
+        g_app.setWindow(&g_window);
         ProtocolGameTest::TearDown();
     }
 
@@ -63,6 +71,9 @@ protected:
     {
         return fgs::arena::frame(40, arenatwin::queueBody(queued, queued ? 1 : 0, text));
     }
+
+    // The match view switches display sync, which asks the window.
+    StubWindow m_window;
 };
 
 } // namespace
@@ -122,4 +133,61 @@ TEST_F(ArenaSessionTest, ABadEnvelopeHeaderDropsTheConnection)
     EXPECT_TRUE(waitForClose());
     EXPECT_FALSE(g_arena->failedUntilLogout);
     EXPECT_EQ(log.count("rejected arena frame"), 0u);
+}
+
+TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
+{
+    goOnline();
+    datgen::DatFile dat;
+    dat.counts[0] = 4600;
+    dat.at(0, 100).u16(0, 150);
+    dat.at(0, 101).flag(2).flag(12).flag(13);
+    m_workDir.write("things.dat", datgen::build(dat, {1000}));
+    ASSERT_TRUE(g_things.loadDat("things.dat"));
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+
+    arenatwin::Phase countdown;
+    countdown.match = 9;
+    countdown.phase = 1;
+    countdown.now = 1000;
+    countdown.countdownEnd = 4000;
+    m_server->push(fgs::arena::mapSelection(9, 0) + fgs::arena::frame(42, arenatwin::phaseBody(countdown)) +
+                   fgs::arena::frame(16, arenatwin::streamResetBody(1, 7)) +
+                   fgs::arena::frame(17, arenatwin::snapshotBody(1, 1000, {arenatwin::Player{1, 7, 3, 1}})));
+    ASSERT_TRUE(pollUntil([] { return g_arena->acceptedSnapshots == 1 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_TRUE(g_arena->inMatch);
+    EXPECT_EQ(g_arena->floorRecordsPlaced, 2535u);
+    EXPECT_EQ(g_arena->floorGroundsPlaced, 2021u);
+    EXPECT_TRUE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_EQ(g_map.getAwareRange(), (AwareRange{100, 100, 100, 100}));
+    // The countdown reports no movement, with the newest server time.
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 29 "));
+    EXPECT_NE(sent().back().find(" move 3 1 0 1000"), std::string::npos);
+
+    arenatwin::Phase fight = countdown;
+    fight.phase = 2;
+    fight.countdownEnd = 0;
+    m_server->push(fgs::arena::frame(42, arenatwin::phaseBody(fight)));
+    ASSERT_TRUE(pollUntil([] { return g_arena->phase == 2; }));
+
+    InputEvent escape;
+    escape.type = Fw::KeyPress;
+    escape.keyCode = Fw::KeyEscape;
+    EXPECT_TRUE(g_arena->onInputEvent(escape));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    EXPECT_FALSE(g_arena->forfeitDialogOpen);
+    ASSERT_TRUE(waitForLine("58 arena 1 12 080001220900000000000000 leave 9"));
+
+    arenatwin::Phase end = fight;
+    end.phase = 3;
+    end.result = 3;
+    m_server->push(fgs::arena::frame(42, arenatwin::phaseBody(end)));
+    ASSERT_TRUE(pollUntil([] { return !g_arena->inMatch; }));
+    EXPECT_EQ(g_arena->resultReason, "You forfeited the match.");
+    EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    g_map.clean();
 }
