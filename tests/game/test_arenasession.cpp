@@ -72,8 +72,14 @@ protected:
         return fgs::arena::frame(40, arenatwin::queueBody(queued, queued ? 1 : 0, text));
     }
 
-    // The match view switches display sync, which asks the window.
-    StubWindow m_window;
+    // The window the arena reads its keys and focus from (display sync asks it too).
+    class KeysWindow : public StubWindow
+    {
+    public:
+        KeysWindow() { m_focused = true; }
+        void setKey(int key, bool down) { m_keysState[static_cast<Fw::Key>(key)] = down; }
+    };
+    KeysWindow m_window;
 };
 
 } // namespace
@@ -172,6 +178,17 @@ TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
     fight.countdownEnd = 0;
     m_server->push(fgs::arena::frame(42, arenatwin::phaseBody(fight)));
     ASSERT_TRUE(pollUntil([] { return g_arena->phase == 2; }));
+    // W+D go out at once as directions 3.
+    sent();
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 29 "));
+    const std::string move = sent().back();
+    EXPECT_NE(move.find(" move 3 "), std::string::npos) << move;
+    EXPECT_EQ(move.substr(move.size() - 7), " 3 1000") << move;
+    m_window.setKey(87, false);
+    m_window.setKey(68, false);
 
     InputEvent escape;
     escape.type = Fw::KeyPress;
