@@ -2,8 +2,8 @@
 // step, the held walk and the auto-walk), attack and follow, talk and the fight modes.
 #include <client/game/game.h>
 
-#include <client/game/gameevent.h>
 #include <client/arena/arenaclient.h>
+#include <client/game/gameevent.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
 #include <client/objects/localplayer.h>

@@ -4,8 +4,8 @@
 
 #include <boost/asio/error.hpp>
 
-#include <client/game/gameevent.h>
 #include <client/game/abilitystate.h>
+#include <client/game/gameevent.h>
 #include <client/map/map.h>
 #include <client/objects/container.h>
 #include <client/objects/localplayer.h>

@@ -184,7 +184,8 @@ private:
     void drawPresentations(const Frame& frame);
     void drawChainProjectiles(const Frame& frame);
     void drawGroundEffects(const Frame& frame);
-    bool drawRingCell(const Frame& frame, double x, double y, int cell, uint32 startTime);
+    // One 32 x 32 block of the growing ring, elapsed ms after its start.
+    void drawRingCell(const Frame& frame, double x, double y, int cell, int elapsed);
     void drawMeleeImpacts(const Frame& frame);
     void drawPresentationSprite(const Frame& frame, ThingType* type, double worldX, double worldY, int xPattern,
                                 int yPattern, int phase);

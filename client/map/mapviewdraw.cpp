@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <client/game/abilitystate.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
 #include <framework/core/clock.h>
@@ -43,6 +44,8 @@ void MapView::draw(const Rect& destRect)
     frame.scale = m_tileSize / 32.0f;
     frame.kx = static_cast<float>(destRect.width()) / frame.source.width();
     frame.ky = static_cast<float>(destRect.height()) / frame.source.height();
+    frame.now = AbilityState::clientNow();
+    frame.serverNow = abilityState().serverNow(frame.now);
     frame.smoothFollow = isSmoothFollowing();
     if(frame.smoothFollow)
         frame.subpixel = calcCameraSubpixelOffset(destRect.size(), frame.source);
@@ -203,23 +206,18 @@ void MapView::setupShaderUniforms(const Frame& frame)
     const float centerY = 1.0f - cy / fbH;
     const float globalX = static_cast<int>((frame.camera.x - w / 2) * frame.tileSize) / fbH;
     const float globalY = static_cast<int>((h / 2 - frame.camera.y) * frame.tileSize) / fbH;
-    if(frame.smoothFollow) {
-        // The arena's programs may not keep these locations, so they are looked up by name.
-        const GLuint program = m_shader->getProgramId();
-        glUniform2f(glGetUniformLocation(program, "u_MapCenterCoord"), centerX, centerY);
-        glUniform2f(glGetUniformLocation(program, "u_MapGlobalCoord"), globalX, globalY);
-        glUniform1f(glGetUniformLocation(program, "u_MapZoom"), frame.scale);
-        return;
-    }
-    m_shader->setUniformValue(ShaderManager::MAP_CENTER_COORD, centerX, centerY);
-    m_shader->setUniformValue(ShaderManager::MAP_GLOBAL_COORD, globalX, globalY);
-    m_shader->setUniformValue(ShaderManager::MAP_ZOOM, frame.scale);
+    // By name: a program that keeps no map locations (the default one) has its transform at the
+    // first map index, and a value written there by index would be refused.
+    const GLuint program = m_shader->getProgramId();
+    glUniform2f(glGetUniformLocation(program, "u_MapCenterCoord"), centerX, centerY);
+    glUniform2f(glGetUniformLocation(program, "u_MapGlobalCoord"), globalX, globalY);
+    glUniform1f(glGetUniformLocation(program, "u_MapZoom"), frame.scale);
 }
 
 void MapView::bindNearestSampler(bool on)
 {
     // Names of an earlier context mean nothing in this one.
-    if(s_nearestSampler && !glIsSampler(s_nearestSampler))
+    if(s_nearestSampler && (!glIsSampler || !glIsSampler(s_nearestSampler)))
         s_nearestSampler = 0;
     if(!s_nearestSampler) {
         if(!GLEW_ARB_sampler_objects && !GLEW_VERSION_3_3)

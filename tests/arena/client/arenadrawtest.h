@@ -13,6 +13,7 @@
 #include <client/map/map.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/localplayerluafunctions.h>
+#include <client/objects/spritemanager.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/graphicalapplication.h>
@@ -28,6 +29,7 @@
 #include <tests/support/manualclock.h>
 #include <tests/support/recordingpainter.h>
 #include <tools/dat/datgenerator.h>
+#include <tools/objects/sprgenerator.h>
 
 // The arena's drawing on a headless GL context: generated flat-colour pictures under
 // "/arena-ui/", the four arena fonts over the glyph sheet, the widget tree with a "Panel"
@@ -36,6 +38,8 @@
 class ArenaDrawTest : public GlyphSheetTest
 {
 protected:
+    using GlyphSheetTest::GlyphSheetTest;
+
     static constexpr const char* kFonts[] = {"verdana-11px-rounded", "verdana-11px-antialised", "sans-bold-16px",
                                              "terminus-14px-bold"};
 
@@ -80,6 +84,7 @@ protected:
             g_map.setCentralPosition(Position());
             pumpDispatcher();
             g_things.terminate();
+            g_sprites.terminate();
             g_game.setClientVersion(0);
         }
         pumpDispatcher(2);
@@ -140,8 +145,9 @@ protected:
     }
 
     // Appearances with the arena's creature look type, effect 6 of 4 phases and missile 4 of
-    // 3 x 3 patterns, and the map.
-    void loadWorld()
+    // 3 x 3 patterns, and the map. With a sprite, look type 250 is a solid red tile facing
+    // every way.
+    void loadWorld(bool actorSprite = false)
     {
         m_world = true;
         registerThingLuaFunctions();
@@ -158,8 +164,18 @@ protected:
         file.at(3, 4).group().patternY = 3;
         datgen::Layout layout;
         layout.clientVersion = 860;
-        write("things.dat", datgen::build(file, layout));
         g_game.setClientVersion(layout.clientVersion);
+        if(actorSprite) {
+            datgen::FrameGroup& outfit = file.at(1, ArenaClient::kActorLookType).group();
+            outfit.patternX = 4;
+            outfit.sprites = {1, 1, 1, 1};
+            tools::SprPlan plan;
+            plan.sprites.resize(1);
+            plan.sprites[0].runs = {{0, std::vector<tools::SprPixel>(32 * 32, tools::SprPixel{255, 0, 0, 255})}};
+            write("things.spr", tools::makeSpr(plan));
+            ASSERT_TRUE(g_sprites.loadSpr("things"));
+        }
+        write("things.dat", datgen::build(file, layout));
         ASSERT_TRUE(g_things.loadDat("things.dat"));
         g_map.init();
     }

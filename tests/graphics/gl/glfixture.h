@@ -29,6 +29,10 @@ protected:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
+    GlTest() = default;
+    // A context of another size, for tests of whole frames.
+    GlTest(int width, int height) : m_context{width, height} {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_context.isValid()) << m_context.error();
@@ -60,7 +64,7 @@ protected:
             g_graphics.terminate();
         g_graphics.init();
         test::GlCallCounter::hookEntryPoints();
-        g_graphics.resize(Size(kWidth, kHeight));
+        g_graphics.resize(Size(m_context.width(), m_context.height()));
         m_painter = g_painterOGL1.get();
         test::GlCallCounter::reset();
         // Hands the logger's lines of the start-up to whoever watched then, not to a later capture.

@@ -15,6 +15,8 @@
 class GlyphSheetTest : public ResourceGlTest
 {
 protected:
+    using ResourceGlTest::ResourceGlTest;
+
     static constexpr int kCellWidth = 8;
     static constexpr int kCellHeight = 10;
     static constexpr int kColumns = 16;

@@ -15,6 +15,8 @@
 class ResourceGlTest : public GlTest
 {
 protected:
+    using GlTest::GlTest;
+
     void SetUp() override
     {
         GlTest::SetUp();
