@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <client/arena/arenamaps.h>
 #include <client/arena/arenanet.h>
 #include <client/arena/arenapredictor.h>
 #include <client/arena/arenasnapshotbuffer.h>
@@ -104,6 +105,19 @@ public:
     void drawOverhead(int tileX, int tileY, int offX, int offY, float s);
     PointF mapToScreen(const PointF& mapPoint) const;
 
+    // Built-in maps, frames and the match flow.
+    void buildArenaFloor();
+    void handleFrames(const ArenaNet::Bytes& payload);
+    /// The arena's only way out: false when the game has no connected, online protocol.
+    bool send(const ArenaNet::Message& message);
+    void sendReadyResponse(bool accept);
+    void recordStatus(const std::string& text, uint8_t tone, uint64_t durationMs);
+    void recordStatusWithIcon(const std::string& text, uint8_t tone, const std::string& icon, uint64_t durationMs);
+    void applyQueueStatus(const ArenaNet::QueueStatus& status, bool hadOffer, uint8_t answer, bool confirmed,
+                          bool expiring);
+    void onMouseEvent(const InputEvent& event);
+    void onMouseButton(bool press, bool windowFocused, const Point& position);
+
     /// Milliseconds of the steady clock since creation.
     uint64_t elapsedMs() const;
     /// The same span with its fraction.
@@ -126,6 +140,8 @@ public:
     uint64_t phaseUntilMs = 0;
     uint64_t pendingMapMatchId = 0;
     std::string mapTitle;
+    const ArenaMap* selectedMap = nullptr;
+    const ArenaMapLayout* selectedLayout = nullptr;
     bool offerConfirmed = false;
     bool queued = false;
     uint8_t offerAnswer = 0;
@@ -198,10 +214,31 @@ private:
     void drawBackground();
     void drawCompactHud();
     void drawCountdown(uint64_t nowMs);
+    void applyFrame(const ArenaNet::Message& message, uint64_t now);
+    void applyStreamReset(const ArenaNet::StreamReset& reset);
+    void applySnapshot(const ArenaNet::Snapshot& snapshot, uint64_t now);
+    void applyTrackSample(const ArenaNet::Message& message, uint64_t now);
+    void applyTrackList(const ArenaNet::Message& message);
+    void applyMatchState(ArenaNet::MatchState state);
+    void announce(const ArenaNet::MatchPlayer& cur, const ArenaNet::MatchPlayer* prev);
+    void applyShieldBlock(const ArenaNet::ShieldBlock& block, uint64_t now);
+    void applyQueueStatusFrame(const ArenaNet::QueueStatus& status, uint64_t now);
+    void applyOffer(const ArenaNet::Offer& offer, uint64_t now);
+    void applyStatusCode(const ArenaNet::StatusCode& status);
+    void applyMapSelection(const ArenaNet::MapRef& ref);
+    void applyMatchPhase(const ArenaNet::MatchPhase& frame, uint64_t now);
+    void enterMatch(const ArenaNet::MatchPhase& frame, uint64_t now);
+    void endMatch(const ArenaNet::MatchPhase& frame, uint64_t now);
+    void resetOffline();
+    void pollMatchInput(uint64_t now);
+    bool readyCheckOpen(uint64_t now) const;
 };
 
 /// The one arena client; null before start, after shutdown and when start failed.
 extern ArenaClient* g_arena;
+
+/// Direction bits (1 north, 2 east, 4 south, 8 west) of the movement keys held now.
+uint8_t arenaHeldDirections();
 
 /// "x" and the count.
 std::string arenaCountText(uint32_t n);

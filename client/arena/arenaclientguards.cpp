@@ -48,14 +48,3 @@ void ArenaClient::onEnvelope(const ArenaNet::Bytes& payload)
         fail();
     }
 }
-
-// The match flow's own work; this client has none yet: it never joins a queue, so it sees
-// no frames and consumes no input.
-void ArenaClient::pollTurn() {}
-
-bool ArenaClient::handleInput(const InputEvent& event)
-{
-    return false;
-}
-
-void ArenaClient::handleEnvelope(const ArenaNet::Bytes& payload) {}

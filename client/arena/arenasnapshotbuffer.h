@@ -65,6 +65,8 @@ public:
     double renderTimeMs() const { return m_renderTimeMs; }
     size_t arrivalCount() const { return m_arrivals.size(); }
     uint64_t lastServerTimeMs() const { return m_lastServerTimeMs; }
+    /// The seq of the newest accepted snapshot.
+    uint64_t lastSeq() const { return m_lastSeq; }
     bool hasData() const { return m_hasData; }
 
 private:

@@ -60,6 +60,9 @@ public:
 
     // Extended opcodes (protocolgameextendedopcodes.cpp).
     void sendExtendedOpcode(uint8 opcode, const std::string& buffer);
+    // One arena envelope around the payload (protocolgamearena.cpp); a payload outside 4..2052
+    // bytes is dropped.
+    void sendArenaEnvelope(const std::vector<uint8>& payload);
 
     // Client messages (protocolgamesend.cpp), each one message through send().
     void sendLogout();

@@ -121,8 +121,9 @@ TEST_F(ProtocolGameTest, ArenaEnvelopesGoToTheArenaAndKeepTheConnection)
     m_server->push(rec::arenaEnvelope("abcd") + rec::arenaEnvelope(std::string(2052, 'a')) + rec::loginAdvice("one"));
     ASSERT_TRUE(waitForEvent());
     EXPECT_EQ(events(), "onLoginAdvice(one)");
-    // A failed arena ignores envelopes; the game reads on.
-    g_arena->failedUntilLogout = true;
+    // The arena rejects the first payload's frame and fails; the game reads on.
+    EXPECT_TRUE(g_arena->failedUntilLogout);
+    EXPECT_EQ(log.count("ZAZ Arena: rejected arena frame type=100; credential values omitted."), 1u) << log.text();
     m_server->push(rec::arenaEnvelope("abcd") + rec::loginAdvice("two"));
     ASSERT_TRUE(waitForEvent());
     EXPECT_EQ(events(), "onLoginAdvice(two)");
@@ -131,7 +132,7 @@ TEST_F(ProtocolGameTest, ArenaEnvelopesGoToTheArenaAndKeepTheConnection)
     m_server->push(rec::arenaEnvelope("abcd") + rec::loginAdvice("three"));
     ASSERT_TRUE(waitForEvent());
     EXPECT_EQ(events(), "onLoginAdvice(three)");
-    EXPECT_EQ(log.count("ZAZ Arena"), 0u) << log.text();
+    EXPECT_EQ(log.count("ZAZ Arena: rejected"), 1u) << log.text();
     EXPECT_TRUE(protocol()->isConnected());
 }
 

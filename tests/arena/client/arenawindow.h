@@ -16,4 +16,5 @@ public:
     void setMouse(const Point& pos) { m_inputEvent.mousePos = pos; }
     void setButton(Fw::MouseButton button, bool down) { m_mouseButtonStates[button] = down; }
     void setFocused(bool focused) { m_focused = focused; }
+    void setKey(int key, bool down) { m_keysState[static_cast<Fw::Key>(key)] = down; }
 };

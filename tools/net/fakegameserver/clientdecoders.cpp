@@ -69,6 +69,7 @@ const ClientDecoderTable& decoderTable()
         registerSessionDecoders(built);
         registerActionDecoders(built);
         registerAbilityDecoders(built);
+        registerArenaDecoders(built);
         return built;
     }();
     return table;

@@ -43,6 +43,7 @@ using ClientDecoderTable = std::array<ClientDecoder, 256>;
 void registerSessionDecoders(ClientDecoderTable& table); // sessiondecoders.cpp: 15 20 29 30 50
 void registerActionDecoders(ClientDecoderTable& table);  // actiondecoders.cpp: the player's actions
 void registerAbilityDecoders(ClientDecoderTable& table); // abilitydecoders.cpp: ability sends
+void registerArenaDecoders(ClientDecoderTable& table);   // arenadecoders.cpp: 58
 const ClientDecoderTable& decoderTable();
 
 // One line for one client message other than the login: "<opcode> <name> <fields>", with

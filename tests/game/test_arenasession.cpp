@@ -1,0 +1,210 @@
+#include <client/arena/arenaclient.h>
+#include <client/arena/arenalayout.h>
+#include <tests/game/protocolgamefixture.h>
+#include <tests/support/stdoutcapture.h>
+#include <tests/support/stubwindow.h>
+#include <client/map/map.h>
+#include <framework/core/graphicalapplication.h>
+#include <framework/platform/win32window.h>
+#include <client/objects/thingtypemanager.h>
+#include <tools/arena/twincodec.h>
+#include <tools/dat/datgenerator.h>
+#include <tools/net/fakegameserver/arenarecords.h>
+#include <tools/net/fakegameserver/loginrecords.h>
+
+namespace rec = fgs::records;
+
+namespace {
+
+// The arena's queue and ready check against the fake game server over TLS 1.3: what the
+// client sends arrives as the server's decoded lines, what the server sends reaches the arena
+// through opcode 58. The appearance check is taken as passed.
+class ArenaSessionTest : public ProtocolGameTest
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolGameTest::SetUp();
+        g_app.setWindow(&m_window);
+        g_arena = new ArenaClient;
+        g_arena->assetsChecked = g_arena->assetsOk = true;
+    }
+    void TearDown() override
+    {
+        delete std::exchange(g_arena, nullptr);
+        g_app.setWindow(&g_window);
+        ProtocolGameTest::TearDown();
+    }
+
+    void goOnline()
+    {
+        loginTo(session(1000, {35}));
+        m_server->push(rec::pairing() + rec::pendingGame());
+        ASSERT_TRUE(waitForLine("15 enterGame"));
+        m_server->push(rec::pvpSituations(1) + rec::enterGame());
+        ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isOnline(); }));
+        sent();
+    }
+    bool pollUntil(const std::function<bool()>& done)
+    {
+        return nettest::pumpUntil([&] {
+            g_arena->poll();
+            return done();
+        });
+    }
+    bool hasLine(const std::string& text) const
+    {
+        for(const ArenaStatusLine& line : g_arena->statusHistory)
+            if(line.text == text)
+                return true;
+        return false;
+    }
+    static InputEvent pressAt(const Rect& rect)
+    {
+        InputEvent event;
+        event.type = Fw::MousePress;
+        event.mouseButton = Fw::MouseLeftButton;
+        event.mousePos = rect.center();
+        return event;
+    }
+    static std::string queueFrame(bool queued, const std::string& text)
+    {
+        return fgs::arena::frame(40, arenatwin::queueBody(queued, queued ? 1 : 0, text));
+    }
+
+    // The window the arena reads its keys and focus from (display sync asks it too).
+    class KeysWindow : public StubWindow
+    {
+    public:
+        KeysWindow() { m_focused = true; }
+        void setKey(int key, bool down) { m_keysState[static_cast<Fw::Key>(key)] = down; }
+    };
+    KeysWindow m_window;
+};
+
+} // namespace
+
+TEST_F(ArenaSessionTest, HelloQueueReadyCheckAndLeavingTheQueue)
+{
+    goOnline();
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    EXPECT_TRUE(g_arena->helloSent);
+    g_arena->poll();
+    EXPECT_TRUE(sent().size() == 1);
+
+    m_server->push(queueFrame(true, "You joined the arena queue."));
+    ASSERT_TRUE(pollUntil([&] { return hasLine("Joined the ZAZ Arena queue. Searching for an opponent..."); }));
+
+    m_server->push(fgs::arena::frame(41, arenatwin::offerBody(7, 1000, 11000, 0, "Brom")));
+    ASSERT_TRUE(pollUntil([] { return g_arena->offerId == 7; }));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    ASSERT_TRUE(waitForLine("58 arena 1 13 09000121070000000000000001 readyResponse 7 1"));
+    EXPECT_EQ(g_arena->offerAnswer, 1);
+
+    m_server->push(queueFrame(true, "Back in the queue."));
+    ASSERT_TRUE(pollUntil([] { return g_arena->queued && g_arena->offerId == 0; }));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaLeaveQueueButtonRect())));
+    ASSERT_TRUE(waitForLine("58 arena 1 12 080001220000000000000000 leave 0"));
+    m_server->push(queueFrame(false, "You left the arena queue."));
+    ASSERT_TRUE(pollUntil([&] { return hasLine("You left the arena queue."); }));
+}
+
+TEST_F(ArenaSessionTest, AViolationLogsOutAndTheNextLoginSaysHelloAgain)
+{
+    goOnline();
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    test::StdoutCapture log;
+    m_server->push(fgs::arena::frame(45, {}));
+    ASSERT_TRUE(waitForLine("20 logout"));
+    EXPECT_TRUE(g_arena->failedUntilLogout);
+    EXPECT_EQ(log.count("ZAZ Arena: rejected arena frame type=45; credential values omitted."), 1u);
+    EXPECT_TRUE(protocol()->isConnected());
+
+    endSession();
+    g_arena->poll();
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_FALSE(g_arena->helloSent);
+    goOnline();
+    g_arena->poll();
+    EXPECT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+}
+
+TEST_F(ArenaSessionTest, ABadEnvelopeHeaderDropsTheConnection)
+{
+    goOnline();
+    test::StdoutCapture log;
+    m_server->push(rec::arenaEnvelope("abcd", 2));
+    EXPECT_TRUE(waitForClose());
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(log.count("rejected arena frame"), 0u);
+}
+
+TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
+{
+    goOnline();
+    datgen::DatFile dat;
+    dat.counts[0] = 4600;
+    dat.at(0, 100).u16(0, 150);
+    dat.at(0, 101).flag(2).flag(12).flag(13);
+    m_workDir.write("things.dat", datgen::build(dat, {1000}));
+    ASSERT_TRUE(g_things.loadDat("things.dat"));
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+
+    arenatwin::Phase countdown;
+    countdown.match = 9;
+    countdown.phase = 1;
+    countdown.now = 1000;
+    countdown.countdownEnd = 4000;
+    m_server->push(fgs::arena::mapSelection(9, 0) + fgs::arena::frame(42, arenatwin::phaseBody(countdown)) +
+                   fgs::arena::frame(16, arenatwin::streamResetBody(1, 7)) +
+                   fgs::arena::frame(17, arenatwin::snapshotBody(1, 1000, {arenatwin::Player{1, 7, 3, 1}})));
+    ASSERT_TRUE(pollUntil([] { return g_arena->acceptedSnapshots == 1 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_TRUE(g_arena->inMatch);
+    EXPECT_EQ(g_arena->floorRecordsPlaced, 2535u);
+    EXPECT_EQ(g_arena->floorGroundsPlaced, 2021u);
+    EXPECT_TRUE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_EQ(g_map.getAwareRange(), (AwareRange{100, 100, 100, 100}));
+    // The countdown reports no movement, with the newest server time.
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 29 "));
+    EXPECT_NE(sent().back().find(" move 3 1 0 1000"), std::string::npos);
+
+    arenatwin::Phase fight = countdown;
+    fight.phase = 2;
+    fight.countdownEnd = 0;
+    m_server->push(fgs::arena::frame(42, arenatwin::phaseBody(fight)));
+    ASSERT_TRUE(pollUntil([] { return g_arena->phase == 2; }));
+    // W+D go out at once as directions 3.
+    sent();
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 29 "));
+    const std::string move = sent().back();
+    EXPECT_NE(move.find(" move 3 "), std::string::npos) << move;
+    EXPECT_EQ(move.substr(move.size() - 7), " 3 1000") << move;
+    m_window.setKey(87, false);
+    m_window.setKey(68, false);
+
+    InputEvent escape;
+    escape.type = Fw::KeyPress;
+    escape.keyCode = Fw::KeyEscape;
+    EXPECT_TRUE(g_arena->onInputEvent(escape));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    EXPECT_FALSE(g_arena->forfeitDialogOpen);
+    ASSERT_TRUE(waitForLine("58 arena 1 12 080001220900000000000000 leave 9"));
+
+    arenatwin::Phase end = fight;
+    end.phase = 3;
+    end.result = 3;
+    m_server->push(fgs::arena::frame(42, arenatwin::phaseBody(end)));
+    ASSERT_TRUE(pollUntil([] { return !g_arena->inMatch; }));
+    EXPECT_EQ(g_arena->resultReason, "You forfeited the match.");
+    EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    g_map.clean();
+}
