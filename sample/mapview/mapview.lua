@@ -47,7 +47,8 @@ local function login()
     end
     return false
   end
-  g_game.loginWorld("sample", "sample", "Sample", "127.0.0.1", gamePort, "Hero", "", "")
+  -- Without account names (feature 2) the account goes out as a number.
+  g_game.loginWorld("1", "sample", "Sample", "127.0.0.1", gamePort, "Hero", "", "")
 end
 
 function mapview.start()
