@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include <benchmark/benchmark.h>
 
 #include <client/client.h>
@@ -8,12 +6,11 @@
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/framehooks.h>
 #include <framework/core/graphicalapplication.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/netluafunctions.h>
+#include <bench/net/tlsbenchworkdir.h>
 #include <tests/net/nettestsupport.h>
 #include <tests/support/manualclock.h>
-#include <tests/support/tempdir.h>
 #include <tools/net/fakegameserver/fakegameserver.h>
 
 namespace {
@@ -40,22 +37,16 @@ public:
 // calls. The server's decoded log shows afterwards that every step left.
 void BM_WalkFromKeyHandler(benchmark::State& state)
 {
-    nettest::TestPki pki;
-    test::TempDir workDir;
-    const auto previousDir = std::filesystem::current_path();
-    std::filesystem::current_path(workDir.path());
-    workDir.write("bench-marker", "x");
-    std::filesystem::copy_file(pki.caFile(), workDir.file("transport-ca.pem"));
-    g_resources.init(nullptr);
-    if(!pki.ok() || !g_resources.findWorkDir("bench-marker")) {
+    const TlsBenchWorkDir workDir;
+    if(!workDir.ok()) {
         state.SkipWithError("no test certificates");
         return;
     }
     fgs::FakeGameServer::Options options;
     options.session.protocolVersion = 1000;
     options.session.clientVersion = 0;
-    options.certFile = pki.certFile("good");
-    options.keyFile = pki.keyFile("good");
+    options.certFile = workDir.certFile();
+    options.keyFile = workDir.keyFile();
     fgs::FakeGameServer server(options);
 
     g_lua.init();
@@ -98,8 +89,6 @@ void BM_WalkFromKeyHandler(benchmark::State& state)
     nettest::pumpFor(20);
     g_things.terminate();
     g_lua.closeLuaState();
-    g_resources.terminate();
-    std::filesystem::current_path(previousDir);
 }
 BENCHMARK(BM_WalkFromKeyHandler)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -7,14 +6,13 @@
 #include <client/game/gameluafunctions.h>
 #include <client/game/protocolgame.h>
 #include <framework/core/crypt.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/netluafunctions.h>
+#include <bench/net/tlsbenchworkdir.h>
 #include <tests/net/nettestsupport.h>
 #include <tests/net/rsatestkey.h>
-#include <tests/support/tempdir.h>
 #include <tools/net/fakegameserver/fakegameserver.h>
 
 namespace {
@@ -68,15 +66,9 @@ BENCHMARK(BM_ReadTheSameBytesAlone)->Unit(benchmark::kMicrosecond);
 // server over TLS, until the server has decoded them all.
 void BM_SendToTheFakeGameServer(benchmark::State& state)
 {
-    nettest::TestPki pki;
-    test::TempDir workDir;
-    const auto previousDir = std::filesystem::current_path();
-    std::filesystem::current_path(workDir.path());
-    workDir.write("bench-marker", "x");
-    std::filesystem::copy_file(pki.caFile(), workDir.file("transport-ca.pem"));
-    g_resources.init(nullptr);
+    const TlsBenchWorkDir workDir;
     const nettest::RsaTestKey key = nettest::RsaTestKey::generate();
-    if(!pki.ok() || !g_resources.findWorkDir("bench-marker") || key.n.empty()) {
+    if(!workDir.ok() || key.n.empty()) {
         state.SkipWithError("no test certificates");
         return;
     }
@@ -96,8 +88,8 @@ void BM_SendToTheFakeGameServer(benchmark::State& state)
             g_game.setFeature(static_cast<Qzc::GameFeature>(feature), options.session.has(feature));
         options.session.rsaN = key.n;
         options.session.rsaD = key.d;
-        options.certFile = pki.certFile("good");
-        options.keyFile = pki.keyFile("good");
+        options.certFile = workDir.certFile();
+        options.keyFile = workDir.keyFile();
         fgs::FakeGameServer server(options);
         g_game.loginWorld("1", "secret", "World", "127.0.0.1", server.port(), "Hero", "", "");
         const ProtocolGamePtr protocol = g_game.getProtocolGame();
@@ -121,8 +113,6 @@ void BM_SendToTheFakeGameServer(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
     g_lua.closeLuaState();
-    g_resources.terminate();
-    std::filesystem::current_path(previousDir);
 }
 BENCHMARK(BM_SendToTheFakeGameServer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

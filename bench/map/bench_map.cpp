@@ -1,16 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <bench/map/appearancebenchfixture.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
-#include <client/objects/creatureluafunctions.h>
 #include <client/objects/item.h>
-#include <client/objects/thingluafunctions.h>
-#include <framework/core/resourcemanager.h>
-#include <framework/lua/luainterface.h>
-#include <tests/support/tempdir.h>
-#include <tools/dat/datgenerator.h>
-#include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
 
 namespace {
@@ -26,27 +20,16 @@ const Position kCentre(1000, 1000, 7);
 
 // g_things with a ground item (100) and creature look 128 over a fresh directory, a Lua
 // state for the creatures' events.
-class MapFixture
+class MapFixture : public AppearanceBenchFixture
 {
 public:
     MapFixture()
     {
-        g_resources.init(nullptr);
-        g_resources.setWriteDir(m_dir.dir());
-        g_resources.addSearchPath(m_dir.dir());
-        g_lua.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
-        g_things.init();
         datgen::DatFile file;
         file.counts[0] = 100;
         file.counts[1] = 128;
         file.at(0, 100).u16(ThingAttrGround, 100);
-        datgen::Layout layout;
-        layout.clientVersion = 860;
-        m_dir.write("map.dat", datgen::build(file, layout));
-        g_game.setClientVersion(860);
-        g_things.loadDat("map.dat");
+        loadDat(file);
         g_map.init();
     }
     ~MapFixture()
@@ -54,15 +37,7 @@ public:
         g_map.clean();
         g_map.setCentralPosition(Position());
         g_dispatcher.poll();
-        g_things.terminate();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
     }
-
-private:
-    test::TempDir m_dir;
 };
 
 // The 16 floors around the centre each hold a full screen of tiles with a ground item, and

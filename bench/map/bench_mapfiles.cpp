@@ -2,17 +2,12 @@
 // two items on each, and a spawns file placing 10,000 creatures.
 #include <benchmark/benchmark.h>
 
+#include <bench/map/appearancebenchfixture.h>
 #include <client/game/game.h>
 #include <client/map/creaturemanager.h>
 #include <client/map/map.h>
-#include <client/objects/creatureluafunctions.h>
 #include <client/objects/item.h>
-#include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/resourcemanager.h>
-#include <framework/lua/luainterface.h>
-#include <tests/support/tempdir.h>
-#include <tools/dat/datgenerator.h>
 #include <tools/items/itemsgenerator.h>
 #include <tools/mapdata/xmlgenerator.h>
 
@@ -25,31 +20,20 @@ constexpr int kSide = 1000;
 
 // Appearances 100 (ground) to 102 with item types 1100 to 1102 over them, a Lua state for the
 // creatures' events, and the map; one for each benchmark, gone before the program ends.
-class MapFileFixture
+class MapFileFixture : public AppearanceBenchFixture
 {
 public:
     MapFileFixture()
     {
-        g_resources.init(nullptr);
-        g_resources.setWriteDir(m_dir.dir());
-        g_resources.addSearchPath(m_dir.dir());
-        g_lua.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
-        g_things.init();
         datgen::DatFile dat;
         dat.counts[0] = 102;
         dat.counts[1] = 1;
         dat.at(0, 100).u16(ThingAttrGround, 100);
-        datgen::Layout layout;
-        layout.clientVersion = 860;
-        m_dir.write("map.dat", datgen::build(dat, layout));
-        g_game.setClientVersion(860);
-        g_things.loadDat("map.dat");
+        loadDat(dat);
         itemsgen::QzbFile qzb;
         for(uint16 id = 100; id <= 102; ++id)
             qzb.items.push_back(itemsgen::ItemTypeNode().serverId(id + 1000).clientId(id));
-        m_dir.write("items.qzb", itemsgen::buildQzb(qzb));
+        dir().write("items.qzb", itemsgen::buildQzb(qzb));
         g_things.loadQzb("items.qzb");
         g_map.init();
     }
@@ -57,11 +41,6 @@ public:
     {
         g_map.clean();
         g_creatures.terminate();
-        g_things.terminate();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
     }
 
     void fillMap()
@@ -75,8 +54,6 @@ public:
             }
         }
     }
-
-    test::TempDir m_dir;
 };
 
 void BM_SaveQzbm(benchmark::State& state)
@@ -131,8 +108,8 @@ BENCHMARK(BM_LoadQzcm)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LoadSpawns(benchmark::State& state)
 {
     MapFileFixture f;
-    f.m_dir.write("rat.xml", mapgen::creatureFile("monster", "Rat", {{"type", "1"}}));
-    f.m_dir.write("monsters.xml", mapgen::monstersList({"rat"}));
+    f.dir().write("rat.xml", mapgen::creatureFile("monster", "Rat", {{"type", "1"}}));
+    f.dir().write("monsters.xml", mapgen::monstersList({"rat"}));
     g_creatures.loadMonsters("monsters.xml");
     std::vector<mapgen::SpawnArea> spawns;
     for(int i = 0; i < 100; ++i) {
@@ -143,7 +120,7 @@ void BM_LoadSpawns(benchmark::State& state)
                  {{"name", "rat"}, {"x", std::to_string(c % 10 - 5)}, {"y", std::to_string(c / 10 - 5)}, {"z", "7"}}});
         spawns.push_back(area);
     }
-    f.m_dir.write("spawns.xml", mapgen::spawnsFile(spawns));
+    f.dir().write("spawns.xml", mapgen::spawnsFile(spawns));
     std::stringstream discard;
     std::streambuf* previous = std::cout.rdbuf(discard.rdbuf());
     for(auto _ : state) {

@@ -1,24 +1,22 @@
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
+#include <bench/map/appearancebenchfixture.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/map/mapview.h>
-#include <client/objects/creatureluafunctions.h>
 #include <client/objects/item.h>
 #include <client/objects/monster.h>
 #include <client/objects/spritemanager.h>
-#include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtype.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/painter.h>
-#include <framework/lua/luainterface.h>
 #include <tests/support/glcontext.h>
-#include <tests/support/tempdir.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/objects/sprgenerator.h>
 
@@ -41,19 +39,12 @@ public:
             return;
         g_graphics.init();
         g_graphics.resize(Size(kScreenWidth, kScreenHeight));
-        g_resources.init(nullptr);
-        g_resources.setWriteDir(m_dir.dir());
-        g_resources.addSearchPath(m_dir.dir());
-        g_lua.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
-        g_things.init();
-        g_game.setClientVersion(860);
+        m_things.emplace();
         tools::SprPlan plan;
         tools::SprSprite sprite;
         sprite.runs = {{0, std::vector<tools::SprPixel>(1024, tools::SprPixel{90, 120, 60})}};
         plan.sprites = {sprite};
-        m_dir.write("map.spr", tools::makeSpr(plan));
+        m_things->dir().write("map.spr", tools::makeSpr(plan));
         g_sprites.loadSpr("map");
         datgen::DatFile file;
         file.counts[0] = Lamp;
@@ -62,10 +53,7 @@ public:
         file.at(0, Plant);
         file.at(0, Lamp).light(ThingAttrLight, 4, 215);
         file.at(1, 1).group().patternX = 4;
-        datgen::Layout layout;
-        layout.clientVersion = 860;
-        m_dir.write("map.dat", datgen::build(file, layout));
-        g_things.loadDat("map.dat");
+        m_things->loadDat(file);
         g_map.init();
     }
     ~ViewFixture()
@@ -75,12 +63,8 @@ public:
         g_map.clean();
         g_map.setCentralPosition(Position());
         g_dispatcher.poll();
-        g_things.terminate();
         g_sprites.terminate();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
+        m_things.reset();
         g_graphics.terminate();
     }
 
@@ -93,7 +77,7 @@ public:
 
 private:
     test::GlContext m_context;
-    test::TempDir m_dir;
+    std::optional<AppearanceBenchFixture> m_things;
 };
 
 void fillFloor(int floor, uint16 look, int half)

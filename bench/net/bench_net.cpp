@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <framework/core/resourcemanager.h>
 #include <framework/net/connection.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
 #include <framework/net/xtea.h>
 #include <framework/stdext/math.h>
+#include <bench/net/tlsbenchworkdir.h>
 #include <tests/net/nettestsupport.h>
 
 namespace {
@@ -96,20 +95,14 @@ protected:
 /// 10,000 frames of 1 KB with checksum and XTEA to a loopback TLS peer that echoes them back.
 void BM_ProtocolFramesOverLoopbackTls(benchmark::State& state)
 {
-    nettest::TestPki pki;
-    test::TempDir workDir;
-    const auto previousDir = std::filesystem::current_path();
-    std::filesystem::current_path(workDir.path());
-    workDir.write("bench-marker", "x");
-    std::filesystem::copy_file(pki.caFile(), workDir.file("transport-ca.pem"));
-    g_resources.init(nullptr);
-    if(!pki.ok() || !g_resources.findWorkDir("bench-marker")) {
+    const TlsBenchWorkDir workDir;
+    if(!workDir.ok()) {
         state.SkipWithError("no test certificates");
         return;
     }
     nettest::LoopbackServer::Options options;
-    options.certFile = pki.certFile("good");
-    options.keyFile = pki.keyFile("good");
+    options.certFile = workDir.certFile();
+    options.keyFile = workDir.keyFile();
 
     double cpuSeconds = 0;
     for(auto _ : state) {
@@ -150,8 +143,6 @@ void BM_ProtocolFramesOverLoopbackTls(benchmark::State& state)
     const double frames = static_cast<double>(state.iterations()) * kFrames;
     state.SetBytesProcessed(static_cast<int64_t>(frames) * kBodySize * 2);
     state.counters["main_thread_us_per_frame"] = frames > 0 ? cpuSeconds * 1e6 / frames : 0;
-    g_resources.terminate();
-    std::filesystem::current_path(previousDir);
 }
 BENCHMARK(BM_ProtocolFramesOverLoopbackTls)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -34,6 +34,21 @@ void callGameField(const char* field)
     g_lua.callGlobalField("g_game", field);
 }
 
+// The aware area around a centre: its top-left tile and its size.
+struct AwareArea
+{
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+AwareArea awareArea(const Position& centre)
+{
+    const AwareRange range = g_map.getAwareRange();
+    return {centre.x - range.left, centre.y - range.top, range.left + range.right + 1, range.top + range.bottom + 1};
+}
+
 } // namespace
 
 int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position position)
@@ -102,9 +117,8 @@ void ProtocolGame::parseMapDescription(const InputMessagePtr& msg)
             localPlayer->setPosition(position);
     }
     g_map.setCentralPosition(position);
-    const AwareRange range = g_map.getAwareRange();
-    setMapDescription(msg, position.x - range.left, position.y - range.top, position.z, range.left + range.right + 1,
-                      range.top + range.bottom + 1);
+    const AwareArea area = awareArea(position);
+    setMapDescription(msg, area.x, area.y, position.z, area.width, area.height);
     // Scripts see the whole area: both events run after the rest of the message.
     if(firstDescription) {
         g_dispatcher.addEvent([] { callGameField("onMapKnown"); });
@@ -167,17 +181,13 @@ void ProtocolGame::parseFloorChangeUp(const InputMessagePtr& msg)
     Position position = moveStartPosition(msg);
     position.z = static_cast<int16>(position.z - 1);
     checkFloor(position.z);
-    const AwareRange range = g_map.getAwareRange();
-    const int x = position.x - range.left;
-    const int y = position.y - range.top;
-    const int width = range.left + range.right + 1;
-    const int height = range.top + range.bottom + 1;
+    const AwareArea area = awareArea(position);
     int skip = 0;
     if(position.z == kSurfaceFloor) {
         for(int nz = kSurfaceFloor - kUndergroundRange; nz >= 0; --nz)
-            skip = setFloorDescription(msg, x, y, nz, width, height, 8 - nz, skip);
+            skip = setFloorDescription(msg, area.x, area.y, nz, area.width, area.height, 8 - nz, skip);
     } else if(position.z > kSurfaceFloor) {
-        setFloorDescription(msg, x, y, position.z - kUndergroundRange, width, height, 3, skip);
+        setFloorDescription(msg, area.x, area.y, position.z - kUndergroundRange, area.width, area.height, 3, skip);
     }
     ++position.x;
     ++position.y;
@@ -189,17 +199,13 @@ void ProtocolGame::parseFloorChangeDown(const InputMessagePtr& msg)
     Position position = moveStartPosition(msg);
     position.z = static_cast<int16>(position.z + 1);
     checkFloor(position.z);
-    const AwareRange range = g_map.getAwareRange();
-    const int x = position.x - range.left;
-    const int y = position.y - range.top;
-    const int width = range.left + range.right + 1;
-    const int height = range.top + range.bottom + 1;
+    const AwareArea area = awareArea(position);
     int skip = 0;
     if(position.z == kSurfaceFloor + 1) {
         for(int nz = position.z, offset = -1; nz <= position.z + kUndergroundRange; ++nz, --offset)
-            skip = setFloorDescription(msg, x, y, nz, width, height, offset, skip);
+            skip = setFloorDescription(msg, area.x, area.y, nz, area.width, area.height, offset, skip);
     } else if(position.z > kSurfaceFloor + 1 && position.z < Position::kLastFloor - 1) {
-        setFloorDescription(msg, x, y, position.z + kUndergroundRange, width, height, -3, skip);
+        setFloorDescription(msg, area.x, area.y, position.z + kUndergroundRange, area.width, area.height, -3, skip);
     }
     --position.x;
     --position.y;

@@ -1,5 +1,6 @@
 #include <client/map/uiitem.h>
 
+#include <client/map/uiwidgetframe.h>
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-// Backgrounds fainter than this are not drawn.
-constexpr float kMinimumBackgroundAlpha = 0.003f;
 const Color kFrameBorderColor(14, 17, 22);
 const Color kCountColor(231, 231, 231);
 
@@ -53,26 +52,17 @@ void UIItem::setItemCount(int count)
 
 void UIItem::drawSelf(Fw::DrawPane drawPane)
 {
-    if(!(drawPane & Fw::ForegroundPane))
-        return;
-    const Rect rect = getRect();
-    if(getBackgroundColor().aF() > kMinimumBackgroundAlpha)
-        drawBackground(rect);
-    drawImage(rect);
-
-    if(m_itemVisible && m_item) {
+    drawWidgetFrame(*this, drawPane, [this] {
+        if(!m_itemVisible || !m_item)
+            return;
         const int rarity = m_item->getRarity();
         if(rarity >= 1 && rarity <= 3)
             drawRarityFrame(rarity);
         drawItem();
         drawCount();
         if(m_showId && getFontPtr())
-            getFontPtr()->drawText(std::to_string(m_item->getServerId()), rect, Fw::AlignBottomRight);
-    }
-
-    drawBorder(rect);
-    drawIcon(rect);
-    drawText(rect);
+            getFontPtr()->drawText(std::to_string(m_item->getServerId()), getRect(), Fw::AlignBottomRight);
+    });
 }
 
 void UIItem::drawRarityFrame(int rarity)

@@ -1,16 +1,10 @@
 #include <client/map/uisprite.h>
 
+#include <client/map/uiwidgetframe.h>
 #include <client/objects/spritemanager.h>
 #include <framework/graphics/painter.h>
 #include <framework/graphics/texture.h>
 #include <framework/qzml/qzmlnode.h>
-
-namespace {
-
-// Backgrounds fainter than this are not drawn.
-constexpr float kMinimumBackgroundAlpha = 0.003f;
-
-} // namespace
 
 void UISprite::setSpriteId(int id)
 {
@@ -26,20 +20,13 @@ void UISprite::setSpriteId(int id)
 
 void UISprite::drawSelf(Fw::DrawPane drawPane)
 {
-    if(!(drawPane & Fw::ForegroundPane))
-        return;
-    const Rect rect = getRect();
-    if(getBackgroundColor().aF() > kMinimumBackgroundAlpha)
-        drawBackground(rect);
-    drawImage(rect);
-    if(m_spriteVisible && m_spriteTexture) {
+    drawWidgetFrame(*this, drawPane, [this] {
+        if(!m_spriteVisible || !m_spriteTexture)
+            return;
         g_painter->setColor(m_spriteColor);
         g_painter->drawTexturedRect(getPaddingRect(), m_spriteTexture,
                                     Rect(0, 0, m_spriteTexture->getWidth(), m_spriteTexture->getHeight()));
-    }
-    drawBorder(rect);
-    drawIcon(rect);
-    drawText(rect);
+    });
 }
 
 void UISprite::onStyleApply(const std::string& styleName, const QZMLNodePtr& styleNode)

@@ -175,20 +175,8 @@ TEST_F(ProtocolGameReadersTest, OptionalCreatureFieldsFollowTheirFeatures)
 {
     // At 853 without marks or extras the body ends with the shield and the creature blocks.
     useVersion(853);
-    const InputMessagePtr plain = Wire()
-                                      .u16(97)
-                                      .u32(0)
-                                      .u32(0x40000001)
-                                      .str("Rat")
-                                      .u8(100)
-                                      .u8(2)
-                                      .outfit(21)
-                                      .u8(0)
-                                      .u8(0)
-                                      .u16(200)
-                                      .u8(0)
-                                      .u8(0)
-                                      .message();
+    const InputMessagePtr plain =
+        Wire().u16(97).u32(0).u32(0x40000001).str("Rat").creatureFields(100, 2, 21, 200).message();
     const CreaturePtr rat = m_protocol->getCreature(plain);
     ASSERT_TRUE(rat);
     EXPECT_EQ(unread(plain), 0);
@@ -201,14 +189,7 @@ TEST_F(ProtocolGameReadersTest, OptionalCreatureFieldsFollowTheirFeatures)
                                        .u32(0x40000002)
                                        .u8(1)
                                        .str("Rat")
-                                       .u8(100)
-                                       .u8(2)
-                                       .outfit(21)
-                                       .u8(0)
-                                       .u8(0)
-                                       .u16(200)
-                                       .u8(0)
-                                       .u8(0)
+                                       .creatureFields(100, 2, 21, 200)
                                        .u8(3)    // emblem
                                        .u8(2)    // type
                                        .u8(4)    // icon
@@ -225,23 +206,8 @@ TEST_F(ProtocolGameReadersTest, OptionalCreatureFieldsFollowTheirFeatures)
     EXPECT_EQ(markedRat->getStaticSquareColor(), Color(255, 0, 0));
 
     // A known creature carries no emblem; 255 leaves the values alone and hides the square.
-    const InputMessagePtr known = Wire()
-                                      .u16(98)
-                                      .u32(0x40000002)
-                                      .u8(100)
-                                      .u8(2)
-                                      .outfit(21)
-                                      .u8(0)
-                                      .u8(0)
-                                      .u16(200)
-                                      .u8(0)
-                                      .u8(0)
-                                      .u8(255)
-                                      .u8(255)
-                                      .u8(255)
-                                      .u16(0)
-                                      .u8(1)
-                                      .message();
+    const InputMessagePtr known =
+        Wire().u16(98).u32(0x40000002).creatureFields(100, 2, 21, 200).u8(255).u8(255).u8(255).u16(0).u8(1).message();
     m_protocol->getCreature(known);
     EXPECT_EQ(unread(known), 0);
     EXPECT_EQ(markedRat->getType(), 2);

@@ -51,12 +51,17 @@ public:
             u8(head).u8(body).u8(legs).u8(feet);
         return *this;
     }
+    // The creature fields after the identity up to the shield (no light, skull or shield).
+    Wire& creatureFields(int healthPercent, int direction, int lookType, int speed)
+    {
+        u8(healthPercent).u8(direction).outfit(lookType);
+        return u8(0).u8(0).u16(speed).u8(0).u8(0);
+    }
     // The creature fields after the identity, for versions above 853 without marks or extras.
     Wire& creatureBody(int healthPercent = 100, int direction = 2, int lookType = 128, int speed = 220,
                        int impassable = 1)
     {
-        u8(healthPercent).u8(direction).outfit(lookType);
-        return u8(0).u8(0).u16(speed).u8(0).u8(0).u8(impassable);
+        return creatureFields(healthPercent, direction, lookType, speed).u8(impassable);
     }
     // A new creature above 909: marker, forgotten id, id, kind, name, then the body.
     Wire& newCreature(uint32_t id, int kind, const std::string& name, uint32_t removeId = 0)

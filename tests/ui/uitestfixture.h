@@ -57,10 +57,11 @@ protected:
         g_lua.closeLuaState();
     }
 
-    // A widget with the id, also reachable from Lua as the global of that name.
-    UIWidgetPtr make(const std::string& id, const UIWidgetPtr& parent = nullptr)
+    // A widget of class W with the id, also reachable from Lua as the global of that name.
+    template<typename W = UIWidget>
+    stdext::shared_object_ptr<W> make(const std::string& id, const UIWidgetPtr& parent = nullptr)
     {
-        UIWidgetPtr widget(new UIWidget);
+        stdext::shared_object_ptr<W> widget(new W);
         widget->setId(id);
         if(parent)
             parent->addChild(widget);

@@ -18,14 +18,7 @@ protected:
     template<typename W>
     stdext::shared_object_ptr<W> makeWidget(const std::string& id, const UIWidgetPtr& parent = nullptr)
     {
-        stdext::shared_object_ptr<W> widget(new W);
-        widget->setId(id);
-        if(parent)
-            parent->addChild(widget);
-        g_lua.pushObject(widget);
-        g_lua.setGlobal(id);
-        m_made.push_back(widget);
-        return widget;
+        return make<W>(id, parent);
     }
 
     // A widget made by the UI manager from one markup node, child of the root.
