@@ -11,6 +11,10 @@ namespace {
 
 // The feature that makes the game start with its own message, after the map.
 constexpr int kPendingGameStep = 35;
+// The server's keep-alive opcode without client-initiated pings, and how often it goes out: well
+// inside the 30 seconds a client waits for data before it gives the connection up.
+constexpr uint8_t kServerPing = 30;
+constexpr std::chrono::seconds kPingPeriod(10);
 
 bool onField(const fgs::WorldPosition& position)
 {
@@ -86,6 +90,11 @@ std::vector<std::string> SampleGameServer::poll()
             if(log[m_seen].rfind(walk.line, 0) == 0)
                 step(walk.dx, walk.dy, walk.opcode);
         }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if(m_server->scenarioDone() && now - m_lastPing >= kPingPeriod) {
+        m_server->push(rec::keepAlive(kServerPing));
+        m_lastPing = now;
     }
     std::vector<std::string> moves;
     moves.swap(m_moves);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,9 @@ public:
     static const char* rsaExponent() { return "65537"; }
     std::vector<std::string> faults() const;
 
-    // Answers the steps that arrived since the last call; returns one line per step taken,
-    // "player at x y z".
+    // Answers the steps that arrived since the last call and, once logged in, pings the client
+    // now and then so its connection's read timeout never runs out; returns one line per step
+    // taken, "player at x y z".
     std::vector<std::string> poll();
     // True once the client has logged in and gone again.
     bool sessionOver() const;
@@ -42,4 +44,5 @@ private:
     std::unique_ptr<fgs::FakeGameServer> m_server;
     size_t m_seen = 0;
     std::vector<std::string> m_moves;
+    std::chrono::steady_clock::time_point m_lastPing;
 };
