@@ -1,21 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <client/game/game.h>
+#include <bench/game/protocolbenchfixture.h>
 #include <client/game/gameluafunctions.h>
-#include <client/game/protocolgame.h>
 #include <client/map/map.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/itemluafunctions.h>
-#include <client/objects/localplayer.h>
-#include <client/objects/thingluafunctions.h>
-#include <client/objects/thingtypemanager.h>
-#include <framework/core/resourcemanager.h>
-#include <framework/lua/luainterface.h>
-#include <framework/net/netluafunctions.h>
-#include <tests/support/tempdir.h>
-#include <tools/dat/datgenerator.h>
 #include <tools/net/fakegameserver/containerrecords.h>
-#include <tools/net/fakegameserver/loginrecords.h>
 #include <tools/net/fakegameserver/talkrecords.h>
 
 namespace {
@@ -26,66 +16,35 @@ constexpr uint16_t kBag = 102;
 
 // g_things with a plain item, a stackable one and a bag over a fresh directory, a Lua state for
 // the objects' events, g_map for the rising numbers, a paired protocol and the local player.
-class PlayerFixture
+class PlayerFixture : public ProtocolBenchFixture
 {
 public:
-    PlayerFixture()
+    PlayerFixture() : ProtocolBenchFixture(1000)
     {
-        g_resources.init(nullptr);
-        g_resources.setWriteDir(m_dir.dir());
-        g_resources.addSearchPath(m_dir.dir());
-        g_lua.init();
-        // The protocol offers each record to its Lua hook, so its class must be known.
-        registerNetLuaFunctions();
-        registerGameLuaFunctions();
-        registerThingLuaFunctions();
+        registerGameSingletonLuaFunctions();
         registerItemLuaFunctions();
         registerContainerLuaFunctions();
-        g_things.init();
         datgen::DatFile file;
         file.counts[0] = 110;
         file.at(0, kStackable).flag(ThingAttrStackable);
-        m_dir.write("player.dat", datgen::build(file, datgen::Layout{}));
         // Message modes 0 to 42 are their own wire bytes; no feature but the pending game step,
         // so that the first record above 50 starts no game.
         g_game.setProtocolVersion(1000);
-        g_game.setClientVersion(1000);
         for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
             g_game.setFeature(static_cast<Qzc::GameFeature>(feature), feature == Qzc::PendingGameStep);
-        g_things.loadDat("player.dat");
+        loadDat(file);
         g_map.init();
-        g_game.setLocalPlayer(LocalPlayerPtr(new LocalPlayer));
-        m_protocol = ProtocolGamePtr(new ProtocolGame);
-        parse(fgs::records::pairing());
+        openProtocol();
         config.clientVersion = config.protocolVersion = 1000;
         config.features = {35};
     }
     ~PlayerFixture()
     {
-        m_protocol = nullptr;
+        closeProtocol();
         g_game.terminate();
-        g_game.setLocalPlayer(nullptr);
         g_map.terminate();
-        g_things.terminate();
         g_game.setProtocolVersion(0);
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
     }
-
-    void parse(const std::string& records)
-    {
-        const InputMessagePtr msg(new InputMessage);
-        msg->setBuffer(records);
-        m_protocol->parseMessage(msg);
-    }
-
-    fgs::SessionConfig config;
-
-private:
-    test::TempDir m_dir;
-    ProtocolGamePtr m_protocol;
 };
 
 // One message opening a container of 255 items, stackables and plain ones in turn; each

@@ -1,21 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <client/game/game.h>
-#include <client/game/protocolgame.h>
-#include <client/game/protocolgameluafunctions.h>
+#include <bench/game/protocolbenchfixture.h>
 #include <client/map/map.h>
-#include <client/objects/creatureluafunctions.h>
-#include <client/objects/localplayer.h>
 #include <client/objects/localplayerluafunctions.h>
-#include <client/objects/thingluafunctions.h>
-#include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
-#include <framework/core/resourcemanager.h>
-#include <framework/lua/luainterface.h>
-#include <framework/net/netluafunctions.h>
-#include <tests/support/tempdir.h>
-#include <tools/dat/datgenerator.h>
-#include <tools/net/fakegameserver/loginrecords.h>
 #include <tools/net/fakegameserver/worldrecords.h>
 
 namespace {
@@ -28,68 +16,34 @@ const fgs::WorldPosition kCentre{1000, 1000, 7};
 // g_things with a ground, a stackable and a plain item and 300 look types over a fresh
 // directory, a Lua state for the objects' events, a paired protocol and the local player.
 // Client version 860 without optional fields.
-class WorldFixture
+class WorldFixture : public ProtocolBenchFixture
 {
 public:
-    WorldFixture()
+    WorldFixture() : ProtocolBenchFixture(860)
     {
-        g_resources.init(nullptr);
-        g_resources.setWriteDir(m_dir.dir());
-        g_resources.addSearchPath(m_dir.dir());
-        g_lua.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
         registerLocalPlayerLuaFunctions();
-        registerNetLuaFunctions();
-        registerProtocolGameLuaFunctions();
-        g_things.init();
         datgen::DatFile file;
         file.counts[0] = 110;
         file.counts[1] = 300;
         file.at(0, kGround).u16(ThingAttrGround, 100);
         file.at(0, kStackable).flag(ThingAttrStackable);
-        datgen::Layout layout;
-        layout.clientVersion = 860;
-        m_dir.write("world.dat", datgen::build(file, layout));
-        g_game.setClientVersion(860);
-        g_things.loadDat("world.dat");
+        loadDat(file);
         // Only the fields of version 860 itself, as the server's session config says; no
         // message starts the game, whose start is not measured here.
         for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
             g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
         g_game.setFeature(Qzc::PendingGameStep, true);
         g_map.init();
-        g_game.setLocalPlayer(LocalPlayerPtr(new LocalPlayer));
-        m_protocol = ProtocolGamePtr(new ProtocolGame);
-        parse(fgs::records::pairing());
+        openProtocol();
     }
     ~WorldFixture()
     {
-        m_protocol = nullptr;
-        g_game.setLocalPlayer(nullptr);
+        closeProtocol();
         g_map.clean();
         g_map.setCentralPosition(Position());
         for(int i = 0; i < 3; ++i)
             g_dispatcher.poll();
-        g_things.terminate();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
-        g_resources.removeSearchPath(m_dir.dir());
-        g_resources.terminate();
     }
-
-    void parse(const std::string& records)
-    {
-        const InputMessagePtr msg(new InputMessage);
-        msg->setBuffer(records);
-        m_protocol->parseMessage(msg);
-    }
-
-    fgs::SessionConfig config;
-
-private:
-    test::TempDir m_dir;
-    ProtocolGamePtr m_protocol;
 };
 
 // Every tile of the aware area on every floor holds a ground, a stack of 5 and a plain item;

@@ -10,11 +10,11 @@
 #include <tools/dat/datgenerator.h>
 
 // A fresh mounted directory, a Lua state for the things' and creatures' events, and g_things at
-// client version 860, into which a map benchmark's fixture loads its appearances.
+// a client version (860 unless told), into which a benchmark's fixture loads its appearances.
 class AppearanceBenchFixture
 {
 public:
-    AppearanceBenchFixture()
+    explicit AppearanceBenchFixture(int clientVersion = 860) : m_clientVersion(clientVersion)
     {
         g_resources.init(nullptr);
         g_resources.setWriteDir(m_dir.dir());
@@ -23,7 +23,7 @@ public:
         registerThingLuaFunctions();
         registerCreatureLuaFunctions();
         g_things.init();
-        g_game.setClientVersion(860);
+        g_game.setClientVersion(clientVersion);
     }
     ~AppearanceBenchFixture()
     {
@@ -36,11 +36,11 @@ public:
     AppearanceBenchFixture(const AppearanceBenchFixture&) = delete;
     AppearanceBenchFixture& operator=(const AppearanceBenchFixture&) = delete;
 
-    // Writes the appearances as "map.dat" in the file codes of version 860, and loads them.
+    // Writes the appearances as "map.dat" in the file codes of the fixture's version, and loads them.
     void loadDat(const datgen::DatFile& file)
     {
         datgen::Layout layout;
-        layout.clientVersion = 860;
+        layout.clientVersion = m_clientVersion;
         m_dir.write("map.dat", datgen::build(file, layout));
         g_things.loadDat("map.dat");
     }
@@ -48,5 +48,6 @@ public:
     test::TempDir& dir() { return m_dir; }
 
 private:
+    int m_clientVersion;
     test::TempDir m_dir;
 };

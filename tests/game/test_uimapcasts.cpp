@@ -6,6 +6,7 @@
 #include <framework/graphics/graphics.h>
 #include <framework/ui/uiluafunctions.h>
 #include <tests/game/sessionfixture.h>
+#include <tests/map/widgets/uimappoint.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
 
@@ -48,16 +49,7 @@ protected:
     }
 
     // A point of the map rect over the position.
-    Point pointOver(const Position& pos)
-    {
-        const Rect rect = m_map->getMapRect();
-        for(int y = rect.top(); y <= rect.bottom(); y += 2)
-            for(int x = rect.left(); x <= rect.right(); x += 2)
-                if(m_map->getPosition(Point(x, y)) == pos)
-                    return Point(x, y);
-        ADD_FAILURE() << "no point over " << pos;
-        return Point();
-    }
+    Point pointOver(const Position& pos) { return test::pointOver(m_map, pos).value_or(Point()); }
     // The client's ability messages the server has read, waiting for the count.
     std::vector<std::string> abilityLines(size_t count)
     {

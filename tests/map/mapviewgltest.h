@@ -22,6 +22,7 @@
 #include <framework/placeholders/placeholderlog.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
+#include <tests/objects/gl/generatedappearances.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/objects/sprgenerator.h>
 
@@ -66,20 +67,7 @@ protected:
                                     "  glyph-size: 8 10\n  spacing: 1 0\n");
         ASSERT_TRUE(g_fonts.importFont("/fonts/marks"));
         g_fonts.setDefaultFont("verdana-11px-rounded");
-        g_lua.init();
-        g_things.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
-        g_game.setClientVersion(860);
-        for(Qzc::GameFeature feature : {Qzc::WideSpriteIds, Qzc::SpriteAlpha, Qzc::AnimatorBlocks,
-                                        Qzc::CreatureFrameGroups, Qzc::NpcNameColour, Qzc::NpcHealthBarOff})
-            g_game.disableFeature(feature);
-        tools::SprPlan plan;
-        plan.sprites = sprites();
-        write("things.spr", tools::makeSpr(plan));
-        ASSERT_TRUE(g_sprites.loadSpr("things"));
-        write("things.dat", datgen::build(datFile(), {860}));
-        ASSERT_TRUE(g_things.loadDat("things"));
+        ASSERT_NO_FATAL_FAILURE(loadGeneratedAppearances(m_dir, sprites(), datFile()));
         g_map.init();
         g_graphics.setMaxTextureSize(4096);
         abilityState().reset();
@@ -98,11 +86,7 @@ protected:
         g_map.clean();
         g_map.setCentralPosition(Position());
         advanceAndPump(m_clock, 5000, 100);
-        g_things.terminate();
-        g_sprites.terminate();
-        g_fonts.clearFonts();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
+        releaseGeneratedAppearances();
         GlyphSheetTest::TearDown();
     }
 

@@ -60,6 +60,27 @@ bool waitForPixel(XInjector& injector, std::uintptr_t window, int x, int y, long
     return true;
 }
 
+// Copies the sample into the directory, titles its window and makes the client print "running"
+// once it runs.
+void copyRunningSample(const test::TempDir& dir, const std::string& title)
+{
+    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    std::ofstream(dir.file("init.lua"), std::ios::app)
+        << "\ng_window.setTitle(\"" << title << "\")\n"
+        << "function g_app.onRun() print(\"running\") io.stdout:flush() end\n";
+}
+
+// The client over the sample's copy. Without a window manager the window never reports itself
+// shown; the trace switch keeps the frame loop drawing. The client draws on Mesa's default
+// software renderer, llvmpipe.
+ClientProcess::Options drawingSample(const test::TempDir& dir)
+{
+    return {{},
+            dir.path().string(),
+            {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
+            false};
+}
+
 } // namespace
 
 // The sample's window, made from its style sheet, as the running client shows it under the
@@ -68,18 +89,8 @@ bool waitForPixel(XInjector& injector, std::uintptr_t window, int x, int y, long
 TEST(SampleWindow, ScreenshotShowsTheStyledWidgetsAndTheCloseButtonEndsTheClient)
 {
     test::TempDir dir;
-    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
-    std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
-g_window.setTitle("ZorvanexSampleWindow")
-function g_app.onRun() print("running") io.stdout:flush() end
-)";
-    // Without a window manager the window never reports itself shown; the trace switch keeps
-    // the frame loop drawing. The client draws on Mesa's default software renderer, llvmpipe.
-    ClientProcess client(
-        {{},
-         dir.path().string(),
-         {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
-         false});
+    copyRunningSample(dir, "ZorvanexSampleWindow");
+    ClientProcess client(drawingSample(dir));
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     EXPECT_NE(client.output().find("showcase: window shown"), std::string::npos) << client.output();
 
@@ -125,17 +136,9 @@ function g_app.onRun() print("running") io.stdout:flush() end
 TEST(SampleWindow, ScreenshotShowsTheGeneratedWorldInTheMapAndTheMinimap)
 {
     test::TempDir dir;
-    std::filesystem::copy(ZX_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
+    copyRunningSample(dir, "ZorvanexSampleMap");
     ASSERT_TRUE(sampleworld::write(dir.file("world")));
-    std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
-g_window.setTitle("ZorvanexSampleMap")
-function g_app.onRun() print("running") io.stdout:flush() end
-)";
-    ClientProcess client(
-        {{},
-         dir.path().string(),
-         {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
-         false});
+    ClientProcess client(drawingSample(dir));
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     EXPECT_NE(client.output().find("mapview: world shown"), std::string::npos) << client.output();
 

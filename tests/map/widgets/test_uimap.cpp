@@ -1,4 +1,5 @@
 #include <tests/map/mapfixture.h>
+#include <tests/map/widgets/uimappoint.h>
 
 #include <cmath>
 #include <optional>
@@ -62,16 +63,7 @@ protected:
         return map;
     }
     // A point of the map rect over the position of the camera's floor.
-    std::optional<Point> pointOver(const Position& pos)
-    {
-        const Rect rect = m_map->getMapRect();
-        for(int y = rect.top(); y <= rect.bottom(); y += 2)
-            for(int x = rect.left(); x <= rect.right(); x += 2)
-                if(m_map->getPosition(Point(x, y)) == pos)
-                    return Point(x, y);
-        ADD_FAILURE() << "no point over " << pos;
-        return std::nullopt;
-    }
+    std::optional<Point> pointOver(const Position& pos) { return test::pointOver(m_map, pos); }
 
     UIMapPtr m_map;
     std::vector<UIWidgetPtr> m_made;

@@ -19,6 +19,7 @@
 #include <framework/lua/luainterface.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
+#include <tests/objects/gl/generatedappearances.h>
 #include <tests/support/recordingpainter.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/objects/sprgenerator.h>
@@ -85,31 +86,14 @@ protected:
     void SetUp() override
     {
         ResourceGlTest::SetUp();
-        g_lua.init();
-        g_things.init();
-        registerThingLuaFunctions();
-        registerCreatureLuaFunctions();
+        ASSERT_NO_FATAL_FAILURE(loadGeneratedAppearances(m_dir, sprites(), datFile()));
         registerLocalPlayerLuaFunctions();
         writeFont();
-        g_game.setClientVersion(860);
-        for(Qzc::GameFeature feature : {Qzc::WideSpriteIds, Qzc::SpriteAlpha, Qzc::AnimatorBlocks,
-                                        Qzc::CreatureFrameGroups, Qzc::NpcNameColour, Qzc::NpcHealthBarOff})
-            g_game.disableFeature(feature);
-        tools::SprPlan plan;
-        plan.sprites = sprites();
-        write("things.spr", tools::makeSpr(plan));
-        ASSERT_TRUE(g_sprites.loadSpr("things"));
-        write("things.dat", datgen::build(datFile(), {860}));
-        ASSERT_TRUE(g_things.loadDat("things"));
     }
     void TearDown() override
     {
         advanceAndPump(m_clock, 5000, 100);
-        g_things.terminate();
-        g_sprites.terminate();
-        g_fonts.clearFonts();
-        g_game.setClientVersion(0);
-        g_lua.closeLuaState();
+        releaseGeneratedAppearances();
         ResourceGlTest::TearDown();
     }
 
