@@ -212,4 +212,12 @@ g_window.setTitle("ZorvanexSampleGame")
     EXPECT_TRUE(server.faults().empty()) << server.faults().front();
     client.sendSignal(SIGTERM);
     EXPECT_EQ(client.finish(), 0) << client.output();
+    // The sample ships what the arena needs: its styles, ability bar, pictures and looks.
+    const std::string& output = client.output();
+    EXPECT_NE(output.find("ZAZ Arena client ready; arena mode requires server admission (Arena Master)."),
+              std::string::npos)
+        << output;
+    for(const char* fault :
+        {"ZAZ Arena could not be initialised", "the game assets lack the arena outfits", "Unable to load texture"})
+        EXPECT_EQ(output.find(fault), std::string::npos) << fault << "\n" << output;
 }
