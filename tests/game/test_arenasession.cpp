@@ -1,10 +1,12 @@
 #include <client/arena/arenaclient.h>
+#include <client/arena/arenaclientmapview.h>
 #include <client/arena/arenalayout.h>
 #include <tests/game/protocolgamefixture.h>
 #include <tests/support/stdoutcapture.h>
 #include <tests/support/stubwindow.h>
 #include <client/map/map.h>
 #include <framework/core/graphicalapplication.h>
+#include <framework/graphics/graphics.h>
 #include <framework/platform/win32window.h>
 #include <client/objects/thingtypemanager.h>
 #include <tools/arena/twincodec.h>
@@ -44,6 +46,19 @@ protected:
         m_server->push(rec::pvpSituations(1) + rec::enterGame());
         ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isOnline(); }));
         sent();
+    }
+    // Online with the item types the first map lays (ground 100, wall 101, up to 4600).
+    void goOnlineWithItems()
+    {
+        goOnline();
+        datgen::DatFile dat;
+        dat.counts[0] = 4600;
+        dat.at(0, 100).u16(0, 150);
+        dat.at(0, 101).flag(2).flag(12).flag(13);
+        m_workDir.write("things.dat", datgen::build(dat, {1000}));
+        ASSERT_TRUE(g_things.loadDat("things.dat"));
+        g_arena->poll();
+        ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
     }
     bool pollUntil(const std::function<bool()>& done)
     {
@@ -143,15 +158,7 @@ TEST_F(ArenaSessionTest, ABadEnvelopeHeaderDropsTheConnection)
 
 TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
 {
-    goOnline();
-    datgen::DatFile dat;
-    dat.counts[0] = 4600;
-    dat.at(0, 100).u16(0, 150);
-    dat.at(0, 101).flag(2).flag(12).flag(13);
-    m_workDir.write("things.dat", datgen::build(dat, {1000}));
-    ASSERT_TRUE(g_things.loadDat("things.dat"));
-    g_arena->poll();
-    ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
 
     arenatwin::Phase countdown;
     countdown.match = 9;
@@ -206,5 +213,80 @@ TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
     EXPECT_EQ(g_arena->resultReason, "You forfeited the match.");
     EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
     EXPECT_FALSE(g_arena->failedUntilLogout);
+    g_map.clean();
+}
+
+// The fight on the first map: W+D go out, the server's snapshot acknowledging them puts the
+// local actor where the server has it, a click in the view fires, and the hit then the result
+// end the match as won, with the world as it was before.
+TEST_F(ArenaSessionTest, AWalkAckedAtTheServersPositionAFireAndAWin)
+{
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+    const AwareRange range = g_map.getAwareRange();
+    arenaLayout() = arenaComputeLayout(Size(640, 512));
+    // The view's geometry (and so the fire point) needs a texture size; no GL context is made.
+    const int maxTexture = g_graphics.getMaxTextureSize();
+    g_graphics.setMaxTextureSize(4096);
+    g_arena->mapView = arenaCreateView();
+
+    arenatwin::Phase fight;
+    fight.match = 9;
+    fight.phase = 2;
+    fight.now = 1000;
+    arenatwin::Player me{1, 7, 3, 1, 1620 * 8192, 1618 * 8192};
+    const arenatwin::Player them{2, 8, 1, 1, 1625 * 8192, 1618 * 8192};
+    arenatwin::Phase countdown = fight;
+    countdown.phase = 1;
+    countdown.countdownEnd = 1000;
+    m_server->push(fgs::arena::mapSelection(9, 0) + fgs::arena::frame(42, arenatwin::phaseBody(countdown)) +
+                   fgs::arena::frame(16, arenatwin::streamResetBody(1, 7)) +
+                   fgs::arena::frame(17, arenatwin::snapshotBody(1, 1000, {me, them})) +
+                   fgs::arena::frame(42, arenatwin::phaseBody(fight)));
+    ASSERT_TRUE(pollUntil([] { return g_arena->phase == 2 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+
+    sent();
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 29 "));
+    const std::string move = sent().back();
+    ASSERT_NE(move.find(" move 3 "), std::string::npos) << move;
+    // "move <revision> <sequence> <directions> <server time>"
+    const uint64_t sequence = std::stoull(move.substr(move.find(" move 3 ") + 8));
+    me.x += 4096;
+    me.y -= 4096;
+    me.lastInput = sequence;
+    m_server->push(fgs::arena::frame(17, arenatwin::snapshotBody(2, 1050, {me, them})));
+    ASSERT_TRUE(pollUntil([] { return g_arena->acceptedSnapshots == 2; }));
+    EXPECT_EQ(g_arena->predictor.motion().x, static_cast<int32_t>(me.x));
+    EXPECT_EQ(g_arena->predictor.motion().y, static_cast<int32_t>(me.y));
+    m_window.setKey(87, false);
+    m_window.setKey(68, false);
+
+    InputEvent press = pressAt(arenaLayout().view);
+    g_arena->onMouseEvent(press);
+    bool fired = false;
+    EXPECT_TRUE(nettest::pumpUntil([&] {
+        for(const std::string& line : sent())
+            fired = fired || line.find(" fire 3 ") != std::string::npos;
+        return fired;
+    }));
+
+    arenatwin::Shot hit;
+    hit.event = 1;
+    hit.target = 2;
+    arenatwin::Phase end = fight;
+    end.phase = 3;
+    end.result = 1;
+    m_server->push(fgs::arena::frame(20, arenatwin::sampleBody(hit)) +
+                   fgs::arena::frame(42, arenatwin::phaseBody(end)));
+    ASSERT_TRUE(pollUntil([] { return !g_arena->inMatch || g_arena->failedUntilLogout; }));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->resultReason, "Your ZAZ found its mark.");
+    EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_EQ(g_map.getAwareRange(), range);
+    g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
+    g_graphics.setMaxTextureSize(maxTexture);
     g_map.clean();
 }
