@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <client/arena/arenaclient.h>
 #include <client/arena/arenaclientmapview.h>
 #include <client/arena/arenalayout.h>
@@ -11,6 +13,7 @@
 #include <client/objects/thingtypemanager.h>
 #include <tools/arena/twincodec.h>
 #include <tools/dat/datgenerator.h>
+#include <tools/net/fakegameserver/arenamatchserver.h>
 #include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/net/fakegameserver/loginrecords.h>
 
@@ -59,6 +62,18 @@ protected:
         ASSERT_TRUE(g_things.loadDat("things.dat"));
         g_arena->poll();
         ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    }
+    // Pumps the scripted arena server and the client until done.
+    bool playUntil(fgs::arena::ArenaMatchServer& match, const std::function<bool()>& done)
+    {
+        return nettest::pumpUntil([&] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            for(const std::string& record :
+                match.step(m_server->log(), std::chrono::duration_cast<std::chrono::milliseconds>(now).count()))
+                m_server->push(record);
+            g_arena->poll();
+            return done();
+        });
     }
     bool pollUntil(const std::function<bool()>& done)
     {
@@ -289,4 +304,79 @@ TEST_F(ArenaSessionTest, AWalkAckedAtTheServersPositionAFireAndAWin)
     g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
     g_graphics.setMaxTextureSize(maxTexture);
     g_map.clean();
+}
+
+// A whole match driven by the scripted arena server: the queue and ready check, the countdown's
+// still moves, W+D walking the actor by the server's rule until the client's pose is where the
+// server has it, a fire and the win, the world back.
+TEST_F(ArenaSessionTest, AScriptedMatchFromTheQueueToAWonFight)
+{
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+    const AwareRange range = g_map.getAwareRange();
+    arenaLayout() = arenaComputeLayout(Size(640, 512));
+    const int maxTexture = g_graphics.getMaxTextureSize();
+    g_graphics.setMaxTextureSize(4096);
+    g_arena->mapView = arenaCreateView();
+    fgs::arena::MatchScript script;
+    script.snapshotHz = 60;
+    fgs::arena::ArenaMatchServer match(script);
+
+    ASSERT_TRUE(playUntil(match, [&] { return g_arena->offerId == 3; }));
+    EXPECT_TRUE(hasLine("Joined the ZAZ Arena queue. Searching for an opponent..."));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    ASSERT_TRUE(playUntil(match, [] { return g_arena->phase == 2 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->floorRecordsPlaced, 2535u);
+    EXPECT_GT(match.lastInput(), 0u) << "no countdown move";
+
+    const arenatwin::Body start = match.body();
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    ASSERT_TRUE(playUntil(match, [&] { return match.body().x > start.x + 4096 && match.body().y < start.y - 4096; }));
+    m_window.setKey(87, false);
+    m_window.setKey(68, false);
+    ASSERT_TRUE(playUntil(match,
+                          [&] {
+                              return g_arena->predictor.motion().x == match.body().x &&
+                                     g_arena->predictor.motion().y == match.body().y &&
+                                     g_arena->predictor.inputs().size() <= 1;
+                          }))
+        << g_arena->predictor.motion().x << " " << match.body().x;
+
+    g_arena->onMouseEvent(pressAt(arenaLayout().view));
+    ASSERT_TRUE(playUntil(match, [] { return !g_arena->inMatch || g_arena->failedUntilLogout; }));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->resultReason, "Your ZAZ found its mark.");
+    EXPECT_EQ(g_map.getAwareRange(), range);
+    EXPECT_TRUE(match.rejected().empty()) << match.rejected().front();
+    g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
+    g_graphics.setMaxTextureSize(maxTexture);
+    g_map.clean();
+}
+
+// Each rule the scripted server breaks in the fight: the rejected-frame line with its type, and
+// the logout at the server.
+TEST_F(ArenaSessionTest, EachScriptedViolationIsRejectedAndLogsOut)
+{
+    const uint8_t types[] = {16, 22, 43, 45};
+    for(int violation = 1; violation <= 4; ++violation) {
+        SCOPED_TRACE(violation);
+        ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+        fgs::arena::MatchScript script;
+        script.violation = violation;
+        script.countdownMs = 100;
+        fgs::arena::ArenaMatchServer match(script);
+        ASSERT_TRUE(playUntil(match, [&] { return g_arena->offerId == 3; }));
+        test::StdoutCapture log;
+        EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+        ASSERT_TRUE(playUntil(match, [] { return g_arena->failedUntilLogout; }));
+        ASSERT_TRUE(waitForLine("20 logout"));
+        EXPECT_EQ(log.count("ZAZ Arena: rejected arena frame type=" + std::to_string(types[violation - 1]) +
+                            "; credential values omitted."),
+                  1u);
+        EXPECT_TRUE(match.rejected().empty()) << match.rejected().front();
+        endSession();
+        g_arena->poll();
+        g_map.clean();
+    }
 }
