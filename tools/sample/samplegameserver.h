@@ -28,6 +28,8 @@ public:
     // Answers the steps that arrived since the last call; returns one line per step taken,
     // "player at x y z".
     std::vector<std::string> poll();
+    // Whether the client's arena has said Hello (it answers nothing to it).
+    bool arenaHelloSeen() const;
     // True once the client has logged in and gone again.
     bool sessionOver() const;
 
