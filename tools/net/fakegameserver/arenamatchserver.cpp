@@ -73,7 +73,8 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
     if(kind == "hello" && m_stage == Stage::Idle) {
         m_stage = Stage::Queued;
         out.push_back(frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue.")));
-        out.push_back(frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
+        out.push_back(
+            frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
     } else if(kind == "readyResponse" && m_stage == Stage::Queued && number(words, 1) == m_script.offerId) {
         if(number(words, 2) == 1)
             startMatch(out);
