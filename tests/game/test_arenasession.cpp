@@ -317,9 +317,7 @@ TEST_F(ArenaSessionTest, AScriptedMatchFromTheQueueToAWonFight)
     const int maxTexture = g_graphics.getMaxTextureSize();
     g_graphics.setMaxTextureSize(4096);
     g_arena->mapView = arenaCreateView();
-    fgs::arena::MatchScript script;
-    script.snapshotHz = 60;
-    fgs::arena::ArenaMatchServer match(script);
+    fgs::arena::ArenaMatchServer match(fgs::arena::MatchScript::parse("rate 60\njitter 4\ncountdown 400\n"));
 
     ASSERT_TRUE(playUntil(match, [&] { return g_arena->offerId == 3; }));
     EXPECT_TRUE(hasLine("Joined the ZAZ Arena queue. Searching for an opponent..."));

@@ -1,7 +1,10 @@
 #include <tools/net/fakegameserver/arenamatchserver.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include <client/arena/arenacontent.h>
 #include <tools/arena/twincodec.h>
@@ -38,6 +41,45 @@ arenatwin::Body tileCentre(int tileX, int tileY)
 }
 
 } // namespace
+
+MatchScript MatchScript::parse(const std::string& text)
+{
+    struct Setting
+    {
+        const char* name;
+        long long low, high;
+        std::function<void(MatchScript&, long long)> apply;
+    };
+    const Setting settings[] = {
+        {"offer", 1, INT64_MAX, [](MatchScript& s, long long v) { s.offerId = static_cast<uint64_t>(v); }},
+        {"match", 2, INT64_MAX, [](MatchScript& s, long long v) { s.matchId = static_cast<uint64_t>(v); }},
+        {"map", 0, 2, [](MatchScript& s, long long v) { s.mapIndex = static_cast<size_t>(v); }},
+        {"rate", 20, 60, [](MatchScript& s, long long v) { s.snapshotHz = static_cast<int>(v); }},
+        {"jitter", 0, 10, [](MatchScript& s, long long v) { s.jitterMs = static_cast<int>(v); }},
+        {"countdown", 0, 60000, [](MatchScript& s, long long v) { s.countdownMs = static_cast<int>(v); }},
+        {"speed", 0, 1 << 20, [](MatchScript& s, long long v) { s.speed = static_cast<int32_t>(v); }},
+        {"violation", 0, 4, [](MatchScript& s, long long v) { s.violation = static_cast<int>(v); }},
+    };
+    MatchScript script;
+    std::istringstream lines(text);
+    std::string line;
+    for(int number = 1; std::getline(lines, line); ++number) {
+        std::istringstream words(line);
+        std::string name;
+        if(!(words >> name) || name[0] == '#')
+            continue;
+        long long value = 0;
+        std::string rest;
+        const Setting* setting = nullptr;
+        for(const Setting& s : settings)
+            if(name == s.name)
+                setting = &s;
+        if(!setting || !(words >> value) || (words >> rest) || value < setting->low || value > setting->high)
+            throw std::invalid_argument("arena script line " + std::to_string(number) + ": " + line);
+        setting->apply(script, value);
+    }
+    return script;
+}
 
 ArenaMatchServer::ArenaMatchServer(MatchScript script)
     : m_script(script), m_grid(arenatwin::defaultGrid()), m_body(tileCentre(1620, 1618)),

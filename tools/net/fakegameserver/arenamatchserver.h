@@ -23,6 +23,11 @@ struct MatchScript
     int32_t speed = 16384; // world units per second
     // 1 to 4: the first snapshot of the fight is replaced by a frame that breaks one rule.
     int violation = 0;
+
+    /// One setting a line, "<name> <number>" with the names offer, match, map, rate, jitter,
+    /// countdown, speed and violation; blank lines and lines starting with '#' are skipped.
+    /// Throws std::invalid_argument with the line number on anything else or out of range.
+    static MatchScript parse(const std::string& text);
 };
 
 class ArenaMatchServer
