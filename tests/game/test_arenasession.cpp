@@ -1,14 +1,19 @@
+#include <chrono>
+
 #include <client/arena/arenaclient.h>
+#include <client/arena/arenaclientmapview.h>
 #include <client/arena/arenalayout.h>
 #include <tests/game/protocolgamefixture.h>
 #include <tests/support/stdoutcapture.h>
 #include <tests/support/stubwindow.h>
 #include <client/map/map.h>
 #include <framework/core/graphicalapplication.h>
+#include <framework/graphics/graphics.h>
 #include <framework/platform/win32window.h>
 #include <client/objects/thingtypemanager.h>
 #include <tools/arena/twincodec.h>
 #include <tools/dat/datgenerator.h>
+#include <tools/net/fakegameserver/arenamatchserver.h>
 #include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/net/fakegameserver/loginrecords.h>
 
@@ -44,6 +49,31 @@ protected:
         m_server->push(rec::pvpSituations(1) + rec::enterGame());
         ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isOnline(); }));
         sent();
+    }
+    // Online with the item types the first map lays (ground 100, wall 101, up to 4600).
+    void goOnlineWithItems()
+    {
+        goOnline();
+        datgen::DatFile dat;
+        dat.counts[0] = 4600;
+        dat.at(0, 100).u16(0, 150);
+        dat.at(0, 101).flag(2).flag(12).flag(13);
+        m_workDir.write("things.dat", datgen::build(dat, {1000}));
+        ASSERT_TRUE(g_things.loadDat("things.dat"));
+        g_arena->poll();
+        ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    }
+    // Pumps the scripted arena server and the client until done.
+    bool playUntil(fgs::arena::ArenaMatchServer& match, const std::function<bool()>& done)
+    {
+        return nettest::pumpUntil([&] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            for(const std::string& record :
+                match.step(m_server->log(), std::chrono::duration_cast<std::chrono::milliseconds>(now).count()))
+                m_server->push(record);
+            g_arena->poll();
+            return done();
+        });
     }
     bool pollUntil(const std::function<bool()>& done)
     {
@@ -143,15 +173,7 @@ TEST_F(ArenaSessionTest, ABadEnvelopeHeaderDropsTheConnection)
 
 TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
 {
-    goOnline();
-    datgen::DatFile dat;
-    dat.counts[0] = 4600;
-    dat.at(0, 100).u16(0, 150);
-    dat.at(0, 101).flag(2).flag(12).flag(13);
-    m_workDir.write("things.dat", datgen::build(dat, {1000}));
-    ASSERT_TRUE(g_things.loadDat("things.dat"));
-    g_arena->poll();
-    ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
 
     arenatwin::Phase countdown;
     countdown.match = 9;
@@ -207,4 +229,152 @@ TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
     EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
     EXPECT_FALSE(g_arena->failedUntilLogout);
     g_map.clean();
+}
+
+// The fight on the first map: W+D go out, the server's snapshot acknowledging them puts the
+// local actor where the server has it, a click in the view fires, and the hit then the result
+// end the match as won, with the world as it was before.
+TEST_F(ArenaSessionTest, AWalkAckedAtTheServersPositionAFireAndAWin)
+{
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+    const AwareRange range = g_map.getAwareRange();
+    arenaLayout() = arenaComputeLayout(Size(640, 512));
+    // The view's geometry (and so the fire point) needs a texture size; no GL context is made.
+    const int maxTexture = g_graphics.getMaxTextureSize();
+    g_graphics.setMaxTextureSize(4096);
+    g_arena->mapView = arenaCreateView();
+
+    arenatwin::Phase fight;
+    fight.match = 9;
+    fight.phase = 2;
+    fight.now = 1000;
+    arenatwin::Player me{1, 7, 3, 1, 1620 * 8192, 1618 * 8192};
+    const arenatwin::Player them{2, 8, 1, 1, 1625 * 8192, 1618 * 8192};
+    arenatwin::Phase countdown = fight;
+    countdown.phase = 1;
+    countdown.countdownEnd = 1000;
+    m_server->push(fgs::arena::mapSelection(9, 0) + fgs::arena::frame(42, arenatwin::phaseBody(countdown)) +
+                   fgs::arena::frame(16, arenatwin::streamResetBody(1, 7)) +
+                   fgs::arena::frame(17, arenatwin::snapshotBody(1, 1000, {me, them})) +
+                   fgs::arena::frame(42, arenatwin::phaseBody(fight)));
+    ASSERT_TRUE(pollUntil([] { return g_arena->phase == 2 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+
+    sent();
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    g_arena->poll();
+    ASSERT_TRUE(waitForLine("58 arena 1 29 "));
+    const std::string move = sent().back();
+    ASSERT_NE(move.find(" move 3 "), std::string::npos) << move;
+    // "move <revision> <sequence> <directions> <server time>"
+    const uint64_t sequence = std::stoull(move.substr(move.find(" move 3 ") + 8));
+    me.x += 4096;
+    me.y -= 4096;
+    me.lastInput = sequence;
+    m_server->push(fgs::arena::frame(17, arenatwin::snapshotBody(2, 1050, {me, them})));
+    ASSERT_TRUE(pollUntil([] { return g_arena->acceptedSnapshots == 2; }));
+    EXPECT_EQ(g_arena->predictor.motion().x, static_cast<int32_t>(me.x));
+    EXPECT_EQ(g_arena->predictor.motion().y, static_cast<int32_t>(me.y));
+    m_window.setKey(87, false);
+    m_window.setKey(68, false);
+
+    InputEvent press = pressAt(arenaLayout().view);
+    g_arena->onMouseEvent(press);
+    bool fired = false;
+    EXPECT_TRUE(nettest::pumpUntil([&] {
+        for(const std::string& line : sent())
+            fired = fired || line.find(" fire 3 ") != std::string::npos;
+        return fired;
+    }));
+
+    arenatwin::Shot hit;
+    hit.event = 1;
+    hit.target = 2;
+    arenatwin::Phase end = fight;
+    end.phase = 3;
+    end.result = 1;
+    m_server->push(fgs::arena::frame(20, arenatwin::sampleBody(hit)) +
+                   fgs::arena::frame(42, arenatwin::phaseBody(end)));
+    ASSERT_TRUE(pollUntil([] { return !g_arena->inMatch || g_arena->failedUntilLogout; }));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->resultReason, "Your ZAZ found its mark.");
+    EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
+    EXPECT_EQ(g_map.getAwareRange(), range);
+    g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
+    g_graphics.setMaxTextureSize(maxTexture);
+    g_map.clean();
+}
+
+// A whole match driven by the scripted arena server: the queue and ready check, the countdown's
+// still moves, W+D walking the actor by the server's rule until the client's pose is where the
+// server has it, a fire and the win, the world back.
+TEST_F(ArenaSessionTest, AScriptedMatchFromTheQueueToAWonFight)
+{
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+    const AwareRange range = g_map.getAwareRange();
+    arenaLayout() = arenaComputeLayout(Size(640, 512));
+    const int maxTexture = g_graphics.getMaxTextureSize();
+    g_graphics.setMaxTextureSize(4096);
+    g_arena->mapView = arenaCreateView();
+    fgs::arena::ArenaMatchServer match(fgs::arena::MatchScript::parse("rate 60\njitter 4\ncountdown 400\n"));
+
+    ASSERT_TRUE(playUntil(match, [&] { return g_arena->offerId == 3; }));
+    EXPECT_TRUE(hasLine("Joined the ZAZ Arena queue. Searching for an opponent..."));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    ASSERT_TRUE(playUntil(match, [] { return g_arena->phase == 2 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->floorRecordsPlaced, 2535u);
+    EXPECT_GT(match.lastInput(), 0u) << "no countdown move";
+
+    const arenatwin::Body start = match.body();
+    m_window.setKey(87, true);
+    m_window.setKey(68, true);
+    ASSERT_TRUE(playUntil(match, [&] { return match.body().x > start.x + 4096 && match.body().y < start.y - 4096; }));
+    m_window.setKey(87, false);
+    m_window.setKey(68, false);
+    ASSERT_TRUE(playUntil(match,
+                          [&] {
+                              return g_arena->predictor.motion().x == match.body().x &&
+                                     g_arena->predictor.motion().y == match.body().y &&
+                                     g_arena->predictor.inputs().size() <= 1;
+                          }))
+        << g_arena->predictor.motion().x << " " << match.body().x;
+
+    g_arena->onMouseEvent(pressAt(arenaLayout().view));
+    ASSERT_TRUE(playUntil(match, [] { return !g_arena->inMatch || g_arena->failedUntilLogout; }));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->resultReason, "Your ZAZ found its mark.");
+    EXPECT_EQ(g_map.getAwareRange(), range);
+    EXPECT_TRUE(match.rejected().empty()) << match.rejected().front();
+    g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
+    g_graphics.setMaxTextureSize(maxTexture);
+    g_map.clean();
+}
+
+// Each rule the scripted server breaks in the fight: the rejected-frame line with its type, and
+// the logout at the server.
+TEST_F(ArenaSessionTest, EachScriptedViolationIsRejectedAndLogsOut)
+{
+    const uint8_t types[] = {16, 22, 43, 45};
+    for(int violation = 1; violation <= 4; ++violation) {
+        SCOPED_TRACE(violation);
+        ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+        fgs::arena::MatchScript script;
+        script.violation = violation;
+        script.countdownMs = 100;
+        fgs::arena::ArenaMatchServer match(script);
+        ASSERT_TRUE(playUntil(match, [&] { return g_arena->offerId == 3; }));
+        test::StdoutCapture log;
+        EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+        ASSERT_TRUE(playUntil(match, [] { return g_arena->failedUntilLogout; }));
+        ASSERT_TRUE(waitForLine("20 logout"));
+        EXPECT_EQ(log.count("ZAZ Arena: rejected arena frame type=" + std::to_string(types[violation - 1]) +
+                            "; credential values omitted."),
+                  1u);
+        EXPECT_TRUE(match.rejected().empty()) << match.rejected().front();
+        endSession();
+        g_arena->poll();
+        g_map.clean();
+    }
 }

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include <tests/game/protocolgamefixture.h>
+#include <tools/net/fakegameserver/arenamatchserver.h>
 #include <tools/net/fakegameserver/bytes.h>
 
 namespace {
@@ -52,3 +53,25 @@ TEST_F(ProtocolGameTest, AnExpectationThatIsNotMetIsAFault)
 }
 
 } // namespace
+
+// The arena script's settings, and the lines it refuses with their numbers.
+TEST(FakeGameServerArenaScript, SettingsAndRefusedLines)
+{
+    const fgs::arena::MatchScript script =
+        fgs::arena::MatchScript::parse("# a fast match\nrate 60\n\njitter 0\nmap 2\nviolation 4\ncountdown 0\n");
+    EXPECT_EQ(script.snapshotHz, 60);
+    EXPECT_EQ(script.jitterMs, 0);
+    EXPECT_EQ(script.mapIndex, 2u);
+    EXPECT_EQ(script.violation, 4);
+    EXPECT_EQ(script.countdownMs, 0);
+    EXPECT_EQ(script.matchId, 9u);
+    for(const char* text :
+        {"rate 19", "rate 61", "map 3", "violation 5", "speed", "rate 30 40", "colour 1", "offer 0", "match 1"}) {
+        try {
+            fgs::arena::MatchScript::parse(std::string("rate 30\n") + text + "\n");
+            ADD_FAILURE() << text;
+        } catch(const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("arena script line 2: ") + text);
+        }
+    }
+}

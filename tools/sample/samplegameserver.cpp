@@ -77,6 +77,14 @@ std::vector<std::string> SampleGameServer::faults() const
     return m_server->faults();
 }
 
+bool SampleGameServer::arenaHelloSeen() const
+{
+    for(const std::string& line : m_server->log())
+        if(line.rfind("58 arena ", 0) == 0 && line.size() >= 6 && line.compare(line.size() - 6, 6, " hello") == 0)
+            return true;
+    return false;
+}
+
 bool SampleGameServer::sessionOver() const
 {
     return m_server->scenarioDone() && m_server->clientClosed();

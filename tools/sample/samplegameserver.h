@@ -30,6 +30,8 @@ public:
     // now and then so its connection's read timeout never runs out; returns one line per step
     // taken, "player at x y z".
     std::vector<std::string> poll();
+    // Whether the client's arena has said Hello (it answers nothing to it).
+    bool arenaHelloSeen() const;
     // True once the client has logged in and gone again.
     bool sessionOver() const;
 

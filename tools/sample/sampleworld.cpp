@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include <tools/arena/content/arenalooks.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/items/itemsgenerator.h>
 #include <tools/mapdata/mapfilegenerator.h>
@@ -20,7 +21,15 @@ constexpr uint8_t kGroundCode = 0;
 constexpr uint8_t kMinimapColorCode = 28;
 constexpr uint8_t kFullGroundCode = 30;
 
-std::string dat()
+// The grass and water sprites come first, then the arena's looks (outfits 128, 130 and 250 and
+// missile 4, which the arena checks before it offers itself).
+struct Appearances
+{
+    std::string dat;
+    std::string spr;
+};
+
+Appearances appearances()
 {
     datgen::DatFile file;
     file.counts[0] = kWaterId;
@@ -29,20 +38,16 @@ std::string dat()
     file.at(0, kGrassId).u16(kGroundCode, 150).u16(kMinimapColorCode, kGrassMinimapColor).flag(kFullGroundCode);
     file.at(0, kWaterId).u16(kGroundCode, 500).u16(kMinimapColorCode, kWaterMinimapColor).flag(kFullGroundCode);
     file.at(0, kWaterId).group().firstSprite = 2;
-    datgen::Layout layout;
-    layout.clientVersion = kClientVersion;
-    return datgen::build(file, layout);
-}
-
-std::string spr()
-{
     tools::SprPlan plan;
     for(const uint8_t* rgb : {kGrass, kWater}) {
         tools::SprSprite sprite;
         sprite.runs = {{0, std::vector<tools::SprPixel>(32 * 32, tools::SprPixel{rgb[0], rgb[1], rgb[2]})}};
         plan.sprites.push_back(sprite);
     }
-    return tools::makeSpr(plan);
+    arenaart::addLooks(file, plan);
+    datgen::Layout layout;
+    layout.clientVersion = kClientVersion;
+    return {datgen::build(file, layout), tools::makeSpr(plan)};
 }
 
 std::string qzb()
@@ -89,7 +94,8 @@ bool write(const std::string& directory)
     const std::filesystem::path dir(directory);
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    return writeFile(dir / "things.dat", dat()) && writeFile(dir / "things.spr", spr()) &&
+    const Appearances things = appearances();
+    return writeFile(dir / "things.dat", things.dat) && writeFile(dir / "things.spr", things.spr) &&
            writeFile(dir / "items.qzb", qzb()) && writeFile(dir / "world.qzbm", qzbm());
 }
 

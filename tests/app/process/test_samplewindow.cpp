@@ -213,6 +213,19 @@ g_window.setTitle("ZorvanexSampleGame")
         "player at " + std::to_string(sampleworld::kCenter) + " " + std::to_string(sampleworld::kCenter - 1) + " 7";
     EXPECT_EQ(moves, std::vector<std::string>{north}) << client.output();
     EXPECT_TRUE(server.faults().empty()) << server.faults().front();
+    // With the sample's looks the asset check passes and the arena says Hello.
+    const auto helloBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while(!server.arenaHelloSeen() && std::chrono::steady_clock::now() < helloBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(server.arenaHelloSeen()) << client.output();
     client.sendSignal(SIGTERM);
     EXPECT_EQ(client.finish(), 0) << client.output();
+    // The sample ships what the arena needs: its styles, ability bar, pictures and looks.
+    const std::string& output = client.output();
+    EXPECT_NE(output.find("ZAZ Arena client ready; arena mode requires server admission (Arena Master)."),
+              std::string::npos)
+        << output;
+    for(const char* fault :
+        {"ZAZ Arena could not be initialised", "the game assets lack the arena outfits", "Unable to load texture"})
+        EXPECT_EQ(output.find(fault), std::string::npos) << fault << "\n" << output;
 }

@@ -11,7 +11,7 @@
 #include <client/objects/thingtype.h>
 #include <client/objects/thingtypemanager.h>
 #include <tests/support/stdoutcapture.h>
-#include <tools/arena/content/arenaart.h>
+#include <tools/arena/content/arenalooks.h>
 #include <tools/arena/twincodec.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/net/fakegameserver/arenarecords.h>
@@ -82,54 +82,17 @@ protected:
     }
 
     // The arena's looks in the appearance and sprite files; change may alter one sprite's box.
-    void writeLooks(const std::function<void(const arenaart::Look&, int, arenaart::Box&)>& change = nullptr)
+    void writeLooks(const arenaart::BoxChange& change = nullptr)
     {
         useVersion860();
         datgen::DatFile file;
         file.counts[0] = 100;
-        file.counts[1] = 250;
-        file.counts[3] = 4;
         tools::SprPlan plan;
-        for(const arenaart::Look& look : arenaart::looks()) {
-            datgen::FrameGroup& group = file.at(look.category == arenaart::kOutfit ? 1 : 3, look.id).group();
-            if(look.displacementX)
-                file.at(1, look.id).point(24, look.displacementX, look.displacementY);
-            group.width = look.width;
-            group.height = look.height;
-            group.realSize = 64;
-            group.layers = look.layers;
-            group.patternX = look.patternsX;
-            group.patternY = look.patternsY;
-            group.phases = look.phases;
-            group.firstSprite = static_cast<uint32_t>(plan.sprites.size() + 1);
-            for(int i = 0; i < look.spriteCount(); ++i) {
-                arenaart::Box box = arenaart::spriteBox(look, i);
-                if(change)
-                    change(look, i, box);
-                plan.sprites.push_back(boxSprite(box));
-            }
-        }
+        arenaart::addLooks(file, plan, change);
         write("things.dat", datgen::build(file, datLayout()));
         write("sprites.spr", tools::makeSpr(plan));
         ASSERT_TRUE(g_things.loadDat("/things.dat"));
         ASSERT_TRUE(g_sprites.loadSpr("/sprites.spr"));
-    }
-    static tools::SprSprite boxSprite(const arenaart::Box& box)
-    {
-        tools::SprSprite sprite;
-        if(box.empty()) {
-            sprite.empty = true;
-            return sprite;
-        }
-        int at = 0;
-        for(int r = box.y; r < box.y + box.h; ++r) {
-            tools::SprRun run;
-            run.transparent = static_cast<uint16_t>(r * 32 + box.x - at);
-            run.colored.assign(box.w, tools::SprPixel{200, 50, 50, 255});
-            sprite.runs.push_back(run);
-            at = r * 32 + box.x + box.w;
-        }
-        return sprite;
     }
 
     // Files of version 860 without the optional blocks; attribute codes 0, 2, 12 and 13 are

@@ -1,5 +1,7 @@
 #include <tools/net/fakegameserver/arenarecords.h>
 
+#include <iterator>
+
 #include <client/arena/arenacontent.h>
 #include <tools/arena/twincodec.h>
 #include <tools/net/fakegameserver/loginrecords.h>
@@ -48,19 +50,24 @@ std::vector<std::vector<uint8_t>> matchPayloads(int violation)
         arenatwin::frame(43, arenatwin::shieldBody(9, 0, 2, 1)),
         arenatwin::frame(42, arenatwin::phaseBody(end)),
     };
-    if(violation > 0) {
-        // One rule each: a reset for the other slot, a state of an older snapshot, a shield
-        // block of another match, a frame type no one knows.
-        const std::vector<uint8_t> broken[] = {
-            arenatwin::frame(16, arenatwin::streamResetBody(2, 7)),
-            arenatwin::frame(22, arenatwin::matchStateBody(7, 1000, {me, them}, {})),
-            arenatwin::frame(43, arenatwin::shieldBody(8, 0, 2, 1)),
-            arenatwin::frame(45, {}),
-        };
-        const size_t which = static_cast<size_t>(violation - 1) % std::size(broken);
-        payloads[9] = broken[which];
-    }
+    if(violation > 0)
+        payloads[9] = brokenPayload(violation, 9, 7);
     return payloads;
+}
+
+std::vector<uint8_t> brokenPayload(int violation, uint64_t matchId, uint64_t otherSeq)
+{
+    const arenatwin::Fighter me{1, 7, 1, 1, 0, 3, 100, 1, 1, 0, 3, {{5, 1}}};
+    const arenatwin::Fighter them{2, 8, 1, 1, 0, 3, 100, 1, 0, 0, 3, {}};
+    // One rule each: a reset for the other slot, a state of another snapshot than the last, a
+    // shield block of another match, a frame type no one knows.
+    const std::vector<uint8_t> broken[] = {
+        arenatwin::frame(16, arenatwin::streamResetBody(2, 7)),
+        arenatwin::frame(22, arenatwin::matchStateBody(otherSeq, 1000, {me, them}, {})),
+        arenatwin::frame(43, arenatwin::shieldBody(matchId - 1, 0, 2, 1)),
+        arenatwin::frame(45, {}),
+    };
+    return broken[static_cast<size_t>(violation - 1) % std::size(broken)];
 }
 
 std::string mapSelection(uint64_t matchId, size_t mapIndex, bool spoilDigest)

@@ -20,4 +20,8 @@ std::string mapSelection(uint64_t matchId, size_t mapIndex, bool spoilDigest = f
 /// index above 0, that payload is replaced by a frame that breaks a rule.
 std::vector<std::vector<uint8_t>> matchPayloads(int violation = 0);
 
+/// A frame of the match that breaks one rule (violation 1 to 4, counted round); otherSeq is a
+/// snapshot sequence other than the last one sent.
+std::vector<uint8_t> brokenPayload(int violation, uint64_t matchId, uint64_t otherSeq);
+
 } // namespace fgs::arena

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <tools/arena/twinmotion.h>
+
+// The arena's server side for one client: the queue, the ready check and a match on a built-in
+// map, answering the client's decoded opcode 58 lines (the fake game server's log) with the
+// records to push. Snapshots go out at the script's rate, each a little early or late, carry
+// the last input they applied, and the local actor moves by the server's motion rule.
+namespace fgs::arena {
+
+struct MatchScript
+{
+    uint64_t offerId = 3;
+    uint64_t matchId = 9;
+    size_t mapIndex = 0;
+    int snapshotHz = 30;   // 20 to 60
+    int jitterMs = 4;      // each snapshot alternately this much early or late
+    int countdownMs = 400; // from the map selection to the fight
+    int32_t speed = 16384; // world units per second
+    // 1 to 4: the first snapshot of the fight is replaced by a frame that breaks one rule.
+    int violation = 0;
+
+    /// One setting a line, "<name> <number>" with the names offer, match, map, rate, jitter,
+    /// countdown, speed and violation; blank lines and lines starting with '#' are skipped.
+    /// Throws std::invalid_argument with the line number on anything else or out of range.
+    static MatchScript parse(const std::string& text);
+};
+
+class ArenaMatchServer
+{
+public:
+    enum class Stage { Idle, Queued, Countdown, Fight, Over };
+
+    explicit ArenaMatchServer(MatchScript script);
+
+    /// Reads the log lines it has not seen yet and advances its clock to nowMs; returns the
+    /// records to send.
+    std::vector<std::string> step(const std::vector<std::string>& log, uint64_t nowMs);
+
+    Stage stage() const { return m_stage; }
+    const arenatwin::Body& body() const { return m_body; }
+    uint64_t lastInput() const { return m_lastInput; }
+    /// The decoded lines of client frames the twin rejected.
+    const std::vector<std::string>& rejected() const { return m_rejected; }
+
+private:
+    void onFrame(const std::vector<std::string>& words, std::vector<std::string>& out);
+    void startMatch(std::vector<std::string>& out);
+    void endMatch(uint8_t result, std::vector<std::string>& out);
+    void advance(uint64_t nowMs, std::vector<std::string>& out);
+    std::string snapshot();
+    uint64_t serverNow() const { return 1000 + m_now - m_startMs; }
+
+    MatchScript m_script;
+    arenatwin::Grid m_grid;
+    Stage m_stage = Stage::Idle;
+    size_t m_seen = 0;
+    bool m_started = false;
+    uint64_t m_startMs = 0;
+    uint64_t m_now = 0;
+    uint64_t m_fightAtMs = 0;
+    uint64_t m_nextSnapshotMs = 0;
+    uint64_t m_snapshotSeq = 0;
+    uint64_t m_movedUntilMs = 0;
+    uint8_t m_keys = 0;
+    uint64_t m_lastInput = 0;
+    arenatwin::Body m_body;
+    arenatwin::Body m_opponent;
+    std::vector<std::string> m_rejected;
+};
+
+} // namespace fgs::arena
