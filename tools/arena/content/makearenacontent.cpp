@@ -3,6 +3,8 @@
 // appearances. Usage: make_arena_content OUTPUT.cpp
 #include "arenaart.h"
 
+#include <client/arena/arenawallgrid.h>
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -39,33 +41,11 @@ constexpr uint16_t kWallItem = 4570;
 constexpr uint16_t kDecorItem = 4580;
 constexpr uint16_t kServerIdOffset = 2000;
 
-// The first map's walls: rows and the column runs walled on them (the client's default grid).
+// The first map's walls are the client's default grid.
 std::vector<uint8_t> crucibleCells()
 {
-    struct WallRows
-    {
-        std::vector<int> rows;
-        std::vector<std::pair<int, int>> columns;
-    };
-    const WallRows table[] = {
-        {{0, 26}, {{0, 30}}},
-        {{1, 25}, {{0, 2}, {8, 8}, {22, 22}, {28, 30}}},
-        {{2, 6, 20, 24}, {{0, 1}, {29, 30}}},
-        {{3, 4, 9, 17, 22, 23}, {{0, 0}, {30, 30}}},
-        {{5, 21}, {{0, 0}, {9, 11}, {19, 21}, {30, 30}}},
-        {{7, 19}, {{0, 0}, {4, 5}, {14, 16}, {25, 26}, {30, 30}}},
-        {{8, 18}, {{0, 0}, {4, 4}, {26, 26}, {30, 30}}},
-        {{10, 16}, {{0, 0}, {12, 13}, {17, 18}, {30, 30}}},
-        {{11, 15}, {{0, 0}, {12, 12}, {18, 18}, {30, 30}}},
-        {{12, 13, 14}, {{0, 0}, {6, 6}, {24, 24}, {30, 30}}},
-    };
-    std::vector<uint8_t> cells(31 * 27, 0);
-    for(const WallRows& entry : table)
-        for(int row : entry.rows)
-            for(auto [first, last] : entry.columns)
-                for(int column = first; column <= last; ++column)
-                    cells[row * 31 + column] = 1;
-    return cells;
+    const ArenaWallGrid& grid = arenaDefaultWallGrid();
+    return std::vector<uint8_t>(grid.cells, grid.cells + grid.width * grid.height);
 }
 
 // A walled border, then interior walls picked by a fixed sequence until the count is reached;
