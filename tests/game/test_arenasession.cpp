@@ -7,6 +7,7 @@
 #include <tests/support/stdoutcapture.h>
 #include <tests/support/stubwindow.h>
 #include <client/map/map.h>
+#include <framework/core/eventdispatcher.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/graphics/graphics.h>
 #include <framework/platform/win32window.h>
@@ -16,10 +17,13 @@
 #include <tools/net/fakegameserver/arenamatchserver.h>
 #include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/net/fakegameserver/loginrecords.h>
+#include <tools/net/fakegameserver/worldrecords.h>
 
 namespace rec = fgs::records;
 
 namespace {
+
+constexpr uint32_t kPlayerId = 0x10000001;
 
 // The arena's queue and ready check against the fake game server over TLS 1.3: what the
 // client sends arrives as the server's decoded lines, what the server sends reaches the arena
@@ -37,31 +41,55 @@ protected:
     void TearDown() override
     {
         delete std::exchange(g_arena, nullptr);
+        // The creatures taken off the map run their disappearance while the game is still there.
+        g_map.clean();
+        g_dispatcher.poll();
         g_app.setWindow(&g_window);
         ProtocolGameTest::TearDown();
     }
 
     void goOnline()
     {
-        loginTo(session(1000, {35}));
-        m_server->push(rec::pairing() + rec::pendingGame());
+        m_config = session(1000, {35});
+        m_known.clear();
+        loginTo(m_config);
+        m_server->push(rec::pairing() + rec::loginAnswer(m_config, {kPlayerId}) + rec::pendingGame());
         ASSERT_TRUE(waitForLine("15 enterGame"));
         m_server->push(rec::pvpSituations(1) + rec::enterGame());
         ASSERT_TRUE(nettest::pumpUntil([] { return g_game.isOnline(); }));
         sent();
     }
-    // Online with the item types the first map lays (ground 100, wall 101, up to 4600).
+    // Online with the item types the first map lays (ground 100, wall 101, up to 4600), in the
+    // world around the local player.
     void goOnlineWithItems()
     {
         goOnline();
         datgen::DatFile dat;
         dat.counts[0] = 4600;
+        dat.counts[1] = 128; // the creatures' outfit
         dat.at(0, 100).u16(0, 150);
         dat.at(0, 101).flag(2).flag(12).flag(13);
         m_workDir.write("things.dat", datgen::build(dat, {1000}));
         ASSERT_TRUE(g_things.loadDat("things.dat"));
+        describeWorld();
         g_arena->poll();
         ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
+    }
+    // The world around the local player: grounds under the whole view, the player in the middle.
+    void describeWorld()
+    {
+        fgs::WorldModel world;
+        const rec::ViewRange range;
+        for(int x = kCentre.x - range.left; x <= kCentre.x + range.right; ++x)
+            for(int y = kCentre.y - range.top; y <= kCentre.y + range.bottom; ++y)
+                world.addItem({x, y, 7}, fgs::WorldItem(100));
+        fgs::WorldCreature hero;
+        hero.id = kPlayerId;
+        hero.kind = 0;
+        hero.name = "Hero";
+        world.addCreature(kCentre, hero);
+        m_server->push(rec::mapDescription(m_config, world, kCentre, range, m_known));
+        ASSERT_TRUE(nettest::pumpUntil([] { return g_map.getCreatureById(kPlayerId) != nullptr; }));
     }
     // Pumps the scripted arena server and the client until done.
     bool playUntil(fgs::arena::ArenaMatchServer& match, const std::function<bool()>& done)
@@ -110,6 +138,9 @@ protected:
         void setKey(int key, bool down) { m_keysState[static_cast<Fw::Key>(key)] = down; }
     };
     KeysWindow m_window;
+    fgs::SessionConfig m_config;
+    fgs::KnownCreatures m_known;
+    static constexpr fgs::WorldPosition kCentre{1000, 1000, 7};
 };
 
 } // namespace
@@ -377,4 +408,51 @@ TEST_F(ArenaSessionTest, EachScriptedViolationIsRejectedAndLogsOut)
         g_arena->poll();
         g_map.clean();
     }
+}
+
+// The two players' creatures the scripted server described in the world leave every tile when
+// the match is entered, and come back to the tiles the world had them on once it is over.
+TEST_F(ArenaSessionTest, TheMatchTakesBothCreaturesOffTheMapAndTheResultPutsThemBack)
+{
+    ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
+    fgs::arena::ArenaMatchServer match(fgs::arena::MatchScript::parse("countdown 10000\n"), m_config);
+    const auto tilesHolding = [](const CreaturePtr& creature) {
+        std::vector<Position> positions;
+        for(const TilePtr& tile : g_map.getTiles())
+            if(tile->getThingStackPos(creature) >= 0)
+                positions.push_back(tile->getPosition());
+        return positions;
+    };
+    ASSERT_TRUE(playUntil(
+        match, [] { return g_arena->offerId == 3 && g_map.getCreatureById(100) && g_map.getCreatureById(200); }));
+    const CreaturePtr creatures[] = {g_map.getCreatureById(100), g_map.getCreatureById(200)};
+    std::vector<Position> homes;
+    for(size_t i = 0; i < 2; ++i) {
+        const fgs::WorldPosition& at = match.script().creatureAt[i];
+        homes.emplace_back(at.x, at.y, at.z);
+        EXPECT_EQ(tilesHolding(creatures[i]), std::vector<Position>{homes[i]});
+        EXPECT_EQ(match.world().tile(at).back().creatureId, creatures[i]->getId());
+    }
+
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    ASSERT_TRUE(playUntil(match, [] { return g_arena->phase == 1 || g_arena->failedUntilLogout; }));
+    ASSERT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->floorRecordsPlaced, 2535u);
+    for(const CreaturePtr& creature : creatures)
+        EXPECT_TRUE(tilesHolding(creature).empty()) << creature->getId();
+    EXPECT_EQ(tilesHolding(g_game.getLocalPlayer()), std::vector<Position>{Position(1000, 1000, 7)});
+
+    InputEvent escape;
+    escape.type = Fw::KeyPress;
+    escape.keyCode = Fw::KeyEscape;
+    EXPECT_TRUE(g_arena->onInputEvent(escape));
+    EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
+    ASSERT_TRUE(playUntil(match, [] { return !g_arena->inMatch || g_arena->failedUntilLogout; }));
+    EXPECT_FALSE(g_arena->failedUntilLogout);
+    EXPECT_EQ(g_arena->resultReason, "You forfeited the match.");
+    for(size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(tilesHolding(creatures[i]), std::vector<Position>{homes[i]}) << creatures[i]->getId();
+    EXPECT_EQ(g_map.getCreatureById(100), creatures[0]);
+    EXPECT_TRUE(match.rejected().empty()) << match.rejected().front();
+    g_map.clean();
 }

@@ -5,11 +5,13 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <client/arena/arenacontent.h>
 #include <tools/arena/twincodec.h>
 #include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/net/fakegameserver/loginrecords.h>
+#include <tools/net/fakegameserver/worldrecords.h>
 
 namespace fgs::arena {
 
@@ -81,8 +83,8 @@ MatchScript MatchScript::parse(const std::string& text)
     return script;
 }
 
-ArenaMatchServer::ArenaMatchServer(MatchScript script)
-    : m_script(script), m_grid(arenatwin::defaultGrid()), m_body(tileCentre(1620, 1618)),
+ArenaMatchServer::ArenaMatchServer(MatchScript script, SessionConfig config)
+    : m_script(script), m_config(std::move(config)), m_grid(arenatwin::defaultGrid()), m_body(tileCentre(1620, 1618)),
       m_opponent(tileCentre(1625, 1618))
 {
     m_script.snapshotHz = std::clamp(m_script.snapshotHz, 20, 60);
@@ -114,6 +116,7 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
     const std::string& kind = words[0];
     if(kind == "hello" && m_stage == Stage::Idle) {
         m_stage = Stage::Queued;
+        describeCreatures(out);
         out.push_back(frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue.")));
         out.push_back(
             frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
@@ -139,6 +142,25 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
         hit.target = 2;
         out.push_back(frame(20, arenatwin::sampleBody(hit)));
         endMatch(1, out);
+    }
+}
+
+void ArenaMatchServer::describeCreatures(std::vector<std::string>& out)
+{
+    const arenatwin::Phase ids;
+    const std::pair<uint32_t, const char*> creatures[] = {{ids.creatureA, "Aria"}, {ids.creatureB, "Brom"}};
+    for(size_t i = 0; i < 2; ++i) {
+        if(m_world.creature(creatures[i].first))
+            continue;
+        WorldCreature creature;
+        creature.id = creatures[i].first;
+        creature.kind = 0;
+        creature.name = creatures[i].second;
+        const WorldPosition& at = m_script.creatureAt[i];
+        m_world.addCreature(at, creature);
+        // 255: on top of what the client's tile holds, by the creature's own stack order.
+        out.push_back(
+            records::tileAddThing(m_config, at, 255, records::creatureDescription(m_config, creature, m_known)));
     }
 }
 

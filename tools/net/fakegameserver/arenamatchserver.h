@@ -5,11 +5,15 @@
 #include <vector>
 
 #include <tools/arena/twinmotion.h>
+#include <tools/net/fakegameserver/sessionconfig.h>
+#include <tools/net/fakegameserver/worldmodel.h>
 
 // The arena's server side for one client: the queue, the ready check and a match on a built-in
 // map, answering the client's decoded opcode 58 lines (the fake game server's log) with the
 // records to push. Snapshots go out at the script's rate, each a little early or late, carry
 // the last input they applied, and the local actor moves by the server's motion rule.
+// Before the match it describes the two players' creatures in the world (on Hello), so the
+// client has them to take off the map and to put back.
 namespace fgs::arena {
 
 struct MatchScript
@@ -23,6 +27,9 @@ struct MatchScript
     int32_t speed = 16384; // world units per second
     // 1 to 4: the first snapshot of the fight is replaced by a frame that breaks one rule.
     int violation = 0;
+    // Where the two players' creatures (the match's 100 and 200) stand in the world; the
+    // client's world around them is described by someone else.
+    WorldPosition creatureAt[2] = {{1001, 1000, 7}, {1003, 1001, 7}};
 
     /// One setting a line, "<name> <number>" with the names offer, match, map, rate, jitter,
     /// countdown, speed and violation; blank lines and lines starting with '#' are skipped.
@@ -35,20 +42,25 @@ class ArenaMatchServer
 public:
     enum class Stage { Idle, Queued, Countdown, Fight, Over };
 
-    explicit ArenaMatchServer(MatchScript script);
+    /// The creatures go out in the wire form of that session.
+    explicit ArenaMatchServer(MatchScript script, SessionConfig config = {});
 
     /// Reads the log lines it has not seen yet and advances its clock to nowMs; returns the
     /// records to send.
     std::vector<std::string> step(const std::vector<std::string>& log, uint64_t nowMs);
 
     Stage stage() const { return m_stage; }
+    const MatchScript& script() const { return m_script; }
     const arenatwin::Body& body() const { return m_body; }
     uint64_t lastInput() const { return m_lastInput; }
     /// The decoded lines of client frames the twin rejected.
     const std::vector<std::string>& rejected() const { return m_rejected; }
+    /// The world with the two creatures where the server described them (on Hello).
+    const WorldModel& world() const { return m_world; }
 
 private:
     void onFrame(const std::vector<std::string>& words, std::vector<std::string>& out);
+    void describeCreatures(std::vector<std::string>& out);
     void startMatch(std::vector<std::string>& out);
     void endMatch(uint8_t result, std::vector<std::string>& out);
     void advance(uint64_t nowMs, std::vector<std::string>& out);
@@ -56,6 +68,9 @@ private:
     uint64_t serverNow() const { return 1000 + m_now - m_startMs; }
 
     MatchScript m_script;
+    SessionConfig m_config;
+    WorldModel m_world;
+    KnownCreatures m_known;
     arenatwin::Grid m_grid;
     Stage m_stage = Stage::Idle;
     size_t m_seen = 0;

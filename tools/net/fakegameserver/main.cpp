@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     options.certFile = argv[1];
     options.keyFile = argv[2];
     std::unique_ptr<fgs::arena::ArenaMatchServer> arena;
+    std::optional<fgs::arena::MatchScript> script;
     try {
         options.scenario = fgs::Scenario::load(argv[3]);
         int i = 4;
@@ -33,11 +35,13 @@ int main(int argc, char** argv)
             text << file.rdbuf();
             if(!file)
                 throw std::invalid_argument(std::string("cannot read ") + argv[i + 1]);
-            arena = std::make_unique<fgs::arena::ArenaMatchServer>(fgs::arena::MatchScript::parse(text.str()));
+            script = fgs::arena::MatchScript::parse(text.str());
             i += 2;
         }
         for(; i < argc; ++i)
             options.session.features.insert(std::stoi(argv[i]));
+        if(script)
+            arena = std::make_unique<fgs::arena::ArenaMatchServer>(*script, options.session);
     } catch(const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 2;
