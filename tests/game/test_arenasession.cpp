@@ -40,6 +40,10 @@ protected:
     }
     void TearDown() override
     {
+        if(m_viewOpen) {
+            g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
+            g_graphics.setMaxTextureSize(m_maxTexture);
+        }
         delete std::exchange(g_arena, nullptr);
         // The creatures taken off the map run their disappearance while the game is still there.
         g_map.clean();
@@ -117,6 +121,23 @@ protected:
                 return true;
         return false;
     }
+    // The match view at the 640 x 512 layout, taken away again by TearDown. Its geometry (and so
+    // the fire point) needs a texture size; no GL context is made.
+    void openMatchView()
+    {
+        arenaLayout() = arenaComputeLayout(Size(640, 512));
+        m_maxTexture = g_graphics.getMaxTextureSize();
+        g_graphics.setMaxTextureSize(4096);
+        g_arena->mapView = arenaCreateView();
+        m_viewOpen = true;
+    }
+    static InputEvent escapeKey()
+    {
+        InputEvent event;
+        event.type = Fw::KeyPress;
+        event.keyCode = Fw::KeyEscape;
+        return event;
+    }
     static InputEvent pressAt(const Rect& rect)
     {
         InputEvent event;
@@ -138,6 +159,8 @@ protected:
         void setKey(int key, bool down) { m_keysState[static_cast<Fw::Key>(key)] = down; }
     };
     KeysWindow m_window;
+    bool m_viewOpen = false;
+    int m_maxTexture = 0;
     fgs::SessionConfig m_config;
     fgs::KnownCreatures m_known;
     static constexpr fgs::WorldPosition kCentre{1000, 1000, 7};
@@ -243,10 +266,7 @@ TEST_F(ArenaSessionTest, AMatchOnTheFirstMapCountdownFightAndForfeit)
     m_window.setKey(87, false);
     m_window.setKey(68, false);
 
-    InputEvent escape;
-    escape.type = Fw::KeyPress;
-    escape.keyCode = Fw::KeyEscape;
-    EXPECT_TRUE(g_arena->onInputEvent(escape));
+    EXPECT_TRUE(g_arena->onInputEvent(escapeKey()));
     EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
     EXPECT_FALSE(g_arena->forfeitDialogOpen);
     ASSERT_TRUE(waitForLine("58 arena 1 12 080001220900000000000000 leave 9"));
@@ -269,11 +289,7 @@ TEST_F(ArenaSessionTest, AWalkAckedAtTheServersPositionAFireAndAWin)
 {
     ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
     const AwareRange range = g_map.getAwareRange();
-    arenaLayout() = arenaComputeLayout(Size(640, 512));
-    // The view's geometry (and so the fire point) needs a texture size; no GL context is made.
-    const int maxTexture = g_graphics.getMaxTextureSize();
-    g_graphics.setMaxTextureSize(4096);
-    g_arena->mapView = arenaCreateView();
+    openMatchView();
 
     arenatwin::Phase fight;
     fight.match = 9;
@@ -332,8 +348,6 @@ TEST_F(ArenaSessionTest, AWalkAckedAtTheServersPositionAFireAndAWin)
     EXPECT_EQ(g_arena->resultReason, "Your ZAZ found its mark.");
     EXPECT_FALSE(g_game.getFeature(ArenaClient::kArenaFloorFeature));
     EXPECT_EQ(g_map.getAwareRange(), range);
-    g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
-    g_graphics.setMaxTextureSize(maxTexture);
     g_map.clean();
 }
 
@@ -344,10 +358,7 @@ TEST_F(ArenaSessionTest, AScriptedMatchFromTheQueueToAWonFight)
 {
     ASSERT_NO_FATAL_FAILURE(goOnlineWithItems());
     const AwareRange range = g_map.getAwareRange();
-    arenaLayout() = arenaComputeLayout(Size(640, 512));
-    const int maxTexture = g_graphics.getMaxTextureSize();
-    g_graphics.setMaxTextureSize(4096);
-    g_arena->mapView = arenaCreateView();
+    openMatchView();
     fgs::arena::ArenaMatchServer match(fgs::arena::MatchScript::parse("rate 60\njitter 4\ncountdown 400\n"));
 
     ASSERT_TRUE(playUntil(match, [&] { return g_arena->offerId == 3; }));
@@ -378,8 +389,6 @@ TEST_F(ArenaSessionTest, AScriptedMatchFromTheQueueToAWonFight)
     EXPECT_EQ(g_arena->resultReason, "Your ZAZ found its mark.");
     EXPECT_EQ(g_map.getAwareRange(), range);
     EXPECT_TRUE(match.rejected().empty()) << match.rejected().front();
-    g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
-    g_graphics.setMaxTextureSize(maxTexture);
     g_map.clean();
 }
 
@@ -442,10 +451,7 @@ TEST_F(ArenaSessionTest, TheMatchTakesBothCreaturesOffTheMapAndTheResultPutsThem
         EXPECT_TRUE(tilesHolding(creature).empty()) << creature->getId();
     EXPECT_EQ(tilesHolding(g_game.getLocalPlayer()), std::vector<Position>{Position(1000, 1000, 7)});
 
-    InputEvent escape;
-    escape.type = Fw::KeyPress;
-    escape.keyCode = Fw::KeyEscape;
-    EXPECT_TRUE(g_arena->onInputEvent(escape));
+    EXPECT_TRUE(g_arena->onInputEvent(escapeKey()));
     EXPECT_TRUE(g_arena->onInputEvent(pressAt(arenaDialogButtonRect(0))));
     ASSERT_TRUE(playUntil(match, [] { return !g_arena->inMatch || g_arena->failedUntilLogout; }));
     EXPECT_FALSE(g_arena->failedUntilLogout);

@@ -23,6 +23,8 @@
 #include <framework/ui/uiluafunctions.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uiwidget.h>
+#include <tests/arena/client/arenaappearances.h>
+#include <tests/arena/client/arenauirecorder.h>
 #include <tests/arena/client/arenawindow.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/luarunner.h>
@@ -62,14 +64,7 @@ protected:
         write("styles.qzui", "Panel < UIWidget\n");
         ASSERT_TRUE(g_ui.importStyle("/styles"));
         writeAbilityBar(4, true);
-        test::runLua(R"(
-            calls = {}
-            ArenaUi = {
-                setArena = function(on) table.insert(calls, 'setArena ' .. tostring(on)) end,
-                restorePresentation = function() table.insert(calls, 'restorePresentation') end,
-                showError = function(text) table.insert(calls, 'showError ' .. text) end,
-            }
-        )");
+        arenaui::installRecorder();
         arenaSetTextObserver([this](const std::string& text, const Rect& rect, const Color& color) {
             m_texts.push_back({text, rect, color});
         });
@@ -154,16 +149,8 @@ protected:
         registerCreatureLuaFunctions();
         registerLocalPlayerLuaFunctions();
         g_things.init();
-        datgen::DatFile file;
-        file.counts[0] = 100;
-        file.counts[1] = 250;
-        file.counts[2] = 6;
-        file.counts[3] = 4;
-        file.at(2, 6).group().phases = 4;
-        file.at(3, 4).group().patternX = 3;
-        file.at(3, 4).group().patternY = 3;
-        datgen::Layout layout;
-        layout.clientVersion = 860;
+        datgen::DatFile file = arenaappearances::file(250);
+        const datgen::Layout layout = arenaappearances::layout();
         g_game.setClientVersion(layout.clientVersion);
         if(actorSprite) {
             datgen::FrameGroup& outfit = file.at(1, ArenaClient::kActorLookType).group();

@@ -15,6 +15,8 @@
 #include <framework/ui/uiluafunctions.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uiwidget.h>
+#include <tests/arena/client/arenaappearances.h>
+#include <tests/arena/client/arenauirecorder.h>
 #include <tests/arena/client/arenawindow.h>
 #include <tests/game/sessionfixture.h>
 #include <tests/support/dispatcherpump.h>
@@ -41,14 +43,7 @@ protected:
         registerUiLuaFunctions();
         g_ui.init();
         g_app.setWindow(&m_window);
-        test::runLua(R"(
-            calls = {}
-            ArenaUi = {
-                setArena = function(on) table.insert(calls, 'setArena ' .. tostring(on)) end,
-                restorePresentation = function() table.insert(calls, 'restorePresentation') end,
-                showError = function(text) table.insert(calls, 'showError ' .. text) end,
-            }
-        )");
+        arenaui::installRecorder();
         g_game.processGameStart();
         m_clock = std::make_unique<ManualClock>(0);
         sent();
@@ -77,29 +72,16 @@ protected:
 
     bool loadAppearances(uint16_t creatures)
     {
-        datgen::DatFile file;
-        file.counts[0] = kItem;
-        file.counts[1] = creatures;
-        file.counts[2] = 6;
-        file.counts[3] = 4;
+        datgen::DatFile file = arenaappearances::file(creatures);
         file.at(0, kItem);
-        file.at(2, 6).group().phases = 4;
-        file.at(3, 4).group().patternX = 3;
-        file.at(3, 4).group().patternY = 3;
-        datgen::Layout layout;
-        layout.clientVersion = 860;
+        const datgen::Layout layout = arenaappearances::layout();
         m_workDir.write("things.dat", datgen::build(file, layout));
         g_game.setClientVersion(layout.clientVersion);
         return g_things.loadDat("things.dat");
     }
 
     // The texts ArenaUi received, and forgets them.
-    static std::string scriptCalls()
-    {
-        const std::string shown = test::evalLua("table.concat(calls, '|')");
-        test::runLua("calls = {}");
-        return shown;
-    }
+    static std::string scriptCalls() { return arenaui::takeCalls(); }
 
     // The client messages the peer read since the last call.
     std::vector<std::string> sentNames() { return sent(); }

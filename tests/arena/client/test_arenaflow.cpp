@@ -653,7 +653,8 @@ TEST_F(ArenaFlowTest, FacingIndexes)
     for(const Case& c : cases) {
         ArenaClient& arena = startArena();
         runMatch();
-        frame(17, arenatwin::snapshotBody(++m_seq, 1000 + m_seq, {arenatwin::Player{1, 7, 1, 0}}));
+        ++m_seq;
+        frame(17, arenatwin::snapshotBody(m_seq, 1000 + m_seq, {arenatwin::Player{1, 7, 1, 0}}));
         for(int key : c.keys)
             m_window.setKey(key, true);
         arena.poll();

@@ -202,7 +202,7 @@ TEST_F(ArenaOverheadTest, AThrowInTheMapViewIsReportedWithItsStage)
     EXPECT_EQ(log.count("Arena native rendering failed at stage=native-map-view; credential details omitted."), 1u)
         << log.text();
     EXPECT_TRUE(m_arena->failedUntilLogout);
-    EXPECT_EQ(test::evalLua("table.concat(calls, '|')"),
+    EXPECT_EQ(arenaui::calls(),
               "setArena false|showError The arena view failed and you were logged out safely. Your character "
               "returns to where the match started. Please log in again.");
     MapView::setOverheadLayer(&ArenaClient::drawOverheadLayer);
