@@ -199,7 +199,10 @@ PlatformWindow& ArenaClient::window()
 
 std::string arenaCountText(uint32_t n)
 {
-    return "x" + std::to_string(n);
+    // Appended rather than "x" + text, which GCC 12 wrongly warns about (-Wrestrict).
+    std::string text = "x";
+    text += std::to_string(n);
+    return text;
 }
 
 std::string arenaSecondsText(uint64_t ms)

@@ -131,8 +131,7 @@ void ArenaClient::applyOffer(const ArenaNet::Offer& offer, uint64_t now)
 {
     if(offer.offerId <= highestOfferId || (offerId != 0 && offer.offerId < offerId))
         return;
-    const uint64_t deadline =
-        offer.serverDeadlineMs == offer.serverNowMs ? now : now + (offer.serverDeadlineMs - offer.serverNowMs);
+    const uint64_t deadline = now + (offer.serverDeadlineMs - offer.serverNowMs);
     bool wasConfirmed = false;
     if(offerId != 0 && offer.offerId == offerId) {
         offerDeadlineMs = std::min(offerDeadlineMs, deadline);

@@ -99,7 +99,7 @@ int ArenaClient::drawPlayerCard(const Rect& rect, uint32_t slot, bool isLocal, b
     }
 
     const uint32_t n = player ? std::min<uint32_t>(player->hp, 1000000) : 0;
-    const std::string countText = "x" + std::to_string(n);
+    const std::string countText = arenaCountText(n);
     int pipWidth = m.pipStep;
     if(hasHearts(player)) {
         pipWidth = static_cast<int>(n) <= m.pipLimit ? static_cast<int>(n) * m.pipStep
