@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <framework/core/graphicalapplication.h>
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 #include <tests/app/testwindow.h>
 
 // One turn of the frame loop on a headless GL context with an unlimited frame rate: the loop's

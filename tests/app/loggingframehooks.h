@@ -1,7 +1,7 @@
 #pragma once
 
 #include <framework/core/framehooks.h>
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 
 // A frame mode that writes each hook it sees into the shared call log; it consumes nothing and
 // owns frames only when the test says so.
@@ -10,21 +10,21 @@ class LoggingFrameHooks : public FrameHooks
 public:
     void onFocusChange(bool focused) override
     {
-        PlaceholderLog::record(std::string("arena.onFocusChange ") + (focused ? "1" : "0"));
+        CallLog::record(std::string("arena.onFocusChange ") + (focused ? "1" : "0"));
     }
     bool onInputEvent(const InputEvent&) override
     {
-        PlaceholderLog::record("arena.onInputEvent");
+        CallLog::record("arena.onInputEvent");
         return false;
     }
     bool onWindowClose() override
     {
-        PlaceholderLog::record("arena.onWindowClose");
+        CallLog::record("arena.onWindowClose");
         return false;
     }
     bool ownsFrame() override { return m_ownsFrame; }
-    void poll() override { PlaceholderLog::record("arena.poll"); }
-    void render() override { PlaceholderLog::record("arena.render"); }
+    void poll() override { CallLog::record("arena.poll"); }
+    void render() override { CallLog::record("arena.render"); }
 
     void setOwnsFrame(bool owns) { m_ownsFrame = owns; }
 

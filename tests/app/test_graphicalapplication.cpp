@@ -12,7 +12,7 @@
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particlemanager.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uiwidget.h>
 #include <framework/stdext/cast.h>
@@ -53,7 +53,7 @@ Pixel rgba(const Color& color)
 // the root's black, the foreground pane a red square on the blue and a green one on the black.
 void drawPanes(Fw::DrawPane pane)
 {
-    PlaceholderLog::record("widget.draw " + std::to_string(static_cast<int>(pane)));
+    CallLog::record("widget.draw " + std::to_string(static_cast<int>(pane)));
     if(pane & Fw::BackgroundPane) {
         g_painter->setColor(Color::blue);
         g_painter->drawFilledRect(Rect(0, 0, 800, 300));
@@ -86,7 +86,7 @@ public:
     void drawSelf(Fw::DrawPane pane) override { drawPanes(pane); }
 };
 
-// The whole life of the application against the placeholders and real graphics: start, the
+// The whole life of the application against a test window, logging frame hooks and real graphics: start, the
 // first polls, the four ways of drawing a frame, a window close that the scripts accept, and
 // the stop. The cached foreground laid over the background shows the same pixels as both
 // panes drawn at once.
@@ -98,7 +98,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     g_graphics.featureSwitches().cacheBackbuffer = true;
     std::vector<std::vector<Pixel>> frames;
     window.setOnSwap([&frames] { frames.push_back(probeFrame()); });
-    PlaceholderLog::setRecording(true);
+    CallLog::setRecording(true);
 
     std::vector<std::string> args{"test_app"};
     struct sigaction before = {};
@@ -109,7 +109,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
     EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
-    EXPECT_EQ(PlaceholderLog::take(), (Calls{"window.init", "window.hide"}));
+    EXPECT_EQ(CallLog::take(), (Calls{"window.init", "window.hide"}));
     // The manager sizes the root to g_window, which this test does not use.
     g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
     g_lua.registerClass<PaneWidget, UIWidget>();
@@ -129,7 +129,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_EQ(g_app.getPresentationMode(), "limit");
 
     // Scripts note their events in the same log.
-    g_lua.bindGlobalFunction("note", [](const std::string& text) { PlaceholderLog::record("lua " + text); });
+    g_lua.bindGlobalFunction("note", [](const std::string& text) { CallLog::record("lua " + text); });
     g_lua.loadBuffer(R"(
         function g_app.onRun() note("onRun") end
         function g_app.onClose() note("onClose " .. tostring(g_app.isOnInputEvent())) end
@@ -202,7 +202,7 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
          "lua onClose true", "lua onExit", "arena.poll"},
         kPresent,
     });
-    EXPECT_EQ(PlaceholderLog::take(), expected);
+    EXPECT_EQ(CallLog::take(), expected);
 
     // Frames 1 to 3 drew the panes: into the cache, from the cache, and both at once.
     ASSERT_GE(frames.size(), 3u);
@@ -224,6 +224,6 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_TRUE(g_particles.getEffectsTypes().empty());
     EXPECT_FALSE(g_graphics.isInitialized());
     EXPECT_EQ(g_painter, nullptr);
-    EXPECT_EQ(PlaceholderLog::take(), concat({{"window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
-    PlaceholderLog::setRecording(false);
+    EXPECT_EQ(CallLog::take(), concat({{"window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
+    CallLog::setRecording(false);
 }

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 #include <tests/support/stubwindow.h>
 #include <tests/support/glcontext.h>
 
 // A window without a system behind it for the application's tests: its GL context is a
-// headless one of the window's size, it notes its calls in the placeholder log and runs one
+// headless one of the window's size, it notes its calls in the call log and runs one
 // queued action in each poll, where the action may fire the callbacks as system messages would.
 class TestWindow : public StubWindow
 {
@@ -49,27 +49,27 @@ public:
 
     void init() override
     {
-        PlaceholderLog::record("window.init");
+        CallLog::record("window.init");
         m_context = std::make_unique<test::GlContext>(m_size.width(), m_size.height());
     }
     void terminate() override
     {
-        PlaceholderLog::record("window.terminate");
+        CallLog::record("window.terminate");
         m_context.reset();
     }
     void show() override
     {
-        PlaceholderLog::record("window.show");
+        CallLog::record("window.show");
         m_visible = true;
     }
     void hide() override
     {
-        PlaceholderLog::record("window.hide");
+        CallLog::record("window.hide");
         m_visible = false;
     }
     void poll() override
     {
-        PlaceholderLog::record("window.poll");
+        CallLog::record("window.poll");
         if(m_pollActions.empty())
             return;
         const PollAction action = m_pollActions.front();
@@ -78,7 +78,7 @@ public:
     }
     void swapBuffers() override
     {
-        PlaceholderLog::record("window.swapBuffers");
+        CallLog::record("window.swapBuffers");
         if(m_onSwap)
             m_onSwap();
     }

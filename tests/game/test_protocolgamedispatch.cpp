@@ -1,6 +1,6 @@
 #include <client/arena/arenaclient.h>
 #include <client/objects/localplayer.h>
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 #include <tools/net/fakegameserver/bytes.h>
 #include <tests/game/protocolgamefixture.h>
 

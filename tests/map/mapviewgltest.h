@@ -19,7 +19,7 @@
 #include <client/objects/thingtypemanager.h>
 #include <framework/graphics/fontmanager.h>
 #include <framework/lua/luainterface.h>
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
 #include <tests/objects/gl/generatedappearances.h>
@@ -71,8 +71,8 @@ protected:
         g_map.init();
         g_graphics.setMaxTextureSize(4096);
         abilityState().reset();
-        PlaceholderLog::setRecording(true);
-        PlaceholderLog::take();
+        CallLog::setRecording(true);
+        CallLog::take();
     }
     void TearDown() override
     {
@@ -81,8 +81,8 @@ protected:
             g_game.processGameEnd();
         abilityState().reset();
         MapView::setOverheadLayer(nullptr);
-        PlaceholderLog::take();
-        PlaceholderLog::setRecording(false);
+        CallLog::take();
+        CallLog::setRecording(false);
         g_map.clean();
         g_map.setCentralPosition(Position());
         advanceAndPump(m_clock, 5000, 100);

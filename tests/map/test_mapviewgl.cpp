@@ -163,7 +163,7 @@ TEST_F(MapViewGlTest, TheNearestSamplerIsBoundOnlyForSmoothFollowingAboveTileSiz
     fill(kGreyGround, 7);
     // The arena's layer, as its hook sees the calls.
     MapView::setOverheadLayer([](int cameraX, int cameraY, int offsetX, int offsetY, float scale) {
-        PlaceholderLog::record(
+        CallLog::record(
             stdext::format("arena.drawOverheadLayer %d %d %d %d %g", cameraX, cameraY, offsetX, offsetY, scale));
     });
     const MonsterPtr followed = monster(9, kCamera);
@@ -191,7 +191,7 @@ TEST_F(MapViewGlTest, TheNearestSamplerIsBoundOnlyForSmoothFollowingAboveTileSiz
         else
             followed->clearFreeMotion();
         view().followCreature(followed);
-        PlaceholderLog::take();
+        CallLog::take();
         draw();
         ASSERT_FALSE(probe->samplers.empty());
         EXPECT_EQ(probe->samplers.back() != 0, c.bound);
@@ -202,7 +202,7 @@ TEST_F(MapViewGlTest, TheNearestSamplerIsBoundOnlyForSmoothFollowingAboveTileSiz
             glGetIntegerv(GL_SAMPLER_BINDING, &after);
         EXPECT_EQ(after, 0);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        const std::vector<std::string> calls = PlaceholderLog::take();
+        const std::vector<std::string> calls = CallLog::take();
         EXPECT_EQ(calls, c.overhead.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.overhead});
         g_map.removeThing(probe);
     }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-// The one call log that every placeholder subsystem writes to, so that a test can read the
-// order of start, stop, poll and draw calls across subsystems. Recording is off by default,
-// so a running client does not grow it.
-class PlaceholderLog
+// The one call log that the tests' fakes (windows, frame hooks, drawn widgets) write to, so that a
+// test can read the order of start, stop, poll and draw calls across subsystems. Recording is off
+// by default.
+class CallLog
 {
 public:
     static void setRecording(bool recording);

@@ -1,4 +1,4 @@
-#include <framework/placeholders/placeholderlog.h>
+#include <tests/support/calllog.h>
 
 #include <utility>
 
@@ -18,23 +18,23 @@ LogState& state()
 
 } // namespace
 
-void PlaceholderLog::setRecording(bool recording)
+void CallLog::setRecording(bool recording)
 {
     state().recording = recording;
 }
 
-bool PlaceholderLog::isRecording()
+bool CallLog::isRecording()
 {
     return state().recording;
 }
 
-void PlaceholderLog::record(const std::string& call)
+void CallLog::record(const std::string& call)
 {
     if(state().recording)
         state().calls.push_back(call);
 }
 
-std::vector<std::string> PlaceholderLog::take()
+std::vector<std::string> CallLog::take()
 {
     return std::exchange(state().calls, {});
 }
