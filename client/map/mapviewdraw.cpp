@@ -90,8 +90,11 @@ void MapView::drawFramebuffer(const Frame& frame, int flags)
     }
 
     g_painter->setColor(Color::white);
-    const auto lightFor = [&](const TilePtr& tile) {
-        return g_map.isCovered(tile->getPosition(), m_cachedFirstVisibleFloor) ? nullptr : m_lightView.get();
+    // Without a light view there is nothing to hand on, so the floors above go unasked.
+    const auto lightFor = [&](const TilePtr& tile) -> LightView* {
+        if(!m_lightView || g_map.isCovered(tile->getPosition(), m_cachedFirstVisibleFloor))
+            return nullptr;
+        return m_lightView.get();
     };
     size_t begin = 0;
     for(const auto& [floor, end] : m_floorRuns) {
