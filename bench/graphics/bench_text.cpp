@@ -2,8 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -19,6 +17,7 @@
 #include <framework/qzml/qzmlnode.h>
 #include <tests/support/glcallcounter.h>
 #include <tests/support/glcontext.h>
+#include <tests/support/tempdir.h>
 
 namespace {
 
@@ -42,11 +41,9 @@ public:
         g_graphics.resize(Size(kWidth, kHeight));
         g_painter->refreshState();
 
-        char pattern[] = "/tmp/zx-bench-text-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        writeSheet(m_dir + "/sheet.png");
+        writeSheet(m_dir.file("sheet.png"));
         g_resources.init(nullptr);
-        g_resources.addSearchPath(m_dir);
+        g_resources.addSearchPath(m_dir.dir());
         std::istringstream description("Font\n  name: bench\n  texture: sheet\n  height: 12\n  glyph-size: 8 12\n"
                                        "  spacing: 1 2\n  space-width: 4\n");
         m_font = BitmapFontPtr(new BitmapFont("bench"));
@@ -58,9 +55,8 @@ public:
             return;
         m_font = nullptr;
         g_graphics.terminate();
-        g_resources.removeSearchPath(m_dir);
+        g_resources.removeSearchPath(m_dir.dir());
         g_resources.terminate();
-        std::filesystem::remove_all(m_dir);
     }
     bool isValid() const { return m_context.isValid(); }
     const BitmapFontPtr& font() const { return m_font; }
@@ -82,7 +78,7 @@ private:
     }
 
     test::GlContext m_context;
-    std::string m_dir;
+    test::TempDir m_dir;
     BitmapFontPtr m_font;
 };
 

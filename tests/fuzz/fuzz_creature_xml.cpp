@@ -3,30 +3,13 @@
 #include "fuzzsupport.h"
 
 #include <client/map/creaturemanager.h>
-#include <framework/core/resourcemanager.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
-
-namespace {
-
-void setUpOnce()
-{
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_creature_xml");
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_creature_xml");
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

@@ -7,27 +7,17 @@
 
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
-#include <string>
 
 namespace {
 
 const int kVersions[] = {0, 740, 750, 755, 770, 780, 800, 860, 900, 960, 1000, 1050, 1094, 1099, 1099, 1099};
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_dat");
     g_lua.init();
     g_things.init();
 }
@@ -38,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if(size < 1)
         return 0;
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_dat", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

@@ -70,7 +70,7 @@ void loadFixtures()
     layout.clientVersion = 860;
     g_game.setClientVersion(layout.clientVersion);
     const std::string bytes = datgen::build(dat, layout);
-    g_resources.writeFileBytes("fuzz.dat", reinterpret_cast<const uint8*>(bytes.data()), bytes.size());
+    g_resources.writeFileContents("fuzz.dat", bytes);
     if(!g_things.loadDat("fuzz.dat"))
         std::abort();
 }

@@ -3,38 +3,29 @@
 #include "fuzzsupport.h"
 
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 #include <tools/items/itemsgenerator.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_itemsxml");
     g_lua.init();
     itemsgen::QzbFile file;
     for(uint16_t id : {1, 2, 3, 10, 11, 100, 101, 102, 105})
         file.items.push_back(itemsgen::ItemTypeNode().serverId(id).clientId(id));
     const std::string bytes = itemsgen::buildQzb(file);
-    g_resources.writeFileBytes("items.qzb", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    g_resources.writeFileContents("items.qzb", bytes);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_itemsxml", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

@@ -12,15 +12,11 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 #include <tools/dat/datgenerator.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -40,13 +36,8 @@ private:
     uint16 m_look;
 };
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_map");
     g_lua.init();
     registerThingLuaFunctions();
     registerCreatureLuaFunctions();
@@ -65,7 +56,7 @@ void setUpOnce()
     datgen::Layout layout;
     layout.clientVersion = 860;
     const std::string bytes = datgen::build(file, layout);
-    g_resources.writeFileBytes("map.dat", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    g_resources.writeFileContents("map.dat", bytes);
     g_game.setClientVersion(860);
     if(!g_things.loadDat("map.dat"))
         std::abort();
@@ -103,7 +94,7 @@ void check()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_map", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
     std::vector<ThingPtr> placed;

@@ -3,32 +3,23 @@
 #include "fuzzsupport.h"
 
 #include <client/map/creaturemanager.h>
-#include <framework/core/resourcemanager.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_monsters_xml");
     const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
-    g_resources.writeFileBytes("lists/rat.xml", reinterpret_cast<const uint8*>(rat.data()), rat.size());
+    g_resources.writeFileContents("lists/rat.xml", rat);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_monsters_xml", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

@@ -5,24 +5,15 @@
 
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_qzb");
     g_lua.init();
 }
 
@@ -32,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if(size < 1)
         return 0;
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_qzb", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

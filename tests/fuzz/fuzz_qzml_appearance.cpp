@@ -4,15 +4,10 @@
 
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
-#include <string>
 
 namespace {
 
@@ -26,19 +21,14 @@ std::string smallDat()
     return bytes;
 }
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_qzml_appearance");
     g_lua.init();
     g_things.init();
     g_game.setClientVersion(1000);
     g_game.disableFeature(Qzc::WideSpriteIds);
     const std::string dat = smallDat();
-    g_resources.writeFileBytes("small.dat", reinterpret_cast<const uint8*>(dat.data()), dat.size());
+    g_resources.writeFileContents("small.dat", dat);
     if(!g_things.loadDat("small.dat"))
         std::abort();
 }
@@ -47,7 +37,7 @@ void setUpOnce()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_qzml_appearance", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

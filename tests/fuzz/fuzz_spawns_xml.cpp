@@ -8,24 +8,15 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
 #include <client/map/map.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_spawns_xml");
     // Creatures appearing on the map tell scripts.
     g_lua.init();
     registerThingLuaFunctions();
@@ -34,8 +25,8 @@ void setUpOnce()
     g_map.init();
     const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
     const std::string list = "<monsters><monster file=\"rat\"/></monsters>";
-    g_resources.writeFileBytes("rat.xml", reinterpret_cast<const uint8*>(rat.data()), rat.size());
-    g_resources.writeFileBytes("monsters.xml", reinterpret_cast<const uint8*>(list.data()), list.size());
+    g_resources.writeFileContents("rat.xml", rat);
+    g_resources.writeFileContents("monsters.xml", list);
     g_creatures.loadMonsters("monsters.xml");
 }
 
@@ -43,7 +34,7 @@ void setUpOnce()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_spawns_xml", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

@@ -6,26 +6,16 @@
 
 #include <client/game/game.h>
 #include <client/objects/spritemanager.h>
-#include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
-#include <string>
 
 namespace {
 
-void setUpOnce()
+void setUp()
 {
-    static bool done = false;
-    if(done)
-        return;
-    done = true;
-    fuzz::mountWorkDirectory("fuzz_spr");
     g_lua.init();
 }
 
@@ -35,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if(size < 1)
         return 0;
-    setUpOnce();
+    fuzz::setUpOnce("fuzz_spr", setUp);
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 

@@ -23,6 +23,19 @@ inline void mountWorkDirectory(const std::string& name)
         std::abort();
 }
 
+// Mounts the target's work directory and runs its own set-up before its first input only; a
+// fuzz binary holds one target, so one flag serves.
+inline void setUpOnce(const char* name, void (*setUp)() = nullptr)
+{
+    static bool done = false;
+    if(done)
+        return;
+    done = true;
+    mountWorkDirectory(name);
+    if(setUp)
+        setUp();
+}
+
 // Sends standard output nowhere while it lives.
 class QuietStdout
 {

@@ -19,11 +19,6 @@
 
 namespace fuzzsetup {
 
-inline void writeFile(const std::string& name, const std::string& bytes)
-{
-    g_resources.writeFileBytes(name, reinterpret_cast<const uint8*>(bytes.data()), bytes.size());
-}
-
 // Client ids 100 to 104 with server ids 0x10FD to 0x1101; 104 is not moveable.
 inline void loadMapFixtures(const char* prefix)
 {
@@ -42,14 +37,14 @@ inline void loadMapFixtures(const char* prefix)
     datgen::Layout layout;
     layout.clientVersion = 860;
     g_game.setClientVersion(layout.clientVersion);
-    writeFile("fuzz.dat", datgen::build(dat, layout));
+    g_resources.writeFileContents("fuzz.dat", datgen::build(dat, layout));
     if(!g_things.loadDat("fuzz.dat"))
         std::abort();
 
     itemsgen::QzbFile qzb;
     for(uint16 id = 0; id < 5; ++id)
         qzb.items.push_back(itemsgen::ItemTypeNode().serverId(0x10FD + id).clientId(100 + id));
-    writeFile("fuzz.qzb", itemsgen::buildQzb(qzb));
+    g_resources.writeFileContents("fuzz.qzb", itemsgen::buildQzb(qzb));
     g_things.loadQzb("fuzz.qzb");
     if(!g_things.isQzbLoaded())
         std::abort();
