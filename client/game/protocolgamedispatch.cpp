@@ -119,12 +119,12 @@ void ProtocolGame::parseArenaEnvelope(const InputMessagePtr& msg)
     const int length = msg->getU16();
     if(length < kArenaPayloadMin || length > kArenaPayloadMax || length > msg->getUnreadSize())
         stdext::throw_exception("Arena envelope length");
-    const std::string payload(reinterpret_cast<const char*>(msg->getReadBuffer()), static_cast<size_t>(length));
+    const uint8* payload = msg->getReadBuffer();
     msg->skipBytes(static_cast<uint16>(length));
     // The arena's faults are its own: the game connection stays up whatever it throws.
     try {
         if(g_arena)
-            g_arena->onEnvelope(ArenaNet::Bytes(payload.begin(), payload.end()));
+            g_arena->onEnvelope(ArenaNet::Bytes(payload, payload + length));
     } catch(...) {
         g_logger.error("ZAZ Arena: arena frame ignored after an unexpected error.");
     }

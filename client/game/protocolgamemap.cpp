@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include <client/game/game.h>
+#include <client/game/gameevent.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
-#include <framework/lua/luainterface.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>
 
@@ -27,11 +27,6 @@ void checkFloor(int z)
 {
     if(z < 0 || z > Position::kLastFloor)
         stdext::throw_exception(stdext::format("invalid floor %d", z));
-}
-
-void callGameField(const char* field)
-{
-    g_lua.callGlobalField("g_game", field);
 }
 
 // The aware area around a centre: its top-left tile and its size.
@@ -121,10 +116,10 @@ void ProtocolGame::parseMapDescription(const InputMessagePtr& msg)
     setMapDescription(msg, area.x, area.y, position.z, area.width, area.height);
     // Scripts see the whole area: both events run after the rest of the message.
     if(firstDescription) {
-        g_dispatcher.addEvent([] { callGameField("onMapKnown"); });
+        g_dispatcher.addEvent([] { raiseGameEvent("onMapKnown"); });
         m_mapKnown = true;
     }
-    g_dispatcher.addEvent([] { callGameField("onMapDescription"); });
+    g_dispatcher.addEvent([] { raiseGameEvent("onMapDescription"); });
 }
 
 Position ProtocolGame::moveStartPosition(const InputMessagePtr& msg)
@@ -222,5 +217,5 @@ void ProtocolGame::parseChangeMapAwareRange(const InputMessagePtr& msg)
     range.top = yRange % 2 == 0 ? yRange / 2 - 1 : yRange / 2;
     range.bottom = yRange / 2;
     g_map.setAwareRange(range);
-    g_lua.callGlobalField("g_game", "onMapChangeAwareRange", xRange, yRange);
+    raiseGameEvent("onMapChangeAwareRange", xRange, yRange);
 }

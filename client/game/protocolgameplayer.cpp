@@ -5,8 +5,8 @@
 #include <utility>
 
 #include <client/game/game.h>
+#include <client/game/gameevent.h>
 #include <client/objects/localplayer.h>
-#include <framework/lua/luainterface.h>
 #include <framework/net/inputmessage.h>
 
 namespace {
@@ -234,20 +234,20 @@ void ProtocolGame::parseSpellCooldown(const InputMessagePtr& msg)
 {
     const int spellId = msg->getU8();
     const uint32 millis = msg->getU32();
-    g_lua.callGlobalField("g_game", "onSpellCooldown", spellId, millis);
+    raiseGameEvent("onSpellCooldown", spellId, millis);
 }
 
 void ProtocolGame::parseSpellGroupCooldown(const InputMessagePtr& msg)
 {
     const int groupId = msg->getU8();
     const uint32 millis = msg->getU32();
-    g_lua.callGlobalField("g_game", "onSpellGroupCooldown", groupId, millis);
+    raiseGameEvent("onSpellGroupCooldown", groupId, millis);
 }
 
 void ProtocolGame::parseMultiUseCooldown(const InputMessagePtr& msg)
 {
     const uint32 millis = msg->getU32();
-    g_lua.callGlobalField("g_game", "onMultiUseCooldown", millis);
+    raiseGameEvent("onMultiUseCooldown", millis);
 }
 
 void ProtocolGame::parsePlayerModes(const InputMessagePtr& msg)

@@ -4,10 +4,10 @@
 #include <client/game/protocolgame.h>
 
 #include <client/game/game.h>
+#include <client/game/gameevent.h>
 #include <client/objects/item.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/logger.h>
-#include <framework/lua/luainterface.h>
 #include <framework/net/inputmessage.h>
 #include <framework/stdext/format.h>
 
@@ -167,7 +167,7 @@ void ProtocolGame::parseItemInfo(const InputMessagePtr& msg)
         item->setCount(msg->getU8());
         entries.emplace_back(item, msg->getString());
     }
-    g_lua.callGlobalField("g_game", "onItemInfo", entries);
+    raiseGameEvent("onItemInfo", entries);
 }
 
 void ProtocolGame::parseIgnoredEntryList(const InputMessagePtr& msg)
