@@ -11,12 +11,6 @@ namespace {
 constexpr int32 kGateMaxAge = 1000;
 constexpr uint32 kChainLifetimeMargin = 1000;
 
-// How far server time `later` lies after `earlier`, wrapping as the 32-bit clock does.
-int32 serverDiff(uint32 later, uint32 earlier)
-{
-    return static_cast<int32>(later - earlier);
-}
-
 int maxPresentationStyle(int version)
 {
     if(version < 3)

@@ -14,6 +14,12 @@ class InputMessage;
 // A rank row always holds the same thirteen keys ("id", "rank", "cap", ...).
 using RankRow = std::map<std::string, uint32>;
 
+// How far server time `later` lies after `earlier`, wrapping as the 32-bit server clock does.
+inline int32 serverDiff(uint32 later, uint32 earlier)
+{
+    return static_cast<int32>(later - earlier);
+}
+
 // An ability in flight as the server presents it (wire order).
 struct AbilityPresentation
 {

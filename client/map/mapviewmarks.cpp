@@ -20,11 +20,6 @@ const Color kOrangeMark(255, 180, 40);
 
 enum MarkStyle : uint8 { TimerMark = 0, EffectMark = 1, EffectMark2 = 2, StatusMark = 3, CastMark = 4 };
 
-int32 serverDiff(uint32 a, uint32 b)
-{
-    return static_cast<int32>(a - b);
-}
-
 // The creature's identity when it was taken of this very creature object.
 const CreatureIdentity* identityOf(Creature* creature)
 {

@@ -77,11 +77,6 @@ Point directionPatterns(double dx, double dy)
     return Point(x, y);
 }
 
-int32 serverDiff(uint32 a, uint32 b)
-{
-    return static_cast<int32>(a - b);
-}
-
 } // namespace
 
 void MapView::drawPresentations(const Frame& frame)
