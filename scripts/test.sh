@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/test"
-jobs=$(nproc)
+# ZX_JOBS caps the build and test jobs where several builds share one machine.
+jobs=${ZX_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZX_SANITIZE=ON -DZX_FUZZ=ON >/dev/null
