@@ -14,14 +14,21 @@ TEST(FakeGameServerScenario, AFileNamesEveryStepAndARefusedLineSaysWhichItIs)
                                                         "send 39 02 15\n"
                                                         "wait 20\n"
                                                         "close\n"
-                                                        "reset\n");
-    ASSERT_EQ(scenario.steps().size(), 5u);
+                                                        "reset\n"
+                                                        "raw 00 00\n"
+                                                        "flood 3 1e 01\n"
+                                                        "cut\n");
+    ASSERT_EQ(scenario.steps().size(), 8u);
     EXPECT_EQ(scenario.steps()[0].prefix, "10 login");
     EXPECT_EQ(scenario.steps()[1].bytes, std::string("\x39\x02\x15", 3));
     EXPECT_EQ(scenario.steps()[2].millis, 20);
     EXPECT_EQ(scenario.steps()[3].kind, fgs::ScenarioStep::Close);
     EXPECT_EQ(scenario.steps()[4].kind, fgs::ScenarioStep::Reset);
-    for(const std::string& bad : {"send 3", "send zz", "wait soon", "close now", "jump"}) {
+    EXPECT_EQ(scenario.steps()[5].bytes, std::string("\0\0", 2));
+    EXPECT_EQ(scenario.steps()[6].count, 3);
+    EXPECT_EQ(scenario.steps()[6].bytes, "\x1e\x01");
+    EXPECT_EQ(scenario.steps()[7].kind, fgs::ScenarioStep::Cut);
+    for(const std::string& bad : {"send 3", "send zz", "wait soon", "close now", "jump", "flood 3", "flood x 1e"}) {
         try {
             fgs::Scenario::parse("wait 1\n" + bad + "\n");
             ADD_FAILURE() << bad;

@@ -150,6 +150,18 @@ bool FakeGameServer::runStep(const ScenarioStep& step)
     case ScenarioStep::Wait: return pump(step.millis);
     case ScenarioStep::Close: endConnection(false); return false;
     case ScenarioStep::Reset: endConnection(true); return false;
+    case ScenarioStep::Raw: return pump(0) && writeBytes(step.bytes);
+    case ScenarioStep::Flood:
+        for(int i = 0; i < step.count; ++i)
+            if(!pump(0) || !writeMessage(step.bytes))
+                return false;
+        return true;
+    case ScenarioStep::Cut:
+        // Freed without SSL_shutdown: no close notification goes before the socket closes.
+        SSL_free(m_ssl);
+        m_ssl = nullptr;
+        endConnection(false);
+        return false;
     }
     return false;
 }
@@ -256,7 +268,11 @@ void FakeGameServer::takeMessage(const std::string& body)
 
 bool FakeGameServer::writeMessage(const std::string& body)
 {
-    const std::string frame = frameMessage(body, m_out);
+    return writeBytes(frameMessage(body, m_out));
+}
+
+bool FakeGameServer::writeBytes(const std::string& frame)
+{
     size_t written = 0;
     const Clock::time_point start = Clock::now();
     while(written < frame.size()) {

@@ -71,6 +71,7 @@ private:
     void takeFrames();
     void takeMessage(const std::string& body);
     bool writeMessage(const std::string& body);
+    bool writeBytes(const std::string& bytes);
     void endConnection(bool reset);
     void addLine(const std::string& line);
     void addFault(const std::string& fault);

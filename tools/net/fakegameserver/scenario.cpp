@@ -8,6 +8,21 @@
 
 namespace fgs {
 
+namespace {
+
+// "<count> <hex>"
+void addFlood(Scenario& scenario, const std::string& rest)
+{
+    std::istringstream words(rest);
+    int count = 0;
+    std::string hex;
+    if(!(words >> count) || count < 0 || !std::getline(words, hex))
+        throw std::invalid_argument("flood needs a count and a message");
+    scenario.flood(fromHex(hex), count);
+}
+
+} // namespace
+
 Scenario& Scenario::send(const std::string& message)
 {
     ScenarioStep step;
@@ -52,6 +67,33 @@ Scenario& Scenario::reset()
     return *this;
 }
 
+Scenario& Scenario::raw(const std::string& bytes)
+{
+    ScenarioStep step;
+    step.kind = ScenarioStep::Raw;
+    step.bytes = bytes;
+    m_steps.push_back(step);
+    return *this;
+}
+
+Scenario& Scenario::flood(const std::string& message, int count)
+{
+    ScenarioStep step;
+    step.kind = ScenarioStep::Flood;
+    step.bytes = message;
+    step.count = count;
+    m_steps.push_back(step);
+    return *this;
+}
+
+Scenario& Scenario::cut()
+{
+    ScenarioStep step;
+    step.kind = ScenarioStep::Cut;
+    m_steps.push_back(step);
+    return *this;
+}
+
 Scenario Scenario::parse(const std::string& text)
 {
     Scenario scenario;
@@ -79,6 +121,12 @@ Scenario Scenario::parse(const std::string& text)
                 scenario.close();
             else if(command == "reset" && rest.empty())
                 scenario.reset();
+            else if(command == "raw")
+                scenario.raw(fromHex(rest));
+            else if(command == "flood")
+                addFlood(scenario, rest);
+            else if(command == "cut" && rest.empty())
+                scenario.cut();
             else
                 throw std::invalid_argument("unknown step");
         } catch(const std::exception& e) {
