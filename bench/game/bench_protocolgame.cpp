@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -6,6 +9,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/game/protocolgame.h>
 #include <framework/core/crypt.h>
+#include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
 #include <framework/net/inputmessage.h>
@@ -14,6 +18,7 @@
 #include <tests/net/nettestsupport.h>
 #include <tests/net/rsatestkey.h>
 #include <tools/net/fakegameserver/fakegameserver.h>
+#include <tools/net/fakegameserver/loginrecords.h>
 
 namespace {
 
@@ -115,5 +120,69 @@ void BM_SendToTheFakeGameServer(benchmark::State& state)
     g_lua.closeLuaState();
 }
 BENCHMARK(BM_SendToTheFakeGameServer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One turn of the frame loop's network part (network, events, network) after another until done;
+// the longest time between two turns, in milliseconds.
+double longestPauseMillis(const std::function<bool()>& done)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    while(!done()) {
+        Connection::poll();
+        g_dispatcher.poll();
+        Connection::poll();
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    return longest;
+}
+
+// The longest pause between frame-loop turns while the fake game server floods 20,000 server
+// pings as fast as the client takes them, beside the same loop with the session idle for 200 ms.
+void BM_FrameLoopPauseUnderAFlood(benchmark::State& state)
+{
+    constexpr int kFloodFrames = 20000;
+    const TlsBenchWorkDir workDir;
+    if(!workDir.ok()) {
+        state.SkipWithError("no test certificates");
+        return;
+    }
+    g_lua.init();
+    registerNetLuaFunctions();
+    registerGameLuaFunctions();
+    double idle = 0, flood = 0;
+    for(auto _ : state) {
+        g_game.setProtocolVersion(1000);
+        g_game.setClientVersion(1000);
+        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+        fgs::FakeGameServer::Options options;
+        options.session.protocolVersion = options.session.clientVersion = 1000;
+        options.certFile = workDir.certFile();
+        options.keyFile = workDir.keyFile();
+        options.scenario.expect("10 login").wait(300).flood(fgs::records::keepAlive(30), kFloodFrames);
+        fgs::FakeGameServer server(options);
+        g_game.loginWorld("1", "secret", "World", "127.0.0.1", server.port(), "Hero", "", "");
+        if(!nettest::pumpUntil([&] { return server.waitForLines(1, 0); })) {
+            state.SkipWithError("login failed");
+            break;
+        }
+        const auto idleEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        idle = std::max(idle, longestPauseMillis([&] { return std::chrono::steady_clock::now() >= idleEnd; }));
+        const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        flood = std::max(flood, longestPauseMillis([&] {
+                             return server.waitForLines(kFloodFrames + 1, 0) ||
+                                    std::chrono::steady_clock::now() >= floodEnd;
+                         }));
+        g_game.terminate();
+    }
+    state.counters["idleLongestPauseMs"] = idle;
+    state.counters["floodLongestPauseMs"] = flood;
+    state.counters["floodOverIdle"] = idle > 0 ? flood / idle : 0;
+    g_lua.closeLuaState();
+}
+BENCHMARK(BM_FrameLoopPauseUnderAFlood)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <framework/net/connectionio.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
@@ -60,10 +61,16 @@ Connection::~Connection()
         m_io->socket().close(ignored);
 }
 
+// Bounded, so that a peer sending as fast as we parse cannot starve drawing, input and the event
+// dispatcher: what is left stays queued in the context for the next call.
 void Connection::poll()
 {
     s_ioContext.restart();
-    s_ioContext.poll();
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::microseconds(kPollBudgetMicros);
+    for(int handlers = 0; handlers < kPollHandlerLimit && s_ioContext.poll_one() > 0; ++handlers)
+        if(std::chrono::steady_clock::now() - start >= budget)
+            break;
 }
 
 void Connection::terminate()
@@ -329,10 +336,14 @@ void Connection::onTimeout(const error_code& error)
     handleError(asio::error::timed_out);
 }
 
-void Connection::handleError(const error_code& error)
+void Connection::handleError(const error_code& failure)
 {
-    if(isAborted(error))
+    if(isAborted(failure))
         return;
+    // Scripts see the system's error numbers; a TLS stream cut without its close notification
+    // is, to them, a connection reset by the peer.
+    const error_code error =
+        failure == asio::ssl::error::stream_truncated ? error_code(asio::error::connection_reset) : failure;
     m_error = error;
     // A copy: the callback may close this connection, which clears the stored one.
     if(ErrorCallback callback = m_errorCallback)

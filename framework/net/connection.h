@@ -31,7 +31,12 @@ public:
     explicit Connection(bool secure = false);
     ~Connection() override;
 
-    /// Runs every ready handler of the shared I/O context without waiting.
+    // The most one poll() does: handlers run, and time spent once one has run.
+    static constexpr int kPollHandlerLimit = 512;
+    static constexpr int kPollBudgetMicros = 8000;
+
+    /// Runs the ready handlers of the shared I/O context without waiting, at most
+    /// kPollHandlerLimit of them and for about kPollBudgetMicros; the rest wait for the next call.
     static void poll();
     /// Stops the shared I/O context and empties the pool of spare output streams.
     static void terminate();

@@ -1,7 +1,11 @@
 #include <netdb.h>
 
-#include <boost/asio/error.hpp>
+#include <functional>
 
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+
+#include <framework/net/connectionio.h>
 #include <framework/net/securetransporterrors.h>
 #include <tests/net/netfixture.h>
 
@@ -41,6 +45,24 @@ struct Client
 
 class ConnectionTest : public NetTest
 {};
+
+TEST_F(ConnectionTest, OnePollRunsABoundedShareOfTheReadyHandlersAndTheNextOnesTheRest)
+{
+    // Each handler posts the next, as a read of buffered bytes does.
+    const int total = 3 * Connection::kPollHandlerLimit;
+    int ran = 0;
+    std::function<void()> next = [&] {
+        if(++ran < total)
+            boost::asio::post(net::ioContext(), next);
+    };
+    boost::asio::post(net::ioContext(), next);
+    Connection::poll();
+    EXPECT_GE(ran, 1);
+    EXPECT_LE(ran, Connection::kPollHandlerLimit);
+    for(int polls = 0; polls < total && ran < total; ++polls)
+        Connection::poll();
+    EXPECT_EQ(ran, total);
+}
 
 TEST_F(ConnectionTest, WritesBeforeConnectAreDroppedAndLaterWritesLeaveTogether)
 {
