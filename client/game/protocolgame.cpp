@@ -65,6 +65,7 @@ void ProtocolGame::onRecv(const InputMessagePtr& inputMessage)
             const int size = inputMessage->canRead(2) ? inputMessage->getU16() : -1;
             if(size != inputMessage->getUnreadSize()) {
                 logTraceError("invalid message size");
+                endSession();
                 return;
             }
         }
@@ -77,6 +78,20 @@ void ProtocolGame::onError(const boost::system::error_code& error)
 {
     g_game.processConnectionError(error);
     disconnect();
+}
+
+void ProtocolGame::onFramingFault()
+{
+    endSession();
+}
+
+void ProtocolGame::endSession()
+{
+    // Whoever else lets go of this protocol while the session ends, it lives to the return.
+    const ProtocolGamePtr self(this);
+    disconnect();
+    if(g_game.getProtocolGame() == self)
+        g_game.processDisconnect();
 }
 
 void ProtocolGame::send(const OutputMessagePtr& outputMessage)

@@ -257,8 +257,13 @@ protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
     void onError(const boost::system::error_code& error) override;
+    void onFramingFault() override;
 
 private:
+    // A stream the session can no longer read (a record that fails to parse, a framing fault,
+    // a first message that makes no sense) ends the session as a lost connection does.
+    void endSession();
+
     // Dispatch (protocolgamedispatch.cpp).
     static const HandlerTable& handlers();
     void parsePairing(const InputMessagePtr& msg);

@@ -87,6 +87,7 @@ void ProtocolGame::parseMessage(const InputMessagePtr& msg)
         g_logger.error(stdext::format(
             "ProtocolGame parse message exception (%d bytes unread, last opcode is %d, prev opcode is %d): %s",
             msg->getUnreadSize(), opcode, prevOpcode, e.what()));
+        endSession();
     }
 }
 

@@ -122,6 +122,7 @@ void Protocol::internalRecvHeader(uint8* buffer, uint16 size)
         }
     } catch(const stdext::exception& e) {
         logTraceError(e.what());
+        onFramingFault();
     }
 }
 
@@ -133,6 +134,8 @@ void Protocol::internalRecvData(uint8* buffer, uint16 size)
     }
     if(takeFrameData(buffer, size))
         onRecv(m_inputMessage);
+    else
+        onFramingFault();
 }
 
 void Protocol::xteaEncrypt(const OutputMessagePtr& outputMessage)

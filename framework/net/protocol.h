@@ -44,6 +44,9 @@ protected:
     virtual void onConnect();
     virtual void onRecv(const InputMessagePtr& inputMessage);
     virtual void onError(const boost::system::error_code& error);
+    // A frame that cannot be read (logged already); reading has stopped. Owners whose session
+    // cannot go on without the stream end it here; the base leaves the connection as it is.
+    virtual void onFramingFault() {}
 
     void xteaEncrypt(const OutputMessagePtr& outputMessage);
     bool xteaDecrypt(const InputMessagePtr& inputMessage);
