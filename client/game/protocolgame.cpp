@@ -202,7 +202,7 @@ void ProtocolGame::addLoginCredentials(const OutputMessagePtr& msg)
 // is not text adds nothing.
 void ProtocolGame::addLoginExtendedData(const OutputMessagePtr& msg)
 {
-    const int results = callLuaFieldResults("getLoginExtendedData", asLuaObject());
+    const int results = callLuaFieldResults("getLoginExtendedData");
     if(results <= 0)
         return;
     std::string data;

@@ -101,13 +101,16 @@ TEST_F(ProtocolGameTest, ExtendedLoginDataIsOneTextFieldAndAnythingElseAddsNothi
         {"return", " fill=109"},
         {"return {}", " fill=109"},
         {"error('hook failed')", " fill=109"},
+        // The protocol object is the one argument.
+        {"return (select('#', ...) == 0 and self == g_game.getProtocolGame()) and 'one' or 'more'",
+         " extended=\"one\" fill=104"},
     };
     for(const auto& [body, tail] : hooks) {
         SCOPED_TRACE(body);
         startServer(session(1000, {}));
         StdoutCapture log;
         login();
-        test::runLua("g_game.getProtocolGame().getLoginExtendedData = function(self) " + body + " end");
+        test::runLua("g_game.getProtocolGame().getLoginExtendedData = function(self, ...) " + body + " end");
         ASSERT_TRUE(waitForLine("10 login")) << ::testing::PrintToString(m_server->faults());
         const std::string line = m_server->log().front();
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
