@@ -47,6 +47,10 @@ void Game::terminate()
 {
     LocalPlayerActions::install({});
     resetGameStates();
+    // The protocol and its connection's callbacks hold each other until the connection closes;
+    // at stop no event needs to reach scripts any more.
+    if(m_protocolGame)
+        m_protocolGame->disconnect();
     m_protocolGame = nullptr;
 }
 

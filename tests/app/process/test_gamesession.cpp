@@ -1,10 +1,12 @@
 // The real client logged in to the fake game server: the script walks one step north when the
-// game starts and logs out, and ends when the server closes the connection.
+// game starts and logs out, and ends when the server closes the connection; or it exits while
+// it is still online.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <client/game/gamefeature.h>
 #include <tests/app/process/clientprocess.h>
@@ -52,7 +54,7 @@ fgs::WorldModel field()
 
 // Version 1000 with every feature off but the pending game step, so that the game starts once
 // the player stands on the map; the same on both sides. The login key is the test's own.
-std::string initScript(const nettest::RsaTestKey& key, uint16_t port)
+std::string initScript(const nettest::RsaTestKey& key, uint16_t port, const std::string& onGameStart)
 {
     return "g_game.setProtocolVersion(1000)\n"
            "g_game.setClientVersion(1000)\n"
@@ -66,10 +68,9 @@ std::string initScript(const nettest::RsaTestKey& key, uint16_t port)
            key.n + "', '" + key.e + "')\n" +
            R"lua(
 assert(g_things.loadDat('things.dat'), 'appearances not loaded')
--- Game actions from scripts go only while the game starts or on the user's input.
 function g_game.onGameStart()
-  print('game started, walk north: ' .. tostring(g_game.walk(0))) io.stdout:flush()
-  g_game.safeLogout()
+)lua" + onGameStart +
+           R"lua(
 end
 function g_game.onGameEnd()
   print('game ended') io.stdout:flush()
@@ -83,46 +84,57 @@ g_game.loginWorld('1234', 'secret', 'World', '127.0.0.1', )lua" +
 )lua";
 }
 
+// The server's side of a session: the login answer and the map, then what the test adds.
+class GameSessionProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pki.ok());
+        ASSERT_FALSE(m_key.n.empty());
+        m_config.features = {Qzc::PendingGameStep};
+        m_config.rsaN = m_key.n;
+        m_config.rsaD = m_key.d;
+        m_options.session = m_config;
+        m_options.certFile = m_pki.certFile("good");
+        m_options.keyFile = m_pki.keyFile("good");
+        fgs::KnownCreatures known;
+        m_options.scenario.expect("10 login")
+            .send(rec::pairing() + rec::loginAnswer(m_config, {kPlayerId}) +
+                  rec::mapDescription(m_config, field(), {1000, 1000, 7}, {}, known));
+    }
+
+    // Writes the work directory and starts the client, whose onGameStart runs the Lua given.
+    std::unique_ptr<ClientProcess> startClient(const fgs::FakeGameServer& server, const std::string& onGameStart)
+    {
+        std::ofstream(m_dir.file("things.dat"), std::ios::binary) << appearances();
+        std::filesystem::copy_file(m_pki.caFile(), m_dir.file("transport-ca.pem"));
+        std::ofstream(m_dir.file("init.lua")) << initScript(m_key, server.port(), onGameStart);
+        return std::make_unique<ClientProcess>(ClientProcess::Options{{}, m_dir.path().string(), {}, false});
+    }
+
+    const nettest::TestPki m_pki;
+    const nettest::RsaTestKey m_key = nettest::RsaTestKey::generate();
+    fgs::SessionConfig m_config;
+    fgs::FakeGameServer::Options m_options;
+    test::TempDir m_dir;
+};
+
 } // namespace
 
-TEST(GameSessionProcess, LogsInWalksNorthAndLogsOut)
+TEST_F(GameSessionProcess, LogsInWalksNorthAndLogsOut)
 {
-    const nettest::TestPki pki;
-    ASSERT_TRUE(pki.ok());
-    const nettest::RsaTestKey key = nettest::RsaTestKey::generate();
-    ASSERT_FALSE(key.n.empty());
-
-    fgs::SessionConfig config;
-    config.features = {Qzc::PendingGameStep};
-    config.rsaN = key.n;
-    config.rsaD = key.d;
-    const fgs::WorldModel world = field();
-    fgs::KnownCreatures known;
-    fgs::FakeGameServer::Options options;
-    options.session = config;
-    options.certFile = pki.certFile("good");
-    options.keyFile = pki.keyFile("good");
-    options.scenario.expect("10 login")
-        .send(rec::pairing() + rec::loginAnswer(config, {kPlayerId}) +
-              rec::mapDescription(config, world, {1000, 1000, 7}, {}, known))
-        // The player's walk timer runs from its arrival: the game starts once a step may go.
-        .wait(1500)
-        .send(rec::enterGame())
-        .expect("101", 20000)
-        .expect("20", 20000)
-        .close();
-    fgs::FakeGameServer server(options);
+    // The player's walk timer runs from its arrival: the game starts once a step may go.
+    m_options.scenario.wait(1500).send(rec::enterGame()).expect("101", 20000).expect("20", 20000).close();
+    fgs::FakeGameServer server(m_options);
     ASSERT_NE(server.port(), 0);
-
-    test::TempDir dir;
-    std::ofstream(dir.file("things.dat"), std::ios::binary) << appearances();
-    std::filesystem::copy_file(pki.caFile(), dir.file("transport-ca.pem"));
-    std::ofstream(dir.file("init.lua")) << initScript(key, server.port());
-
-    ClientProcess client({{}, dir.path().string(), {}, false});
-    EXPECT_EQ(client.finish(), 0) << client.output();
-    EXPECT_NE(client.output().find("walk north: true"), std::string::npos) << client.output();
-    EXPECT_NE(client.output().find("game ended"), std::string::npos) << client.output();
+    // Game actions from scripts go only while the game starts or on the user's input.
+    const auto client = startClient(server, "print('game started, walk north: ' .. tostring(g_game.walk(0)))\n"
+                                            "io.stdout:flush()\n"
+                                            "g_game.safeLogout()");
+    EXPECT_EQ(client->finish(), 0) << client->output();
+    EXPECT_NE(client->output().find("walk north: true"), std::string::npos) << client->output();
+    EXPECT_NE(client->output().find("game ended"), std::string::npos) << client->output();
 
     const std::vector<std::string> log = server.log();
     const auto at = [&log](const std::string& prefix) {
@@ -134,5 +146,18 @@ TEST(GameSessionProcess, LogsInWalksNorthAndLogsOut)
     ASSERT_NE(at("20"), log.end());
     EXPECT_LT(at("10 login"), at("101"));
     EXPECT_LT(at("101"), at("20"));
+    EXPECT_TRUE(server.faults().empty()) << server.faults().front();
+}
+
+// The client stops while it is still logged in: under the sanitizers nothing may be left.
+TEST_F(GameSessionProcess, ExitWhileOnlineLeavesNothingBehind)
+{
+    m_options.scenario.send(rec::enterGame());
+    fgs::FakeGameServer server(m_options);
+    ASSERT_NE(server.port(), 0);
+    const auto client = startClient(server, "print('game started, exit') io.stdout:flush() g_app.exit()");
+    EXPECT_EQ(client->finish(), 0) << client->output();
+    EXPECT_NE(client->output().find("game started, exit"), std::string::npos) << client->output();
+    EXPECT_EQ(client->output().find("LeakSanitizer"), std::string::npos) << client->output();
     EXPECT_TRUE(server.faults().empty()) << server.faults().front();
 }
