@@ -8,6 +8,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -79,8 +80,15 @@ ClientProcess::~ClientProcess()
         ::close(m_out);
 }
 
-bool ClientProcess::readMore()
+bool ClientProcess::readMore(int timeoutMillis)
 {
+    pollfd readable{m_out, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&readable, 1, timeoutMillis);
+    } while(ready < 0 && errno == EINTR);
+    if(ready <= 0)
+        return false;
     char buffer[4096];
     ssize_t n;
     do {
@@ -92,8 +100,9 @@ bool ClientProcess::readMore()
     return true;
 }
 
-bool ClientProcess::waitForLine(const std::string& text)
+bool ClientProcess::waitForLine(const std::string& text, int timeoutMillis)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
     for(;;) {
         size_t lineEnd;
         while((lineEnd = m_output.find('\n', m_scanned)) != std::string::npos) {
@@ -102,7 +111,9 @@ bool ClientProcess::waitForLine(const std::string& text)
             if(line.find(text) != std::string::npos)
                 return true;
         }
-        if(!readMore())
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if(left.count() <= 0 || !readMore(static_cast<int>(left.count())))
             return false;
     }
 }

@@ -18,20 +18,24 @@ public:
         bool denySockets = false;
     };
 
+    static constexpr int kLineTimeoutMillis = 60000;
+
     explicit ClientProcess(const Options& options);
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;
 
-    // Reads until a line containing the text arrives; false at the end of the output.
-    bool waitForLine(const std::string& text);
+    // Reads until a line containing the text arrives; false at the end of the output or when
+    // nothing matching has come for the time given.
+    bool waitForLine(const std::string& text, int timeoutMillis = kLineTimeoutMillis);
     void sendSignal(int signal);
     // Reads the rest of the output and waits for the exit; the exit code, or 128 + signal.
     int finish();
     const std::string& output() const { return m_output; }
 
 private:
-    bool readMore();
+    // Waits at most timeoutMillis for output (-1: no limit); false at its end or on time-out.
+    bool readMore(int timeoutMillis = -1);
 
     int m_pid = -1;
     int m_out = -1;
