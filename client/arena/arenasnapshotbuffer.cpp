@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr double kTwoToThe64 = 18446744073709551616.0;
+
 bool sameStretch(const ArenaNet::SnapshotPlayer& a, const ArenaNet::SnapshotPlayer& b)
 {
     return a.streamId == b.streamId && a.revision == b.revision && a.alive == b.alive && a.z == b.z;
@@ -184,7 +186,8 @@ double ArenaSnapshotBuffer::renderTime(double localMs)
     }
     t = std::min(std::max(m_renderTimeMs, t), lastServer);
     m_renderTimeMs = t;
-    m_renderTick = static_cast<uint64_t>(t);
+    // A server time within 1024 of the top of its range is 2^64 as a double, which no uint64_t holds.
+    m_renderTick = t >= kTwoToThe64 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(t);
     return t;
 }
 

@@ -63,6 +63,8 @@ public:
     double offsetMs() const { return m_offsetMs; }
     double targetOffsetMs() const { return m_targetOffsetMs; }
     double renderTimeMs() const { return m_renderTimeMs; }
+    /// The render time as the whole tick the track store is keyed by.
+    uint64_t renderTick() const { return m_renderTick; }
     size_t arrivalCount() const { return m_arrivals.size(); }
     uint64_t lastServerTimeMs() const { return m_lastServerTimeMs; }
     /// The seq of the newest accepted snapshot.

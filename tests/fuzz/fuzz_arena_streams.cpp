@@ -78,7 +78,7 @@ struct Arena
             __builtin_trap();
         for(uint32_t slot = 1; slot <= 2; ++slot) {
             const ArenaLatestState latest = snapshots.latestFor(slot);
-            tracks.poseAt(slot, latest.state.streamId, latest.state.revision, uint64_t(snapshots.renderTimeMs()));
+            tracks.poseAt(slot, latest.state.streamId, latest.state.revision, snapshots.renderTick());
         }
     }
 };
