@@ -119,33 +119,37 @@ void Image::paste(const ImagePtr& other)
 bool Image::nextMipmap()
 {
     const int width = getWidth(), height = getHeight();
-    if((width == 1 && height == 1) || width < 1 || height < 1 || m_bpp != kRgba)
+    if((width == 1 && height == 1) || width < 1 || height < 1 || m_bpp < 1 || m_bpp > kRgba)
         return false;
     const int newWidth = width == 1 ? 1 : width / 2;
     const int newHeight = height == 1 ? 1 : height / 2;
     // A side of 1 is averaged along the other side only: two old pixels per new one.
     const int spanX = width == 1 ? 1 : 2;
     const int spanY = height == 1 ? 1 : 2;
-    std::vector<uint8> pixels(size_t(newWidth) * newHeight * kRgba, 255);
+    // Luminance-alpha and RGBA carry alpha last; luminance and RGB pixels are all opaque.
+    const bool hasAlpha = m_bpp == 2 || m_bpp == kRgba;
+    const int colours = hasAlpha ? m_bpp - 1 : m_bpp;
+    std::vector<uint8> pixels(size_t(newWidth) * newHeight * m_bpp, 255);
 
     for(int j = 0; j < newHeight; ++j)
         for(int i = 0; i < newWidth; ++i) {
-            unsigned sum[4] = {};
+            unsigned sum[kRgba] = {};
             unsigned counted = 0;
             for(int dy = 0; dy < spanY; ++dy)
                 for(int dx = 0; dx < spanX; ++dx) {
-                    const uint8* p = &m_pixels[(size_t(j * spanY + dy) * width + i * spanX + dx) * kRgba];
+                    const uint8* p = &m_pixels[(size_t(j * spanY + dy) * width + i * spanX + dx) * m_bpp];
                     // Nearly transparent pixels would darken the colour of the level.
-                    if(p[3] <= 15)
+                    if(hasAlpha && p[colours] <= 15)
                         continue;
-                    for(int c = 0; c < 4; ++c)
+                    for(int c = 0; c < m_bpp; ++c)
                         sum[c] += p[c];
                     ++counted;
                 }
-            uint8* out = &pixels[(size_t(j) * newWidth + i) * kRgba];
-            for(int c = 0; c < 3; ++c)
+            uint8* out = &pixels[(size_t(j) * newWidth + i) * m_bpp];
+            for(int c = 0; c < colours; ++c)
                 out[c] = uint8(counted ? sum[c] / counted : 0);
-            out[3] = uint8(sum[3] / unsigned(spanX * spanY));
+            if(hasAlpha)
+                out[colours] = uint8(sum[colours] / unsigned(spanX * spanY));
         }
 
     m_pixels = std::move(pixels);

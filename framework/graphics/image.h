@@ -37,7 +37,8 @@ public:
     // Copies every pixel of the other image, transparent ones too, to the same coordinates;
     // pixels that would fall outside this image are skipped.
     void paste(const ImagePtr& other);
-    // Replaces the image by its next smaller mipmap level; false when it is already 1 x 1.
+    // Replaces the image by its next smaller mipmap level, at any bytes per pixel from 1 to 4;
+    // false when it is already 1 x 1.
     bool nextMipmap();
 
     std::vector<uint8>& getPixels() { return m_pixels; }

@@ -152,6 +152,25 @@ TEST(Image, NextMipmapOfALineAveragesAlongIt)
     EXPECT_EQ(column->getPixels(), before);
 }
 
+TEST(Image, NextMipmapKeepsTheBytesPerPixel)
+{
+    // 2 x 2 of luminance, luminance-alpha (the transparent pixel is not counted) and RGB.
+    const std::vector<std::pair<int, std::vector<uint8_t>>> cases = {
+        {1, {10, 20, 30, 40}},
+        {2, {100, 255, 200, 255, 50, 0, 60, 10}},
+        {3, {10, 20, 30, 30, 40, 50, 50, 60, 70, 70, 80, 90}},
+    };
+    const std::vector<std::vector<uint8_t>> halved = {{25}, {150, 127}, {40, 50, 60}};
+    for(size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        ImagePtr image(new Image(Size(2, 2), cases[i].first, cases[i].second.data()));
+        ASSERT_TRUE(image->nextMipmap());
+        EXPECT_EQ(image->getSize(), Size(1, 1));
+        EXPECT_EQ(image->getPixels(), halved[i]);
+        EXPECT_EQ(image->getBpp(), cases[i].first);
+    }
+}
+
 // A work directory mounted as the search path and the write directory.
 class ImageFiles : public test::ResourceDirTest
 {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <framework/graphics/image.h>
@@ -152,6 +153,23 @@ TEST_F(TextureSize, LowerBytesPerPixelUploadAsLuminanceAndRgb)
     const auto rgbPixels = storedPixels(rgbTexture);
     EXPECT_EQ(storedPixel(greyPixels, greyTexture, 2, 0), (Pixel{30, 30, 30, 255}));
     EXPECT_EQ(storedPixel(rgbPixels, rgbTexture, 2, 0), (Pixel{7, 8, 9, 255}));
+}
+
+TEST_F(TextureSize, MipmapsOfLowerBytesPerPixelDefineEveryLevel)
+{
+    for(const int bpp : {1, 2, 3}) {
+        SCOPED_TRACE(bpp);
+        ImagePtr image(new Image(Size(4, 4), bpp));
+        std::fill(image->getPixels().begin(), image->getPixels().end(), uint8(200));
+        Texture texture(image, true);
+        EXPECT_TRUE(texture.hasMipmaps());
+        EXPECT_EQ(levelWidth(texture.getId(), 1), 2);
+        EXPECT_EQ(levelWidth(texture.getId(), 2), 1);
+        std::vector<uint8> last(4);
+        glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, last.data());
+        EXPECT_EQ(last[0], 200);
+        EXPECT_EQ(last[3], bpp == 2 ? 200 : 255);
+    }
 }
 
 using TextureSampling = GlTest;
