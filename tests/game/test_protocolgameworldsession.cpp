@@ -63,8 +63,13 @@ protected:
     // with the move and the strip that comes into view.
     void step(Qzc::Direction direction, uint8_t walkOpcode, const std::string& walkLine)
     {
-        // The clock moves on as the frame loop would move it.
-        g_clock.update();
+        // The walk timer runs from the player's arrival or last step: the clock moves on, as the
+        // frame loop would move it, until a step may go, however fast the test got here.
+        ASSERT_TRUE(nettest::pumpUntil([&] {
+            g_clock.update();
+            g_dispatcher.poll();
+            return static_cast<LocalPlayer*>(g_game.getLocalPlayer().get())->canWalk(direction);
+        }));
         ASSERT_TRUE(g_game.walk(direction));
         ASSERT_TRUE(waitForLine(walkLine));
         const fgs::WorldPosition from = m_centre;
