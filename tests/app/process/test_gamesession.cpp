@@ -78,7 +78,7 @@ function g_game.onGameEnd()
 end
 -- A bound on the whole session, so that a lost message cannot hang the test.
 bound = function() print('session bound reached') g_app.exit() end
-g_dispatcher.scheduleEvent(bound, 30000)
+g_dispatcher.scheduleEvent(bound, 120000)
 g_game.loginWorld('1234', 'secret', 'World', '127.0.0.1', )lua" +
            std::to_string(port) + R"lua(, 'Hero', '', '')
 )lua";
@@ -99,7 +99,8 @@ protected:
         m_options.certFile = m_pki.certFile("good");
         m_options.keyFile = m_pki.keyFile("good");
         fgs::KnownCreatures known;
-        m_options.scenario.expect("10 login")
+        // The client starts before it logs in: a sanitized start on a loaded machine takes a while.
+        m_options.scenario.expect("10 login", 60000)
             .send(rec::pairing() + rec::loginAnswer(m_config, {kPlayerId}) +
                   rec::mapDescription(m_config, field(), {1000, 1000, 7}, {}, known));
     }
