@@ -77,7 +77,7 @@ void BM_WalkFromKeyHandler(benchmark::State& state)
         }
         // The login, the fight modes of the game start, then one step per call.
         const size_t expected = 2 + static_cast<size_t>(state.iterations());
-        if(!nettest::pumpUntil([&] { return server.log().size() == expected; }, 60000))
+        if(!nettest::pumpUntil([&] { return server.logLineCount() == expected; }, 60000))
             state.SkipWithError("not every step was sent");
         state.SetItemsProcessed(state.iterations());
     }

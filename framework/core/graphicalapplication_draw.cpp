@@ -11,9 +11,13 @@
 
 void GraphicalApplication::drawFrame()
 {
-    // A cache is only worth it while the foreground has a rate of its own.
+    // A cache is only worth it while the foreground has a rate of its own below the background's:
+    // when it is due in every background frame anyway, copying it out and back is pure cost.
+    const int foregroundMaxFps = m_foregroundFrameCounter.getMaxFps();
+    const int backgroundMaxFps = m_backgroundFrameCounter.getMaxFps();
+    const bool foregroundKeepsPace = backgroundMaxFps != 0 && foregroundMaxFps >= backgroundMaxFps;
     const bool cacheForeground =
-        g_graphics.canCacheBackbuffer() && m_foregroundFrameCounter.getMaxFps() != 0 && m_foregroundCache;
+        g_graphics.canCacheBackbuffer() && foregroundMaxFps != 0 && !foregroundKeepsPace && m_foregroundCache;
     const bool foregroundDue = m_mustRepaint || m_foregroundFrameCounter.canRender();
     const bool arenaOwnsFrame = m_frameHooks && m_frameHooks->ownsFrame();
 

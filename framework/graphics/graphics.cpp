@@ -88,13 +88,13 @@ void Graphics::init()
     g_logger.info(stdext::format("OpenGL %s", glString(GL_VERSION)));
 
     initEntryPoints();
+    m_driverLoaded = true;
     if(GLEW_EXT_framebuffer_object && !GLEW_ARB_framebuffer_object)
         useFramebufferExtensionEntryPoints();
     // Before OpenGL 1.5 buffer objects come only under their extension's names.
     if(GLEW_ARB_vertex_buffer_object && !GLEW_VERSION_1_5)
         useBufferObjectExtensionEntryPoints();
 
-    m_polygonStippleForShaders = rendererMisreadsRectangleUniforms(glString(GL_RENDERER));
     g_painterOGL1 = std::make_unique<PainterOGL1>();
     if(GLEW_VERSION_2_0)
         g_painterOGL2 = std::make_unique<PainterOGL2>();
@@ -118,6 +118,7 @@ void Graphics::terminate()
     g_painterOGL2.reset();
     g_painterOGL1.reset();
     m_initialized = false;
+    m_driverLoaded = false;
     g_painter = nullptr;
 }
 
@@ -193,12 +194,13 @@ bool Graphics::canUseShaders() const
 {
     // Programs are made through the OpenGL 2.0 entry points, which GLEW loads only for a 2.0
     // driver; an older one that lists the extensions leaves them null.
-    return GLEW_VERSION_2_0 && GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+    return m_driverLoaded && GLEW_VERSION_2_0 && GLEW_ARB_vertex_program && GLEW_ARB_vertex_shader &&
+           GLEW_ARB_fragment_shader;
 }
 
 bool Graphics::canUseFBO() const
 {
-    return m_features.useFBO && hasFramebufferObjects();
+    return m_features.useFBO && m_driverLoaded && hasFramebufferObjects();
 }
 bool Graphics::canUseSmooth() const
 {
@@ -206,7 +208,7 @@ bool Graphics::canUseSmooth() const
 }
 bool Graphics::canUseHardwareBuffers() const
 {
-    return m_features.useHardwareBuffers && GLEW_ARB_vertex_buffer_object;
+    return m_features.useHardwareBuffers && m_driverLoaded && GLEW_ARB_vertex_buffer_object;
 }
 
 bool Graphics::canUseNonPowerOfTwoTextures() const
@@ -220,7 +222,7 @@ bool Graphics::canUseMipmaps() const
 }
 bool Graphics::canUseHardwareMipmaps() const
 {
-    return m_features.useHardwareMipmaps && hasFramebufferObjects();
+    return m_features.useHardwareMipmaps && m_driverLoaded && hasFramebufferObjects();
 }
 bool Graphics::canUseClampToEdge() const
 {
@@ -243,9 +245,4 @@ bool Graphics::canCacheBackbuffer() const
 bool Graphics::needsScissorRefresh() const
 {
     return !GLEW_VERSION_1_2;
-}
-
-bool Graphics::rendererMisreadsRectangleUniforms(const std::string& renderer)
-{
-    return renderer.find("llvmpipe") != std::string::npos;
 }

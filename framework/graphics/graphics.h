@@ -69,12 +69,6 @@ public:
     bool canUseBlendEquation() const;
     bool canCacheBackbuffer() const;
     bool needsScissorRefresh() const;
-    // llvmpipe fills axis-aligned rectangles in an 8-bit BGRA buffer through a fast path that
-    // reads a fragment shader's vector uniforms wrong (a vec4 declared after a float comes back
-    // shifted, red and blue swapped); the shader painter turns polygon stipple on for those
-    // draws, which takes them to the driver's general rasterizer.
-    bool needsPolygonStippleForShaders() const { return m_polygonStippleForShaders; }
-    static bool rendererMisreadsRectangleUniforms(const std::string& renderer);
 
     FeatureSwitches& featureSwitches() { return m_features; }
 
@@ -88,7 +82,9 @@ private:
     int m_maxTextureSize = -1;
     int m_alphaBits = 0;
     bool m_initialized = false;
-    bool m_polygonStippleForShaders = false;
+    // GLEW's flags outlive the context they were read from; the questions that lead to making
+    // GL objects answer no outside init..terminate, when no context may be current.
+    bool m_driverLoaded = false;
     FeatureSwitches m_features;
     bool m_shouldUseShaders = true;
     PainterEngine m_preferredPainterEngine = PainterEngineAny;

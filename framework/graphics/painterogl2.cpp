@@ -1,36 +1,20 @@
 #include <framework/graphics/painterogl2.h>
 
-#include <array>
 #include <string>
 
 #include <GL/glew.h>
 
-#include <framework/graphics/framebuffer.h>
-#include <framework/graphics/graphics.h>
+#include <framework/graphics/hardwarebuffer.h>
 #include <framework/graphics/paintershadersources.h>
 #include <framework/graphics/texture.h>
 
 using namespace PainterShaderSources;
 
-namespace {
-
-// 32 x 32 bits, every pixel drawn.
-constexpr std::array<GLubyte, 128> kDrawEveryPixel = [] {
-    std::array<GLubyte, 128> pattern{};
-    pattern.fill(0xFF);
-    return pattern;
-}();
-
-} // namespace
-
 PainterOGL2::PainterOGL2()
 {
     resetState();
-    // Rows of 4 bytes read the same under any unpack alignment the graphics code sets.
-    if(g_graphics.needsPolygonStippleForShaders())
-        glPolygonStipple(kDrawEveryPixel.data());
     m_drawTexturedProgram = buildProgram(vertexMainWithTexCoordsSource, fragmentTextureSource);
-    m_drawSolidColorProgram = buildProgram(vertexMainSource, fragmentSolidColorSource);
+    m_drawSolidColorProgram = buildProgram(vertexMainWithColorSource, fragmentVertexColorSource);
     PainterShaderProgram::release();
 }
 
@@ -46,16 +30,13 @@ PainterShaderProgramPtr PainterOGL2::buildProgram(const char* vertexMain, const 
 void PainterOGL2::bind()
 {
     PainterOGL::bind();
+    m_vertexColorKnown = false;
     glEnableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
 }
 
 void PainterOGL2::unbind()
 {
-    if(m_stippling) {
-        glDisable(GL_POLYGON_STIPPLE);
-        m_stippling = false;
-    }
     glDisableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
     PainterShaderProgram::release();
@@ -93,7 +74,10 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
         program->bindMultiTextures();
     }
     program->setOpacity(m_opacity);
-    program->setColor(m_color);
+    if(program == m_drawSolidColorProgram.get())
+        setVertexColor(m_color);
+    else
+        program->setColor(m_color);
     program->setResolution(m_resolution);
     program->updateTime();
 
@@ -120,8 +104,6 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
                               coordsBuffer.getVertexData());
     }
 
-    if(g_graphics.needsPolygonStippleForShaders())
-        stippleOnTheWindowOnly();
     if(drawMode == Triangles)
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     else if(drawMode == TriangleStrip)
@@ -131,19 +113,13 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
         glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
 }
 
-void PainterOGL2::stippleOnTheWindowOnly()
+void PainterOGL2::setVertexColor(const Color& color)
 {
-    // The window's buffer is the 8-bit BGRA one that the fast path serves; frame-buffer
-    // objects hold RGBA textures and keep the cheaper draws without stipple.
-    // FrameBuffer tracks its binding, which spares a driver query on every draw.
-    const bool onWindow = FrameBuffer::getBoundFbo() == 0;
-    if(onWindow == m_stippling)
+    if(m_vertexColorKnown && color.rgba() == m_vertexColor.rgba())
         return;
-    if(onWindow)
-        glEnable(GL_POLYGON_STIPPLE);
-    else
-        glDisable(GL_POLYGON_STIPPLE);
-    m_stippling = onWindow;
+    glVertexAttrib4f(PainterShaderProgram::COLOR_ATTR, color.rF(), color.gF(), color.bF(), color.aF());
+    m_vertexColor = color;
+    m_vertexColorKnown = true;
 }
 
 void PainterOGL2::drawFillCoords(CoordsBuffer& coordsBuffer)

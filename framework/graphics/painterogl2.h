@@ -5,8 +5,8 @@
 
 // The shader painter: nothing lives in the fixed-function pipeline. Every draw binds a
 // program, hands it the painter's state as uniforms (uploaded only when changed) and feeds
-// vertices and texture coordinates as the generic attributes 0 and 1. On drivers that need it
-// (see Graphics) draws into the window have polygon stipple on, with every pixel drawn.
+// vertices and texture coordinates as the generic attributes 0 and 1. The built-in solid-colour
+// program reads the colour from attribute 2's constant value instead of u_Color.
 class PainterOGL2 : public PainterOGL
 {
 public:
@@ -35,10 +35,12 @@ private:
     static PainterShaderProgramPtr buildProgram(const char* vertexMain, const char* fragmentPixel);
     void useTexturedProgram();
     void useSolidColorProgram();
-    void stippleOnTheWindowOnly();
+    void setVertexColor(const Color& color);
 
     PainterShaderProgram* m_drawProgram = nullptr;
     PainterShaderProgramPtr m_drawTexturedProgram;
     PainterShaderProgramPtr m_drawSolidColorProgram;
-    bool m_stippling = false;
+    // What attribute 2 holds, valid only while the painter is bound.
+    Color m_vertexColor;
+    bool m_vertexColorKnown = false;
 };

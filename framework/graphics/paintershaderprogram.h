@@ -26,7 +26,7 @@ public:
         RESOLUTION_UNIFORM = 9,
         TRANSFORM_MATRIX_UNIFORM = 10
     };
-    enum Attribute { VERTEX_ATTR = 0, TEXCOORD_ATTR = 1 };
+    enum Attribute { VERTEX_ATTR = 0, TEXCOORD_ATTR = 1, COLOR_ATTR = 2 };
     static constexpr int kMaxMultiTextures = 3;
 
     PainterShaderProgram();

@@ -24,6 +24,21 @@ void main()
 }
 )";
 
+// The built-in solid-colour program takes its colour as the constant value of a vertex
+// attribute: llvmpipe fills axis-aligned rectangles in an 8-bit BGRA buffer through a fast path
+// that misreads a colour uniform multiplied by u_Opacity, and reads this form right at the
+// same cost.
+inline constexpr const char* vertexMainWithColorSource = R"(
+attribute lowp vec4 a_Color;
+varying lowp vec4 v_Color;
+highp vec4 calculatePosition();
+void main()
+{
+    gl_Position = calculatePosition();
+    v_Color = a_Color;
+}
+)";
+
 inline constexpr const char* vertexPositionSource = R"(
 attribute highp vec2 a_Vertex;
 uniform highp mat3 u_TransformMatrix;
@@ -59,6 +74,14 @@ uniform lowp vec4 u_Color;
 lowp vec4 calculatePixel()
 {
     return u_Color;
+}
+)";
+
+inline constexpr const char* fragmentVertexColorSource = R"(
+varying lowp vec4 v_Color;
+lowp vec4 calculatePixel()
+{
+    return v_Color;
 }
 )";
 

@@ -162,13 +162,20 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     window.queuePollAction(noAction);
     // Frame 3: no cache: both panes at once.
     window.queuePollAction([](TestWindow&) { g_graphics.featureSwitches().cacheBackbuffer = false; });
-    // Frame 4: the arena owns the frame while the foreground is due: no pane is drawn.
-    window.queuePollAction([&clock, &arena](TestWindow&) {
+    // Frame 4: the cache is possible again, but the panes have one rate, so the foreground is
+    // due in every background frame: both panes at once.
+    window.queuePollAction([&clock](TestWindow&) {
         g_graphics.featureSwitches().cacheBackbuffer = true;
+        g_app.setBackgroundPaneMaxFps(60);
+        clock.advance(20);
+    });
+    // Frame 5: the arena owns the frame while the foreground is due: no pane is drawn.
+    window.queuePollAction([&clock, &arena](TestWindow&) {
+        g_app.setBackgroundPaneMaxFps(0);
         arena.setOwnsFrame(true);
         clock.advance(20);
     });
-    // Frame 5: focus, input and a window close; the arena still owns the frame and asked for a
+    // Frame 6: focus, input and a window close; the arena still owns the frame and asked for a
     // repaint, so this frame counts as a foreground frame too.
     window.queuePollAction([](TestWindow& w) {
         w.fireFocusChange(true);
@@ -197,6 +204,9 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
         {"widget.draw 3"},
         kPresent,
         pollWithArena(),
+        {"widget.draw 3"},
+        kPresent,
+        pollWithArena(),
         kPresent,
         {"window.poll", "arena.onFocusChange 1", "lua onFocusChange true", "arena.onInputEvent", "arena.onWindowClose",
          "lua onClose true", "lua onExit", "arena.poll"},
@@ -204,10 +214,10 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     });
     EXPECT_EQ(CallLog::take(), expected);
 
-    // Frames 1 to 3 drew the panes: into the cache, from the cache, and both at once.
-    ASSERT_GE(frames.size(), 3u);
+    // Frames 1 to 4 drew the panes: into the cache, from the cache, and both at once twice.
+    ASSERT_GE(frames.size(), 4u);
     const std::vector<Pixel> panes = {rgba(Color::blue), rgba(Color::black), rgba(Color::red), rgba(Color::green)};
-    for(size_t frame = 0; frame < 3; ++frame) {
+    for(size_t frame = 0; frame < 4; ++frame) {
         for(size_t probe = 0; probe < panes.size(); ++probe) {
             // The screen's alpha is whatever the drawing left; only the colour counts.
             const Pixel got = frames[frame][probe];

@@ -21,11 +21,11 @@ inline std::vector<std::string> takeSent(const ProtocolGamePtr& protocol, const 
     protocol->Protocol::send(marker);
     std::vector<std::string> lines;
     nettest::pumpUntil([&] {
-        const std::vector<std::string> log = server.log();
-        for(size_t i = seen; i < log.size(); ++i) {
+        const std::vector<std::string> log = server.logFrom(seen);
+        for(size_t i = 0; i < log.size(); ++i) {
             if(log[i].rfind("255 unknown", 0) == 0) {
-                lines.assign(log.begin() + static_cast<long>(seen), log.begin() + static_cast<long>(i));
-                seen = i + 1;
+                lines.assign(log.begin(), log.begin() + static_cast<long>(i));
+                seen += i + 1;
                 return true;
             }
         }

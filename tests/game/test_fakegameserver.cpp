@@ -48,6 +48,14 @@ TEST_F(ProtocolGameTest, AScenarioFromTextDrivesTheSessionAndResetsTheConnection
     EXPECT_EQ(events().rfind("onPendingGame() onConnectionError(", 0), 0u);
     EXPECT_TRUE(m_server->scenarioDone());
     EXPECT_TRUE(m_server->faults().empty());
+    // The log read in parts: its length, and the lines from an index on.
+    const std::vector<std::string> log = m_server->log();
+    ASSERT_EQ(m_server->logLineCount(), log.size());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(m_server->logFrom(0), log);
+    EXPECT_EQ(m_server->logFrom(1), std::vector<std::string>(log.begin() + 1, log.end()));
+    EXPECT_TRUE(m_server->logFrom(log.size()).empty());
+    EXPECT_TRUE(m_server->logFrom(log.size() + 5).empty());
 }
 
 TEST_F(ProtocolGameTest, AnExpectationThatIsNotMetIsAFault)

@@ -58,6 +58,8 @@ namespace test {
     X(glActiveTexture, PFNGLACTIVETEXTUREPROC, (GLenum unit), (unit))                                                  \
     X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC,                                                             \
       (GLuint i, GLint n, GLenum type, GLboolean norm, GLsizei stride, const void* p), (i, n, type, norm, stride, p))  \
+    X(glVertexAttrib4f, PFNGLVERTEXATTRIB4FPROC, (GLuint i, GLfloat x, GLfloat y, GLfloat z, GLfloat w),               \
+      (i, x, y, z, w))                                                                                                 \
     X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC, (GLuint i), (i))                                    \
     X(glDisableVertexAttribArray, PFNGLDISABLEVERTEXATTRIBARRAYPROC, (GLuint i), (i))                                  \
     X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, (GLenum target, GLuint id), (target, id))

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include <framework/graphics/framebuffer.h>
 #include <framework/graphics/painterogl2.h>
 #include <framework/graphics/shadermanager.h>
 #include <framework/graphics/texture.h>
@@ -136,6 +137,14 @@ TEST_F(GraphicsDevice, TerminateDropsThePaintersAndLaterTexturesMakeNoGlCalls)
     test::GlCallCounter::reset();
     texture = nullptr;
     EXPECT_EQ(calls("glDeleteTextures"), 0);
+
+    // Nothing asks the driver for GL objects any more: a frame buffer made now has none.
+    EXPECT_FALSE(g_graphics.canUseFBO());
+    EXPECT_FALSE(g_graphics.canUseHardwareMipmaps());
+    EXPECT_FALSE(g_graphics.canUseHardwareBuffers());
+    EXPECT_FALSE(g_graphics.canUseShaders());
+    const FrameBufferPtr buffer(new FrameBuffer);
+    EXPECT_FALSE(buffer->isUsingFBO());
 }
 
 TEST_F(GraphicsDevice, BackbufferCacheNeedsAlphaAndAScreenSizedTexture)

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <framework/graphics/framebuffermanager.h>
 #include <framework/graphics/texture.h>
 #include <tests/platform/logcapture.h>
 #include <tests/support/manualclock.h>
@@ -32,11 +31,13 @@ TEST_F(PainterOGL2Draw, UnchangedStateCostsNoUniformUploadAndNoBind)
     EXPECT_EQ(calls("glUniformMatrix3fv"), 0);
     EXPECT_EQ(calls("glDrawArrays"), 1);
 
-    // A new colour is one upload; the same colour again is none.
+    // A new colour is one upload (the solid program's colour is attribute 2's constant value);
+    // the same colour again is none.
     m_painter2->setColor(Color::blue);
     m_painter2->drawFilledRect(Rect(40, 0, 10, 10));
     m_painter2->drawFilledRect(Rect(60, 0, 10, 10));
-    EXPECT_EQ(calls("glUniform4f"), 1);
+    EXPECT_EQ(calls("glVertexAttrib4f"), 1);
+    EXPECT_EQ(calls("glUniform4f"), 0);
     EXPECT_EQ(calls("glUseProgram"), 0);
     EXPECT_THAT(pixel(65, 5), NearRgb(rgba(Color::blue), 1));
     EXPECT_THAT(pixel(5, 5), NearRgb(rgba(Color::red), 1));
@@ -47,6 +48,37 @@ TEST_F(PainterOGL2Draw, UnchangedStateCostsNoUniformUploadAndNoBind)
     m_painter2->drawTexturedRect(Rect(0, 20, 8, 8), texture, Rect(0, 0, 8, 8));
     m_painter2->drawTexturedRect(Rect(10, 20, 8, 8), texture, Rect(0, 0, 8, 8));
     EXPECT_EQ(calls("glUseProgram"), 1);
+    EXPECT_EQ(calls("glUniform4f"), 1);
+}
+
+TEST_F(PainterOGL2Draw, FilledRectsOnTheWindowTakeEachNewColourAndOpacity)
+{
+    // llvmpipe's rectangle fast path serves the window's draws once a program has drawn and
+    // flushed; it misread the colour when it came as a uniform.
+    struct Case
+    {
+        Color color;
+        float opacity;
+        Color expected;
+    };
+    const Case cases[] = {
+        {Color::green, 1.0f, Color::green},
+        {Color::red, 1.0f, Color::red},
+        {Color(40, 80, 160, 255), 1.0f, Color(40, 80, 160, 255)},
+        {Color::white, 0.5f, Color(128, 128, 128, 255)},
+        {Color(255, 0, 0, 128), 1.0f, Color(128, 0, 0, 255)},
+    };
+    for(const Case& c : cases) {
+        m_painter2->setColor(Color::black);
+        m_painter2->setOpacity(1.0f);
+        m_painter2->drawFilledRect(Rect(0, 0, 64, 64));
+        glFinish();
+        m_painter2->setColor(c.color);
+        m_painter2->setOpacity(c.opacity);
+        m_painter2->drawFilledRect(Rect(0, 0, 64, 64));
+        EXPECT_THAT(pixel(32, 32), NearRgb(rgba(c.expected), 2)) << c.color.rgba() << " at " << c.opacity;
+    }
+    m_painter2->setOpacity(1.0f);
 }
 
 TEST_F(PainterOGL2Draw, TheSetProgramReplacesBothBuiltInPrograms)
@@ -144,26 +176,11 @@ TEST_F(PainterOGL2Draw, TimeCountsFromTheLink)
     m_painter2->setShaderProgram(nullptr);
 }
 
-TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramNoAttributeArraysAndNoStipple)
+TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramAndNoAttributeArrays)
 {
-    // The stipple that keeps llvmpipe off its rectangle fast path is on for draws into the
-    // window only, and only while the painter is bound.
-    const bool stipple = g_graphics.needsPolygonStippleForShaders();
-    const FrameBufferPtr buffer = g_framebuffers.createFrameBuffer();
-    buffer->resize(Size(8, 8));
-    buffer->bind();
     m_painter2->setColor(Color::green);
     m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
-    glFinish();
-    m_painter2->setColor(Color::red);
-    m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
-    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
-    EXPECT_THAT(test::GlContext::pixel(2, 2, 8), NearRgb(rgba(Color::red), 1));
-    buffer->release();
-    m_painter2->drawFilledRect(Rect(0, 0, 4, 4));
-    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE) == GL_TRUE, stipple);
     ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::PainterEngineOpenGL1));
-    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), GL_FALSE);
     GLint program = -1, enabled = 1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);

@@ -342,6 +342,20 @@ std::vector<std::string> FakeGameServer::log() const
     return m_log;
 }
 
+std::vector<std::string> FakeGameServer::logFrom(size_t first) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if(first >= m_log.size())
+        return {};
+    return std::vector<std::string>(m_log.begin() + static_cast<std::ptrdiff_t>(first), m_log.end());
+}
+
+size_t FakeGameServer::logLineCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log.size();
+}
+
 std::vector<std::string> FakeGameServer::faults() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -351,9 +365,11 @@ std::vector<std::string> FakeGameServer::faults() const
 bool FakeGameServer::waitFor(const std::string& prefix, int timeoutMillis) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    // Each wake looks only at the lines that came since the last one.
+    size_t scanned = 0;
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMillis), [&] {
-        for(const std::string& line : m_log)
-            if(line.rfind(prefix, 0) == 0)
+        for(; scanned < m_log.size(); ++scanned)
+            if(m_log[scanned].rfind(prefix, 0) == 0)
                 return true;
         return false;
     });

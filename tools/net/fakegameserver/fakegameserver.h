@@ -44,6 +44,10 @@ public:
     void push(const std::string& message);
     // The decoded client messages, one line each, in arrival order.
     std::vector<std::string> log() const;
+    // The lines from the given index on, and how many there are, without copying the rest:
+    // for waits that look again after each pump.
+    std::vector<std::string> logFrom(size_t first) const;
+    size_t logLineCount() const;
     // Waits until a line starting with the prefix has arrived (counting from the first line).
     bool waitFor(const std::string& prefix, int timeoutMillis = 5000) const;
     // Waits until the log has at least this many lines.
