@@ -86,7 +86,8 @@ TEST_F(MapMinimapTest, HeldTileUpdatesAreToldOnceAtTheRelease)
     g_map.releaseTileUpdates();
     EXPECT_EQ(g_minimap.getTile(held), (MinimapTile{1 | 2 | 4, 24, 15}));
     // Nothing is held any more.
-    put(Floor3000, other);
-    EXPECT_EQ(g_minimap.getTile(other), (MinimapTile{1, 26, 255}));
+    const Position later(42, 40, 7);
+    put(Floor3000, later);
+    EXPECT_EQ(g_minimap.getTile(later), (MinimapTile{1, 26, 255}));
     g_map.releaseTileUpdates();
 }
