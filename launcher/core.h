@@ -108,6 +108,8 @@ struct CurrentLocation
 };
 
 // The release engine: one per run, used by one operation at a time.
+class DigestCache;
+
 struct Engine
 {
     CancelContext Context;
@@ -124,6 +126,8 @@ struct Engine
     // The descriptor of "launcher.lock"; owned by the program entry.
     int installationLock = -1;
     std::function<Status()> AfterInstall;
+    // While an operation runs (OperationDigests): the digests of the files it has read.
+    DigestCache* Digests = nullptr;
 
     void close();
 
@@ -151,7 +155,8 @@ struct Engine
     // The latest release, checked against the rollback floor of the installation's state.
     Expected<LatestRelease> latestAboveFloor(const InstallState& state) const;
 
-    // Installation checks and the update transaction.
+    // Installation checks and the update transaction. verifyFile reads a file once per
+    // operation while the engine has a digest cache.
     bool verifyFile(const std::string& folder, const std::string& path, int64_t size, const std::string& sha256) const;
     Status verifyTree(const std::string& folder, const Manifest& manifest) const;
     Status verify(Result& result) const;

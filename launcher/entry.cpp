@@ -1,3 +1,4 @@
+#include <launcher/digestcache.h>
 #include <launcher/entry.h>
 #include <launcher/flagset.h>
 #include <launcher/installshortcuts.h>
@@ -91,6 +92,7 @@ void writeStartupError(const std::string& root, const std::string& json)
 
 Status runOperation(Engine& engine, const FlagSet& flags, Result& result)
 {
+    OperationDigests digests(engine);
     if(flags.boolean("uninstall-cleanup"))
         return cleanupReleases(engine, result);
     if(flags.boolean("update") || flags.boolean("install") || flags.boolean("repair"))

@@ -1,6 +1,8 @@
 #include <launcher/core.h>
 #include <launcher/digest.h>
+#include <launcher/digestcache.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -41,6 +43,26 @@ Status walkReleaseDirectory(const platform::RootDir& root, const std::string& fo
     return std::nullopt;
 }
 
+// The digest of the whole file; none when it cannot be read or its length is not size.
+std::optional<std::string> fileDigest(platform::FileHandle& file, int64_t size)
+{
+    Sha256 digest;
+    std::vector<char> buffer(1 << 16);
+    int64_t total = 0;
+    for(;;) {
+        auto count = file.read(buffer.data(), buffer.size());
+        if(!count)
+            return std::nullopt;
+        if(*count == 0)
+            break;
+        digest.update(buffer.data(), *count);
+        total += static_cast<int64_t>(*count);
+    }
+    if(total != size)
+        return std::nullopt;
+    return digest.finish();
+}
+
 } // namespace
 
 bool Engine::verifyFile(const std::string& folder, const std::string& path, int64_t size,
@@ -52,19 +74,16 @@ bool Engine::verifyFile(const std::string& folder, const std::string& path, int6
     auto status = file->status();
     if(!status || !status->isRegular || status->size != size)
         return false;
-    Sha256 digest;
-    std::vector<char> buffer(1 << 16);
-    int64_t total = 0;
-    for(;;) {
-        auto count = file->read(buffer.data(), buffer.size());
-        if(!count)
-            return false;
-        if(*count == 0)
-            break;
-        digest.update(buffer.data(), *count);
-        total += static_cast<int64_t>(*count);
+    if(Digests) {
+        if(auto known = Digests->find(*status))
+            return *known == sha256;
     }
-    return total == size && digest.finish() == sha256;
+    auto digest = fileDigest(*file, size);
+    if(!digest)
+        return false;
+    if(Digests)
+        Digests->remember(*status, *digest);
+    return *digest == sha256;
 }
 
 Status Engine::verifyTree(const std::string& folder, const Manifest& manifest) const

@@ -1,3 +1,4 @@
+#include <launcher/digestcache.h>
 #include <launcher/statustexts.h>
 #include <launcher/windowworker.h>
 
@@ -29,6 +30,8 @@ void reportClientStarted(const Engine& engine, const Result& played, const Updat
 
 void runOperation(const std::string& operation, Engine& engine, const UpdateSender& sendUpdate)
 {
+    // The operation and the verify after it check the same files: each is read once.
+    OperationDigests digests(engine);
     Result result;
     Status error;
     if(operation == "play") {

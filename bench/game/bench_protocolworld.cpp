@@ -4,7 +4,11 @@
 #include <client/map/map.h>
 #include <client/objects/localplayerluafunctions.h>
 #include <framework/core/eventdispatcher.h>
+#include <framework/net/inputmessage.h>
 #include <tools/net/fakegameserver/worldrecords.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -68,21 +72,41 @@ fgs::WorldModel fullWorld(bool surfaceGroundsOnly = false)
     return world;
 }
 
-// One map description (100) at z 7: 18 x 14 tiles on 8 floors, 3 things each.
+// Every byte of the message read through InputMessage::getU8: the baseline of a parse.
+uint64_t readEveryByte(const std::string& bytes)
+{
+    const InputMessagePtr msg(new InputMessage);
+    msg->setBuffer(bytes);
+    uint64_t sum = 0;
+    for(size_t i = 0; i < bytes.size(); ++i)
+        sum += msg->getU8();
+    return sum;
+}
+
+// One map description (100) at z 7: 18 x 14 tiles on 8 floors, 3 things each. The parse and
+// its baseline take turns, so that both see the same load of a shared machine.
 void BM_MapDescriptionAtSurface(benchmark::State& state)
 {
+    using clock = std::chrono::steady_clock;
     WorldFixture fixture;
     fixture.config.clientVersion = 860;
     const fgs::WorldModel world = fullWorld();
     fgs::KnownCreatures known;
     const std::string message = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
+    clock::duration parse{}, bytes{};
     for(auto _ : state) {
+        const auto t0 = clock::now();
         fixture.parse(message);
         // The two events the description posts.
         g_dispatcher.poll();
+        const auto t1 = clock::now();
+        benchmark::DoNotOptimize(readEveryByte(message));
+        parse += t1 - t0;
+        bytes += clock::now() - t1;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
     state.counters["bytes"] = static_cast<double>(message.size());
+    state.counters["vs_bytes"] = double(parse.count()) / double(std::max<clock::rep>(1, bytes.count()));
 }
 BENCHMARK(BM_MapDescriptionAtSurface)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,8 @@
 #include <tests/support/tempdir.h>
 #include <tools/items/itemsgenerator.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -62,15 +64,84 @@ private:
     size_t m_xmlBytes = 0;
 };
 
+// The baseline of a load: the same file read whole and walked by a plain loop over its bytes:
+// each item node's escaped bytes gathered, then its attributes read, summing what it reads.
+class PlainQzbWalk
+{
+public:
+    explicit PlainQzbWalk(const std::string& bytes) : m_bytes(bytes) {}
+
+    // The number of item nodes; 0 when the bytes do not hold a root with children.
+    size_t walk()
+    {
+        size_t at = 4, items = 0;
+        if(m_bytes.size() < 6 || static_cast<uint8_t>(m_bytes[at++]) != 0xFE)
+            return 0;
+        while(at < m_bytes.size()) {
+            const auto byte = static_cast<uint8_t>(m_bytes[at++]);
+            if(byte == 0xFE) {
+                at = itemNode(at);
+                ++items;
+            } else if(byte == 0xFD) {
+                ++at;
+            } else if(byte == 0xFF) {
+                break;
+            }
+        }
+        return m_sum > 0 ? items : 0;
+    }
+
+private:
+    size_t itemNode(size_t at)
+    {
+        std::string& data = m_node;
+        data.clear();
+        while(at < m_bytes.size()) {
+            auto byte = static_cast<uint8_t>(m_bytes[at++]);
+            if(byte == 0xFF)
+                break;
+            if(byte == 0xFD && at < m_bytes.size())
+                byte = static_cast<uint8_t>(m_bytes[at++]);
+            data.push_back(static_cast<char>(byte));
+        }
+        for(size_t i = 5; i + 3 <= data.size();) {
+            const auto code = static_cast<uint8_t>(data[i]);
+            const size_t length = static_cast<uint8_t>(data[i + 1]) | static_cast<uint8_t>(data[i + 2]) << 8;
+            i += 3;
+            if(code == 18)
+                m_sum += std::string(data, i, std::min(length, data.size() - i)).size();
+            else if(code == 16 || code == 17)
+                m_sum += static_cast<uint8_t>(data[i]);
+            i += length;
+        }
+        return at;
+    }
+
+    const std::string& m_bytes;
+    std::string m_node;
+    uint64_t m_sum = 0;
+};
+
+// The load and its baseline take turns, so that both see the same load of a shared machine.
 void BM_LoadQzb(benchmark::State& state)
 {
+    using clock = std::chrono::steady_clock;
     ItemTypesFixture fixture;
+    clock::duration load{}, plain{};
     for(auto _ : state) {
+        const auto t0 = clock::now();
         g_things.loadQzb("items.qzb");
         benchmark::DoNotOptimize(g_things.getItemTypes().size());
+        const auto t1 = clock::now();
+        const std::string read = g_resources.readFileContents("items.qzb");
+        if(PlainQzbWalk(read).walk() != static_cast<size_t>(kItemTypes))
+            state.SkipWithError("the plain walk did not find every item node");
+        load += t1 - t0;
+        plain += clock::now() - t1;
     }
     if(!g_things.isQzbLoaded())
         state.SkipWithError("the item-type file did not load");
+    state.counters["vs_plain"] = double(load.count()) / double(std::max<clock::rep>(1, plain.count()));
     state.SetItemsProcessed(state.iterations() * kItemTypes);
     state.SetBytesProcessed(state.iterations() * fixture.qzbBytes());
 }

@@ -11,6 +11,8 @@
 #include <tools/dat/datgenerator.h>
 #include <tools/objects/sprgenerator.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -84,14 +86,101 @@ datgen::DatFile gameSizedFile()
     return file;
 }
 
+// The baseline of a load: the same file read whole and walked by a plain loop over its bytes,
+// in the record layout of kLayout (codes of version 1000 and up), summing what it reads.
+class PlainDatWalk
+{
+public:
+    explicit PlainDatWalk(const std::string& bytes) : m_bytes(bytes) {}
+
+    // The sum of the values read; 0 when the bytes end early.
+    uint64_t walk()
+    {
+        m_at = 0;
+        m_sum = u32();
+        uint16_t counts[4];
+        for(uint16_t& count : counts)
+            count = u16();
+        for(int category = 0; category < 4; ++category) {
+            for(int id = category == 0 ? 100 : 1; id <= counts[category]; ++id)
+                record(category == 1);
+        }
+        return m_at <= m_bytes.size() ? m_sum : 0;
+    }
+
+private:
+    void record(bool creature)
+    {
+        for(uint8_t code = u8(); code != 255 && m_at < m_bytes.size(); code = u8())
+            payload(code == 16 ? 253 : code > 16 ? code - 1 : code);
+        const int groups = creature ? u8() : 1;
+        for(int i = 0; i < groups; ++i) {
+            if(creature)
+                u8();
+            group();
+        }
+    }
+    void payload(int held)
+    {
+        switch(held) {
+        case 0:
+        case 8:
+        case 9:
+        case 25:
+        case 28:
+        case 29:
+        case 32:
+        case 34: m_sum += u16(); break;
+        case 21:
+        case 24: m_sum += u32(); break;
+        case 33:
+            m_sum += u32() + u16();
+            m_at += u16();
+            m_sum += u32();
+            break;
+        default: ++m_sum; break;
+        }
+    }
+    void group()
+    {
+        const uint64_t width = u8(), height = u8();
+        if(width > 1 || height > 1)
+            u8();
+        const uint64_t perPhase = width * height * u8() * u8() * u8() * u8();
+        const uint64_t phases = u8();
+        if(phases > 1)
+            m_at += 6 + 8 * phases;
+        for(uint64_t i = 0; i < perPhase * phases; ++i)
+            m_sum += u32();
+    }
+    uint8_t u8() { return m_at < m_bytes.size() ? static_cast<uint8_t>(m_bytes[m_at++]) : (m_at++, 0); }
+    uint16_t u16() { return static_cast<uint16_t>(u8() | u8() << 8); }
+    uint32_t u32() { return static_cast<uint32_t>(u16() | static_cast<uint32_t>(u16()) << 16); }
+
+    const std::string& m_bytes;
+    size_t m_at = 0;
+    uint64_t m_sum = 0;
+};
+
+// The load and its baseline take turns, so that both see the same load of a shared machine.
 void BM_LoadDat(benchmark::State& state)
 {
+    using clock = std::chrono::steady_clock;
     DatFixture fixture;
     const size_t bytes = fixture.write("game.dat", datgen::build(gameSizedFile(), kLayout));
+    clock::duration load{}, plain{};
     for(auto _ : state) {
+        const auto t0 = clock::now();
         if(!g_things.loadDat("game.dat"))
             state.SkipWithError("the file did not load");
+        const auto t1 = clock::now();
+        const std::string read = g_resources.readFileContents("game.dat");
+        if(PlainDatWalk(read).walk() == 0)
+            state.SkipWithError("the plain walk ran past the end");
+        load += t1 - t0;
+        plain += clock::now() - t1;
     }
+    state.counters["vs_plain"] = double(load.count()) / double(std::max<clock::rep>(1, plain.count()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.SetItemsProcessed(state.iterations() * (35000 + 1500 + 200 + 100));
 }

@@ -44,10 +44,22 @@ AwareArea awareArea(const Position& centre)
     return {centre.x - range.left, centre.y - range.top, range.left + range.right + 1, range.top + range.bottom + 1};
 }
 
+// The views and the minimap hear of a described tile once, when its things are all in place
+// (or its description failed part way).
+class HeldTileUpdates
+{
+public:
+    explicit HeldTileUpdates(const Position& position) { g_map.holdTileUpdates(position); }
+    ~HeldTileUpdates() { g_map.releaseTileUpdates(); }
+    HeldTileUpdates(const HeldTileUpdates&) = delete;
+    HeldTileUpdates& operator=(const HeldTileUpdates&) = delete;
+};
+
 } // namespace
 
 int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position position)
 {
+    const HeldTileUpdates held(position);
     g_map.cleanTile(position);
     bool environmentRead = false;
     for(int stackPos = 0; stackPos < kMaxTileEntries; ++stackPos) {

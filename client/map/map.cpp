@@ -1,5 +1,7 @@
 #include <client/map/map.h>
 
+#include <utility>
+
 #include <client/map/creaturemanager.h>
 #include <client/map/housemanager.h>
 #include <client/map/townmanager.h>
@@ -85,9 +87,30 @@ void Map::notifyTileUpdate(const Position& pos)
 {
     if(!pos.isOnMap())
         return;
+    if(m_heldUpdatesPos == pos) {
+        m_updateHeld = true;
+        return;
+    }
     for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
         view->onTileUpdate(pos);
     g_minimap.updateTile(pos, getTile(pos));
+}
+
+void Map::holdTileUpdates(const Position& pos)
+{
+    releaseTileUpdates();
+    m_heldUpdatesPos = pos;
+}
+
+void Map::releaseTileUpdates()
+{
+    if(!m_heldUpdatesPos)
+        return;
+    const Position pos = *m_heldUpdatesPos;
+    const bool held = std::exchange(m_updateHeld, false);
+    m_heldUpdatesPos.reset();
+    if(held)
+        notifyTileUpdate(pos);
 }
 
 const TilePtr& Map::getTile(const Position& pos)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -61,6 +62,10 @@ public:
     void removeMapView(const MapViewPtr& view);
     size_t getMapViewCount() const { return m_mapViews.size(); }
     void notifyTileUpdate(const Position& pos);
+    // Between the two, the updates of one tile are held back and told once at the release: a
+    // tile that is described thing by thing tells its views and the minimap once.
+    void holdTileUpdates(const Position& pos);
+    void releaseTileUpdates();
 
     // Tiles; the null tile for positions off the map or without a tile.
     const TilePtr& getTile(const Position& pos);
@@ -167,6 +172,8 @@ private:
     std::vector<AnimatedTextPtr> m_animatedTexts;
     std::vector<StaticTextPtr> m_staticTexts;
     std::vector<MapViewPtr> m_mapViews;
+    std::optional<Position> m_heldUpdatesPos;
+    bool m_updateHeld = false;
     std::unordered_map<Position, std::string> m_waypoints;
     bool m_showAnimations = false;
     uint32 m_shownZones = 0;

@@ -17,6 +17,7 @@ void Animator::unserialize(int animationPhases, const FileStreamPtr& fin)
         throw stdext::exception(
             stdext::format("animator start phase %d is not one of its %d phases", m_startPhase, animationPhases));
     m_phaseDurations.clear();
+    m_phaseDurations.reserve(animationPhases);
     for(int i = 0; i < animationPhases; ++i) {
         // Unsigned in the file; the int range is what any real duration uses.
         const int minimum = static_cast<int>(fin->getU32());

@@ -17,38 +17,14 @@ void ItemType::unserialize(const BinaryTreePtr& node)
 void ItemType::readAttribute(uint8 code, uint16 length, const BinaryTreePtr& node)
 {
     switch(code) {
-    case ItemTypeAttrServerId:
-    case ItemTypeAttrClientId:
-        // One uint16 whatever the length says.
-        setAttribute(static_cast<ItemTypeAttr>(code), node->getU16());
-        break;
+    // One uint16 whatever the length says.
+    case ItemTypeAttrServerId: setServerId(node->getU16()); break;
+    case ItemTypeAttrClientId: m_clientId = node->getU16(); break;
     case ItemTypeAttrName:
         // A count of 0 would make the reader take a length of its own.
         setName(length ? node->getString(length) : std::string());
         break;
-    case ItemTypeAttrWritable: setAttribute(ItemTypeAttrWritable, true); break;
+    case ItemTypeAttrWritable: m_writable = true; break;
     default: node->skip(length); break;
     }
-}
-
-std::string ItemType::getName() const
-{
-    return hasAttribute(ItemTypeAttrName) ? m_attribs[ItemTypeAttrName].cast<std::string>() : std::string();
-}
-
-std::string ItemType::getDesc() const
-{
-    return hasAttribute(ItemTypeAttrDesc) ? m_attribs[ItemTypeAttrDesc].cast<std::string>() : std::string();
-}
-
-void ItemType::setAttribute(ItemTypeAttr attr, const stdext::any& value)
-{
-    if(attr >= m_attribs.size())
-        m_attribs.resize(attr + 1);
-    m_attribs[attr] = value;
-}
-
-uint16 ItemType::getU16(ItemTypeAttr attr) const
-{
-    return hasAttribute(attr) ? m_attribs[attr].cast<uint16>() : 0;
 }

@@ -5,7 +5,6 @@
 
 #include <framework/core/binarytree.h>
 #include <framework/lua/luaobject.h>
-#include <framework/stdext/any.h>
 
 class ItemType;
 using ItemTypePtr = stdext::shared_object_ptr<ItemType>;
@@ -41,25 +40,28 @@ public:
     // Reads one item node of the item-type file; the server id is stored as the file gives it.
     void unserialize(const BinaryTreePtr& node);
 
-    uint16 getServerId() const { return getU16(ItemTypeAttrServerId); }
-    void setServerId(uint16 serverId) { setAttribute(ItemTypeAttrServerId, serverId); }
-    uint16 getClientId() const { return getU16(ItemTypeAttrClientId); }
-    std::string getName() const;
-    void setName(const std::string& name) { setAttribute(ItemTypeAttrName, name); }
-    std::string getDesc() const;
-    void setDesc(const std::string& desc) { setAttribute(ItemTypeAttrDesc, desc); }
+    uint16 getServerId() const { return m_serverId; }
+    void setServerId(uint16 serverId) { m_serverId = serverId; }
+    uint16 getClientId() const { return m_clientId; }
+    std::string getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    std::string getDesc() const { return m_desc; }
+    void setDesc(const std::string& desc) { m_desc = desc; }
     ItemCategory getCategory() const { return m_category; }
     void setCategory(ItemCategory category) { m_category = category; }
-    bool isWritable() const { return hasAttribute(ItemTypeAttrWritable); }
+    bool isWritable() const { return m_writable; }
     bool isNull() const { return m_null; }
 
 private:
-    bool hasAttribute(ItemTypeAttr attr) const { return attr < m_attribs.size() && !m_attribs[attr].empty(); }
-    void setAttribute(ItemTypeAttr attr, const stdext::any& value);
-    uint16 getU16(ItemTypeAttr attr) const;
     void readAttribute(uint8 code, uint16 length, const BinaryTreePtr& node);
 
     ItemCategory m_category = ItemCategoryInvalid;
     bool m_null = true;
-    std::vector<stdext::any> m_attribs;
+    // The attributes are held in the object, so that reading a type allocates nothing beside it;
+    // an absent one reads as 0, the empty text or false.
+    uint16 m_serverId = 0;
+    uint16 m_clientId = 0;
+    std::string m_name;
+    std::string m_desc;
+    bool m_writable = false;
 };

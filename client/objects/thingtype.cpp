@@ -14,16 +14,15 @@ ThingType::ThingType() = default;
 
 ThingType::~ThingType() = default;
 
-void ThingType::setAttribute(ThingAttr attr, const stdext::any& value)
+void ThingType::setU16(ThingAttr attr, uint16 value)
 {
-    if(attr >= m_attribs.size())
-        m_attribs.resize(attr + 1);
-    m_attribs[attr] = value;
+    m_u16Values[attr] = value;
+    setFlag(attr);
 }
 
 uint16 ThingType::getU16(ThingAttr attr) const
 {
-    return hasAttribute(attr) ? m_attribs[attr].cast<uint16>() : 0;
+    return attr < m_u16Values.size() && hasAttribute(attr) ? m_u16Values[attr] : 0;
 }
 
 void ThingType::setPathable(bool pathable)
@@ -31,7 +30,7 @@ void ThingType::setPathable(bool pathable)
     if(pathable)
         removeAttribute(ThingAttrNotPathable);
     else
-        setAttribute(ThingAttrNotPathable, true);
+        setFlag(ThingAttrNotPathable);
 }
 
 int ThingType::getMaxTextLength() const
@@ -42,12 +41,12 @@ int ThingType::getMaxTextLength() const
 Light ThingType::getLight() const
 {
     // Without a light of its own an appearance answers no intensity in white.
-    return hasAttribute(ThingAttrLight) ? m_attribs[ThingAttrLight].cast<Light>() : Light{0, 215};
+    return hasAttribute(ThingAttrLight) ? m_light : Light{0, 215};
 }
 
 MarketData ThingType::getMarketData() const
 {
-    return hasAttribute(ThingAttrMarket) ? m_attribs[ThingAttrMarket].cast<MarketData>() : MarketData();
+    return hasAttribute(ThingAttrMarket) ? m_market : MarketData();
 }
 
 int ThingType::getSpriteIndex(int w, int h, int l, int x, int y, int z, int a) const
@@ -99,10 +98,14 @@ void ThingType::unserializeQzml(const QZMLNodePtr& node)
             m_customImage = child->value<std::string>();
         else if(tag == "full-ground") {
             if(child->value<bool>())
-                setAttribute(ThingAttrFullGround, true);
+                setFlag(ThingAttrFullGround);
             else
                 removeAttribute(ThingAttrFullGround);
-        } else if(tag == "notprewalkable")
-            setAttribute(ThingAttrNotPreWalkable, child->value<bool>());
+        } else if(tag == "notprewalkable") {
+            // The node's value is read (and must be a boolean), but either value marks the
+            // appearance: the attribute's presence is what counts.
+            child->value<bool>();
+            setFlag(ThingAttrNotPreWalkable);
+        }
     }
 }

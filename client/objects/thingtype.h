@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include <framework/graphics/declarations.h>
 #include <framework/lua/luaobject.h>
 #include <framework/qzml/qzmldeclarations.h>
-#include <framework/stdext/any.h>
 #include <framework/stdext/rect.h>
 
 class Animator;
@@ -103,7 +104,7 @@ public:
     ThingCategory getCategory() const { return m_category; }
     bool isNull() const { return m_null; }
     // Inline: tiles and the minimap ask several of these per thing on every change.
-    bool hasAttribute(ThingAttr attr) const { return attr < m_attribs.size() && !m_attribs[attr].empty(); }
+    bool hasAttribute(ThingAttr attr) const { return m_attributes.test(attr); }
     void setPathable(bool pathable);
 
     const Size& getSize() const { return m_size; }
@@ -184,17 +185,16 @@ public:
     // at most 32 x 32 tiles.
     static Size getBestTextureDimension(int w, int h, int count);
 
-    // Lists of the frames of every phase, filled when the phase's texture is built.
-    const std::vector<Rect>& getTexturesFramesRects(int phase) const { return m_texturesFramesRects[phase]; }
-    const std::vector<Rect>& getTexturesFramesOriginRects(int phase) const
-    {
-        return m_texturesFramesOriginRects[phase];
-    }
-    const std::vector<Point>& getTexturesFramesOffsets(int phase) const { return m_texturesFramesOffsets[phase]; }
+    // Lists of the frames of every phase, filled when the phase's texture is built; empty for a
+    // phase without a texture yet.
+    const std::vector<Rect>& getTexturesFramesRects(int phase) const;
+    const std::vector<Rect>& getTexturesFramesOriginRects(int phase) const;
+    const std::vector<Point>& getTexturesFramesOffsets(int phase) const;
 
 private:
-    void setAttribute(ThingAttr attr, const stdext::any& value);
-    void removeAttribute(ThingAttr attr) { setAttribute(attr, stdext::any()); }
+    void setFlag(ThingAttr attr) { m_attributes.set(attr); }
+    void removeAttribute(ThingAttr attr) { m_attributes.reset(attr); }
+    void setU16(ThingAttr attr, uint16 value);
     uint16 getU16(ThingAttr attr) const;
     // Whether the geometry describes frames at all; zero sizes or counts build nothing.
     bool hasFrames() const;
@@ -203,12 +203,13 @@ private:
     // thingtypedat.cpp
     void readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& layout);
     void readAttribute(uint8 held, const FileStreamPtr& fin, const ThingTypeLayout& layout);
-    void readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    void readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout, std::vector<int>& sprites);
     void writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeAnimatorBlock(const FileStreamPtr& fout, int phases) const;
 
     // thingtypetexture.cpp
+    void createTextureLists();
     void buildTexture(int animationPhase);
     void composeFrames(const ImagePtr& image, int animationPhase, bool useCustomImage, int textureLayers,
                        int drawLayers, const Size& textureSize);
@@ -216,7 +217,12 @@ private:
     ThingCategory m_category = ThingInvalidCategory;
     uint16 m_id = 0;
     bool m_null = true;
-    std::vector<stdext::any> m_attribs;
+    // Which attributes the appearance has, and the values of those that carry one: held in the
+    // object, so that reading an appearance allocates only the object and its sprite list.
+    std::bitset<256> m_attributes;
+    std::array<uint16, ThingAttrUsable + 1> m_u16Values{};
+    Light m_light;
+    MarketData m_market;
     Size m_size;
     Point m_displacement;
     AnimatorPtr m_animator;

@@ -28,19 +28,19 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     m_category = category;
     readAttributes(fin, layout);
 
+    // The groups' ids are gathered aside, so that the list is allocated once at its full size.
+    thread_local std::vector<int> sprites;
+    sprites.clear();
     m_animationPhases = 0;
     const bool countedGroups = category == ThingCategoryCreature && layout.creatureFrameGroups;
     m_frameGroupCount = countedGroups ? fin->getU8() : 1;
     for(int i = 0; i < m_frameGroupCount; ++i) {
         if(countedGroups)
             fin->getU8(); // the group's type is not kept
-        readFrameGroup(fin, layout);
+        readFrameGroup(fin, layout, sprites);
     }
-
-    m_textures.assign(m_animationPhases, TexturePtr());
-    m_texturesFramesRects.assign(m_animationPhases, {});
-    m_texturesFramesOriginRects.assign(m_animationPhases, {});
-    m_texturesFramesOffsets.assign(m_animationPhases, {});
+    m_spritesIndex.assign(sprites.begin(), sprites.end());
+    // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
 
 void ThingType::readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& layout)
@@ -68,12 +68,13 @@ void ThingType::readAttribute(uint8 held, const FileStreamPtr& fin, const ThingT
     case ThingAttrMinimapColor:
     case ThingAttrLensHelp:
     case ThingAttrCloth:
-    case ThingAttrUsable: setAttribute(attr, fin->getU16()); break;
+    case ThingAttrUsable: setU16(attr, fin->getU16()); break;
     case ThingAttrLight: {
         Light light;
         light.intensity = static_cast<uint8>(fin->getU16());
         light.color = static_cast<uint8>(fin->getU16());
-        setAttribute(attr, light);
+        m_light = light;
+        setFlag(attr);
         break;
     }
     case ThingAttrDisplacement:
@@ -82,11 +83,11 @@ void ThingType::readAttribute(uint8 held, const FileStreamPtr& fin, const ThingT
             m_displacement.y = fin->getU16();
         } else
             m_displacement = Point(8, 8);
-        setAttribute(attr, true);
+        setFlag(attr);
         break;
     case ThingAttrElevation:
         m_elevation = fin->getU16();
-        setAttribute(attr, m_elevation);
+        setFlag(attr);
         break;
     case ThingAttrMarket: {
         MarketData market;
@@ -96,14 +97,15 @@ void ThingType::readAttribute(uint8 held, const FileStreamPtr& fin, const ThingT
         market.name = fin->getString();
         market.restrictVocation = fin->getU16();
         market.requiredLevel = fin->getU16();
-        setAttribute(attr, market);
+        m_market = std::move(market);
+        setFlag(attr);
         break;
     }
-    default: setAttribute(attr, true); break;
+    default: setFlag(attr); break;
     }
 }
 
-void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout)
+void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout, std::vector<int>& sprites)
 {
     const int width = fin->getU8();
     const int height = fin->getU8();
@@ -125,14 +127,14 @@ void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& 
         m_animator->unserialize(phases, fin);
     }
 
-    const uint64 sprites =
+    const uint64 count =
         static_cast<uint64>(width) * height * m_layers * m_numPatternX * m_numPatternY * m_numPatternZ * phases;
-    if(m_spritesIndex.size() + sprites > kMaxSprites)
+    if(sprites.size() + count > kMaxSprites)
         stdext::throw_exception("a thing type has more than 4096 sprites");
-    const size_t first = m_spritesIndex.size();
-    m_spritesIndex.resize(first + sprites);
-    for(size_t i = first; i < m_spritesIndex.size(); ++i)
-        m_spritesIndex[i] = layout.wideSpriteIds ? static_cast<int>(fin->getU32()) : fin->getU16();
+    const size_t first = sprites.size();
+    sprites.resize(first + count);
+    for(size_t i = first; i < sprites.size(); ++i)
+        sprites[i] = layout.wideSpriteIds ? static_cast<int>(fin->getU32()) : fin->getU16();
 }
 
 void ThingType::serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const

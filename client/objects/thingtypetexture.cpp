@@ -79,9 +79,46 @@ const TexturePtr& ThingType::getTexture(int animationPhase)
     static const TexturePtr none;
     if(!isValidPhase(animationPhase))
         return none;
+    if(m_textures.empty())
+        createTextureLists();
     if(!m_textures[animationPhase] && hasFrames())
         buildTexture(animationPhase);
     return m_textures[animationPhase];
+}
+
+namespace {
+
+// The texture lists are made with the first texture; until then every phase's list is empty.
+template<typename T>
+const std::vector<T>& phaseList(const std::vector<std::vector<T>>& lists, int phase)
+{
+    static const std::vector<T> none;
+    return phase >= 0 && phase < static_cast<int>(lists.size()) ? lists[phase] : none;
+}
+
+} // namespace
+
+const std::vector<Rect>& ThingType::getTexturesFramesRects(int phase) const
+{
+    return phaseList(m_texturesFramesRects, phase);
+}
+
+const std::vector<Rect>& ThingType::getTexturesFramesOriginRects(int phase) const
+{
+    return phaseList(m_texturesFramesOriginRects, phase);
+}
+
+const std::vector<Point>& ThingType::getTexturesFramesOffsets(int phase) const
+{
+    return phaseList(m_texturesFramesOffsets, phase);
+}
+
+void ThingType::createTextureLists()
+{
+    m_textures.assign(m_animationPhases, TexturePtr());
+    m_texturesFramesRects.assign(m_animationPhases, {});
+    m_texturesFramesOriginRects.assign(m_animationPhases, {});
+    m_texturesFramesOffsets.assign(m_animationPhases, {});
 }
 
 void ThingType::buildTexture(int animationPhase)

@@ -279,15 +279,15 @@ void FileStream::writeValue(T value, FileWrite fileWrite)
         throwError("write failed", Vfs::WithText);
 }
 
-uint8 FileStream::getU8()
+uint8 FileStream::readU8()
 {
     return readValue<uint8>(readByte);
 }
-uint16 FileStream::getU16()
+uint16 FileStream::readU16()
 {
     return readValue<uint16>(PHYSFS_readULE16);
 }
-uint32 FileStream::getU32()
+uint32 FileStream::readU32()
 {
     return readValue<uint32>(PHYSFS_readULE32);
 }
@@ -295,17 +295,17 @@ uint64 FileStream::getU64()
 {
     return readValue<uint64>(PHYSFS_readULE64);
 }
-int8 FileStream::get8()
+uint8 FileStream::readS8()
 {
-    return readValue<int8>(readSignedByte);
+    return static_cast<uint8>(readValue<int8>(readSignedByte));
 }
 int16 FileStream::get16()
 {
     return readValue<int16>(PHYSFS_readSLE16);
 }
-int32 FileStream::get32()
+uint32 FileStream::readS32()
 {
-    return readValue<int32>(PHYSFS_readSLE32);
+    return static_cast<uint32>(readValue<int32>(PHYSFS_readSLE32));
 }
 int64 FileStream::get64()
 {

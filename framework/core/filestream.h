@@ -45,13 +45,15 @@ public:
     bool eof();
     const std::string& name() const { return m_name; }
 
-    uint8 getU8();
-    uint16 getU16();
-    uint32 getU32();
+    // A value that lies whole in a memory-mode buffer is read inline, as loaders read whole
+    // files value by value; every other read (and every failure) takes the full path.
+    uint8 getU8() { return inlineRead<uint8>(&FileStream::readU8); }
+    uint16 getU16() { return inlineRead<uint16>(&FileStream::readU16); }
+    uint32 getU32() { return inlineRead<uint32>(&FileStream::readU32); }
     uint64 getU64();
-    int8 get8();
+    int8 get8() { return static_cast<int8>(inlineRead<uint8>(&FileStream::readS8)); }
     int16 get16();
-    int32 get32();
+    int32 get32() { return static_cast<int32>(inlineRead<uint32>(&FileStream::readS32)); }
     int64 get64();
     // A 16-bit byte count, then the bytes; counts of 8192 and more are refused.
     std::string getString();
@@ -84,6 +86,23 @@ private:
     void storeBytes(const void* bytes, uint32 count);
     template<typename T, typename FileRead>
     T readValue(FileRead fileRead);
+    template<typename T, typename Full>
+    T inlineRead(Full full)
+    {
+        if(m_memoryMode && !m_closed && static_cast<uint64>(m_position) + sizeof(T) <= m_buffer.size()) {
+            T value = 0;
+            for(std::size_t i = 0; i < sizeof(T); ++i)
+                value = static_cast<T>(value | static_cast<T>(static_cast<T>(m_buffer[m_position + i]) << (8 * i)));
+            m_position += sizeof(T);
+            return value;
+        }
+        return static_cast<T>((this->*full)());
+    }
+    uint8 readU8();
+    uint16 readU16();
+    uint32 readU32();
+    uint8 readS8();
+    uint32 readS32();
     template<typename T, typename FileWrite>
     void writeValue(T value, FileWrite fileWrite);
 

@@ -19,6 +19,8 @@ struct FileStatus
     // Together they name the file itself, whatever path reached it.
     uint64_t device = 0;
     uint64_t inode = 0;
+    // Last modification, in nanoseconds since the Unix epoch.
+    int64_t modifiedNanos = 0;
 };
 
 // An open file; closed when it goes out of scope unless close() was called.

@@ -70,3 +70,24 @@ TEST_F(MapMinimapTest, OnlyAColourChangeMarksTheBlockForANewPicture)
     EXPECT_TRUE(block->needsUpdate());
     EXPECT_EQ(g_minimap.getTile(pos).color, 30);
 }
+
+// A tile whose updates are held tells the minimap once, at the release, with its final stack;
+// other tiles are told at once.
+TEST_F(MapMinimapTest, HeldTileUpdatesAreToldOnceAtTheRelease)
+{
+    const Position held(40, 40, 7);
+    const Position other(41, 40, 7);
+    g_map.holdTileUpdates(held);
+    put(Floor150, held);
+    put(Barrier, held);
+    put(Floor151, other);
+    EXPECT_EQ(g_minimap.getTile(held), MinimapTile());
+    EXPECT_EQ(g_minimap.getTile(other), (MinimapTile{1, 25, 16}));
+    g_map.releaseTileUpdates();
+    EXPECT_EQ(g_minimap.getTile(held), (MinimapTile{1 | 2 | 4, 24, 15}));
+    // Nothing is held any more.
+    const Position later(42, 40, 7);
+    put(Floor3000, later);
+    EXPECT_EQ(g_minimap.getTile(later), (MinimapTile{1, 26, 255}));
+    g_map.releaseTileUpdates();
+}

@@ -180,6 +180,20 @@ TEST_F(DatFile, ZeroGeometryIsKeptAsRead)
     EXPECT_TRUE(item(100)->getSprites().empty());
 }
 
+// Loading builds no texture: the frame lists of every phase stay empty until its first texture.
+TEST_F(DatFile, FrameListsWaitForTheFirstTexture)
+{
+    datgen::DatFile file;
+    file.at(0, 100).group().phases = 3;
+    ASSERT_TRUE(load(file, {1000}));
+    EXPECT_EQ(item(100)->getAnimationPhases(), 3);
+    for(int phase : {0, 2, 3, -1}) {
+        EXPECT_TRUE(item(100)->getTexturesFramesRects(phase).empty());
+        EXPECT_TRUE(item(100)->getTexturesFramesOriginRects(phase).empty());
+        EXPECT_TRUE(item(100)->getTexturesFramesOffsets(phase).empty());
+    }
+}
+
 TEST_F(DatFile, FailuresKeepWhatWasReadAndLog)
 {
     struct Failure

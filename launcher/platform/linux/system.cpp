@@ -42,6 +42,7 @@ FileStatus statusFrom(const struct stat& st, const std::string& path)
     status.size = static_cast<int64_t>(st.st_size);
     status.device = static_cast<uint64_t>(st.st_dev);
     status.inode = static_cast<uint64_t>(st.st_ino);
+    status.modifiedNanos = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return status;
 }
 

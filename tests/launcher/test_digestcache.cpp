@@ -1,0 +1,103 @@
+#include <launcher/digest.h>
+#include <launcher/digestcache.h>
+
+#include <tests/launcher/launcherfixture.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace launcher {
+namespace {
+
+using test::writeFile;
+
+platform::FileStatus identity(uint64_t device, uint64_t inode, int64_t size, int64_t modified)
+{
+    platform::FileStatus status;
+    status.isRegular = true;
+    status.device = device;
+    status.inode = inode;
+    status.size = size;
+    status.modifiedNanos = modified;
+    return status;
+}
+
+TEST(DigestCache, AnswersOnlyForTheSameFileSizeAndTime)
+{
+    DigestCache cache;
+    cache.remember(identity(1, 2, 3, 4), "digest");
+    EXPECT_EQ(cache.find(identity(1, 2, 3, 4)), "digest");
+    for(const platform::FileStatus& other :
+        {identity(9, 2, 3, 4), identity(1, 9, 3, 4), identity(1, 2, 9, 4), identity(1, 2, 3, 9)})
+        EXPECT_EQ(cache.find(other), std::nullopt);
+}
+
+// An engine on a fresh root holding one release file.
+class OperationDigestsTest : public ::testing::Test
+{
+protected:
+    OperationDigestsTest()
+    {
+        writeFile(m_root / "releases/r/data.bin", m_bytes);
+        auto root = platform::RootDir::open(m_root.path().string());
+        EXPECT_TRUE(root);
+        m_engine.Root = std::move(*root);
+    }
+
+    bool intact() const { return m_engine.verifyFile("releases/r", "data.bin", 8, hash(m_bytes)); }
+    std::string path() const { return (m_root / "releases/r/data.bin").string(); }
+
+    // Other bytes of the same length, the file keeping its modification time.
+    void replaceKeepingTime()
+    {
+        struct stat before = {};
+        ASSERT_EQ(::stat(path().c_str(), &before), 0);
+        writeFile(path(), "DAMAGED!");
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path().c_str(), times, 0), 0);
+    }
+
+    test::TempDir m_root;
+    Engine m_engine;
+    std::string m_bytes = "release!";
+};
+
+TEST_F(OperationDigestsTest, ReadsAFileOncePerOperation)
+{
+    {
+        OperationDigests digests(m_engine);
+        ASSERT_TRUE(intact());
+        // The same file as far as its identity tells: its digest is not taken again.
+        replaceKeepingTime();
+        EXPECT_TRUE(intact());
+    }
+    EXPECT_EQ(m_engine.Digests, nullptr);
+    EXPECT_FALSE(intact());
+}
+
+TEST_F(OperationDigestsTest, ReadsAgainAFileThatChanged)
+{
+    OperationDigests digests(m_engine);
+    ASSERT_TRUE(intact());
+    struct stat before = {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    writeFile(path(), "DAMAGED!");
+    // A later modification time even where the clock is coarse.
+    const struct timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path().c_str(), times, 0), 0);
+    EXPECT_FALSE(intact());
+}
+
+TEST_F(OperationDigestsTest, AnInnerOperationKeepsTheOuterCache)
+{
+    OperationDigests outer(m_engine);
+    DigestCache* cache = m_engine.Digests;
+    {
+        OperationDigests inner(m_engine);
+        EXPECT_EQ(m_engine.Digests, cache);
+    }
+    EXPECT_EQ(m_engine.Digests, cache);
+}
+
+} // namespace
+} // namespace launcher
