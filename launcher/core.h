@@ -130,9 +130,10 @@ struct Engine
     Expected<std::string> readBounded(const std::string& name, int64_t limit) const;
     // Creates name exclusively and fills it from source, keeping it only when exactly length
     // bytes with the given SHA-256 arrived and reached the disk.
-    Status writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest) const;
+    Status writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest,
+                       unsigned mode = 0644) const;
     // Puts bytes in place of name so that readers see the old or the new file, never a part.
-    Status replaceMetadata(const std::string& name, std::string_view bytes) const;
+    Status replaceMetadata(const std::string& name, std::string_view bytes, unsigned mode = 0644) const;
 
     Authenticated authenticate(std::string_view bytes, std::string_view signature, std::string_view digest) const;
     CurrentLocation currentLocation() const;
