@@ -79,9 +79,14 @@ struct BuildSettings
 struct InstallState
 {
     std::string digest;
+    // The installed release's folder; for a damaged state, a folder whose intact files an
+    // update may copy (empty when there is none).
     std::string folder;
     bool installed = false;
     Manifest manifest;
+    // The current release's own metadata could not be read or authenticated; digest and
+    // manifest are the trusted receipt's.
+    bool damaged = false;
 };
 
 // The server's current release after authentication and the rollback rule.
@@ -142,6 +147,9 @@ struct Engine
     // The rollback floor: the higher of the installed release and the receipt, by sequence.
     Expected<ReleaseRef> trustedFloor(const std::string& digest, const Manifest& manifest) const;
     Expected<InstallState> installState() const;
+    // installState, or, when the current release's own metadata ("current.json", its manifest
+    // or signature) is damaged and a trusted receipt exists, a damaged state to repair from.
+    Expected<InstallState> repairableState() const;
 
     // Release server access: name is relative to Base.
     Expected<std::string> getOnce(const std::string& name, int64_t limit) const;
