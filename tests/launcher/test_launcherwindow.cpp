@@ -227,6 +227,8 @@ TEST_F(Window, AConfirmedClientStartClosesTheWindow)
     m_engine->installationLock = *lock;
     test::Environment env;
     env.set("ZX_FAKE_CLIENT", "run:1500");
+    // Without a display the client is ready once it holds its lock.
+    env.unset("DISPLAY");
 
     LauncherWindow& window = openWithEngine();
     ASSERT_TRUE(idle());
