@@ -116,7 +116,7 @@ Status Engine::check(Result& result) const
     auto release = latestAboveFloor(*state);
     if(!release)
         return release.error();
-    result.updateAvailable = release->digest != state->digest || !state->installed;
+    result.updateAvailable = release->digest != state->digest || (!state->installed && !state->damaged);
     result.version = release->manifest.version;
     SpaceNeed need = requiredSpace(state->folder, release->manifest);
     result.downloadBytes = need.downloadBytes;

@@ -305,6 +305,7 @@ TEST_F(Update, RepairRecoversDamagedReleaseMetadataFromTheReceipt)
         EXPECT_FALSE(m_engine->check(checked)) << checked.error;
         EXPECT_TRUE(checked.repairNeeded);
         EXPECT_FALSE(checked.installNeeded);
+        EXPECT_FALSE(checked.updateAvailable);
         EXPECT_EQ(checked.downloadBytes, 0);
 
         Result repaired;

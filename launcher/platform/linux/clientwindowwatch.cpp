@@ -18,10 +18,9 @@ bool ownedBy(Display* display, Window window, Atom pidAtom, unsigned long pid)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool owned = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                                    &after, &data) == Success &&
-                 type == XA_CARDINAL && format == 32 && count == 1 &&
-                 *reinterpret_cast<unsigned long*>(data) == pid;
+    bool owned = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                    &data) == Success &&
+                 type == XA_CARDINAL && format == 32 && count == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
     if(data)
         XFree(data);
     return owned;
