@@ -180,8 +180,12 @@ protected:
     void install(const std::string& client, const std::map<std::string, std::string>& files = {})
     {
         tools::ReleaseGenerator::publish(m_server, m_generator.make("1.3.0", 20, client, files));
+        // The real client is large, and the fake server in this process slow to send it on a busy
+        // machine: time-outs far above the engine's own.
+        m_engine->Client.responseHeaderTimeout = m_engine->Client.requestTimeout = std::chrono::seconds(240);
         Result installed;
-        ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+        Status error = m_engine->update(installed);
+        ASSERT_FALSE(error) << error->text;
         auto lock = platform::lockRoot(m_root.path().string());
         ASSERT_TRUE(lock) << lock.error().text;
         m_engine->installationLock = *lock;
@@ -194,7 +198,7 @@ protected:
 TEST_F(ClientOnDisplay, AClientWithoutAWindowNeverCountsAsStarted)
 {
     ASSERT_TRUE(m_x.isOpen());
-    install(test::fakeClientBytes());
+    ASSERT_NO_FATAL_FAILURE(install(test::fakeClientBytes()));
     // The fake client takes the lock and maps no window, then exits at once or a little later.
     for(const char* behaviour : {"run:0", "run:1500"}) {
         ::setenv("ZX_FAKE_CLIENT", behaviour, 1);
@@ -210,12 +214,14 @@ TEST_F(ClientOnDisplay, TheRealClientIsStartedOnlyOnceItsWindowIsMapped)
         GTEST_SKIP() << "the real client needs a network namespace of its own: " << OwnNetwork::s_unavailable;
     ASSERT_TRUE(m_x.isOpen());
     // Its script ends it a while after its window is shown.
-    install(test::readFile(ZX_CLIENT_BINARY),
-            {{"init.lua", "g_window.setTitle('Installed client')\n"
-                          "local function quit() g_app.exit() end\n"
-                          "function g_app.onRun() g_dispatcher.scheduleEvent(quit, 10000) end\n"}});
+    ASSERT_NO_FATAL_FAILURE(
+        install(test::readFile(ZX_CLIENT_BINARY),
+                {{"init.lua", "g_window.setTitle('Installed client')\n"
+                              "local function quit() g_app.exit() end\n"
+                              "function g_app.onRun() g_dispatcher.scheduleEvent(quit, 10000) end\n"}}));
     Result result;
-    ASSERT_FALSE(m_engine->playGUI(result)) << result.error;
+    Status error = m_engine->playGUI(result);
+    ASSERT_FALSE(error) << error->text;
     EXPECT_NE(m_x.findWindow("Installed client"), 0u);
     // The client ends by itself.
     EXPECT_TRUE(eventually([this] { return m_x.findWindow("Installed client") == 0; }));
@@ -227,7 +233,7 @@ TEST_F(ClientOnDisplay, ARealClientThatFailsBeforeItsWindowExitedDuringStartup)
         GTEST_SKIP() << "the real client needs a network namespace of its own: " << OwnNetwork::s_unavailable;
     ASSERT_TRUE(m_x.isOpen());
     // The client holds its lock, its script fails, and its fatal box waits for the user.
-    install(test::readFile(ZX_CLIENT_BINARY), {{"init.lua", "error('broken on purpose')\n"}});
+    ASSERT_NO_FATAL_FAILURE(install(test::readFile(ZX_CLIENT_BINARY), {{"init.lua", "error('broken on purpose')\n"}}));
     auto played = std::async(std::launch::async, [this] {
         Result result;
         return test::errorText(m_engine->playGUI(result));
