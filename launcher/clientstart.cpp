@@ -1,4 +1,5 @@
 #include <launcher/core.h>
+#include <launcher/platform/clientwindowwatch.h>
 
 #include <thread>
 
@@ -8,21 +9,36 @@ namespace {
 constexpr std::chrono::seconds s_readyTimeout{30};
 constexpr std::chrono::milliseconds s_readyPoll{50};
 
-// Ready once the client holds its single-instance lock; a client that ends first never was.
+// Whether the client is ready for input: its top-level window is mapped on the display. Without
+// a display, once it holds its single-instance lock.
+Expected<bool> clientReady(platform::ClientWindowWatch& display, const platform::Process& process)
+{
+    if(display.available())
+        return display.windowMapped(process.pid);
+    switch(platform::probeNamedMutex(clientLockName)) {
+    case platform::MutexProbe::Held: return true;
+    case platform::MutexProbe::NotFound: return false;
+    case platform::MutexProbe::Unverified: break;
+    }
+    return fail("client startup readiness failed: the client's lock could not be probed");
+}
+
+// A client that ends before it is ready never was.
 Status waitForClientInput(platform::Process& process, std::chrono::milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
+    platform::ClientWindowWatch display;
     for(;;) {
-        platform::MutexProbe probe = platform::probeNamedMutex(clientLockName);
+        auto ready = clientReady(display, process);
         auto exited = platform::hasExited(process);
         if(!exited)
             return fail("client startup readiness failed: " + exited.error().text);
         if(*exited)
             return fail("client exited during startup");
-        if(probe == platform::MutexProbe::Held)
+        if(!ready)
+            return ready.error();
+        if(*ready)
             return std::nullopt;
-        if(probe == platform::MutexProbe::Unverified)
-            return fail("client startup readiness failed: the client's lock could not be probed");
         if(std::chrono::steady_clock::now() >= deadline)
             return fail("client startup did not become ready in time");
         std::this_thread::sleep_for(s_readyPoll);

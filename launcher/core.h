@@ -79,9 +79,14 @@ struct BuildSettings
 struct InstallState
 {
     std::string digest;
+    // The installed release's folder; for a damaged state, a folder whose intact files an
+    // update may copy (empty when there is none).
     std::string folder;
     bool installed = false;
     Manifest manifest;
+    // The current release's own metadata could not be read or authenticated; digest and
+    // manifest are the trusted receipt's.
+    bool damaged = false;
 };
 
 // The server's current release after authentication and the rollback rule.
@@ -134,9 +139,10 @@ struct Engine
     Expected<std::string> readBounded(const std::string& name, int64_t limit) const;
     // Creates name exclusively and fills it from source, keeping it only when exactly length
     // bytes with the given SHA-256 arrived and reached the disk.
-    Status writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest) const;
+    Status writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest,
+                       unsigned mode = 0644) const;
     // Puts bytes in place of name so that readers see the old or the new file, never a part.
-    Status replaceMetadata(const std::string& name, std::string_view bytes) const;
+    Status replaceMetadata(const std::string& name, std::string_view bytes, unsigned mode = 0644) const;
 
     Authenticated authenticate(std::string_view bytes, std::string_view signature, std::string_view digest) const;
     CurrentLocation currentLocation() const;
@@ -145,6 +151,9 @@ struct Engine
     // The rollback floor: the higher of the installed release and the receipt, by sequence.
     Expected<ReleaseRef> trustedFloor(const std::string& digest, const Manifest& manifest) const;
     Expected<InstallState> installState() const;
+    // installState, or, when the current release's own metadata ("current.json", its manifest
+    // or signature) is damaged and a trusted receipt exists, a damaged state to repair from.
+    Expected<InstallState> repairableState() const;
 
     // Release server access: name is relative to Base.
     Expected<std::string> getOnce(const std::string& name, int64_t limit) const;

@@ -8,7 +8,8 @@ namespace launcher {
 
 // What a system failure meant, for the few callers that branch on it.
 // Network covers every failure of an HTTP exchange itself (time-outs and cut bodies included).
-enum class Condition { None, NotFound, Exists, TooManyLinks, Network, Cancelled, Other };
+// ReadOnly: the installation's folder cannot be written; NoSpace: its disk is full.
+enum class Condition { None, NotFound, Exists, TooManyLinks, Network, Cancelled, ReadOnly, NoSpace, Other };
 
 // A failure as a value: a fixed lower-case text, or a system error's text passed through.
 struct Error

@@ -1,4 +1,5 @@
 #include <launcher/httpget.h>
+#include <launcher/textcodec.h>
 
 #include <curl/curl.h>
 
@@ -6,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace launcher {
 namespace {
@@ -47,7 +52,11 @@ struct HttpGet::Transfer
     bool paused = false;
     CURLcode result = CURLE_OK;
     char errorText[CURL_ERROR_SIZE] = {};
-    Clock::time_point headerDeadline;
+    Clock::time_point started;
+    // The transfer's sockets (more than one while addresses race), and when one was first seen
+    // connected: libcurl's own connect time is set only once the TLS handshake has ended too.
+    std::vector<curl_socket_t> sockets;
+    std::optional<Clock::time_point> connectedAt;
 
     ~Transfer()
     {
@@ -75,6 +84,22 @@ struct HttpGet::Transfer
                 transfer->headersDone = true;
         }
         return length;
+    }
+
+    static curl_socket_t onOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
+    {
+        auto* transfer = static_cast<Transfer*>(self);
+        curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if(socket != CURL_SOCKET_BAD)
+            transfer->sockets.push_back(socket);
+        return socket;
+    }
+
+    static int onCloseSocket(void* self, curl_socket_t socket)
+    {
+        auto& sockets = static_cast<Transfer*>(self)->sockets;
+        sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+        return ::close(socket);
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self)
@@ -140,7 +165,7 @@ Status HttpGet::start()
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
-    // libcurl's connect time-out covers the TLS handshake as well.
+    // libcurl's connect time-out covers the TLS handshake as well; pump() bounds each phase.
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      milliseconds(m_settings.connectTimeout + m_settings.tlsHandshakeTimeout));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(m_settings.requestTimeout));
@@ -154,10 +179,13 @@ Status HttpGet::start()
         curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::onCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    t.headerDeadline =
-        Clock::now() + m_settings.connectTimeout + m_settings.tlsHandshakeTimeout + m_settings.responseHeaderTimeout;
+    t.started = Clock::now();
     if(curl_multi_add_handle(t.multi, easy) != CURLM_OK)
         return fail("HTTP client could not be created");
     return std::nullopt;
@@ -193,10 +221,40 @@ Status HttpGet::pump(bool forHeaders)
         if(t.done)
             return networkError(t.result != CURLE_OK ? (t.errorText[0] ? t.errorText : curl_easy_strerror(t.result))
                                                      : "no response");
-        if(forHeaders && Clock::now() > t.headerDeadline)
-            return networkError("timed out awaiting response headers");
+        if(forHeaders) {
+            if(const char* late = overduePhase())
+                return networkError(late);
+        }
         curl_multi_poll(t.multi, nullptr, 0, s_pollMilliseconds, nullptr);
     }
+}
+
+// Each phase has its own time from its own start: the connection from the start of the
+// transfer, the TLS handshake from the connection, the response headers from the handshake's end
+// (when the request goes out).
+const char* HttpGet::overduePhase() const
+{
+    Transfer& t = *m_transfer;
+    const Clock::time_point now = Clock::now();
+    if(!t.connectedAt) {
+        auto connected = [](curl_socket_t socket) {
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            return ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+        };
+        if(std::none_of(t.sockets.begin(), t.sockets.end(), connected))
+            return now - t.started > m_settings.connectTimeout ? "connection timed out" : nullptr;
+        t.connectedAt = now;
+    }
+    Clock::time_point sent = *t.connectedAt;
+    if(asciiLower(m_url.substr(0, 8)) == "https://") {
+        curl_off_t secured = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_APPCONNECT_TIME_T, &secured);
+        if(secured == 0)
+            return now - *t.connectedAt > m_settings.tlsHandshakeTimeout ? "TLS handshake timed out" : nullptr;
+        sent = std::max(sent, t.started + std::chrono::microseconds(secured));
+    }
+    return now - sent > m_settings.responseHeaderTimeout ? "timed out awaiting response headers" : nullptr;
 }
 
 Expected<size_t> HttpGet::read(char* data, size_t size)

@@ -39,6 +39,8 @@ private:
     Status start();
     // Drives the transfer until the headers are in, data is buffered or the transfer ended.
     Status pump(bool forHeaders);
+    // The time-out of the phase the request waits in, when that phase has lasted too long.
+    const char* overduePhase() const;
 
     std::string m_url;
     HttpSettings m_settings;

@@ -130,4 +130,19 @@ Expected<InstallState> Engine::installState() const
     return InstallState{};
 }
 
+Expected<InstallState> Engine::repairableState() const
+{
+    auto state = installState();
+    if(state || !Root.statNoFollow(s_currentName))
+        return state;
+    auto trusted = receipt();
+    if(!trusted)
+        return state;
+    InstallState damaged{trusted->digest, std::string(), false, std::move(trusted->manifest), true};
+    std::string folder = std::string(s_releasesName) + "/" + trusted->digest;
+    if(auto status = Root.statNoFollow(folder); status && status->isDirectory && !status->isSymlink)
+        damaged.folder = folder;
+    return damaged;
+}
+
 } // namespace launcher

@@ -259,7 +259,7 @@ void LauncherWindow::applyLayout(int dpi, const std::optional<std::pair<int, int
     for(const ButtonSpec& button : s_buttons)
         m_backend.moveButton(button.id, box(button.x, button.y, button.w, button.h));
     if(m_engine)
-        m_engine->replaceMetadata(s_layoutName, encodeLayoutReport(dpi, m_layout, area, m_preview.active()));
+        m_engine->replaceMetadata(s_layoutName, encodeLayoutReport(dpi, m_layout, area, m_preview.active()), 0600);
     m_backend.invalidate(WindowBackend::mainWindow);
 }
 

@@ -25,9 +25,10 @@ Expected<std::string> Engine::readBounded(const std::string& name, int64_t limit
     return bytes;
 }
 
-Status Engine::writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest) const
+Status Engine::writeStream(const std::string& name, ByteSource& source, int64_t length, std::string_view digest,
+                           unsigned mode) const
 {
-    auto file = Root.createExclusive(name, 0644);
+    auto file = Root.createExclusive(name, mode);
     if(!file)
         return file.error();
 
@@ -64,11 +65,11 @@ Status Engine::writeStream(const std::string& name, ByteSource& source, int64_t 
     return error;
 }
 
-Status Engine::replaceMetadata(const std::string& name, std::string_view bytes) const
+Status Engine::replaceMetadata(const std::string& name, std::string_view bytes, unsigned mode) const
 {
     std::string temporary = name + ".pending-" + std::to_string(platform::unixTimeNanos());
     MemorySource source(bytes);
-    Status error = writeStream(temporary, source, static_cast<int64_t>(bytes.size()), hash(bytes));
+    Status error = writeStream(temporary, source, static_cast<int64_t>(bytes.size()), hash(bytes), mode);
     if(!error)
         error = Root.rename(temporary, name);
     // Gone already after a rename or a failed write; this covers a failed rename.

@@ -7,6 +7,7 @@ namespace launcher {
 namespace {
 
 constexpr const char* s_unchanged = " Your installed version is unchanged.";
+constexpr const char* s_noSpace = "Not enough disk space. Free space and retry; the installed version is unchanged.";
 constexpr const char* s_offline = "Unable to check for updates. You can play your installed version.";
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> words)
@@ -25,6 +26,11 @@ std::string friendlyError(const Status& error, bool installed)
         return "Ready to play.";
     if(error->condition == Condition::Cancelled)
         return "Update canceled. Your installed version is unchanged.";
+    // System conditions first: the texts of such errors carry file names, which may hold any word.
+    if(error->condition == Condition::NoSpace)
+        return s_noSpace;
+    if(error->condition == Condition::ReadOnly)
+        return "The installation folder cannot be written. Check that it is writable, then retry.";
     const std::string text = asciiLower(error->text);
     if(containsAny(text, {"signature", "manifest digest"}))
         return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
@@ -32,7 +38,7 @@ std::string friendlyError(const Status& error, bool installed)
         return std::string("File verification failed.") + s_unchanged +
                " Use Verify / Repair to restore managed files.";
     if(containsAny(text, {"insufficient disk"}))
-        return "Not enough disk space. Free space and retry; the installed version is unchanged.";
+        return s_noSpace;
     if(containsAny(text, {"close the running"}))
         return "Close the Zorvanex game normally, then try again.";
     if(containsAny(text, {"configuration", "launcher-config", "symbolic"}))

@@ -49,6 +49,18 @@ std::string parentOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Staging folders of a launcher that ended during an update. The root's lock is held, so no
+// other launcher is filling them.
+void removeAbandonedStaging(const platform::RootDir& root)
+{
+    auto names = root.list("releases");
+    if(!names)
+        return;
+    for(const std::string& name : *names)
+        if(name.rfind(".pending-", 0) == 0)
+            removeTree(root, "releases/" + name);
+}
+
 // Removes the staging folder however the build ends; after the final rename it is gone anyway.
 struct StagingGuard
 {
@@ -61,6 +73,14 @@ struct StagingGuard
     }
 };
 
+// Whether folder carries the release's own signed metadata, so that a pointer to it authenticates.
+bool holdsMetadata(const Engine& engine, const std::string& folder, const LatestRelease& release)
+{
+    auto manifest = engine.readBounded(folder + "/manifest.json", static_cast<int64_t>(release.bytes.size()));
+    auto signature = engine.readBounded(folder + "/manifest.sig", static_cast<int64_t>(release.signature.size()));
+    return manifest && signature && !engine.authenticate(*manifest, *signature, release.digest).error;
+}
+
 } // namespace
 
 Status Engine::update(Result& result)
@@ -68,7 +88,7 @@ Status Engine::update(Result& result)
     result = Result{};
     if(Status error = requireNoGame())
         return error;
-    auto state = installState();
+    auto state = repairableState();
     if(!state)
         return state.error();
     auto release = latestAboveFloor(*state);
@@ -90,13 +110,14 @@ Status Engine::update(Result& result)
     if(!targetStatus && !targetStatus.error().notFound())
         return targetStatus.error();
     bool build = !targetStatus;
-    if(targetStatus && verifyTree(target, manifest)) {
+    if(targetStatus && (verifyTree(target, manifest) || !holdsMetadata(*this, target, *release))) {
         generationName = release->digest + "-repair-" + std::to_string(platform::unixTimeNanos());
         target = "releases/" + generationName;
         build = true;
     }
 
-    std::string installed = state->installed ? state->folder : std::string();
+    // Intact files of the installed release, or of a damaged one, are copied instead of downloaded.
+    const std::string& installed = state->folder;
     SpaceNeed need = requiredSpace(installed, manifest);
     result.downloadBytes = need.downloadBytes;
     result.diskBytes = need.diskBytes;
@@ -107,6 +128,7 @@ Status Engine::update(Result& result)
         return error;
 
     if(build) {
+        removeAbandonedStaging(Root);
         std::string staging = "releases/.pending-" + release->digest + "-" + std::to_string(platform::unixTimeNanos());
         if(Status error = makeFolders(Root, staging))
             return error;

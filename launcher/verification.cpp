@@ -120,12 +120,13 @@ Status Engine::verify(Result& result) const
 Status Engine::check(Result& result) const
 {
     result = Result{};
-    auto state = installState();
+    auto state = repairableState();
     if(!state)
         return state.error();
     result.version = state->manifest.version;
     result.manifest = state->digest;
-    result.installNeeded = !state->installed;
+    result.installNeeded = !state->installed && !state->damaged;
+    result.repairNeeded = state->damaged;
     if(state->installed) {
         bool intact = !verifyTree(state->folder, state->manifest);
         result.repairNeeded = !intact;
@@ -134,9 +135,9 @@ Status Engine::check(Result& result) const
     auto release = latestAboveFloor(*state);
     if(!release)
         return release.error();
-    result.updateAvailable = release->digest != state->digest || !state->installed;
+    result.updateAvailable = release->digest != state->digest || (!state->installed && !state->damaged);
     result.version = release->manifest.version;
-    SpaceNeed need = requiredSpace(state->installed ? state->folder : std::string(), release->manifest);
+    SpaceNeed need = requiredSpace(state->folder, release->manifest);
     result.downloadBytes = need.downloadBytes;
     result.diskBytes = need.diskBytes;
     return std::nullopt;

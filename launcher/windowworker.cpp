@@ -9,10 +9,11 @@ namespace {
 
 constexpr const char* s_statusName = "launcher-status.json";
 
-// Keys in alphabetical order (nlohmann::json sorts them); write errors are ignored.
+// Keys in alphabetical order (nlohmann::json sorts them); private to the user; write errors
+// are ignored.
 void writeStatusReport(const Engine& engine, const nlohmann::json& report)
 {
-    engine.replaceMetadata(s_statusName, report.dump(2));
+    engine.replaceMetadata(s_statusName, report.dump(2), 0600);
 }
 
 void reportClientStarted(const Engine& engine, const Result& played, const UpdateSender& sendUpdate)

@@ -20,7 +20,8 @@ std::string lockName()
     return std::string("Local\\ZorvanexTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
-// Connects as another process's probe would: true when a holder exists.
+// Connects as another process's probe would: true when a holder exists. A holder that leaves
+// probes queued makes the connect wait once the queue is full; the time-out bounds that wait.
 bool probe(const std::string& name)
 {
     const std::string address = InstanceLock::socketName(name);
@@ -28,6 +29,8 @@ bool probe(const std::string& name)
     addr.sun_family = AF_UNIX;
     std::copy(address.begin(), address.end(), addr.sun_path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     const bool held = ::connect(fd, reinterpret_cast<sockaddr*>(&addr),
                                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size())) == 0;
     ::close(fd);
@@ -58,6 +61,16 @@ TEST(InstanceLock, HeldUntilReleasedAndProbeableWithoutTakingIt)
     first.release();
     EXPECT_FALSE(probe(lockName()));
     EXPECT_EQ(second.create(lockName()), InstanceLock::Result::Created);
+}
+
+TEST(InstanceLock, ProbesNeverPileUp)
+{
+    InstanceLock lock;
+    ASSERT_EQ(lock.create(lockName()), InstanceLock::Result::Created);
+    for(int i = 0; i < 20; ++i)
+        ASSERT_TRUE(probe(lockName())) << "probe " << i;
+    lock.release();
+    EXPECT_FALSE(probe(lockName()));
 }
 
 TEST(InstanceLock, IsNotInheritedAcrossExec)

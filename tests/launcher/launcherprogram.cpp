@@ -1,6 +1,7 @@
 // The launcher's entry with the settings of a test run: the trust key and update base come
 // from ZX_TEST_TRUST_KEY and ZX_TEST_UPDATE_BASE, with the development endpoint policy; the
-// client lock it watches carries the test's suffix (ZX_FAKE_CLIENT_LOCK_SUFFIX).
+// client lock it watches carries the test's suffix (ZX_FAKE_CLIENT_LOCK_SUFFIX); ZX_TEST_FREE_SPACE
+// sets the free disk space it sees.
 #include <launcher/entry.h>
 
 #include <cstdlib>
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     settings.development = "true";
     if(const char* suffix = std::getenv("ZX_FAKE_CLIENT_LOCK_SUFFIX"))
         launcher::platform::setNamedMutexSuffix(suffix);
+    // Lets a test pass the disk check on a small disk that it then fills.
+    if(const char* free = std::getenv("ZX_TEST_FREE_SPACE"))
+        launcher::platform::forceDiskFreeSpace(std::atoll(free));
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return launcher::runLauncher(arguments, settings, std::cout, std::cerr);
 }

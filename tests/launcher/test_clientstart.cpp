@@ -1,3 +1,4 @@
+#include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/releaseserverfixture.h>
 
 #include <sys/stat.h>
@@ -17,6 +18,8 @@ class ClientStart : public test::ReleaseServerTest
 protected:
     void SetUp() override
     {
+        // Without a display the client is ready once it holds its lock.
+        m_environment.unset("DISPLAY");
         m_release = publish("1.3.0", 20);
         Result installed;
         ASSERT_FALSE(m_engine->update(installed)) << installed.error;
@@ -47,6 +50,7 @@ protected:
         return false;
     }
 
+    test::Environment m_environment;
     tools::GeneratedRelease m_release;
 };
 

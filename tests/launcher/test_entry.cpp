@@ -39,6 +39,21 @@ protected:
 
     std::string root() const { return "'" + m_root.path().string() + "'"; }
 
+    // Runs the shell script in a mount namespace of its own, where it may mount file systems
+    // that nobody else sees; the shell function "launcher" runs the program as launch() does.
+    // False when no such namespace can be made here.
+    bool runIsolated(const std::string& script) const
+    {
+        const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+        if(std::system((unshare + " true 2>/dev/null").c_str()) != 0)
+            return false;
+        const fs::path file = m_work / "isolated.sh";
+        writeFile(file, "launcher() { env -u DISPLAY ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() +
+                            " ZX_TEST_UPDATE_BASE=" + m_server.origin() + "/updates/ '" + ZX_LAUNCHER_PROGRAM +
+                            "' \"$@\"; }\ncd '" + m_work.path().string() + "'\n" + script);
+        return std::system((unshare + " sh '" + file.string() + "'").c_str()) == 0;
+    }
+
     static std::string failed(const std::string& error)
     {
         return "{\n  \"ok\": false,\n  \"reused\": 0,\n  \"error\": \"" + error + "\"\n}";
@@ -151,6 +166,50 @@ TEST_F(LauncherProgram, CommandLineErrorsAndTheResultFileExitWithTwo)
     EXPECT_EQ(unwritable.code, 2);
     EXPECT_EQ(unwritable.out, "");
     EXPECT_NE(unwritable.err.find("missing/r.json"), std::string::npos);
+}
+
+TEST_F(LauncherProgram, AReadOnlyRootSaysThatItCannotBeWritten)
+{
+    // Permissions do not stop every user, a read-only mount does.
+    const std::string ro = "installation folder cannot be written: Read-only file system";
+    if(!runIsolated("R=" + root() +
+                    "\nmount --bind \"$R\" \"$R\" && mount -o remount,bind,ro \"$R\" \"$R\" || exit 1\n" +
+                    "launcher --root \"$R\" --verify >action.out; echo $? >action.code\n" +
+                    "launcher --root \"$R\" >window.out 2>window.err; echo $? >window.code\n"))
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(readFile(m_work / "action.code"), "1\n");
+    EXPECT_EQ(readFile(m_work / "action.out"), failed(ro) + "\n");
+    EXPECT_EQ(readFile(m_work / "window.code"), "1\n");
+    EXPECT_EQ(readFile(m_work / "window.out"), failed(ro) + "\n");
+}
+
+TEST_F(LauncherProgram, ADiskThatFillsDuringTheDownloadSaysSoAndKeepsTheRelease)
+{
+    const std::string client = test::fakeClientBytes();
+    tools::GeneratedRelease installed = publish("1.3.0", 20);
+    ASSERT_EQ(launch("--root " + root() + " --install").code, 0);
+    int64_t used = 0;
+    for(const auto& entry : fs::recursive_directory_iterator(m_root.path()))
+        if(entry.is_regular_file())
+            used += static_cast<int64_t>(entry.file_size());
+    // Room for the local copies of the new release, not for its large new file.
+    publish("1.4.0", 21, {{"data/things/760/Mordun.spr", std::string(4 << 20, 'z')}});
+    const int64_t disk = used + static_cast<int64_t>(client.size()) + (1 << 20);
+    // The disk check itself passes: the disk fills only once the download has begun.
+    if(!runIsolated("R=" + root() + "\ncp -a \"$R\" saved || exit 1\nmount -t tmpfs -o size=" + std::to_string(disk) +
+                    " tmpfs \"$R\" && cp -a saved/. \"$R\"/ || exit 1\n" +
+                    "ZX_TEST_FREE_SPACE=1099511627776 launcher --root \"$R\" --update >update.out\n" +
+                    "launcher --root \"$R\" --verify >verify.out\nls -a \"$R\"/releases >releases.txt\n"))
+        GTEST_SKIP() << "no mount namespace here";
+    auto update = nlohmann::json::parse(readFile(m_work / "update.out"), nullptr, false);
+    ASSERT_TRUE(update.is_object()) << readFile(m_work / "update.out");
+    EXPECT_EQ(update["ok"], false);
+    EXPECT_NE(update["error"].get<std::string>().find("No space left on device"), std::string::npos) << update;
+    auto verify = nlohmann::json::parse(readFile(m_work / "verify.out"), nullptr, false);
+    ASSERT_TRUE(verify.is_object()) << readFile(m_work / "verify.out");
+    EXPECT_EQ(verify["ok"], true);
+    EXPECT_EQ(verify["manifest"], installed.digest);
+    EXPECT_EQ(readFile(m_work / "releases.txt").find(".pending-"), std::string::npos);
 }
 
 } // namespace

@@ -12,6 +12,11 @@ namespace fs = std::filesystem;
 class Window : public test::WindowTest
 {};
 
+unsigned permissions(const fs::path& path)
+{
+    return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::all);
+}
+
 TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
 {
     publishLatest("1.3.0", 20);
@@ -59,6 +64,9 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_EQ(report["phase"], "ready");
     EXPECT_EQ(report["installedVersion"], "1.3.0");
     EXPECT_EQ(report["installedVerified"], true);
+    // Both window reports are the user's own.
+    EXPECT_EQ(permissions(m_root / "launcher-status.json"), 0600u);
+    EXPECT_EQ(permissions(m_root / "launcher-layout.json"), 0600u);
 
     // Refresh checks again; a newer release then offers an update.
     window.command(s_refreshButton);
@@ -84,11 +92,15 @@ TEST_F(Window, OfflineAndDamagedInstallationsGiveTheirPhases)
         std::string phase;
         std::string status;
         std::string caption;
+        bool repairEnabled;
     };
     const Case cases[] = {
-        {"intact", true, false, "offline", "Unable to check for updates. You can play your installed version.", "PLAY"},
-        {"empty", false, false, "error", "Unable to prepare the client. Check your connection and retry.", "RETRY"},
-        {"damaged", true, true, "repair", "Managed game files need repair. Click Repair to restore them.", "REPAIR"},
+        {"intact", true, false, "offline", "Unable to check for updates. You can play your installed version.", "PLAY",
+         true},
+        {"empty", false, false, "error", "Unable to prepare the client. Check your connection and retry.", "RETRY",
+         false},
+        {"damaged", true, true, "repair", "Managed game files need repair. Click Repair to restore them.", "REPAIR",
+         true},
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +127,7 @@ TEST_F(Window, OfflineAndDamagedInstallationsGiveTheirPhases)
         EXPECT_EQ(window.phase(), c.phase);
         EXPECT_EQ(window.status(), c.status);
         EXPECT_EQ(backend.buttons[s_primaryButton].text, c.caption);
+        EXPECT_EQ(backend.buttons[s_repairButton].enabled, c.repairEnabled);
         nlohmann::json report = nlohmann::json::parse(readFile(root / "launcher-status.json"));
         EXPECT_EQ(report["technicalError"], "update server returned HTTP 404");
         EXPECT_EQ(report["ok"], false);
@@ -214,6 +227,8 @@ TEST_F(Window, AConfirmedClientStartClosesTheWindow)
     m_engine->installationLock = *lock;
     test::Environment env;
     env.set("ZX_FAKE_CLIENT", "run:1500");
+    // Without a display the client is ready once it holds its lock.
+    env.unset("DISPLAY");
 
     LauncherWindow& window = openWithEngine();
     ASSERT_TRUE(idle());

@@ -31,6 +31,49 @@ TEST_F(ServerAccess, GetsBoundedBodiesWithoutCompression)
     EXPECT_EQ(m_server.requests("/updates/manifests/none.json"), 1);
 }
 
+// One attempt with the engine's own time-outs against a server that is slow in one phase: the
+// error and how long the attempt took.
+class SlowServer : public ServerAccess
+{
+protected:
+    std::pair<Error, std::chrono::steady_clock::duration> slowAttempt()
+    {
+        m_engine->Client = HttpSettings{};
+        auto start = std::chrono::steady_clock::now();
+        auto got = m_engine->getOnce("latest.json", 1024);
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(got);
+        return {got ? Error{} : got.error(), took};
+    }
+};
+
+TEST_F(SlowServer, AStalledHandshakeFailsAfterTenSeconds)
+{
+    using namespace std::chrono_literals;
+    m_server.serve("/updates/latest.json", "{}");
+    m_server.stallHandshakes(20s);
+    auto [error, took] = slowAttempt();
+    EXPECT_TRUE(error.network());
+    EXPECT_NE(error.text.find("TLS handshake timed out"), std::string::npos) << error.text;
+    EXPECT_GE(took, 10s);
+    EXPECT_LT(took, 20s);
+}
+
+TEST_F(SlowServer, HeadersLaterThanFifteenSecondsAfterTheRequestFail)
+{
+    using namespace std::chrono_literals;
+    m_server.script("/updates/latest.json", [](int) {
+        Reply reply{200, "{}"};
+        reply.headerDelay = 20s;
+        return reply;
+    });
+    auto [error, took] = slowAttempt();
+    EXPECT_TRUE(error.network());
+    EXPECT_NE(error.text.find("timed out awaiting response headers"), std::string::npos) << error.text;
+    EXPECT_GE(took, 15s);
+    EXPECT_LT(took, 20s);
+}
+
 TEST_F(ServerAccess, RetriesOnlyNetworkErrorsAtMostThreeTimes)
 {
     const std::string body(5000, 'b');

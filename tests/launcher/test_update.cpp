@@ -2,7 +2,14 @@
 
 #include <tests/launcher/releaseserverfixture.h>
 
+#include <csignal>
+#include <thread>
+
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace launcher {
 namespace {
@@ -234,6 +241,102 @@ TEST_F(Update, ADownloadThatKeepsFailingRemovesTheStaging)
     EXPECT_EQ(m_server.requests(objectPath("loot\n")), 3);
     EXPECT_TRUE(pendingFolders().empty());
     EXPECT_FALSE(fs::exists(m_root / "current.json"));
+}
+
+TEST_F(Update, AGameThatNeverAnswersItsLockRefusesEveryUpdateAtOnce)
+{
+    // The fake client holds the lock and never accepts the probes' connections.
+    std::string program = ZX_FAKE_CLIENT;
+    char* arguments[] = {program.data(), nullptr};
+    ::setenv("ZX_FAKE_CLIENT", "run:60000", 1);
+    pid_t holder = -1;
+    ASSERT_EQ(posix_spawn(&holder, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+    ::unsetenv("ZX_FAKE_CLIENT");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while(!requireNoGame() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    for(int i = 0; i < 20; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        Result result;
+        EXPECT_EQ(errorText(m_engine->update(result)),
+                  "close the running Zorvane game normally before installing, updating, repairing or playing")
+            << "update " << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "update " << i;
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
+TEST_F(Update, RemovesStagingThatAKilledLauncherLeft)
+{
+    publish("1.3.0", 20);
+    const std::string left = "releases/.pending-" + std::string(64, 'a') + "-1700000000000000000";
+    writeFile(m_root / left / "data/part.bin", "partial");
+    Result result;
+    ASSERT_FALSE(m_engine->update(result)) << result.error;
+    EXPECT_TRUE(pendingFolders().empty());
+}
+
+TEST_F(Update, RepairRecoversDamagedReleaseMetadataFromTheReceipt)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const std::string original = "releases/" + release.digest;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+        // The files copied into a new generation; none when the intact folder is pointed to again.
+        int64_t reused;
+    };
+    const Case cases[] = {
+        {"damaged current.json", [this] { writeFile(m_root / "current.json", "{\"manifest\": 7"); }, 0},
+        {"deleted manifest.sig", [&] { fs::remove(m_root / original / "manifest.sig"); },
+         static_cast<int64_t>(release.files.size())},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        Result verified;
+        EXPECT_TRUE(m_engine->verify(verified));
+        Result checked;
+        EXPECT_FALSE(m_engine->check(checked)) << checked.error;
+        EXPECT_TRUE(checked.repairNeeded);
+        EXPECT_FALSE(checked.installNeeded);
+        EXPECT_FALSE(checked.updateAvailable);
+        EXPECT_EQ(checked.downloadBytes, 0);
+
+        Result repaired;
+        ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
+        EXPECT_TRUE(repaired.ok);
+        EXPECT_TRUE(repaired.downloaded.empty());
+        EXPECT_EQ(repaired.reused, c.reused);
+        EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+        EXPECT_EQ(verified.manifest, release.digest);
+    }
+    EXPECT_NE(installedFolder(), original);
+}
+
+TEST_F(Update, RepairFromTheReceiptStillRefusesAnAttackedRelease)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    writeFile(m_root / "current.json", "not a pointer");
+    const auto before = snapshot();
+
+    // An older release, and the current one with a signature that does not match.
+    tools::ReleaseGenerator::publish(m_server, m_generator.make("1.2.0", 19, test::fakeClientBytes()));
+    Result result;
+    EXPECT_EQ(errorText(m_engine->update(result)), "rollback or release-sequence collision rejected");
+    tools::ReleaseGenerator::publish(m_server, release);
+    m_server.serve("/updates/manifests/" + release.digest + ".sig", std::string(64, 'x'));
+    Status forged = m_engine->update(result);
+    ASSERT_TRUE(forged);
+    EXPECT_NE(forged->text.find("signature"), std::string::npos) << forged->text;
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(Update, AFailingSelfInstallIsAWarningOfTheUpdateThatSucceeded)

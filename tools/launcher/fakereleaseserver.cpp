@@ -151,6 +151,18 @@ void FakeReleaseServer::resetCounts()
     m_counts.clear();
 }
 
+void FakeReleaseServer::stallHandshakes(std::chrono::milliseconds time)
+{
+    m_handshakeStall = time.count();
+}
+
+void FakeReleaseServer::pause(std::chrono::milliseconds time) const
+{
+    auto end = std::chrono::steady_clock::now() + time;
+    while(!m_stop && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 FakeReleaseServer::Reply FakeReleaseServer::replyFor(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
@@ -180,6 +192,7 @@ void FakeReleaseServer::handle(int client)
     SSL* ssl = SSL_new(m_context);
     SSL_set_fd(ssl, client);
     bool reset = false;
+    pause(std::chrono::milliseconds(m_handshakeStall.load()));
     if(SSL_accept(ssl) == 1) {
         std::string request;
         char buffer[4096];
@@ -203,6 +216,7 @@ void FakeReleaseServer::handle(int client)
                 m_encodings[path] = encoding;
             }
             Reply reply = replyFor(path);
+            pause(reply.headerDelay);
             std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
             if(!reply.location.empty())
                 head += "Location: " + reply.location + "\r\n";

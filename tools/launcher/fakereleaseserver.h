@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,6 +33,8 @@ public:
         Length length = Length::Exact;
         // Sends this many body bytes, then resets the connection.
         long resetAfter = -1;
+        // Waits this long after the request before the headers go out.
+        std::chrono::milliseconds headerDelay{0};
     };
     // The attempt counts requests to the path from 1.
     using Script = std::function<Reply(int attempt)>;
@@ -55,17 +58,22 @@ public:
     // The Accept-Encoding header of the last request to path.
     std::string acceptEncoding(const std::string& path) const;
     void resetCounts();
+    // Every later connection waits this long before its TLS handshake.
+    void stallHandshakes(std::chrono::milliseconds time);
 
 private:
     void run();
     void handle(int client);
     Reply replyFor(const std::string& path);
+    // Sleeps for time, or less when the server stops.
+    void pause(std::chrono::milliseconds time) const;
 
     std::string m_authority;
     SSL_CTX* m_context = nullptr;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_handshakeStall{0};
     mutable std::mutex m_mutex;
     std::map<std::string, Script> m_scripts;
     std::map<std::string, int> m_counts;

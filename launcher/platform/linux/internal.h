@@ -11,7 +11,17 @@
 
 namespace launcher::platform {
 
-// A system failure as "<operation> <name>: <reason>".
+// Whether a refused access by operation means that the folder cannot be written.
+inline bool refusedWrite(const std::string& operation, int code)
+{
+    if(code == EROFS)
+        return true;
+    bool writes = operation == "mkdir" || operation == "rename" || operation == "remove" || operation == "write" ||
+                  operation == "chmod" || operation == "create";
+    return writes && (code == EACCES || code == EPERM);
+}
+
+// A system failure as "<operation> <name>: <reason>". Creating a file is reported as "open".
 inline Error systemError(const std::string& operation, const std::string& name, int code)
 {
     Condition condition = Condition::Other;
@@ -22,9 +32,13 @@ inline Error systemError(const std::string& operation, const std::string& name, 
         condition = Condition::Exists;
     else if(code == ELOOP)
         condition = Condition::TooManyLinks;
+    else if(code == ENOSPC || code == EDQUOT)
+        condition = Condition::NoSpace;
+    else if(refusedWrite(operation, code))
+        condition = Condition::ReadOnly;
     // openat2 reports an escape from the root as a cross-device link.
     std::string reason = code == EXDEV ? "path escapes from parent" : std::strerror(code);
-    return Error{operation + " " + name + ": " + reason, condition};
+    return Error{(operation == "create" ? std::string("open") : operation) + " " + name + ": " + reason, condition};
 }
 
 // The status record of a stat result; a link or a path marked by the test hook is a reparse point.

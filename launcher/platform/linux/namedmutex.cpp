@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 // A named mutex is an abstract-namespace stream socket "\0<uid>:<name>" that its holder keeps
-// bound and listening; it vanishes with the holder's process. Probing connects and lets go.
+// bound and listening; it vanishes with the holder's process. Probing connects and lets go. The
+// connect never waits: a holder whose queue of connections is full still holds the mutex.
 namespace launcher::platform {
 namespace {
 
@@ -42,7 +43,7 @@ MutexProbe probeNamedMutex(const std::string& name)
     address.copy(socketAddress.sun_path, address.size());
     auto length = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + address.size());
 
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if(fd < 0)
         return MutexProbe::Unverified;
     int result;
@@ -51,7 +52,7 @@ MutexProbe probeNamedMutex(const std::string& name)
     } while(result != 0 && errno == EINTR);
     int code = errno;
     ::close(fd);
-    if(result == 0)
+    if(result == 0 || code == EAGAIN || code == EINPROGRESS)
         return MutexProbe::Held;
     if(code == ECONNREFUSED || code == ENOENT)
         return MutexProbe::NotFound;

@@ -65,7 +65,7 @@ Expected<FileHandle> openFile(int rootFd, const std::string& name, uint64_t flag
         return systemError("open", name, ENOENT);
     int fd = openBeneath(rootFd, name, flags, mode);
     if(fd < 0)
-        return systemError("open", name, errno);
+        return systemError((flags & O_CREAT) ? "create" : "open", name, errno);
     return FileHandle(fd, name);
 }
 

@@ -6,10 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <net/if.h>
-#include <sched.h>
 #include <sstream>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +14,7 @@
 #include <framework/core/instancelock.h>
 #include <framework/stdext/string.h>
 #include <tests/app/process/clientprocess.h>
+#include <tests/support/ownnetwork.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
 
@@ -47,31 +45,13 @@ public:
     void SetUp() override
     {
         m_outside.create(kLockName);
-        if(::unshare(CLONE_NEWNET) != 0) {
-            s_unavailable = std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
-            return;
-        }
-        bringUpLoopback();
+        s_unavailable = test::enterOwnNetwork();
     }
 
     // Why the tests cannot run; empty when they can.
     static inline std::string s_unavailable;
 
 private:
-    // A new namespace's loopback interface starts down.
-    static void bringUpLoopback()
-    {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-        if(fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
-            request.ifr_flags |= IFF_UP;
-            ::ioctl(fd, SIOCSIFFLAGS, &request);
-        }
-        if(fd >= 0)
-            ::close(fd);
-    }
-
     InstanceLock m_outside;
 };
 

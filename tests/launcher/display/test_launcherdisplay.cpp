@@ -3,10 +3,12 @@
 #include <launcher/windowlayout.h>
 
 #include <tests/launcher/releaseserverfixture.h>
+#include <tests/support/ownnetwork.h>
 #include <tests/support/xinjector.h>
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include <spawn.h>
@@ -20,6 +22,17 @@ namespace {
 using namespace std::chrono_literals;
 using test::readFile;
 namespace fs = std::filesystem;
+
+// The real clients these tests start take the user's one client lock, an abstract socket: in a
+// network namespace of the test process's own, no other client's lock is met.
+class OwnNetwork : public testing::Environment
+{
+public:
+    void SetUp() override { s_unavailable = ::test::enterOwnNetwork(); }
+    static inline std::string s_unavailable;
+};
+
+testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new OwnNetwork);
 
 // Window coordinates of the layout at 96 DPI on the private display (scale 1).
 constexpr int s_primaryX = 450, s_primaryY = 384;
@@ -157,6 +170,80 @@ TEST_F(LauncherOnDisplay, ThePreviewFlagsSetTheLayout)
     m_x.moveTo(m_window, roundScaled(871 * 1.25), roundScaled(22 * 1.25));
     m_x.click(1);
     EXPECT_EQ(exitCode(), 0);
+}
+
+// The engine starts the client of an installed release, on the test's display; the root's lock
+// is held as the program entry holds it.
+class ClientOnDisplay : public test::ReleaseServerTest
+{
+protected:
+    void install(const std::string& client, const std::map<std::string, std::string>& files = {})
+    {
+        tools::ReleaseGenerator::publish(m_server, m_generator.make("1.3.0", 20, client, files));
+        // The real client is large, and the fake server in this process slow to send it on a busy
+        // machine: time-outs far above the engine's own.
+        m_engine->Client.responseHeaderTimeout = m_engine->Client.requestTimeout = std::chrono::seconds(240);
+        Result installed;
+        Status error = m_engine->update(installed);
+        ASSERT_FALSE(error) << error->text;
+        auto lock = platform::lockRoot(m_root.path().string());
+        ASSERT_TRUE(lock) << lock.error().text;
+        m_engine->installationLock = *lock;
+    }
+    ~ClientOnDisplay() override { platform::closeLock(m_engine->installationLock); }
+
+    XInjector m_x;
+};
+
+TEST_F(ClientOnDisplay, AClientWithoutAWindowNeverCountsAsStarted)
+{
+    ASSERT_TRUE(m_x.isOpen());
+    ASSERT_NO_FATAL_FAILURE(install(test::fakeClientBytes()));
+    // The fake client takes the lock and maps no window, then exits at once or a little later.
+    for(const char* behaviour : {"run:0", "run:1500"}) {
+        ::setenv("ZX_FAKE_CLIENT", behaviour, 1);
+        Result result;
+        EXPECT_EQ(test::errorText(m_engine->playGUI(result)), "client exited during startup") << behaviour;
+    }
+    ::unsetenv("ZX_FAKE_CLIENT");
+}
+
+TEST_F(ClientOnDisplay, TheRealClientIsStartedOnlyOnceItsWindowIsMapped)
+{
+    if(!OwnNetwork::s_unavailable.empty())
+        GTEST_SKIP() << "the real client needs a network namespace of its own: " << OwnNetwork::s_unavailable;
+    ASSERT_TRUE(m_x.isOpen());
+    // Its script ends it a while after its window is shown.
+    ASSERT_NO_FATAL_FAILURE(
+        install(test::readFile(ZX_CLIENT_BINARY),
+                {{"init.lua", "g_window.setTitle('Installed client')\n"
+                              "local function quit() g_app.exit() end\n"
+                              "function g_app.onRun() g_dispatcher.scheduleEvent(quit, 10000) end\n"}}));
+    Result result;
+    Status error = m_engine->playGUI(result);
+    ASSERT_FALSE(error) << error->text;
+    EXPECT_NE(m_x.findWindow("Installed client"), 0u);
+    // The client ends by itself.
+    EXPECT_TRUE(eventually([this] { return m_x.findWindow("Installed client") == 0; }));
+}
+
+TEST_F(ClientOnDisplay, ARealClientThatFailsBeforeItsWindowExitedDuringStartup)
+{
+    if(!OwnNetwork::s_unavailable.empty())
+        GTEST_SKIP() << "the real client needs a network namespace of its own: " << OwnNetwork::s_unavailable;
+    ASSERT_TRUE(m_x.isOpen());
+    // The client holds its lock, its script fails, and its fatal box waits for the user.
+    ASSERT_NO_FATAL_FAILURE(install(test::readFile(ZX_CLIENT_BINARY), {{"init.lua", "error('broken on purpose')\n"}}));
+    auto played = std::async(std::launch::async, [this] {
+        Result result;
+        return test::errorText(m_engine->playGUI(result));
+    });
+    std::uintptr_t box = 0;
+    ASSERT_TRUE(eventually([&] { return (box = m_x.findWindow("FATAL ERROR")) != 0; }));
+    EXPECT_EQ(played.wait_for(0s), std::future_status::timeout);
+    m_x.focus(box);
+    m_x.tap("Return");
+    EXPECT_EQ(played.get(), "client exited during startup");
 }
 
 } // namespace
