@@ -20,8 +20,7 @@ public:
     int ascent() const override { return m_font->ascent; }
     int descent() const override { return m_font->descent; }
     int width(const std::string& text) const override;
-    void draw(X11Surface& surface, int x, int y, const std::string& text, Color color,
-              const Rect& clip) const override;
+    void draw(X11Surface& surface, int x, int y, const std::string& text, Color color, const Rect& clip) const override;
 
 private:
     X11XftFont(Display* display, XftFont* font) : m_display(display), m_font(font) {}
