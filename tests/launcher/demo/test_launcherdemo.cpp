@@ -48,7 +48,7 @@ std::string readFile(const fs::path& path)
 std::vector<pid_t> processesUnder(const fs::path& folder)
 {
     std::vector<pid_t> found;
-    const std::string prefix = fs::canonical(folder).string() + "/";
+    const std::string prefix = fs::weakly_canonical(folder).string() + "/";
     std::error_code error;
     for(const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
