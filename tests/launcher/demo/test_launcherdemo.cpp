@@ -132,11 +132,14 @@ TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
     ASSERT_TRUE(eventually([this] { return phase() == "install"; }, 60s)) << log();
     // The primary button is enabled once the check has reported.
     ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }, 10s));
+    // The report is written when an operation ends; the install downloads the whole client.
     clickPrimary();
-    ASSERT_TRUE(eventually([this] { return phase() == "ready"; }, 5min)) << log();
+    ASSERT_TRUE(eventually([this] { return phase() != "install"; }, 15min)) << log();
+    ASSERT_EQ(phase(), "ready") << readFile(m_root.path() / "launcher-status.json") << log();
     ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }, 10s));
     clickPrimary();
-    ASSERT_TRUE(eventually([this] { return phase() == "client-started"; }, 2min)) << log();
+    ASSERT_TRUE(eventually([this] { return phase() != "ready"; }, 5min)) << log();
+    ASSERT_EQ(phase(), "client-started") << readFile(m_root.path() / "launcher-status.json") << log();
 
     // The client runs from the installed release; once it ends, so does the demo.
     std::vector<pid_t> clients = processesUnder(m_root.path() / "releases");
