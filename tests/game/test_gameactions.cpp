@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <client/arena/arenaclient.h>
 #include <client/map/map.h>
 #include <client/map/tile.h>
@@ -357,6 +359,59 @@ TEST_F(GameActionsTest, ThingActionsSendPositionsItemIdsAndStackPositions)
     EXPECT_EQ(sent(),
               (std::vector<std::string>{"120 move 100,101,7 99 255 100,102,7 1", "130 useItem 65535,0,0 0 255 0",
                                         "130 useItem 65535,65535,255 0 255 0"}));
+}
+
+// The actions that reach the wire only through g_game, each with its arguments in the record's
+// order (the buy flags: ignore capacity, then buy with backpack).
+TEST_F(GameActionsTest, ItemAndContainerActionsSendWhatTheServerDecodes)
+{
+    datgen::DatFile file;
+    file.counts[0] = 3200;
+    file.counts[1] = 128;
+    file.at(0, 3031).flag(ThingAttrStackable);
+    m_workDir.write("things.dat", datgen::build(file, datgen::Layout{0}));
+    ASSERT_TRUE(g_things.loadDat("things.dat"));
+    g_game.processOpenContainer(2, nullptr, "bag", 20, false, {}, true, false, 0, 0);
+    const ContainerPtr bag = g_game.getContainer(2);
+    ASSERT_TRUE(bag);
+    // Seven coins in slot 3 of the open bag; a lamp on the ground in front of the player, whose
+    // subtype is 1 at this client version.
+    const ItemPtr coins = Item::create(3031);
+    coins->setCount(7);
+    coins->setPosition(Position(65535, 2 | 0x40, 3));
+    const ItemPtr lamp = Item::create(3100);
+    g_map.getOrCreateTile(Position(100, 101, 7))->addThing(lamp, 0);
+    CreaturePtr trader(new Creature);
+    trader->setId(0x10000002);
+
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { g_game.buyItem(coins, 10, true, false); }, "122 buyItem 3031 7 10 1 0"},
+        {[&] { g_game.buyItem(coins, 10, false, true); }, "122 buyItem 3031 7 10 0 1"},
+        {[&] { g_game.sellItem(lamp, 3, true); }, "123 sellItem 3100 1 3 1"},
+        {[&] { g_game.equipItem(coins); }, "119 equipItem 3031 7"},
+        {[&] { g_game.inspectNpcTrade(coins); }, "121 inspectNpcTrade 3031 7"},
+        {[&] { g_game.requestTrade(lamp, trader); }, "125 requestTrade 100,101,7 3100 0 268435458"},
+        {[&] { g_game.requestItemInfo(lamp, 4); }, "243 requestItemInfo 1 3100 4"},
+        {[&] { g_game.rotate(lamp); }, "133 rotateItem 100,101,7 3100 0"},
+        {[&] { g_game.useWith(coins, lamp); }, "131 useItemWith 65535,66,3 3031 3 100,101,7 3100 0"},
+        {[&] { g_game.useWith(coins, trader); }, "132 useOnCreature 65535,66,3 3031 3 268435458"},
+        {[&] { g_game.useInventoryItemWith(3031, lamp); }, "131 useItemWith 65535,0,0 3031 0 100,101,7 3100 0"},
+        {[&] { g_game.openParent(bag); }, "136 upContainer 2"},
+        {[&] { g_game.refreshContainer(bag); }, "202 refreshContainer 2"},
+        {[&] { g_game.moveToParentContainer(coins, 5); }, "120 move 65535,66,3 3031 3 65535,66,254 5"},
+    };
+    for(const auto& [action, line] : cases) {
+        action();
+        EXPECT_EQ(sent(), std::vector<std::string>{line});
+    }
+
+    // Nothing to act on sends nothing.
+    g_game.buyItem(nullptr, 1, false, false);
+    g_game.requestTrade(lamp, nullptr);
+    g_game.useWith(coins, nullptr);
+    g_game.openParent(nullptr);
+    g_game.moveToParentContainer(coins, 0);
+    EXPECT_TRUE(sent().empty());
 }
 
 } // namespace
