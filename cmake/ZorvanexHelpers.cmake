@@ -32,13 +32,17 @@ function(zx_area_sources target)
   target_sources(${target} PRIVATE ${sources})
 endfunction()
 
-# zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...])
+# zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...] [TIMEOUT <seconds>])
 #   One GoogleTest executable test_<area> from tests/<area>/test_*.cpp, registered with CTest
-#   test by test. WRAPPER runs every test through a command (the private display for GL tests).
+#   test by test. WRAPPER runs every test through a command (the private display for GL tests);
+#   TIMEOUT (300 s unless given) bounds each test.
 function(zx_test_suite area)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR" "LIBS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;TIMEOUT" "LIBS;WRAPPER" ${ARGN})
   if(NOT ARG_SOURCES_DIR)
     set(ARG_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/test_*.cpp)
   if(NOT sources)
@@ -52,7 +56,7 @@ function(zx_test_suite area)
   if(ARG_WRAPPER)
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_WRAPPER}")
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # zx_fuzz_target(<name> SOURCE <file> LIBS <target>... CORPUS <dir>)

@@ -324,7 +324,10 @@ void LauncherWindow::clearFonts()
 
 std::string LauncherWindow::subLine() const
 {
-    if(m_diskBytes <= 0)
+    // The figures describe what an install or an update would fetch; once neither is offered
+    // they would be stale.
+    const bool offered = m_installNeeded || m_available;
+    if(!offered || m_diskBytes <= 0)
         return "Enter a world shaped by ancient magic.";
     return "Download " + megabytes(m_downloadBytes) + " MB  |  Additional disk space " + megabytes(m_diskBytes) + " MB";
 }
@@ -375,11 +378,13 @@ void LauncherWindow::paint(Canvas& canvas)
 void LauncherWindow::drawButton(int id, const ButtonState& state, const Rect& bounds, Canvas& canvas)
 {
     const bool primary = id == s_primaryButton;
-    Color fill = state.selected   ? rgb(0x46226F)
-                 : state.disabled ? rgb(0x251834)
-                 : primary        ? rgb(0x6832A4)
-                                  : rgb(0x0D0A15);
-    Color frame = state.disabled ? rgb(0x4D3363) : primary ? rgb(0xC293F1) : rgb(0x0D0A15);
+    // A disabled button is its enabled look dimmed: the primary button keeps a muted box, the
+    // top buttons (plain captions on the header band) only a dim caption.
+    Color fill = state.selected              ? rgb(0x46226F)
+                 : state.disabled && primary ? rgb(0x251834)
+                 : primary                   ? rgb(0x6832A4)
+                                             : rgb(0x0D0A15);
+    Color frame = state.disabled && primary ? rgb(0x4D3363) : primary ? rgb(0xC293F1) : rgb(0x0D0A15);
     canvas.fill(bounds, fill);
     canvas.outline(bounds, frame);
 
@@ -393,7 +398,7 @@ void LauncherWindow::drawButton(int id, const ButtonState& state, const Rect& bo
     default: caption = primaryCaption(); break;
     }
     int size = id == s_minimizeButton || id == s_closeButton ? 20 : primary ? 21 : 11;
-    Color color = state.disabled ? rgb(0x9D89AF) : primary ? rgb(0xFFF3DC) : rgb(0xC1B2D3);
+    Color color = state.disabled ? (primary ? rgb(0x9D89AF) : rgb(0x675E74)) : primary ? rgb(0xFFF3DC) : rgb(0xC1B2D3);
     canvas.text(bounds, caption, color, font(s_uiFace, size, 600), TextAlign::Center, TextLines::Single);
     if(state.focused) {
         int inset = roundScaled(4 * m_layout.scale);

@@ -1,32 +1,9 @@
 #pragma once
 
-#include <launcher/x11/xlib.h>
-
-#include <map>
-#include <string>
+#include <launcher/x11/x11fonts.h>
+#include <launcher/x11/x11surface.h>
 
 namespace launcher::x11 {
-
-// Fonts of the X server by the launcher's face, height and weight; the nearest core font,
-// else "fixed".
-class X11Fonts
-{
-public:
-    explicit X11Fonts(Display* display) : m_display(display) {}
-    ~X11Fonts();
-    X11Fonts(const X11Fonts&) = delete;
-    X11Fonts& operator=(const X11Fonts&) = delete;
-
-    FontHandle create(const std::string& face, int height, int weight);
-    void remove(FontHandle font);
-    // None for an unknown handle.
-    XFontStruct* find(FontHandle font) const;
-
-private:
-    Display* m_display;
-    std::map<FontHandle, XFontStruct*> m_fonts;
-    FontHandle m_last = 0;
-};
 
 // The backdrop as a pixmap of the server, made again only when the picture changes.
 struct BackdropCache
@@ -51,14 +28,10 @@ public:
               TextLines lines) override;
 
 private:
-    unsigned long pixel(Color color) const;
-    void line(const Rect& rect, int top, const std::string& text, XFontStruct* font, TextAlign align);
+    void line(const Rect& rect, int top, const std::string& text, const X11Font& font, Color color, TextAlign align);
     void upload(const Picture& backdrop);
 
-    Display* m_display;
-    Drawable m_drawable;
-    GC m_gc;
-    Visual* m_visual;
+    X11Surface m_surface;
     int m_depth;
     const X11Fonts& m_fonts;
     BackdropCache& m_backdrop;

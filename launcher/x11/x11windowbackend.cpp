@@ -1,5 +1,7 @@
 #include <launcher/x11/x11windowbackend.h>
 
+#include <framework/platform/x11/x11messagedialog.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -69,6 +71,7 @@ X11WindowBackend::X11WindowBackend() = default;
 
 X11WindowBackend::~X11WindowBackend()
 {
+    // Fonts go before the connection they live on.
     m_fonts.reset();
     if(m_display) {
         if(m_backdrop.pixmap)
@@ -78,6 +81,8 @@ X11WindowBackend::~X11WindowBackend()
         if(m_alive)
             XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
+        // Xft let go of its faces with the display; fontconfig's own state goes with the window.
+        FcFini();
     }
     for(int fd : m_wake)
         if(fd >= 0)
@@ -314,7 +319,11 @@ void X11WindowBackend::openURL(const std::string& address)
 
 void X11WindowBackend::messageBox(const std::string& text)
 {
-    std::cerr << "Zorvanex Launcher: " << text << "\n";
+    // Standard error first: whoever has no display, or started us from a terminal, reads it there.
+    std::cerr << "Zorvanex Launcher: " << text << std::endl;
+    // Nor may an X error of the dialog's own connection end the launcher.
+    XSetErrorHandler(ignoreErrors);
+    X11MessageDialog("Zorvanex Launcher", text).run(m_alive ? m_window : 0);
 }
 
 void X11WindowBackend::post()

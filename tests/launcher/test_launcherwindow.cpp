@@ -41,12 +41,16 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_TRUE(button(s_primaryButton).enabled);
     EXPECT_EQ(button(s_refreshButton).text, "REFRESH");
     EXPECT_FALSE(button(s_repairButton).enabled);
+    // The download figures show while an install or an update is offered, and only then.
+    auto figures = [](const test::RecordingCanvas& canvas) {
+        for(const test::DrawCall& call : canvas.calls)
+            if(call.text.rfind("Download ", 0) == 0)
+                return true;
+        return false;
+    };
     test::RecordingCanvas canvas = m_backend.paint();
     EXPECT_NE(canvas.findText("Installed version unavailable"), nullptr);
-    bool sizes = false;
-    for(const test::DrawCall& call : canvas.calls)
-        sizes = sizes || call.text.rfind("Download ", 0) == 0;
-    EXPECT_TRUE(sizes);
+    EXPECT_TRUE(figures(canvas));
 
     window.command(s_primaryButton);
     EXPECT_EQ(window.phase(), "updating");
@@ -57,7 +61,10 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_EQ(window.status(), "Ready to play.");
     EXPECT_EQ(button(s_primaryButton).text, "PLAY");
     EXPECT_TRUE(button(s_repairButton).enabled);
-    EXPECT_NE(m_backend.paint().findText("Version 1.3.0  /  Zorvanex"), nullptr);
+    canvas = m_backend.paint();
+    EXPECT_NE(canvas.findText("Version 1.3.0  /  Zorvanex"), nullptr);
+    EXPECT_NE(canvas.findText("Enter a world shaped by ancient magic."), nullptr);
+    EXPECT_FALSE(figures(canvas));
     nlohmann::json report = statusReport();
     EXPECT_EQ(keys(report), (Strings{"installedVerified", "installedVersion", "message", "nextVersion", "ok", "phase",
                                      "updateAvailable"}));
@@ -74,11 +81,13 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_EQ(window.phase(), "current");
     EXPECT_EQ(window.status(), "Client is up to date");
     EXPECT_EQ(button(s_primaryButton).text, "PLAY");
+    EXPECT_FALSE(figures(m_backend.paint()));
     publishLatest("1.4.0", 21);
     window.command(s_refreshButton);
     ASSERT_TRUE(idle());
     EXPECT_EQ(window.phase(), "available");
     EXPECT_EQ(button(s_primaryButton).text, "UPDATE");
+    EXPECT_TRUE(figures(m_backend.paint()));
     EXPECT_EQ(statusReport()["nextVersion"], "1.4.0");
 }
 
@@ -293,10 +302,16 @@ TEST_F(Window, TopButtonsMinimiseOpenTheWebsiteAndDrawTheirState)
     test::RecordingCanvas close = m_backend.drawButton(s_closeButton, ButtonState{true, false, false});
     EXPECT_EQ(close.calls[0].color, rgb(0x46226F));
     EXPECT_EQ(close.calls[2].text, "\xC3\x97");
+    // Disabled buttons are dimmer than enabled ones: a top button loses no more than its
+    // caption's brightness, the primary button keeps a muted box.
     test::RecordingCanvas repair = m_backend.drawButton(s_repairButton, ButtonState{false, true, false});
-    EXPECT_EQ(repair.calls[0].color, rgb(0x251834));
-    EXPECT_EQ(repair.calls[1].color, rgb(0x4D3363));
-    EXPECT_EQ(repair.calls[2].color, rgb(0x9D89AF));
+    EXPECT_EQ(repair.calls[0].color, rgb(0x0D0A15));
+    EXPECT_EQ(repair.calls[1].color, rgb(0x0D0A15));
+    EXPECT_EQ(repair.calls[2].color, rgb(0x675E74));
+    test::RecordingCanvas disabledPrimary = m_backend.drawButton(s_primaryButton, ButtonState{false, true, false});
+    EXPECT_EQ(disabledPrimary.calls[0].color, rgb(0x251834));
+    EXPECT_EQ(disabledPrimary.calls[1].color, rgb(0x4D3363));
+    EXPECT_EQ(disabledPrimary.calls[2].color, rgb(0x9D89AF));
 }
 
 TEST_F(Window, LayoutFollowsThePreviewAndIsReported)

@@ -46,7 +46,9 @@ std::string hex(const unsigned char* data, size_t size)
 ReleaseGenerator::ReleaseGenerator(std::string opensslProgram, std::string workDir)
     : m_openssl(std::move(opensslProgram)), m_dir(std::move(workDir))
 {
-    run(m_openssl + " genpkey -algorithm ed25519 -out '" + m_dir + "/release.key'");
+    // A key already in the folder is kept, so that a launcher built to trust it goes on trusting.
+    if(!std::ifstream(m_dir + "/release.key"))
+        run(m_openssl + " genpkey -algorithm ed25519 -out '" + m_dir + "/release.key'");
     run(m_openssl + " pkey -in '" + m_dir + "/release.key' -pubout -outform DER -out '" + m_dir + "/release.pub'");
     std::string der = readAll(m_dir + "/release.pub");
     if(der.size() < 32)

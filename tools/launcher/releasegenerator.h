@@ -19,7 +19,7 @@ struct GeneratedRelease
 };
 
 // Writes releases with the required runtime files and signs their manifests with an Ed25519
-// test key that the openssl program makes. Built apart from the launcher's own readers: it
+// test key that the openssl program makes in the work folder (or the one it already holds). Built apart from the launcher's own readers: it
 // writes JSON, digests and signatures with its own code.
 class ReleaseGenerator
 {

@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-#include <framework/platform/nativeservices.h>
-#include <framework/platform/x11/x11errortrap.h>
-#include <framework/stdext/string.h>
-
 namespace {
 
 constexpr int kMargin = 16;
@@ -39,12 +35,39 @@ void wrap(XFontStruct* font, const std::string& paragraph, std::vector<std::stri
     lines.push_back(rest);
 }
 
-} // namespace
-
-bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text)
+// The text as the "fixed" font draws it: characters beyond Latin-1 and malformed bytes are left
+// out, tabs and other control characters become spaces, line breaks stay.
+std::string latin1(const std::string& utf8)
 {
-    return X11MessageDialog(utf8Caption, utf8Text).run(0);
+    std::string out;
+    for(size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : (lead >> 5) == 6  ? 2
+                              : (lead >> 4) == 14 ? 3
+                              : (lead >> 3) == 30 ? 4
+                                                  : 1;
+        unsigned code = lead < 0x80 ? lead : 0x100;
+        if(length == 2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+            code = ((lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+        i += std::min(length, utf8.size() - i);
+        if(code == '\n')
+            out += '\n';
+        else if(code < 0x20 || (code >= 0x7F && code < 0xA0))
+            out += ' ';
+        else if(code < 0x100)
+            out += static_cast<char>(code);
+    }
+    return out;
 }
+
+// A refused focus request (the window not viewable yet) is no fault of the program's.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
 
 X11MessageDialog::X11MessageDialog(const std::string& utf8Caption, const std::string& utf8Text)
     : m_caption(utf8Caption), m_text(utf8Text)
@@ -78,8 +101,6 @@ bool X11MessageDialog::run(Window owner)
 
 bool X11MessageDialog::open()
 {
-    // Errors are logged, never fatal, also before the client window's connection exists.
-    installX11ErrorHandler();
     m_display = XOpenDisplay(nullptr);
     if(!m_display)
         return false;
@@ -89,14 +110,11 @@ bool X11MessageDialog::open()
 
 void X11MessageDialog::layout()
 {
-    std::string latin1 = stdext::utf8_to_latin1(m_text);
-    // Tabs and other control characters have no glyph.
-    std::replace_if(
-        latin1.begin(), latin1.end(), [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 32; }, ' ');
-    for(const std::string& paragraph : stdext::split(latin1, "\n")) {
-        if(m_lines.size() > kMostLines)
-            break;
-        wrap(m_font, paragraph, m_lines);
+    const std::string text = latin1(m_text);
+    for(size_t begin = 0; begin <= text.size() && m_lines.size() <= kMostLines;) {
+        const size_t end = std::min(text.find('\n', begin), text.size());
+        wrap(m_font, text.substr(begin, end - begin), m_lines);
+        begin = end + 1;
     }
     if(m_lines.size() > kMostLines) {
         m_lines.resize(kMostLines);
@@ -125,7 +143,7 @@ void X11MessageDialog::createWindow(Window owner)
                              static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWEventMask, &attributes);
 
-    std::string title = stdext::utf8_to_latin1(m_caption);
+    std::string title = latin1(m_caption);
     XStoreName(m_display, m_window, title.c_str());
     XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_NAME", False),
                     XInternAtom(m_display, "UTF8_STRING", False), 8, PropModeReplace,
@@ -182,9 +200,11 @@ bool X11MessageDialog::handle(const XEvent& event)
     switch(event.type) {
     case MapNotify: {
         // A modal box takes the keyboard, so that Enter and Escape reach it.
-        X11ErrorTrap trap(m_display);
+        XSync(m_display, False);
+        const auto previous = XSetErrorHandler(ignoreError);
         XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
-        trap.failed();
+        XSync(m_display, False);
+        XSetErrorHandler(previous);
         return false;
     }
     case Expose:

@@ -7,7 +7,8 @@
 
 // A small modal dialog of our own on the display, over a connection of its own: the text, the
 // caption as its title and an OK button. Enter, Escape, the button or the window manager's
-// close dismiss it.
+// close dismiss it. It needs Xlib alone, so that the client and the launcher both show it; X
+// errors outside its own requests go to the handler the program has installed.
 class X11MessageDialog
 {
 public:

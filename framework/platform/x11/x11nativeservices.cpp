@@ -594,3 +594,10 @@ void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, co
     XFlush(m_display);
     X11MessageDialog(utf8Caption, utf8Text).run(m_window);
 }
+
+bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text)
+{
+    // Errors are logged, never fatal, also before the client window's connection exists.
+    installX11ErrorHandler();
+    return X11MessageDialog(utf8Caption, utf8Text).run(0);
+}

@@ -1,5 +1,6 @@
 #include <launcher/artwork.h>
 #include <launcher/backdrop.h>
+#include <launcher/launcherwindow.h>
 #include <launcher/windowlayout.h>
 
 #include <tests/launcher/releaseserverfixture.h>
@@ -8,7 +9,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <future>
+#include <set>
 #include <thread>
 
 #include <spawn.h>
@@ -47,6 +50,39 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
         std::this_thread::sleep_for(50ms);
     }
     return true;
+}
+
+// A window's picture from the injector's screenshot: 0xRRGGBB per pixel, rows from the top.
+struct Screenshot
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Screenshot capture(XInjector& x, std::uintptr_t window)
+{
+    Screenshot shot;
+    const std::string file = std::string(ZX_TEST_BINARY_DIR) + "/launcher-text-" + std::to_string(::getpid()) + ".ppm";
+    if(!x.screenshot(window, file))
+        return shot;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> shot.width >> shot.height >> maximum;
+    in.get();
+    std::string bytes(static_cast<size_t>(shot.width) * shot.height * 3, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if(magic != "P6" || !in)
+        return Screenshot{};
+    for(size_t i = 0; i + 2 < bytes.size(); i += 3)
+        shot.pixels.push_back(static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) << 16) |
+                              static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                              static_cast<unsigned char>(bytes[i + 2]));
+    fs::remove(file);
+    return shot;
 }
 
 // The launcher program in window mode against the fake server, on the test's display.
@@ -134,6 +170,102 @@ TEST_F(LauncherOnDisplay, TheWindowShowsTheArtworkAndItsPrimaryButtonInstalls)
 
     click(s_closeX, s_closeY);
     EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(LauncherOnDisplay, TextIsAntiAliasedInItsBoxesAtItsSizes)
+{
+    publish("1.3.0", 20);
+    start();
+    ASSERT_TRUE(eventually([this] { return statusPhase() == "install"; }));
+    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }));
+    Screenshot shot = capture(m_x, m_window);
+    ASSERT_EQ(shot.width, 900);
+    ASSERT_EQ(shot.height, 580);
+
+    // The header's letter-spaced name on its plain band: a bitmap font gives two shades only.
+    std::set<uint32_t> shades;
+    for(int y = 1; y < 44; ++y)
+        for(int x = 24; x < 304; ++x)
+            shades.insert(shot.at(x, y));
+    EXPECT_GT(shades.size(), 2u);
+    for(int y = 1; y < 44; ++y)
+        for(int x = 304; x < 418; ++x)
+            ASSERT_EQ(shot.at(x, y), 0x0D0A15u) << "ink outside the header name's box at " << x << "," << y;
+
+    // The large title over the backdrop: its ink, full and partial, lies inside its box, and
+    // its capitals stand about three quarters of the 76-pixel face high.
+    auto artwork = decodeArtwork(builtInArtwork());
+    ASSERT_TRUE(artwork);
+    Picture backdrop = makeBackdrop(*artwork, 900, 580);
+    auto ink = [&](int x, int y) {
+        const uint8_t* p = &backdrop.pixels[(static_cast<size_t>(y) * 900 + x) * 4];
+        return shot.at(x, y) != static_cast<uint32_t>((p[2] << 16) | (p[1] << 8) | p[0]);
+    };
+    int full = 0, partial = 0, top = 580, bottom = 0;
+    for(int y = 146; y < 238; ++y)
+        for(int x = 60; x < 840; ++x) {
+            if(!ink(x, y))
+                continue;
+            shot.at(x, y) == 0xF4E3BD ? ++full : ++partial;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    EXPECT_GT(full, 0);
+    EXPECT_GT(partial, 0);
+    EXPECT_GE(bottom - top + 1, 45);
+    EXPECT_LE(bottom - top + 1, 70);
+    for(int x = 60; x < 840; x += 3)
+        EXPECT_FALSE(ink(x, 239) || ink(x, 145)) << "ink outside the title's box at " << x;
+    click(s_closeX, s_closeY);
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// The system's backend, except that its window cannot be made.
+class WindowlessBackend final : public WindowBackend
+{
+public:
+    Status createWindow(const std::string&, int, int, WindowEvents&) override { return fail("refused"); }
+    Status createButton(int, const std::string&) override { return fail("refused"); }
+    int windowDpi() override { return 0; }
+    Rect workArea() override { return Rect{}; }
+    void setWindowPos(const Rect&) override {}
+    void moveButton(int, const Rect&) override {}
+    void setText(int, const std::string&) override {}
+    void enable(int, bool) override {}
+    void hide(int) override {}
+    void show() override {}
+    void invalidate(int) override {}
+    FontHandle createFont(const std::string&, int, int) override { return 0; }
+    void deleteFont(FontHandle) override {}
+    void minimize() override {}
+    void destroy() override {}
+    void openURL(const std::string&) override {}
+    void messageBox(const std::string& text) override { m_system->messageBox(text); }
+    void post() override {}
+    void run() override {}
+
+private:
+    std::unique_ptr<WindowBackend> m_system = makeWindowBackend();
+};
+
+TEST(LauncherDialog, AWindowThatCannotOpenShowsADialogThatEnterCloses)
+{
+    XInjector x;
+    ASSERT_TRUE(x.isOpen());
+    WindowlessBackend backend;
+    ::testing::internal::CaptureStderr();
+    auto shown = std::async(std::launch::async, [&backend] { runWindow(nullptr, std::nullopt, {}, backend); });
+    std::uintptr_t dialog = 0;
+    ASSERT_TRUE(eventually([&] { return (dialog = x.findWindow("Zorvanex Launcher")) != 0; }));
+    // The dialog takes the keyboard once it is mapped; its text is painted on white.
+    ASSERT_TRUE(eventually([&] { return x.pixel(dialog, 2, 2) == 0xFFFFFF; }, 5s));
+    EXPECT_EQ(shown.wait_for(200ms), std::future_status::timeout);
+    x.focus(dialog);
+    x.tap("Return");
+    EXPECT_EQ(shown.wait_for(20s), std::future_status::ready);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("The launcher window could not be opened."),
+              std::string::npos);
+    EXPECT_TRUE(eventually([&] { return x.findWindow("Zorvanex Launcher") == 0; }, 5s));
 }
 
 TEST_F(LauncherOnDisplay, AHeldInstallationShowsItsErrorWithTheButtonsDisabled)

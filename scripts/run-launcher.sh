@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Tries the launcher against a release server of our own on this machine. It builds a launcher
+# that trusts a local signing key (made on the first run and kept in the build folder), makes a
+# signed release of the client and the sample work directory, serves it over HTTPS on 127.0.0.1
+# and starts the sample's game server, then opens the launcher window on a fresh installation
+# folder: INSTALL, then PLAY starts the installed client, which logs in to the sample's game
+# server. The run ends when the client is closed.
+#   scripts/run-launcher.sh [LAUNCHER-FLAG...]
+# ZX_DEMO_BUILD: the build folder (build/launcher-demo). ZX_DEMO_PROGRAMS: a folder that already
+# holds Zorvanex, make_sample_world, sample_game_server and fake_release_server (built here
+# otherwise). ZX_DEMO_ROOT: the installation folder (a fresh one otherwise).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZX_DEMO_BUILD:-$root/build/launcher-demo}
+jobs=${ZX_JOBS:-$(nproc)}
+# Lets a compiler cache serve builds from other checkouts of the same sources.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+configure() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
+    "$@" >/dev/null
+}
+
+if [ -n "${ZX_DEMO_PROGRAMS:-}" ]; then
+  programs=$ZX_DEMO_PROGRAMS
+  configure
+else
+  "$root/scripts/setup.sh"
+  programs="$build/bin"
+  configure
+  cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world sample_game_server fake_release_server
+fi
+
+demo="$build/demo"
+mkdir -p "$demo"
+pids=()
+stop() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap stop EXIT
+
+# Waits until a program's log has a line starting with the word; fails when the program ends first.
+await() {
+  local log=$1 word=$2 pid=$3
+  for _ in $(seq 600); do
+    grep -q "^$word " "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$(basename "$log" .log) did not start:" >&2
+  cat "$log" >&2
+  exit 1
+}
+field() { awk -v word="$2" '$1 == word { print $2; exit }' "$1"; }
+
+# The sample work directory as it is, with its generated world.
+rm -rf "$demo/sample" "$demo/release" "$demo/server"
+cp -R "$root/sample" "$demo/sample"
+"$programs/make_sample_world" "$demo/sample/world" >/dev/null
+
+# The game server's test CA and its certificate for 127.0.0.1, made once; the client trusts the CA
+# alone, from its work directory.
+pki="$demo/pki"
+if [ ! -f "$pki/server.pem" ]; then
+  mkdir -p "$pki"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/ca.key" -out "$pki/ca.pem" -days 3650 \
+    -subj "/CN=Zorvanex sample CA" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout "$pki/server.key" -out "$pki/server.csr" -subj "/CN=127.0.0.1" 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$pki/server.ext"
+  openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -CAcreateserial \
+    -out "$pki/server.pem" -days 3650 -extfile "$pki/server.ext" 2>/dev/null
+  chmod 600 "$pki/ca.key" "$pki/server.key"
+fi
+cp "$pki/ca.pem" "$demo/sample/transport-ca.pem"
+
+# The game server prints its port and the public half of this run's login key first.
+game_log="$demo/game-server.log"
+"$programs/sample_game_server" "$pki/server.pem" "$pki/server.key" >"$game_log" 2>&1 &
+pids+=($!)
+await "$game_log" rsa "${pids[-1]}"
+game_port=$(field "$game_log" port)
+game_rsa=$(field "$game_log" rsa)
+
+# The release: the client, and the sample packed whole into one archive, since a release holds
+# only the runtime's own kinds of files. The launcher starts the client without arguments, so
+# the release's start script mounts the archive, hands the sample the options it reads from the
+# command line and runs the sample's own start script.
+release="$demo/release"
+mkdir -p "$release"
+cp "$programs/Zorvanex" "$release/Zorvanex.exe"
+cp "$pki/ca.pem" "$release/transport-ca.pem"
+cat >"$release/init.lua" <<EOF
+-- The demo release: the sample work directory, packed as data/sample.dat, with this run's game server.
+local options = " --game-port $game_port --game-rsa $game_rsa"
+function g_app.getStartupOptions() return options end
+local workDir = g_resources.getWorkDir()
+if workDir:sub(-1) ~= "/" then workDir = workDir .. "/" end
+g_resources.addSearchPath(workDir .. "data/sample.dat", true)
+dofile("/init.lua")
+EOF
+
+# The release server prints its port, its test CA and the signing key; the key is made once and
+# kept beside the build, so the launcher built for it stays valid.
+release_log="$demo/release-server.log"
+mkdir -p "$demo/key" "$demo/server"
+"$programs/fake_release_server" "$demo/key" "$demo/server" 1.3.0 20 "$release" "data/sample.dat=$demo/sample" \
+  >"$release_log" 2>&1 &
+pids+=($!)
+await "$release_log" key "${pids[-1]}"
+release_port=$(field "$release_log" port)
+authority=$(field "$release_log" authority)
+key=$(field "$release_log" key)
+
+# The launcher trusts that key and that server; its website button stays hidden.
+configure -DZX_LAUNCHER_TRUST_KEY="$key" -DZX_LAUNCHER_UPDATE_BASE="https://127.0.0.1:$release_port/updates/" \
+  -DZX_LAUNCHER_DEVELOPMENT=true -DZX_LAUNCHER_WEBSITE=
+cmake --build "$build" -j "$jobs" --target ZorvanexLauncher
+
+installation=${ZX_DEMO_ROOT:-$(mktemp -d "$demo/root.XXXXXX")}
+echo "Installing into $installation"
+status=0
+SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLauncher" --root="$installation" "$@" ||
+  status=$?
+# A started client holds the installation's lock until it ends; the servers stay up till then.
+if [ -f "$installation/launcher.lock" ]; then
+  flock "$installation/launcher.lock" true
+fi
+exit "$status"

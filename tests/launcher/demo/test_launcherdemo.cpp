@@ -1,0 +1,155 @@
+#include <tests/support/tempdir.h>
+#include <tests/support/xinjector.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The primary button at 96 DPI on the private display (scale 1).
+constexpr int s_primaryX = 450, s_primaryY = 384;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds time)
+{
+    auto deadline = std::chrono::steady_clock::now() + time;
+    while(!done()) {
+        if(std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Processes whose executable lies under a folder.
+std::vector<pid_t> processesUnder(const fs::path& folder)
+{
+    std::vector<pid_t> found;
+    const std::string prefix = fs::weakly_canonical(folder).string() + "/";
+    std::error_code error;
+    for(const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if(name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string exe = fs::read_symlink(entry.path() / "exe", error).string();
+        if(!error && exe.rfind(prefix, 0) == 0)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// scripts/run-launcher.sh in its own process group, with the programs of this build, its own
+// build folder for the keyed launcher and a fresh installation folder.
+class LauncherDemo : public ::testing::Test
+{
+protected:
+    ~LauncherDemo() override
+    {
+        for(pid_t client : processesUnder(m_root.path()))
+            ::kill(client, SIGKILL);
+        if(m_script > 0) {
+            ::kill(-m_script, SIGTERM);
+            if(!eventually([this] { return ::waitpid(m_script, nullptr, WNOHANG) == m_script; }, 20s)) {
+                ::kill(-m_script, SIGKILL);
+                ::waitpid(m_script, nullptr, 0);
+            }
+        }
+    }
+
+    void start()
+    {
+        ::setenv("ZX_DEMO_BUILD", ZX_DEMO_BUILD_DIR, 1);
+        ::setenv("ZX_DEMO_PROGRAMS", ZX_PROGRAMS_DIR, 1);
+        ::setenv("ZX_DEMO_ROOT", m_root.path().c_str(), 1);
+        // Shares the machine with the rest of the test run.
+        ::setenv("ZX_JOBS", std::getenv("ZX_JOBS") ? std::getenv("ZX_JOBS") : "2", 1);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        std::string script = std::string(ZX_SOURCE_DIR) + "/scripts/run-launcher.sh";
+        char* arguments[] = {script.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&m_script, script.c_str(), &actions, &attributes, arguments, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+
+    std::string phase() const
+    {
+        auto report = nlohmann::json::parse(readFile(m_root.path() / "launcher-status.json"), nullptr, false);
+        return report.is_object() && report.contains("phase") ? report["phase"].get<std::string>() : std::string();
+    }
+
+    void clickPrimary()
+    {
+        m_x.moveTo(m_window, s_primaryX, s_primaryY);
+        m_x.click(1);
+    }
+
+    std::string log() const { return readFile(m_log); }
+
+    test::TempDir m_root;
+    test::TempDir m_logs;
+    std::string m_log = m_logs.file("run-launcher.log");
+    XInjector m_x;
+    std::uintptr_t m_window = 0;
+    pid_t m_script = -1;
+};
+
+TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
+{
+    ASSERT_TRUE(m_x.isOpen());
+    start();
+    // The first run builds the keyed launcher.
+    ASSERT_TRUE(eventually([this] { return (m_window = m_x.findWindow("Zorvanex Launcher")) != 0; }, 25min)) << log();
+    ASSERT_TRUE(eventually([this] { return phase() == "install"; }, 60s)) << log();
+    // The primary button is enabled once the check has reported.
+    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }, 10s));
+    // The report is written when an operation ends; the install downloads the whole client.
+    clickPrimary();
+    ASSERT_TRUE(eventually([this] { return phase() != "install"; }, 15min)) << log();
+    ASSERT_EQ(phase(), "ready") << readFile(m_root.path() / "launcher-status.json") << log();
+    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }, 10s));
+    clickPrimary();
+    ASSERT_TRUE(eventually([this] { return phase() != "ready"; }, 5min)) << log();
+    ASSERT_EQ(phase(), "client-started") << readFile(m_root.path() / "launcher-status.json") << log();
+
+    // The client runs from the installed release; once it ends, so does the demo.
+    std::vector<pid_t> clients = processesUnder(m_root.path() / "releases");
+    ASSERT_EQ(clients.size(), 1u) << log();
+    EXPECT_TRUE(eventually([this] { return m_x.findWindow("Zorvanex Launcher") == 0; }, 30s));
+    ::kill(clients[0], SIGTERM);
+    int status = -1;
+    EXPECT_TRUE(eventually([&] { return ::waitpid(m_script, &status, WNOHANG) == m_script; }, 60s)) << log();
+    m_script = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+}
+
+} // namespace
