@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <tests/app/process/clientprocess.h>
@@ -130,9 +131,9 @@ TEST(SampleWindow, ScreenshotShowsTheStyledWidgetsAndTheCloseButtonEndsTheClient
     EXPECT_EQ(client.finish(), 0) << client.output();
 }
 
-// The sample's map module over a world generated into the work directory: the map widget and
-// the minimap along the bottom of the window show the field's grass around its centre, the
-// minimap also the pond to the south-east.
+// The sample's map module over a world generated into the work directory: the map widget
+// shows the village's shaded art around its centre, the minimap along the bottom of the window
+// the crossing of the roads there and the pond to the south-east.
 TEST(SampleWindow, ScreenshotShowsTheGeneratedWorldInTheMapAndTheMinimap)
 {
     test::TempDir dir;
@@ -147,25 +148,28 @@ TEST(SampleWindow, ScreenshotShowsTheGeneratedWorldInTheMapAndTheMinimap)
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexSampleMap");
     ASSERT_NE(window, 0u) << client.output();
     injector.moveTo(window, 5, 5);
-    const long grass = long(sampleworld::kGrass[0]) << 16 | long(sampleworld::kGrass[1]) << 8 | sampleworld::kGrass[2];
-    // The 300 x 104 map widget at 8,368 centres its 139 x 102 map rect at 157,419.
-    ASSERT_TRUE(waitForPixel(injector, window, 157, 419, grass)) << std::hex << injector.pixel(window, 157, 419);
+    // Minimap colours: index 121 is (153, 102, 51), the roads, and index 5 (0, 0, 255); at zoom
+    // 1 a tile is 2 pixels, so the pond, 22 tiles from the centre both ways, is 44 pixels away.
+    ASSERT_TRUE(waitForPixel(injector, window, 539, 419, 0x996633)) << std::hex << injector.pixel(window, 539, 419);
 
     const std::string file = dir.file("sample-map.ppm");
     ASSERT_TRUE(injector.screenshot(window, file));
     const Screenshot shot(file);
     ASSERT_TRUE(shot.isValid());
-    // Minimap colours: index 24 is (0, 204, 0), index 5 (0, 0, 255); at zoom 1 a tile is 2
-    // pixels, so the pond's middle, 22 tiles from the centre both ways, is 44 pixels away.
     const std::map<std::string, std::pair<std::pair<int, int>, long>> probes = {
-        {"map centre", {{157, 419}, grass}},        {"map left", {{95, 380}, grass}},
-        {"map right", {{220, 460}, grass}},         {"map frame", {{87, 419}, 0x000000}},
-        {"minimap centre", {{539, 419}, 0x00cc00}}, {"minimap pond", {{583, 463}, 0x0000ff}},
-        {"panel border", {{300, 475}, 0xc8a040}},   {"showcase panel", {{200, 260}, 0x202830}},
+        {"map frame", {{87, 419}, 0x000000}},       {"minimap centre", {{539, 419}, 0x996633}},
+        {"minimap pond", {{583, 463}, 0x0000ff}},   {"panel border", {{300, 475}, 0xc8a040}},
+        {"showcase panel", {{200, 260}, 0x202830}},
     };
     for(const auto& [name, probe] : probes)
         EXPECT_EQ(shot.at(probe.first.first, probe.first.second), probe.second)
             << name << " " << std::hex << shot.at(probe.first.first, probe.first.second);
+    // The 300 x 104 map widget at 8,368 centres its 139 x 102 map rect at 157,419.
+    std::set<long> colours;
+    for(int y = 370; y < 470; ++y)
+        for(int x = 90; x < 225; ++x)
+            colours.insert(shot.at(x, y));
+    EXPECT_GT(colours.size(), 100u);
     client.sendSignal(SIGTERM);
     client.finish();
 }
