@@ -6,6 +6,7 @@
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/item.h>
+#include <client/objects/itemtype.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/thingtype.h>
 #include <client/objects/thingtypemanager.h>
@@ -125,6 +126,9 @@ TEST_F(SampleContentTest, AppearancesCarryTheFlagsAndArtOfEachKind)
         EXPECT_EQ(type->isNotWalkable(), kind.blocking);
         EXPECT_EQ(isBlocking(kind.id), kind.blocking);
         EXPECT_FALSE(type->getSprites().empty());
+        const ItemTypePtr& itemType = g_things.getItemType(kind.id + kServerOffset);
+        EXPECT_EQ(itemType->getClientId(), kind.id);
+        EXPECT_EQ(itemType->getCategory() == ItemCategoryDoor, kind.id == kDoorId);
     }
     for(uint16_t ground : {kGrassId, kWaterId, kDirtId, kSandId, kWoodFloorId, kStoneFloorId, kSoilId, kRoofId})
         EXPECT_TRUE(item(ground)->isGround() && item(ground)->isFullGround()) << ground;
@@ -185,18 +189,18 @@ TEST_F(SampleContentTest, TheMapHoldsTheVillageOfTheDescription)
     EXPECT_EQ(g_map.getTiles(kSurfaceFloor).size(), size_t(kSide) * kSide);
     EXPECT_GE(kSide, 64);
     for(const auto& [id, least] : std::map<uint16_t, int>{{kWaterId, 60},
-                                                         {kDirtId, 200},
-                                                         {kSoilId, 50},
-                                                         {kWheatId, 20},
-                                                         {kTreeId, 100},
-                                                         {kBushId, 20},
-                                                         {kRockId, 5},
-                                                         {kDoorId, 3},
-                                                         {kTorchId, 4},
-                                                         {kStairsDownId, 1},
-                                                         {kStairsUpId, 1},
-                                                         {kGrassEdgeNorthId, 20},
-                                                         {kShoreNorthId, 5}})
+                                                          {kDirtId, 200},
+                                                          {kSoilId, 50},
+                                                          {kWheatId, 20},
+                                                          {kTreeId, 100},
+                                                          {kBushId, 20},
+                                                          {kRockId, 5},
+                                                          {kDoorId, 3},
+                                                          {kTorchId, 4},
+                                                          {kStairsDownId, 1},
+                                                          {kStairsUpId, 1},
+                                                          {kGrassEdgeNorthId, 20},
+                                                          {kShoreNorthId, 5}})
         EXPECT_GE(kinds[id], least) << id;
 }
 

@@ -189,8 +189,8 @@ std::optional<RenderedFont> renderFont(const FontSpec& spec, const std::string& 
     font.description = "Font\n  name: " + spec.name + "\n  texture: " + sheetFile +
                        "\n  height: " + std::to_string(glyphHeight) + "\n  glyph-size: " + std::to_string(cellWidth) +
                        " " + std::to_string(glyphHeight) + "\n  first-glyph: " + std::to_string(kFirstGlyph) +
-                       "\n  spacing: " + std::to_string(spacing) + " 0\n  space-width: " +
-                       std::to_string(spaceWidth + pad) + "\n";
+                       "\n  spacing: " + std::to_string(spacing) +
+                       " 0\n  space-width: " + std::to_string(spaceWidth + pad) + "\n";
     if(spec.monospace)
         font.description += "  fixed-glyph-width: " + std::to_string(advanceOfM) + "\n";
     if(spec.isDefault)

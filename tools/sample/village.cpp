@@ -214,11 +214,11 @@ void Village::layNature()
                 thing = r < 55 ? kTreeId : r < 75 ? kBushId : 0;
             else if(r < 4)
                 thing = kTreeId;
-            else if(r < 6)
+            else if(r < 8)
                 thing = kBushId;
-            else if(r < 7)
+            else if(r < 9)
                 thing = kRockId;
-            else if(r < 11)
+            else if(r < 14)
                 thing = kFlowersId;
             if(thing)
                 at(x, y, kSurfaceFloor).push_back(thing);
