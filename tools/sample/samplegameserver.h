@@ -47,7 +47,7 @@
 // - the world light changes every few seconds over a day of a few minutes;
 // - the arena: once the client's arena said Hello and the player asked for the queue, the
 //   scripted arena match server answers: the queue, a ready check against "Brom", and after an
-//   accept a match whose fire wins it, or a forfeit that ends it.
+//   accept a match whose fire wins it, or a forfeit that ends it; one match a login.
 //
 // The server's log: one line per event on standard output (poll() returns them), stable for
 // the tests and the sample's scripts that read it:
