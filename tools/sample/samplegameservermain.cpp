@@ -1,7 +1,7 @@
 // The sample's game server for scripts/run.sh:
 //   sample_game_server <cert.pem> <key.pem>
-// It prints "port <n>" and "rsa <modulus>", then "player at x y z" after each step it answers,
-// and ends when the client has logged in and gone, or on SIGINT or SIGTERM.
+// It prints "port <n>" and "rsa <modulus>", then one line per event (see samplegameserver.h),
+// and ends when a client that logged in has gone, or on SIGINT or SIGTERM.
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -35,7 +35,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << "port " << server.port() << "\nrsa " << server.rsaModulus() << std::endl;
-    while(!s_stop && !server.sessionOver()) {
+    for(bool over = false; !s_stop && !over;) {
+        // Whether it is over is asked first, so that the lines that led there are printed too.
+        over = server.sessionOver();
         for(const std::string& line : server.poll())
             std::cout << line << std::endl;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
