@@ -8,6 +8,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -79,8 +80,17 @@ ClientProcess::~ClientProcess()
         ::close(m_out);
 }
 
-bool ClientProcess::readMore()
+bool ClientProcess::readMore(std::chrono::milliseconds timeout)
 {
+    if(timeout.count() >= 0) {
+        pollfd ready{m_out, POLLIN, 0};
+        int n;
+        do {
+            n = ::poll(&ready, 1, static_cast<int>(timeout.count()));
+        } while(n < 0 && errno == EINTR);
+        if(n <= 0)
+            return false;
+    }
     char buffer[4096];
     ssize_t n;
     do {
@@ -92,8 +102,9 @@ bool ClientProcess::readMore()
     return true;
 }
 
-bool ClientProcess::waitForLine(const std::string& text)
+bool ClientProcess::waitForLine(const std::string& text, std::chrono::milliseconds timeout)
 {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     for(;;) {
         size_t lineEnd;
         while((lineEnd = m_output.find('\n', m_scanned)) != std::string::npos) {
@@ -102,7 +113,8 @@ bool ClientProcess::waitForLine(const std::string& text)
             if(line.find(text) != std::string::npos)
                 return true;
         }
-        if(!readMore())
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if(left.count() <= 0 || !readMore(left))
             return false;
     }
 }
