@@ -2,77 +2,56 @@
 
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
-#include <tools/arena/content/arenalooks.h>
-#include <tools/dat/datgenerator.h>
 #include <tools/items/itemsgenerator.h>
 #include <tools/mapdata/mapfilegenerator.h>
-#include <tools/objects/sprgenerator.h>
+#include <tools/sample/sampleappearances.h>
+#include <tools/sample/village.h>
 
 namespace sampleworld {
 
 namespace {
 
-// The grounds' server ids are 1000 more than their client ids.
-constexpr uint16_t kServerOffset = 1000;
-// Attribute codes of a version 860 file.
-constexpr uint8_t kGroundCode = 0;
-constexpr uint8_t kMinimapColorCode = 28;
-constexpr uint8_t kFullGroundCode = 30;
-
-// The grass and water sprites come first, then the arena's looks (outfits 128, 130 and 250 and
-// missile 4, which the arena checks before it offers itself).
-struct Appearances
-{
-    std::string dat;
-    std::string spr;
-};
-
-Appearances appearances()
-{
-    datgen::DatFile file;
-    file.counts[0] = kWaterId;
-    // One creature look, the player's on the sample's game server.
-    file.counts[1] = kPlayerLookType;
-    file.at(0, kGrassId).u16(kGroundCode, 150).u16(kMinimapColorCode, kGrassMinimapColor).flag(kFullGroundCode);
-    file.at(0, kWaterId).u16(kGroundCode, 500).u16(kMinimapColorCode, kWaterMinimapColor).flag(kFullGroundCode);
-    file.at(0, kWaterId).group().firstSprite = 2;
-    tools::SprPlan plan;
-    for(const uint8_t* rgb : {kGrass, kWater}) {
-        tools::SprSprite sprite;
-        sprite.runs = {{0, std::vector<tools::SprPixel>(32 * 32, tools::SprPixel{rgb[0], rgb[1], rgb[2]})}};
-        plan.sprites.push_back(sprite);
-    }
-    arenaart::addLooks(file, plan);
-    datgen::Layout layout;
-    layout.clientVersion = kClientVersion;
-    return {datgen::build(file, layout), tools::makeSpr(plan)};
-}
-
 std::string qzb()
 {
     itemsgen::QzbFile file;
-    for(uint16_t id : {kGrassId, kWaterId})
-        file.items.push_back(itemsgen::ItemTypeNode().serverId(id + kServerOffset).clientId(id));
+    for(const ItemKind& kind : itemKinds())
+        file.items.push_back(
+            itemsgen::ItemTypeNode().serverId(kind.id + kServerOffset).clientId(kind.id).name(kind.name));
     return itemsgen::buildQzb(file);
+}
+
+// One tile area node per 256 x 256 block of each floor.
+std::vector<mapgen::Node> tileAreas()
+{
+    std::vector<mapgen::Node> areas;
+    for(int z = kRoofFloor; z <= kCellarFloor; ++z) {
+        std::vector<mapgen::Node> tiles;
+        for(int y = kOrigin; y < kOrigin + kSide; ++y) {
+            for(int x = kOrigin; x < kOrigin + kSide; ++x) {
+                const std::vector<uint16_t>& stack = stackAt({x, y, z});
+                if(stack.empty())
+                    continue;
+                std::vector<mapgen::Node> items;
+                for(size_t i = 1; i < stack.size(); ++i)
+                    items.push_back(mapgen::item(stack[i] + kServerOffset));
+                // Tile attribute 9 is the tile's ground item.
+                tiles.push_back(mapgen::tile(static_cast<uint8_t>(x - kOrigin), static_cast<uint8_t>(y - kOrigin),
+                                             itemsgen::Payload().u8(9).u16(stack.front() + kServerOffset),
+                                             std::move(items)));
+            }
+        }
+        areas.push_back(mapgen::tileArea(kOrigin, kOrigin, static_cast<uint8_t>(z), std::move(tiles)));
+    }
+    return areas;
 }
 
 std::string qzbm()
 {
-    std::vector<mapgen::Node> tiles;
-    for(int dy = 0; dy < kSide; ++dy) {
-        for(int dx = 0; dx < kSide; ++dx) {
-            const uint16_t ground = inPond(kOrigin + dx, kOrigin + dy) ? kWaterId : kGrassId;
-            // Tile attribute 9 is the tile's ground item.
-            tiles.push_back(mapgen::tile(static_cast<uint8_t>(dx), static_cast<uint8_t>(dy),
-                                         itemsgen::Payload().u8(9).u16(ground + kServerOffset)));
-        }
-    }
     mapgen::QzbmHeader header;
     header.width = kOrigin + kSide;
     header.height = kOrigin + kSide;
-    return mapgen::buildQzbm(header, {mapgen::mapData({}, {mapgen::tileArea(kOrigin, kOrigin, 7, std::move(tiles))})});
+    return mapgen::buildQzbm(header, {mapgen::mapData({}, tileAreas())});
 }
 
 bool writeFile(const std::filesystem::path& path, const std::string& bytes)
@@ -84,9 +63,63 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 
 } // namespace
 
+const std::vector<Stairs>& stairs()
+{
+    static const std::vector<Stairs> all = {kStairsDown, kStairsUp};
+    return all;
+}
+
+const std::vector<Position>& villagerRoute()
+{
+    // East along the road's southern lane and back.
+    static const std::vector<Position> route = [] {
+        std::vector<Position> steps;
+        constexpr int kEast = 282;
+        for(int x = kVillagerStart.x; x <= kEast; ++x)
+            steps.push_back({x, kVillagerStart.y, 7});
+        for(int x = kEast - 1; x > kVillagerStart.x; --x)
+            steps.push_back({x, kVillagerStart.y, 7});
+        return steps;
+    }();
+    return route;
+}
+
+const std::vector<BackpackItem>& backpackContents()
+{
+    static const std::vector<BackpackItem> contents = {
+        {0, kCoinId, 57},
+        {1, kTorchId, 1},
+        {2, kCoinId, 8},
+    };
+    return contents;
+}
+
+std::vector<uint16_t> stackAt(const Position& position)
+{
+    return Village::instance().stack(position);
+}
+
+bool isBlocking(uint16_t id)
+{
+    const ItemKind* kind = itemKind(id);
+    return kind && kind->blocking;
+}
+
+bool walkable(const Position& position)
+{
+    const std::vector<uint16_t>& stack = Village::instance().stack(position);
+    if(stack.empty())
+        return false;
+    for(uint16_t id : stack)
+        if(isBlocking(id))
+            return false;
+    return true;
+}
+
 bool inPond(int x, int y)
 {
-    return x >= kPondOrigin && x < kPondOrigin + kPondSide && y >= kPondOrigin && y < kPondOrigin + kPondSide;
+    const std::vector<uint16_t>& stack = Village::instance().stack({x, y, kSurfaceFloor});
+    return !stack.empty() && stack.front() == kWaterId;
 }
 
 bool write(const std::string& directory)
@@ -94,7 +127,7 @@ bool write(const std::string& directory)
     const std::filesystem::path dir(directory);
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    const Appearances things = appearances();
+    const AppearanceFiles things = buildAppearances();
     return writeFile(dir / "things.dat", things.dat) && writeFile(dir / "things.spr", things.spr) &&
            writeFile(dir / "items.qzb", qzb()) && writeFile(dir / "world.qzbm", qzbm());
 }
