@@ -47,6 +47,10 @@ void Game::terminate()
 {
     LocalPlayerActions::install({});
     resetGameStates();
+    // The connection's handlers hold the protocol: a session still open at the stop is closed
+    // here, or the two would keep each other alive.
+    if(m_protocolGame)
+        m_protocolGame->disconnect();
     m_protocolGame = nullptr;
 }
 
