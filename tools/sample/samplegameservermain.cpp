@@ -1,7 +1,7 @@
 // The sample's game server for scripts/run.sh:
 //   sample_game_server <cert.pem> <key.pem>
-// It prints "port <n>" and "rsa <modulus>", then "player at x y z" after each step it answers,
-// and ends when the client has logged in and gone, or on SIGINT or SIGTERM.
+// It prints "port <n>" and "rsa <modulus>", then one line per event (see samplegameserver.h),
+// and ends when a client that logged in has gone, or on SIGINT or SIGTERM.
 #include <chrono>
 #include <csignal>
 #include <iostream>

@@ -206,7 +206,9 @@ g_window.setTitle("ZorvanexSampleGame")
     std::vector<std::string> moves;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while(moves.empty() && std::chrono::steady_clock::now() < deadline) {
-        moves = server.poll();
+        for(const std::string& line : server.poll())
+            if(line.rfind("player at ", 0) == 0 || line.rfind("step refused ", 0) == 0)
+                moves.push_back(line);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const std::string north =
@@ -215,8 +217,10 @@ g_window.setTitle("ZorvanexSampleGame")
     EXPECT_TRUE(server.faults().empty()) << server.faults().front();
     // With the sample's looks the asset check passes and the arena says Hello.
     const auto helloBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while(!server.arenaHelloSeen() && std::chrono::steady_clock::now() < helloBy)
+    while(!server.arenaHelloSeen() && std::chrono::steady_clock::now() < helloBy) {
+        server.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_TRUE(server.arenaHelloSeen()) << client.output();
     client.sendSignal(SIGTERM);
     EXPECT_EQ(client.finish(), 0) << client.output();

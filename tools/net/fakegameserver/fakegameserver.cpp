@@ -121,6 +121,11 @@ bool FakeGameServer::acceptClient()
     m_received.clear();
     m_in.xtea = m_out.xtea = false;
     m_clientClosed = false;
+    {
+        // A close asked for an earlier connection is not this one's.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_closeAfter = -1;
+    }
     return true;
 }
 
@@ -182,10 +187,19 @@ bool FakeGameServer::pump(int millis)
             std::string message;
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
+                if(m_closeAfter == 0) {
+                    m_closeAfter = -1;
+                    m_clientClosed = true;
+                    m_changed.notify_all();
+                    endConnection(false);
+                    return false;
+                }
                 if(m_pushed.empty())
                     break;
                 message = std::move(m_pushed.front());
                 m_pushed.pop_front();
+                if(m_closeAfter > 0)
+                    --m_closeAfter;
             }
             if(!writeMessage(message))
                 return false;
@@ -300,6 +314,12 @@ void FakeGameServer::push(const std::string& message)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_pushed.push_back(message);
+}
+
+void FakeGameServer::closeClient()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_closeAfter = static_cast<long>(m_pushed.size());
 }
 
 void FakeGameServer::addLine(const std::string& line)

@@ -42,6 +42,8 @@ public:
     // One server message (records before framing), sent on the current connection as soon as
     // the server thread gets to it.
     void push(const std::string& message);
+    // Closes the current connection in order once what was pushed before has gone out.
+    void closeClient();
     // The decoded client messages, one line each, in arrival order.
     std::vector<std::string> log() const;
     // Waits until a line starting with the prefix has arrived (counting from the first line).
@@ -91,6 +93,8 @@ private:
     std::vector<std::string> m_log;
     std::vector<std::string> m_faults;
     std::deque<std::string> m_pushed;
+    // The number of pushed messages to send before closing; -1 when no close is asked.
+    long m_closeAfter = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_scenarioDone{false};
     std::atomic<bool> m_clientClosed{false};

@@ -36,6 +36,13 @@ void WorldModel::moveCreature(uint32_t id, const WorldPosition& to)
     }
 }
 
+void WorldModel::turnCreature(uint32_t id, uint8_t direction)
+{
+    const auto it = m_creatures.find(id);
+    if(it != m_creatures.end())
+        it->second.direction = direction;
+}
+
 const std::vector<WorldThing>& WorldModel::tile(const WorldPosition& position) const
 {
     static const std::vector<WorldThing> empty;

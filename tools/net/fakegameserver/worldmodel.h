@@ -69,6 +69,7 @@ public:
     void clearTile(const WorldPosition& position) { m_tiles.erase(position); }
     // Takes a creature off its tile and puts it on top of another.
     void moveCreature(uint32_t id, const WorldPosition& to);
+    void turnCreature(uint32_t id, uint8_t direction);
 
     // The tile's stack, bottom first; empty when nothing is there.
     const std::vector<WorldThing>& tile(const WorldPosition& position) const;

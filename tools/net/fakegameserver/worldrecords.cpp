@@ -118,6 +118,15 @@ std::string thingDescription(const SessionConfig& config, const WorldModel& worl
     return creature ? creatureDescription(config, *creature, known) : std::string();
 }
 
+std::string creatureTurn(const SessionConfig& config, uint32_t id, uint8_t direction, bool impassable)
+{
+    ByteWriter out;
+    out.u16(99).u32(id).u8(direction);
+    if(config.clientVersion > 952)
+        out.u8(impassable ? 1 : 0);
+    return out.bytes();
+}
+
 std::string reference(const WorldPosition& p, uint8_t stackPos)
 {
     ByteWriter out;

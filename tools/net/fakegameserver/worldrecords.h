@@ -30,6 +30,8 @@ std::string outfitDescription(const SessionConfig& config, const WorldCreature& 
 std::string creatureDescription(const SessionConfig& config, const WorldCreature& creature, KnownCreatures& known);
 std::string thingDescription(const SessionConfig& config, const WorldModel& world, const WorldThing& thing,
                              KnownCreatures& known);
+// The turn of a creature the client knows, as a thing (for a transform).
+std::string creatureTurn(const SessionConfig& config, uint32_t id, uint8_t direction, bool impassable = true);
 // A thing already on the client's map: by position and stack position, or by creature id.
 std::string reference(const WorldPosition& position, uint8_t stackPos);
 std::string reference(uint32_t creatureId);

@@ -1,0 +1,64 @@
+#include <tools/sample/samplearena.h>
+
+#include <tools/sample/samplelines.h>
+
+namespace {
+
+const char* stageName(fgs::arena::ArenaMatchServer::Stage stage)
+{
+    using Stage = fgs::arena::ArenaMatchServer::Stage;
+    switch(stage) {
+    case Stage::Queued: return "queued";
+    case Stage::Countdown: return "countdown";
+    case Stage::Fight: return "fight";
+    case Stage::Over: return "over";
+    case Stage::Idle: break;
+    }
+    return "idle";
+}
+
+bool isHello(const std::string& line)
+{
+    const std::vector<std::string> words = samplelines::words(line);
+    return words.size() == 6 && words[5] == "hello";
+}
+
+} // namespace
+
+void SampleArena::join(const fgs::WorldPosition& player)
+{
+    if(m_joined)
+        return;
+    m_joined = true;
+    m_player = player;
+}
+
+void SampleArena::onLine(const std::string& line)
+{
+    if(samplelines::opcode(line) != 58)
+        return;
+    if(m_hello.empty() && isHello(line))
+        m_hello = line;
+    else if(m_match)
+        m_frames.push_back(line);
+}
+
+void SampleArena::tick(uint64_t nowMs)
+{
+    if(!m_match) {
+        if(!m_joined || m_hello.empty())
+            return;
+        fgs::arena::MatchScript script;
+        // A little north of the player, in the client's view.
+        script.creatureAt[0] = {m_player.x - 1, m_player.y - 2, m_player.z};
+        script.creatureAt[1] = {m_player.x + 1, m_player.y - 2, m_player.z};
+        m_match = std::make_unique<fgs::arena::ArenaMatchServer>(script, m_stage.config());
+        m_frames.push_back(m_hello);
+    }
+    for(const std::string& record : m_match->step(m_frames, nowMs))
+        m_stage.send(record);
+    if(m_match->stage() != m_logged) {
+        m_logged = m_match->stage();
+        m_stage.log(std::string("arena ") + stageName(m_logged));
+    }
+}

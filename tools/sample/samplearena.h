@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tools/net/fakegameserver/arenamatchserver.h>
+#include <tools/sample/samplestage.h>
+
+// The arena on the sample server: the scripted arena match server answers the client's arena
+// once it has said Hello and the player has asked for the queue, in either order. Its stage
+// changes go to the log.
+class SampleArena
+{
+public:
+    explicit SampleArena(SampleStage& stage) : m_stage(stage) {}
+
+    bool helloSeen() const { return !m_hello.empty(); }
+    // The player asks to queue, standing at the position (the match's two creatures appear next
+    // to it).
+    void join(const fgs::WorldPosition& player);
+    // A decoded client line; the arena takes its opcode 58 frames.
+    void onLine(const std::string& line);
+    void tick(uint64_t nowMs);
+
+private:
+    SampleStage& m_stage;
+    std::string m_hello;
+    bool m_joined = false;
+    fgs::WorldPosition m_player;
+    std::unique_ptr<fgs::arena::ArenaMatchServer> m_match;
+    // The frames the match server reads: from the Hello on, once the player joined.
+    std::vector<std::string> m_frames;
+    fgs::arena::ArenaMatchServer::Stage m_logged = fgs::arena::ArenaMatchServer::Stage::Idle;
+};
