@@ -30,7 +30,7 @@ function backpack.onOpen(container, previous)
   for _, item in ipairs(container:getItems()) do
     table.insert(names, tostring(item:getId()) .. " x" .. item:getCount())
   end
-  g_logger.info("backpack: " .. container:getName() .. " shows " .. #names .. " items: " .. table.concat(names, ", "))
+  g_logger.info("backpack: opened " .. container:getName() .. " with " .. #names .. " items: " .. table.concat(names, ", "))
 end
 
 function backpack.onClose(container)

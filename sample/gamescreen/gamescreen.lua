@@ -37,7 +37,8 @@ end
 -- game screen, which steps back while a match runs.
 function gamescreen.joinArena()
   if g_game.isOnline() then
-    g_game.talkPrivate(5, "Arena Master", "join")
+    -- The sample's server takes this word as the wish to queue.
+    g_game.talk("!arena")
     g_logger.info("game screen: asked to join the arena")
   end
 end

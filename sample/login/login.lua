@@ -97,6 +97,15 @@ function login.logout(quit)
   end
 end
 
+-- Closing the window logs out first, as Quit does. A close that is no input (a signal) ends
+-- the client at once: the engine closes the session's connection on its way out.
+function login.onClose()
+  if g_game.isOnline() and g_app.isOnInputEvent() then
+    login.logout(true)
+    return true
+  end
+end
+
 function login.exitAnyway()
   g_logger.warning("login: the server did not end the game, leaving anyway")
   g_app.exit()
@@ -127,6 +136,7 @@ function login.start()
     onGameStart = login.onGameStart,
     onGameEnd = login.onGameEnd,
   })
+  connect(g_app, { onClose = login.onClose })
   login.show()
   g_logger.info("login: window shown")
 end
@@ -139,6 +149,7 @@ function login.stop()
     onGameStart = login.onGameStart,
     onGameEnd = login.onGameEnd,
   })
+  disconnect(g_app, { onClose = login.onClose })
   messageBox.close()
   if login.window then
     login.window:destroy()
