@@ -9,15 +9,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target Zorvanex make_sample_world sample_game_server
+cmake --build "$build" --target Zorvanex make_sample_world make_sample_fonts sample_game_server
 workdir="$root/sample"
 if [ ! -d "$workdir" ]; then
   cd "$root"
   exec "$build/bin/Zorvanex" "$@"
 fi
 
-# The map module shows a world generated into the work directory.
+# The world and the fonts are generated into the work directory; both take well under a second.
 "$build/bin/make_sample_world" "$workdir/world"
+"$build/bin/make_sample_fonts" "$workdir/fonts"
 
 # The server's test CA and its certificate for 127.0.0.1, made once; the client trusts the CA
 # alone, from its work directory.

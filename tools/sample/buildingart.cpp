@@ -49,7 +49,10 @@ PixelCanvas wall(uint16_t id)
         canvas.fillRect(0, 5, 32, 1, shade(kTimber, 0.6));
     if(vertical)
         canvas.fillRect(5, 0, 1, 32, shade(kTimber, 0.6));
-    canvas.fillRect(0, 0, 32, 1, shade(kTimber, 1.4));
+    if(horizontal)
+        canvas.fillRect(0, 0, 32, 1, shade(kTimber, 1.4));
+    else
+        canvas.fillRect(0, 0, 1, 32, shade(kTimber, 1.3));
     return canvas;
 }
 

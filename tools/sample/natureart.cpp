@@ -40,6 +40,11 @@ PixelCanvas tree(int variant)
         foliage(canvas, 46, 22, 13, kLeaves, 11);
         foliage(canvas, 28, 18, 12, kLeaves, 12);
         foliage(canvas, 40, 36, 11, kLeaves, 13);
+    } else if(variant == 2) {
+        const Rgba light{104, 160, 60};
+        foliage(canvas, 44, 28, 15, shade(light, 0.8), 15);
+        foliage(canvas, 38, 20, 12, light, 16);
+        foliage(canvas, 50, 34, 9, light, 17);
     } else {
         // A fir: stacked triangles, lit on the left.
         for(int tier = 0; tier < 4; ++tier) {

@@ -5,7 +5,7 @@
 // Trees, bushes, rocks and plants.
 namespace sampleart {
 
-// Two tiles wide and high; two variants.
+// Two tiles wide and high: a broadleaf (0), a fir (1) or a light-leaved tree (2).
 PixelCanvas tree(int variant);
 PixelCanvas bush();
 PixelCanvas rock();

@@ -67,8 +67,7 @@ int noise(int x, int y, int salt)
 
 PixelCanvas::PixelCanvas(int width, int height)
     : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0})
-{
-}
+{}
 
 Rgba PixelCanvas::at(int x, int y) const
 {

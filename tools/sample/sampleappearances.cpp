@@ -134,8 +134,12 @@ void addGrounds(Sheet& sheet)
         uint8_t minimap;
     };
     const Ground grounds[] = {
-        {kGrassId, 150, kGrassMinimapColor}, {kDirtId, 120, kDirtMinimapColor}, {kSandId, 160, 207},
-        {kWoodFloorId, 100, 121},            {kStoneFloorId, 110, 86},           {kSoilId, 170, 114},
+        {kGrassId, 150, kGrassMinimapColor},
+        {kDirtId, 120, kDirtMinimapColor},
+        {kSandId, 160, 207},
+        {kWoodFloorId, 100, 121},
+        {kStoneFloorId, 110, 86},
+        {kSoilId, 170, 114},
         {kRoofId, 100, 186},
     };
     for(const Ground& ground : grounds)
@@ -161,7 +165,10 @@ void addBlocking(datgen::Appearance& appearance)
 
 void addNature(Sheet& sheet)
 {
-    addBlocking(sheet.item(kTreeId, 2, 1, 1, [](int x, int, int) { return sampleart::tree(x); }).u16(kMinimapColor, 12));
+    // Neighbouring trees differ: the kind by position on a 3 x 3 grid.
+    constexpr int kTreeKinds[9] = {0, 1, 0, 1, 2, 0, 2, 0, 1};
+    addBlocking(sheet.item(kTreeId, 3, 3, 1, [&](int x, int y, int) { return sampleart::tree(kTreeKinds[y * 3 + x]); })
+                    .u16(kMinimapColor, 12));
     addBlocking(sheet.single(kBushId, sampleart::bush()).u16(kMinimapColor, 18));
     addBlocking(sheet.single(kRockId, sampleart::rock()).u16(kMinimapColor, 129));
     sheet.single(kFlowersId, sampleart::flowers()).flag(kNotMoveable);

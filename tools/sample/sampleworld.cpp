@@ -15,9 +15,13 @@ namespace {
 std::string qzb()
 {
     itemsgen::QzbFile file;
-    for(const ItemKind& kind : itemKinds())
-        file.items.push_back(
-            itemsgen::ItemTypeNode().serverId(kind.id + kServerOffset).clientId(kind.id).name(kind.name));
+    // The door's node says it is one (category 13); the rest are of no category the client knows.
+    constexpr uint8_t kDoorCategory = 13;
+    for(const ItemKind& kind : itemKinds()) {
+        itemsgen::ItemTypeNode node = itemsgen::ItemTypeNode().serverId(kind.id + kServerOffset).clientId(kind.id);
+        node.name(kind.name).group = kind.id == kDoorId ? kDoorCategory : 0;
+        file.items.push_back(node);
+    }
     return itemsgen::buildQzb(file);
 }
 

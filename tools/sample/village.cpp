@@ -108,7 +108,7 @@ void Village::layGrounds()
             const double pond = pondDistance(x, y);
             if(pond <= 1.0)
                 ground = kWaterId;
-            else if(pond <= 1.3)
+            else if(pond <= 1.2)
                 ground = kSandId;
             else if(x >= kFieldX0 && x <= kFieldX1 && y >= kFieldY0 && y <= kFieldY1)
                 ground = kSoilId;
@@ -163,14 +163,14 @@ void Village::layBorders()
     for(int y = kOrigin; y < kOrigin + kSide; ++y) {
         for(int x = kOrigin; x < kOrigin + kSide; ++x) {
             const uint16_t ground = groundAt(x, y);
-            if(ground != kDirtId && ground != kWaterId)
+            if(ground != kDirtId && ground != kSandId && ground != kWaterId)
                 continue;
             for(const Side& side : sides) {
                 if(!inside(x + side.dx, y + side.dy))
                     continue;
                 const uint16_t other =
                     grounds[static_cast<size_t>(y + side.dy - kOrigin) * kSide + x + side.dx - kOrigin].front();
-                if(ground == kDirtId && other == kGrassId)
+                if(ground != kWaterId && other == kGrassId)
                     at(x, y, kSurfaceFloor).push_back(side.grassEdge);
                 else if(ground == kWaterId && other != kWaterId)
                     at(x, y, kSurfaceFloor).push_back(side.shore);
@@ -185,9 +185,9 @@ bool Village::keptClear(int x, int y) const
         for(int dx = -2; dx <= 2; ++dx) {
             if(!inside(x + dx, y + dy))
                 continue;
-            const uint16_t ground = m_tiles[floorIndex(kSurfaceFloor)][static_cast<size_t>(y + dy - kOrigin) * kSide +
-                                                                       x + dx - kOrigin]
-                                        .front();
+            const uint16_t ground =
+                m_tiles[floorIndex(kSurfaceFloor)][static_cast<size_t>(y + dy - kOrigin) * kSide + x + dx - kOrigin]
+                    .front();
             // Trees one tile off a road or wall would hide it.
             if(ground != kGrassId && (std::abs(dx) <= 1 || std::abs(dy) <= 1 || ground != kDirtId))
                 return true;
@@ -211,14 +211,14 @@ void Village::layNature()
             const int r = roll(x, y, 1);
             uint16_t thing = 0;
             if(edge < 3)
-                thing = (x + y) % 2 == 0 && r < 80 ? kTreeId : r < 40 ? kBushId : 0;
+                thing = r < 55 ? kTreeId : r < 75 ? kBushId : 0;
             else if(r < 4)
                 thing = kTreeId;
-            else if(r < 6)
+            else if(r < 8)
                 thing = kBushId;
-            else if(r < 7)
+            else if(r < 9)
                 thing = kRockId;
-            else if(r < 11)
+            else if(r < 14)
                 thing = kFlowersId;
             if(thing)
                 at(x, y, kSurfaceFloor).push_back(thing);
