@@ -9,7 +9,7 @@ local function setBar(bar, value, maximum)
   end
   fill:setWidth(width)
   fill:setVisible(width > 0)
-  bar:setText(value .. " / " .. maximum)
+  bar:getChildById("value"):setText(value .. " / " .. maximum)
 end
 
 function statsPanel.onHealthChange(player, health, maxHealth)

@@ -113,7 +113,8 @@ bool ClientProcess::waitForLine(const std::string& text, std::chrono::millisecon
             if(line.find(text) != std::string::npos)
                 return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if(left.count() <= 0 || !readMore(left))
             return false;
     }

@@ -18,6 +18,7 @@
 #include <tests/net/nettestsupport.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
+#include <tools/sample/samplefonts.h>
 #include <tools/sample/samplegameserver.h>
 #include <tools/sample/sampleworld.h>
 
@@ -199,6 +200,8 @@ protected:
 
         std::filesystem::copy(ZX_SAMPLE_DIR, m_dir.path() / "sample", std::filesystem::copy_options::recursive);
         ASSERT_TRUE(sampleworld::write(sampleFile("world")));
+        std::string fontError;
+        ASSERT_TRUE(samplefonts::write(sampleFile("fonts"), fontError)) << fontError;
         // Over the one that scripts/run.sh leaves in the sample.
         std::filesystem::copy_file(m_pki.caFile(), sampleFile("transport-ca.pem"),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -385,10 +388,14 @@ TEST_F(PlayedSample, ShowsTheHeroInTheWorldAndScrollsItWithSixSteps)
     EXPECT_TRUE(before.hasColorNear(kViewCenterX, kViewCenterY - int(kTilePixels), int(kTilePixels / 2), nameColored));
 
     m_pump->takeLines();
+    // A press before the last step has ended is lost, so it is pressed again.
     for(int step = 0; step < 6; ++step) {
-        m_injector.tap("Right");
-        ASSERT_TRUE(m_pump->waitForLine("player at ")) << m_pump->log();
-        std::this_thread::sleep_for(400ms);
+        bool stepped = false;
+        for(int attempt = 0; attempt < 6 && !stepped; ++attempt) {
+            m_injector.tap("Right");
+            stepped = m_pump->waitForLine("player at ", 1500ms);
+        }
+        ASSERT_TRUE(stepped) << m_pump->log();
     }
     std::this_thread::sleep_for(500ms);
     const Screenshot after = screenshot("walked");
