@@ -34,7 +34,7 @@ function gamescreen.onGameEnd()
 end
 
 -- The arena answers from the server: its queue, ready check, match and result draw over the
--- game screen, which steps back while a match runs.
+-- game screen, which steps back while a match runs (arenaentry.lua).
 function gamescreen.joinArena()
   if g_game.isOnline() then
     -- The sample's server takes this word as the wish to queue.
@@ -43,6 +43,7 @@ function gamescreen.joinArena()
   end
 end
 
+-- The map and the minimap zoom on the wheel, each within its own limits.
 local function zoomOnWheel(widget, _, direction)
   if direction == MouseWheelUp then
     widget:zoomIn()
@@ -83,10 +84,7 @@ function gamescreen.start()
     return
   end
   setupMap(gamescreen.getMap())
-  gamescreen.getMinimap().onMouseWheel = function(widget, _, direction)
-    if direction == MouseWheelUp then widget:zoomIn() else widget:zoomOut() end
-    return true
-  end
+  gamescreen.getMinimap().onMouseWheel = zoomOnWheel
   connect(g_game, { onGameStart = gamescreen.onGameStart, onGameEnd = gamescreen.onGameEnd })
   connect(Creature, { onPositionChange = gamescreen.onPlayerPositionChange })
   statsPanel.start(gamescreen.root:getChildById("sidePanel"))

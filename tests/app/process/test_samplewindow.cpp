@@ -184,6 +184,9 @@ constexpr int kMapLeft = 4, kMapTop = 4, kMapWidth = 1024 - 200 - 8, kMapHeight 
 constexpr int kViewCenterX = kMapLeft + (kMapWidth - 1) / 2;
 constexpr int kViewCenterY = kMapTop + (kMapHeight - 1) / 2;
 constexpr double kTilePixels = double(kMapHeight) / 11;
+// The sample's stone panels and the gold rim of its windows.
+constexpr long kStone = 0x1c1a18;
+constexpr long kRim = 0xb08a40;
 
 // The sample as scripts/run.sh starts it: its game server on this machine, the client over a
 // copy of the work directory with the world generated into it, under the test's display and
@@ -243,6 +246,17 @@ protected:
         type(text);
         m_injector.tap("Return");
     }
+    // Waits until the screen pixel has the colour; false after a generous deadline.
+    bool waitForPixel(int x, int y, long color)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while(m_injector.pixel(m_window, x, y) != color) {
+            if(std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
     void clickAt(int x, int y)
     {
         m_injector.moveTo(m_window, x, y);
@@ -264,10 +278,7 @@ protected:
         enterInField("sample");
         ASSERT_TRUE(m_client->waitForLine("game screen: shown for Hero")) << m_client->output();
         // The side panel's stone drawn shows that frames of the game screen reach the display.
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while(m_injector.pixel(m_window, 1010, 700) != 0x1c1a18 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
-        ASSERT_EQ(m_injector.pixel(m_window, 1010, 700), 0x1c1a18);
+        ASSERT_TRUE(waitForPixel(1010, 700, kStone)) << std::hex << m_injector.pixel(m_window, 1010, 700);
         // The player's walk timer runs from its arrival; a key before it allows a step is lost.
         std::this_thread::sleep_for(1500ms);
     }
@@ -287,10 +298,14 @@ protected:
 // the login window, where the right password logs in.
 TEST_F(PlayedSample, ShowsARefusedLoginAndLogsInAfterIt)
 {
+    // The rims of the 280 x 236 login window and of the 360 x 150 message window, both
+    // centred in the window.
+    ASSERT_TRUE(waitForPixel(372, 400, kRim)) << std::hex << m_injector.pixel(m_window, 372, 400);
     screenshot("login");
     enterInField("wrong");
     ASSERT_TRUE(m_client->waitForLine(std::string("message: Login failed: ") + SampleGameServer::kWrongLogin))
         << m_client->output();
+    EXPECT_TRUE(waitForPixel(332, 380, kRim)) << std::hex << m_injector.pixel(m_window, 332, 380);
     EXPECT_TRUE(m_pump->waitForLine("login refused")) << m_pump->log();
     screenshot("refused");
     m_injector.tap("Return");
@@ -364,6 +379,10 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(m_pump->sessionOver()) << m_pump->log();
     EXPECT_NE(m_pump->log().find("logout"), std::string::npos) << m_pump->log();
+    // The log file in the user's data folder holds what standard output showed.
+    std::ifstream logFile(m_dir.path() / "home" / ".zorvanex" / "zorvanex.log");
+    const std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("game menu: quit"), std::string::npos) << logged;
     EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
     EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();
 }
@@ -402,6 +421,20 @@ TEST_F(PlayedSample, ShowsTheHeroInTheWorldAndScrollsItWithSixSteps)
     ASSERT_TRUE(after.isValid());
     EXPECT_GE(after.changedShare(before), 0.02);
 
+    m_client->sendSignal(SIGTERM);
+    EXPECT_EQ(m_client->finish(), 0) << m_client->output();
+    EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
+}
+
+// The side panel's arena entry: Ctrl+A asks the server for the queue, whose answer the arena
+// shows over the game screen.
+TEST_F(PlayedSample, QueuesForTheArenaFromTheGameScreen)
+{
+    logIn();
+    withKey("Control_L", "a");
+    EXPECT_TRUE(m_pump->waitForLine("arena queued")) << m_pump->log() << m_client->output();
+    std::this_thread::sleep_for(1s);
+    screenshot("arena");
     m_client->sendSignal(SIGTERM);
     EXPECT_EQ(m_client->finish(), 0) << m_client->output();
     EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
