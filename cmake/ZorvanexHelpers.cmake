@@ -20,6 +20,18 @@ function(zx_area_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# zx_area_sources(<target> [EXCLUDE <file>...])
+#   Adds every .cpp in the calling directory (not recursive), less the EXCLUDE files, to a
+#   library made elsewhere: one library built from several folders.
+function(zx_area_sources target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  target_sources(${target} PRIVATE ${sources})
+endfunction()
+
 # zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...])
 #   One GoogleTest executable test_<area> from tests/<area>/test_*.cpp, registered with CTest
 #   test by test. WRAPPER runs every test through a command (the private display for GL tests).

@@ -6,5 +6,5 @@ if(NOT TARGET zx_fakegameserver)
 endif()
 # The seeds are whole matches from the fake game server's arena records (make_arena_session_corpus).
 zx_fuzz_target(arena_session SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_arena_session.cpp
-               LIBS zx_arena_client zx_game zx_map zx_objects zx_dat_generator
+               LIBS zx_client zx_dat_generator
                CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/arena_session)

@@ -1,2 +1,2 @@
-zx_fuzz_target(dat SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_dat.cpp LIBS zx_objects zx_game
+zx_fuzz_target(dat SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_dat.cpp LIBS zx_client
                CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/dat)

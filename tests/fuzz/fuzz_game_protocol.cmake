@@ -6,4 +6,4 @@ if(NOT TARGET zx_fakegameserver)
 endif()
 # The seeds come from the fake game server's record builders (make_game_protocol_corpus).
 zx_fuzz_target(game_protocol SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_game_protocol.cpp
-               LIBS zx_game zx_map zx_objects zx_dat_generator CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_protocol)
+               LIBS zx_client zx_dat_generator CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/game_protocol)

@@ -3,5 +3,5 @@ foreach(generator dat items)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tools/${generator} ${PROJECT_BINARY_DIR}/tools/${generator})
   endif()
 endforeach()
-zx_fuzz_target(qzcm SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_qzcm.cpp LIBS zx_map zx_dat_generator zx_items_generator
+zx_fuzz_target(qzcm SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_qzcm.cpp LIBS zx_client zx_dat_generator zx_items_generator
                CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/qzcm)

@@ -45,7 +45,8 @@ protected:
         // The login stage's records come first; the fixture's protocol is already paired.
         std::vector<std::string> messages = m_game->takeMessages();
         ASSERT_FALSE(messages.empty());
-        const std::string loginStage = fgs::records::pairing() + fgs::records::loginAnswer(m_config, {SampleGame::kPlayerId});
+        const std::string loginStage =
+            fgs::records::pairing() + fgs::records::loginAnswer(m_config, {SampleGame::kPlayerId});
         ASSERT_EQ(messages.front().substr(0, loginStage.size()), loginStage);
         messages.front().erase(0, loginStage.size());
         m_log = deliver(messages);
@@ -187,8 +188,8 @@ TEST_F(SampleGameTest, TheVillagerWalksIntoViewTurnsToThePlayerAndGreetsOnce)
         for(const std::string& line : tick(now))
             if(line.starts_with("villager greets"))
                 greetings.push_back(line);
-    EXPECT_EQ(greetings, std::vector<std::string>{std::string("villager greets Hero: \"") +
-                                                  SampleVillager::kGreeting + "\""});
+    EXPECT_EQ(greetings,
+              std::vector<std::string>{std::string("villager greets Hero: \"") + SampleVillager::kGreeting + "\""});
     const WorldPosition& at = m_game->villager().position();
     const CreaturePtr villager = g_map.getCreatureById(SampleVillager::kId);
     ASSERT_TRUE(villager);

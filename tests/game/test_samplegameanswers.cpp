@@ -95,7 +95,8 @@ TEST_F(SampleGameAnswersTest, TalkIsEchoedAnsweredOrRunAsACommand)
         // Quotes inside stay the text's; control characters are not logged as they are.
         {"150 talk 1 \"a \"b\"\tc\"", rec::talk(m_config, heroSays(1, "a \"b\"\tc")), {"echo say \"a \"b\"?c\""}},
         {"150 talk 7 channel 1 \"anyone?\"", rec::talk(m_config, onChannel), {"echo channel 1 \"anyone?\""}},
-        {"150 talk 6 to \"Elda\" \"hi \"there\"\"", rec::talk(m_config, answered),
+        {"150 talk 6 to \"Elda\" \"hi \"there\"\"",
+         rec::talk(m_config, answered),
          {"private to \"Elda\": \"hi \"there\"\""}},
         {"150 talk 1 \"!arena\"", "", {}},
         // Not the sample's channels, modes or shapes: nothing.
@@ -139,8 +140,9 @@ TEST_F(SampleGameAnswersTest, TheBackpackInItsSlotOpensWithItsItemsAndCloses)
     const Answer closed = answer("135 closeContainer 2");
     EXPECT_EQ(closed.records, rec::closeContainer(2));
     EXPECT_EQ(closed.log, std::vector<std::string>{"container 2 closed"});
-    for(const std::string line : {"135 closeContainer 2", "130 useItem 65535,4,0 140 0 0", "130 useItem 272,272,7 140 0 0",
-                                  "130 useItem 65535,3,0 141 0 0", "130 useItem 65535,3,0 140 0 99"})
+    for(const std::string line :
+        {"135 closeContainer 2", "130 useItem 65535,4,0 140 0 0", "130 useItem 272,272,7 140 0 0",
+         "130 useItem 65535,3,0 141 0 0", "130 useItem 65535,3,0 140 0 99"})
         EXPECT_EQ(answer(line).records, "") << line;
 }
 
@@ -154,7 +156,8 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
     answer("150 talk 1 \"!arena\"");
     m_game->tick(20);
     const Answer queued = taken();
-    EXPECT_TRUE(contains(queued.records, fgs::arena::frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue."))));
+    EXPECT_TRUE(
+        contains(queued.records, fgs::arena::frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue."))));
     EXPECT_EQ(queued.log, std::vector<std::string>{"arena queued"});
 
     answer("58 arena 1 13 09000121030000000000000001 readyResponse 3 1");
@@ -169,17 +172,34 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
 
 TEST_F(SampleGameAnswersTest, LinesOfAnyShapeAreAnsweredWithNothingOrTheirOwnAnswer)
 {
-    for(const std::string line :
-        {"", "101", "x walkNorth", "999 walkNorth", "100 autoWalk", "100 autoWalk 3 0 9 1", "100 autoWalk 300 200 7",
-         "130 useItem", "130 useItem 65535,3 140 0 0", "130 useItem 65535,3,0 140 0 4294967296", "135 closeContainer",
-         "135 closeContainer -1", "152 joinChannel 99999999999", "154 openPrivateChannel", "154 openPrivateChannel \"\"",
-         "58 arena", "58 arena 1 2 zz invalid", "111 turnNorth +3 unread", "255 unknown ffff", "150 talk",
-         "150 talk 7 channel", "150 talk 6 to \"a\""}) {
+    for(const std::string line : {"",
+                                  "101",
+                                  "x walkNorth",
+                                  "999 walkNorth",
+                                  "100 autoWalk",
+                                  "100 autoWalk 3 0 9 1",
+                                  "100 autoWalk 300 200 7",
+                                  "130 useItem",
+                                  "130 useItem 65535,3 140 0 0",
+                                  "130 useItem 65535,3,0 140 0 4294967296",
+                                  "135 closeContainer",
+                                  "135 closeContainer -1",
+                                  "152 joinChannel 99999999999",
+                                  "154 openPrivateChannel",
+                                  "154 openPrivateChannel \"\"",
+                                  "58 arena",
+                                  "58 arena 1 2 zz invalid",
+                                  "111 turnNorth +3 unread",
+                                  "255 unknown ffff",
+                                  "150 talk",
+                                  "150 talk 7 channel",
+                                  "150 talk 6 to \"a\""}) {
         m_game->onLine(line, 0);
         m_game->tick(0);
         const Answer got = taken();
         for(const std::string& logged : got.log)
-            EXPECT_TRUE(logged.starts_with("player at") || logged.starts_with("step refused")) << line << ": " << logged;
+            EXPECT_TRUE(logged.starts_with("player at") || logged.starts_with("step refused"))
+                << line << ": " << logged;
     }
 }
 

@@ -16,6 +16,8 @@ constexpr int kPendingGameStep = 35;
 // inside the 30 seconds a client waits for data before it gives the connection up.
 constexpr uint8_t kServerPing = 30;
 constexpr std::chrono::seconds kPingPeriod(10);
+// How often the server looks at what arrived and lets the world go on.
+constexpr std::chrono::milliseconds kServeSlice(10);
 constexpr int kLogin = 10;
 constexpr int kLogout = 20;
 
@@ -36,6 +38,20 @@ SampleGameServer::SampleGameServer(const std::string& certFile, const std::strin
     options.certFile = certFile;
     options.keyFile = keyFile;
     m_server = std::make_unique<fgs::FakeGameServer>(options);
+    if(m_server->port() != 0)
+        m_worker = std::thread([this] {
+            while(!m_stopping) {
+                serve();
+                std::this_thread::sleep_for(kServeSlice);
+            }
+        });
+}
+
+SampleGameServer::~SampleGameServer()
+{
+    m_stopping = true;
+    if(m_worker.joinable())
+        m_worker.join();
 }
 
 std::vector<std::string> SampleGameServer::faults() const
@@ -58,6 +74,14 @@ bool SampleGameServer::acceptsLogin(const std::string& loginLine)
 
 std::vector<std::string> SampleGameServer::poll()
 {
+    const std::lock_guard<std::mutex> lock(m_logMutex);
+    std::vector<std::string> lines;
+    lines.swap(m_log);
+    return lines;
+}
+
+void SampleGameServer::serve()
+{
     const uint64_t nowMs = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count());
     const std::vector<std::string> log = m_server->log();
@@ -72,9 +96,6 @@ std::vector<std::string> SampleGameServer::poll()
         }
     }
     flush();
-    std::vector<std::string> lines;
-    lines.swap(m_log);
-    return lines;
 }
 
 void SampleGameServer::onLine(const std::string& line, uint64_t nowMs)
@@ -89,7 +110,7 @@ void SampleGameServer::onLine(const std::string& line, uint64_t nowMs)
     if(opcode == kLogout) {
         flush();
         m_server->closeClient();
-        m_log.push_back("logout");
+        addLog("logout");
         return;
     }
     m_game->onLine(line, nowMs);
@@ -102,7 +123,7 @@ void SampleGameServer::onLogin(const std::string& line, uint64_t nowMs)
     if(!acceptsLogin(line)) {
         m_server->push(rec::pairing() + rec::loginError(kWrongLogin));
         m_server->closeClient();
-        m_log.push_back("login refused");
+        addLog("login refused");
         return;
     }
     m_game = std::make_unique<SampleGame>(m_config);
@@ -112,12 +133,18 @@ void SampleGameServer::onLogin(const std::string& line, uint64_t nowMs)
     m_lastPing = std::chrono::steady_clock::now();
 }
 
+void SampleGameServer::addLog(const std::string& line)
+{
+    const std::lock_guard<std::mutex> lock(m_logMutex);
+    m_log.push_back(line);
+}
+
 void SampleGameServer::flush()
 {
     if(!m_game)
         return;
     for(const std::string& message : m_game->takeMessages())
         m_server->push(message);
-    for(std::string& line : m_game->takeLog())
-        m_log.push_back(std::move(line));
+    for(const std::string& line : m_game->takeLog())
+        addLog(line);
 }

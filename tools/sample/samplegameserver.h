@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <tools/net/fakegameserver/fakegameserver.h>
@@ -84,6 +87,9 @@ public:
     static constexpr const char* kWrongLogin = "Account number or password is not correct.";
 
     SampleGameServer(const std::string& certFile, const std::string& keyFile);
+    ~SampleGameServer();
+    SampleGameServer(const SampleGameServer&) = delete;
+    SampleGameServer& operator=(const SampleGameServer&) = delete;
 
     // 0 when the server could not start (see faults()).
     uint16_t port() const { return m_server ? m_server->port() : 0; }
@@ -91,9 +97,9 @@ public:
     static const char* rsaExponent() { return "65537"; }
     std::vector<std::string> faults() const;
 
-    // Answers what arrived since the last call, lets the world go on and, once logged in, pings
-    // the client now and then so its connection's read timeout never runs out; returns the log
-    // lines of what happened.
+    // The log lines of what happened since the last call. The server answers the client, lets
+    // the world go on and, once logged in, pings the client now and then (so its connection's
+    // read timeout never runs out) on a thread of its own.
     std::vector<std::string> poll();
     // Whether the client's arena has said Hello.
     bool arenaHelloSeen() const { return m_arenaHelloSeen; }
@@ -104,9 +110,11 @@ public:
     static bool acceptsLogin(const std::string& loginLine);
 
 private:
+    void serve();
     void onLine(const std::string& line, uint64_t nowMs);
     void onLogin(const std::string& line, uint64_t nowMs);
     void flush();
+    void addLog(const std::string& line);
 
     fgs::SessionConfig m_config;
     std::string m_rsaN;
@@ -114,8 +122,12 @@ private:
     std::unique_ptr<SampleGame> m_game;
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
     size_t m_seen = 0;
-    bool m_loggedIn = false;
-    bool m_arenaHelloSeen = false;
-    std::vector<std::string> m_log;
+    std::atomic<bool> m_loggedIn{false};
+    std::atomic<bool> m_arenaHelloSeen{false};
     std::chrono::steady_clock::time_point m_lastPing;
+    // The worker's lines until poll() takes them.
+    mutable std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_worker;
 };

@@ -35,7 +35,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << "port " << server.port() << "\nrsa " << server.rsaModulus() << std::endl;
-    while(!s_stop && !server.sessionOver()) {
+    for(bool over = false; !s_stop && !over;) {
+        // Whether it is over is asked first, so that the lines that led there are printed too.
+        over = server.sessionOver();
         for(const std::string& line : server.poll())
             std::cout << line << std::endl;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
