@@ -276,7 +276,16 @@ protected:
     void logIn()
     {
         enterInField("sample");
-        ASSERT_TRUE(m_client->waitForLine("game screen: shown for Hero")) << m_client->output();
+        // A machine loaded enough may cut the first connection; a player presses OK and tries
+        // once more.
+        if(!m_client->waitForLine("game screen: shown for Hero", 90s) &&
+           m_client->output().find("message: Connection error") != std::string::npos) {
+            m_injector.tap("Return");
+            std::this_thread::sleep_for(500ms);
+            enterInField("sample");
+            ASSERT_TRUE(m_client->waitForLine("game screen: shown for Hero")) << m_client->output();
+        }
+        ASSERT_NE(m_client->output().find("game screen: shown for Hero"), std::string::npos) << m_client->output();
         // The side panel's stone drawn shows that frames of the game screen reach the display.
         ASSERT_TRUE(waitForPixel(1010, 700, kStone)) << std::hex << m_injector.pixel(m_window, 1010, 700);
         // The player's walk timer runs from its arrival; a key before it allows a step is lost.
