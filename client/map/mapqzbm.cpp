@@ -312,10 +312,11 @@ private:
 
     void writeAttributes()
     {
+        // Joined by position, not by what was written so far: leading empty lines stay.
         const std::vector<std::string> descriptions = g_map.getDescriptions();
         std::string description;
-        for(const std::string& line : descriptions)
-            description += (description.empty() ? "" : "\n") + line;
+        for(size_t i = 0; i < descriptions.size(); ++i)
+            description += (i == 0 ? "" : "\n") + descriptions[i];
         m_out->addU8(MapAttrDescription);
         m_out->addString(description);
         m_out->addU8(MapAttrSpawnFile);

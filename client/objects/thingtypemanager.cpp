@@ -156,7 +156,8 @@ void ThingTypeManager::readQzmlCategory(const QZMLNodePtr& node)
 const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory category) const
 {
     if(!isValidDatId(id, category)) {
-        logTraceError(stdext::format("invalid thing type client id %d in category %d", id, static_cast<int>(category)));
+        g_logger.error(
+            stdext::format("invalid thing type client id %d in category %d", id, static_cast<int>(category)));
         return m_nullThingType;
     }
     return m_thingTypes[category][id];

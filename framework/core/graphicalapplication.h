@@ -40,6 +40,8 @@ public:
     void handleInputEvent(const InputEvent& event);
 
     void repaint() { m_mustRepaint = true; }
+    // Whether a repaint was asked for since the last frame drew the foreground.
+    bool isRepaintPending() const { return m_mustRepaint; }
     bool isOnInputEvent() const { return m_onInputEvent; }
 
     void setForegroundPaneMaxFps(int maxFps) { m_foregroundFrameCounter.setMaxFps(maxFps); }

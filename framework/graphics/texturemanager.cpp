@@ -175,13 +175,16 @@ void TextureManager::reloadMissingTexture(const std::string& key, TexturePtr& te
 }
 
 // An animation's frames are textures of their own; a changed file becomes a new animation in
-// the cache, while holders of the old one keep it running.
+// the cache. The replaced one leaves the poll list: holders of it keep its last frame, and
+// repeated saves do not pile up animations that advance for nobody.
 void TextureManager::reloadAnimatedTexture(const std::string& key, TexturePtr& texture)
 {
     try {
         if(TexturePtr loaded = loadFile(key)) {
             loaded->setTime(stdext::time());
             loaded->setSmooth(true);
+            std::erase_if(m_animatedTextures,
+                          [&texture](const AnimatedTexturePtr& animation) { return animation == texture; });
             texture = loaded;
         }
     } catch(const stdext::exception& e) {

@@ -99,13 +99,23 @@ protected:
     bool playUntil(fgs::arena::ArenaMatchServer& match, const std::function<bool()>& done)
     {
         return nettest::pumpUntil([&] {
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            for(const std::string& record :
-                match.step(m_server->log(), std::chrono::duration_cast<std::chrono::milliseconds>(now).count()))
+            for(const std::string& record : match.step(m_server->log(), serverClock(match)))
                 m_server->push(record);
             g_arena->poll();
             return done();
         });
+    }
+    // The scripted server's clock in milliseconds: real time, standing still in the countdown
+    // until the client's first move has arrived, so a slow machine cannot let it pass unseen.
+    uint64_t serverClock(const fgs::arena::ArenaMatchServer& match)
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const uint64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+        if(m_lastRealMs != 0 && match.stage() == fgs::arena::ArenaMatchServer::Stage::Countdown &&
+           match.lastInput() == 0)
+            m_heldMs += real - m_lastRealMs;
+        m_lastRealMs = real;
+        return real - m_heldMs;
     }
     bool pollUntil(const std::function<bool()>& done)
     {
@@ -163,6 +173,8 @@ protected:
     int m_maxTexture = 0;
     fgs::SessionConfig m_config;
     fgs::KnownCreatures m_known;
+    uint64_t m_lastRealMs = 0;
+    uint64_t m_heldMs = 0;
     static constexpr fgs::WorldPosition kCentre{1000, 1000, 7};
 };
 

@@ -236,5 +236,29 @@ TEST_F(Update, ADownloadThatKeepsFailingRemovesTheStaging)
     EXPECT_FALSE(fs::exists(m_root / "current.json"));
 }
 
+TEST_F(Update, AFailingSelfInstallIsAWarningOfTheUpdateThatSucceeded)
+{
+    publish("1.3.0", 20);
+    int runs = 0;
+    m_engine->AfterInstall = [&runs]() -> Status {
+        ++runs;
+        return fail("desktop folder missing");
+    };
+    Result result;
+    ASSERT_FALSE(m_engine->updateWithIntegration(result)) << result.error;
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.shortcutWarning, "desktop folder missing");
+    EXPECT_EQ(runs, 1);
+
+    // A failed update runs no self-install.
+    platform::forceDiskFreeSpace(0);
+    publish("1.4.0", 20);
+    Result refused;
+    EXPECT_TRUE(m_engine->updateWithIntegration(refused));
+    platform::resetDiskFreeSpace();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(refused.shortcutWarning.empty());
+}
+
 } // namespace
 } // namespace launcher

@@ -311,6 +311,19 @@ TEST_F(QzbmTest, SavingNamesCompanionFilesAndKeepsPlainGroundsShort)
     EXPECT_NE(log.text().find("Failed to save '': "), std::string::npos) << log.text();
 }
 
+TEST_F(QzbmTest, SavedDescriptionKeepsEveryLine)
+{
+    for(const std::string& description : {std::string("\n\nthird line"), std::string("one\n\nthree\n")}) {
+        g_map.setDescription(description);
+        const std::vector<std::string> lines = g_map.getDescriptions();
+        g_map.saveQzbm("described.qzbm");
+        g_map.clean();
+        g_map.clearDescriptions();
+        g_map.loadQzbm("described.qzbm");
+        EXPECT_EQ(g_map.getDescriptions(), lines) << description;
+    }
+}
+
 TEST_F(QzbmTest, ScriptsLoadAndSaveMaps)
 {
     registerMapLuaFunctions();

@@ -134,7 +134,12 @@ TEST_F(ThingTest, ParentContainerNeedsTheSlotMarkAndInsertsAnEntry)
     thing->setPosition(Position(65535, 2 | 0x40, 0));
     EXPECT_EQ(thing->getParentContainer(), open);
     thing->setPosition(Position(65535, 5 | 0x40, 0));
+    EXPECT_EQ(g_game.getContainers().count(5), 0u);
     EXPECT_EQ(thing->getParentContainer(), nullptr);
+    // The look-up of a container that is not open leaves an empty entry under its id.
+    ASSERT_EQ(g_game.getContainers().count(5), 1u);
+    EXPECT_EQ(g_game.getContainers().at(5), nullptr);
+    EXPECT_EQ(g_game.getContainers().size(), 2u);
     thing->setPosition(Position(65535, 2, 0));
     EXPECT_EQ(thing->getParentContainer(), nullptr);
     thing->setPosition(Position(100, 2 | 0x40, 7));

@@ -264,7 +264,8 @@ TEST_F(DatFile, LookupsAndTheirErrors)
     {
         test::StdoutCapture log;
         EXPECT_EQ(g_things.getThingType(5, static_cast<ThingCategory>(7)), g_things.getNullThingType());
-        EXPECT_NE(log.text().find("invalid thing type client id 5 in category 7"), std::string::npos);
+        // The plain text, with no caller appended, so a log handler can match it.
+        EXPECT_EQ(log.errors(), std::vector<std::string>{"ERROR: invalid thing type client id 5 in category 7\n"});
     }
     const ThingTypeList stackable = g_things.findThingTypeByAttr(ThingAttrStackable, ThingCategoryItem);
     ASSERT_EQ(stackable.size(), 2u);

@@ -141,6 +141,22 @@ TEST_F(UIManagerTest, HoverFollowsTheMouseAndTreeChangesCheckOncePerTurn)
     EXPECT_EQ(g_ui.getHoveredWidget()->getId(), "again");
 }
 
+TEST_F(UIManagerTest, AHiddenMouseReceiverLetsNothingBePressed)
+{
+    const UIWidgetPtr panel = widget("panel", Rect(0, 0, 50, 50));
+    const UIWidgetPtr button = widget("button", Rect(10, 10, 20, 20), panel);
+    panel->grabMouse();
+    panel->hide();
+    mouse(Fw::MousePress, Point(15, 15));
+    EXPECT_EQ(g_ui.getPressedWidget(), nullptr);
+    EXPECT_FALSE(button->isPressed());
+    mouse(Fw::MouseRelease, Point(15, 15));
+
+    panel->show();
+    mouse(Fw::MousePress, Point(15, 15));
+    EXPECT_EQ(g_ui.getPressedWidget(), button);
+}
+
 TEST_F(UIManagerTest, GrabsTakeMouseAndKeysButNotTheWheel)
 {
     const UIWidgetPtr panel = widget("panel", Rect(0, 0, 50, 50));

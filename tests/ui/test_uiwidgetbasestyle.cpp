@@ -134,6 +134,42 @@ TEST_F(UIWidgetBaseStyleTest, LayoutKeysCreateReplaceOrReconfigure)
     EXPECT_FALSE(bare->getLayout());
 }
 
+TEST_F(UIWidgetBaseStyleTest, GridStyleKeysSpreadColumnsAndFitTheParent)
+{
+    const UIWidgetPtr p = make("p");
+    p->setRect(Rect(0, 0, 100, 300));
+    p->setPaddingTop(3);
+    p->setPaddingBottom(4);
+    std::vector<UIWidgetPtr> kids;
+    for(int i = 0; i < 7; ++i)
+        kids.push_back(make("k" + std::to_string(i), p));
+    p->applyStyle(node("S\n  layout:\n    type: grid\n    cell-size: 30 30\n    cell-spacing: 5\n    flow: true\n"
+                       "    auto-spacing: true\n    fit-children: true\n"));
+    const auto grid = stdext::static_pointer_cast<UIGridLayout>(p->getLayout());
+    ASSERT_TRUE(grid && grid->isUIGridLayout());
+    // (100 + 5) / 35 gives 3 columns and 3 lines; auto spacing (100 - 90) / 2 keeps 5.
+    EXPECT_EQ(grid->getNumColumns(), 3);
+    EXPECT_EQ(grid->getNumLines(), 3);
+    EXPECT_EQ(kids[4]->getPosition(), Point(35, 38));
+    pumpDispatcher(2);
+    EXPECT_EQ(p->getHeight(), 2 * 35 + 30 + 3 + 4);
+
+    // Four fixed columns of 30 in 100 overlap: the spacing is -20 / 3, truncated to -6.
+    p->applyStyle(node("S\n  layout:\n    flow: false\n    num-columns: 4\n"));
+    EXPECT_EQ(kids[1]->getPosition(), Point(24, 3));
+    EXPECT_EQ(kids[5]->getPosition(), Point(24, 27));
+    EXPECT_EQ(grid->getCellSpacing(), 5) << "the stored spacing never takes the computed one";
+
+    // A cell wider than the row places one column without auto spacing; the count is kept.
+    p->applyStyle(node("S\n  layout:\n    cell-width: 150\n    flow: true\n"));
+    EXPECT_EQ(grid->getNumColumns(), 4);
+    EXPECT_EQ(kids[1]->getPosition(), Point(0, 38));
+
+    EXPECT_NE(failureOf(p, node("S\n  layout:\n    auto-spacing: maybe\n"))
+                  .find("failed to cast node value 'maybe' to type 'bool'"),
+              std::string::npos);
+}
+
 TEST_F(UIWidgetBaseStyleTest, AnchorKeys)
 {
     const UIWidgetPtr parent = make("parent");

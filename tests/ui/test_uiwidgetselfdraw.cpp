@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <framework/core/graphicalapplication.h>
 #include <framework/stdext/cast.h>
 #include <tests/support/recordingpainter.h>
 
@@ -68,6 +69,13 @@ TEST_F(UIWidgetSelfDrawTest, BackgroundIsMovedAndSizedByItsRectAndSkippedWhenNea
 TEST_F(UIWidgetSelfDrawTest, TextScaleIsClampedAndAnEqualValueAsksForNoRepaint)
 {
     const UIWidgetPtr w = make("w");
+    // Each test runs in a process of its own, so no frame is owed yet.
+    ASSERT_FALSE(g_app.isRepaintPending());
+    w->setTextScale(1.0f);
+    w->setTextScale(std::numeric_limits<float>::quiet_NaN()); // taken as 1
+    EXPECT_FALSE(g_app.isRepaintPending()) << "the default, given or reached by clamping, changes nothing";
+    w->setTextScale(1.2f);
+    EXPECT_TRUE(g_app.isRepaintPending());
     const std::vector<std::pair<float, float>> cases = {
         {2.0f, 1.5f},
         {1.5f, 1.5f},

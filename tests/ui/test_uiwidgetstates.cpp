@@ -180,6 +180,18 @@ TEST_F(UIWidgetFocusTest, HidingOrUnfocusingTheFocusedChildPassesTheFocusBack)
     EXPECT_EQ(q->getFocusedChild(), only);
 }
 
+TEST_F(UIWidgetFocusTest, RemovingTheFocusedChildFocusesTheLastEligibleOneUnlessThePolicyIsNone)
+{
+    w2->focus();
+    p->removeChild(w2);
+    EXPECT_FALSE(w2->isFocused());
+    EXPECT_EQ(p->getFocusedChild(), w3) << "the search starts from no focused child, at the end";
+
+    p->setAutoFocusPolicy(Fw::AutoFocusNone);
+    p->removeChild(w3);
+    EXPECT_EQ(p->getFocusedChild(), nullptr);
+}
+
 TEST_F(UIWidgetFocusTest, RecursiveFocusTakesTheChainUpToTheRoot)
 {
     const UIWidgetPtr root = make("root");

@@ -228,7 +228,8 @@ TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
 
 // Event callbacks are held weakly, so the sample must hold its own: a full collection after
 // it has scheduled its events must not stop it from ending by itself. A bound that this test's
-// code holds ends a client whose events were lost.
+// code holds ends a client whose events were lost; it is far beyond the time a start-up takes
+// on a loaded machine, where both events could otherwise fall due in one turn.
 TEST_F(ClientProcessTest, SampleEndsItselfAfterAGarbageCollection)
 {
     test::TempDir dir;
@@ -236,7 +237,7 @@ TEST_F(ClientProcessTest, SampleEndsItselfAfterAGarbageCollection)
     std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
 collectgarbage()
 testBound = function() g_logger.info("test bound reached") g_app.exit() end
-g_dispatcher.scheduleEvent(testBound, 20000)
+g_dispatcher.scheduleEvent(testBound, 120000)
 local sampleOnRun = g_app.onRun
 function g_app.onRun() sampleOnRun() collectgarbage() end
 )";

@@ -695,9 +695,11 @@ TEST_F(ArenaFlowTest, EscapeOpensTheForfeitDialogThatConsumesEverything)
     right.mouseButton = Fw::MouseRightButton;
     right.mousePos = arenaDialogRect().center();
     EXPECT_TRUE(idle.onInputEvent(right));
+    EXPECT_EQ(idle.consumedButtons, 1 << Fw::MouseRightButton) << "the right press only remembers its button";
     right.type = Fw::MouseRelease;
     right.mousePos = Point(0, 0);
-    EXPECT_TRUE(idle.onInputEvent(right));
+    EXPECT_TRUE(idle.onInputEvent(right)) << "released outside the dialog, it is still the dialog's";
+    EXPECT_EQ(idle.consumedButtons, 0);
     EXPECT_FALSE(idle.onInputEvent(right));
 }
 

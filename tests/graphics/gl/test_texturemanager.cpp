@@ -152,6 +152,38 @@ TEST_F(TextureManagerTest, LiveReloadGivesANameThatFailedATextureOfItsOwnOnceIts
     EXPECT_EQ(g_textures.getEmptyTexture()->getSize(), Size(-1, -1));
 }
 
+TEST_F(TextureManagerTest, LiveReloadOfAnAnimationReplacesItAndStopsTheOldOne)
+{
+    ManualClock clock(1000);
+    write("anim.png", animatedPng({10, 10, 10}));
+    const TexturePtr first = g_textures.getTexture("/anim");
+    ASSERT_TRUE(first && first->isAnimatedTexture());
+    g_textures.liveReload();
+
+    // Two saves, each a new animation in the cache.
+    TexturePtr replaced = first;
+    for(const std::vector<uint16_t>& delays : {std::vector<uint16_t>{10, 10}, std::vector<uint16_t>{10, 10, 10, 10}}) {
+        replaced->setTime(replaced->getTime() - 10);
+        write("anim.png", animatedPng(delays));
+        advanceAndPump(clock, 1000, 100);
+        const TexturePtr reloaded = g_textures.getTexture("/anim");
+        ASSERT_TRUE(reloaded && reloaded->isAnimatedTexture());
+        ASSERT_NE(reloaded, replaced);
+        EXPECT_EQ(static_cast<AnimatedTexture*>(reloaded.get())->getFrames().size(), delays.size());
+        replaced = reloaded;
+    }
+
+    // Only the cached animation advances; the replaced ones stay where they were.
+    auto* old = static_cast<AnimatedTexture*>(first.get());
+    auto* current = static_cast<AnimatedTexture*>(replaced.get());
+    const uint32 oldFrame = old->getCurrentFrame();
+    const uint32 currentFrame = current->getCurrentFrame();
+    clock.advance(16);
+    g_textures.poll();
+    EXPECT_EQ(old->getCurrentFrame(), oldFrame);
+    EXPECT_NE(current->getCurrentFrame(), currentFrame);
+}
+
 TEST_F(TextureManagerTest, ScriptsPreloadAndClearPictures)
 {
     g_lua.init();

@@ -314,9 +314,11 @@ TEST_F(CreatureDrawTest, MasksTintTheOutfitOnTheDriver)
     outfit.setLegs(82);
     outfit.setFeet(114);
     player->setOutfit(outfit);
+    int checked = 0;
     for(Graphics::PainterEngine engine : {Graphics::PainterEngineOpenGL1, Graphics::PainterEngineOpenGL2}) {
         if(!g_graphics.selectPainterEngine(engine))
             continue;
+        ++checked;
         g_painter->clear(Color::black);
         player->draw(Point(100, 100), 1.0f, false);
         const std::pair<Point, Color> probes[] = {{{104, 104}, outfit.getHeadColor()},
@@ -327,6 +329,8 @@ TEST_F(CreatureDrawTest, MasksTintTheOutfitOnTheDriver)
         for(const auto& [at, color] : probes)
             EXPECT_THAT(pixel(at.x, at.y), NearRgb(rgba(color), 2)) << engine << " at " << at.x << "," << at.y;
     }
+    if(checked == 0)
+        GTEST_SKIP() << "the driver offers neither painter";
 }
 
 } // namespace
