@@ -1,5 +1,17 @@
 -- The sample work directory: the client runs this script first.
+
+-- The log goes to standard output and to a file in the user's data folder.
+if g_resources.setupUserWriteDir(".zorvanex") then
+  g_logger.setLogFile(g_resources.getWriteDir() .. "/zorvanex.log")
+end
 g_logger.info("Sample work directory " .. g_resources.getWorkDir())
+
+-- The game screen wants 1024 x 768; a smaller display gets what it has.
+local width = math.min(1024, g_window.getDisplayWidth())
+local height = math.min(768, g_window.getDisplayHeight())
+g_window.setTitle("Zorvanex")
+g_window.setMinimumSize({ width = 800, height = 600 })
+g_window.resize({ width = width, height = height })
 
 g_modules.discoverModules()
 g_modules.autoLoadModules(9999)

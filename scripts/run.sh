@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client and starts it on the bundled sample work directory.
-# With the sample, the sample's game server starts too, on 127.0.0.1: the client logs in to it
-# and walks its generated world with the arrow keys; closing the window stops both.
+# With the sample, the sample's game server starts too, on 127.0.0.1: the client's login window
+# holds its account, so Enter logs in; Quit in the game menu or closing the window stops both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"

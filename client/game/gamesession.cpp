@@ -47,8 +47,8 @@ void Game::terminate()
 {
     LocalPlayerActions::install({});
     resetGameStates();
-    // The protocol and its connection's callbacks hold each other until the connection closes;
-    // at stop no event needs to reach scripts any more.
+    // The connection's handlers hold the protocol: a session still open at the stop is closed
+    // here, or the two would keep each other alive.
     if(m_protocolGame)
         m_protocolGame->disconnect();
     m_protocolGame = nullptr;

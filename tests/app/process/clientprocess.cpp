@@ -80,15 +80,17 @@ ClientProcess::~ClientProcess()
         ::close(m_out);
 }
 
-bool ClientProcess::readMore(int timeoutMillis)
+bool ClientProcess::readMore(std::chrono::milliseconds timeout)
 {
-    pollfd readable{m_out, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&readable, 1, timeoutMillis);
-    } while(ready < 0 && errno == EINTR);
-    if(ready <= 0)
-        return false;
+    if(timeout.count() >= 0) {
+        pollfd ready{m_out, POLLIN, 0};
+        int n;
+        do {
+            n = ::poll(&ready, 1, static_cast<int>(timeout.count()));
+        } while(n < 0 && errno == EINTR);
+        if(n <= 0)
+            return false;
+    }
     char buffer[4096];
     ssize_t n;
     do {
@@ -100,9 +102,9 @@ bool ClientProcess::readMore(int timeoutMillis)
     return true;
 }
 
-bool ClientProcess::waitForLine(const std::string& text, int timeoutMillis)
+bool ClientProcess::waitForLine(const std::string& text, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     for(;;) {
         size_t lineEnd;
         while((lineEnd = m_output.find('\n', m_scanned)) != std::string::npos) {
@@ -113,7 +115,7 @@ bool ClientProcess::waitForLine(const std::string& text, int timeoutMillis)
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if(left.count() <= 0 || !readMore(static_cast<int>(left.count())))
+        if(left.count() <= 0 || !readMore(left))
             return false;
     }
 }

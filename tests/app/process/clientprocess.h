@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,24 +19,22 @@ public:
         bool denySockets = false;
     };
 
-    static constexpr int kLineTimeoutMillis = 60000;
-
     explicit ClientProcess(const Options& options);
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;
 
     // Reads until a line containing the text arrives; false at the end of the output or when
-    // nothing matching has come for the time given.
-    bool waitForLine(const std::string& text, int timeoutMillis = kLineTimeoutMillis);
+    // nothing matched within the timeout.
+    bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(120));
     void sendSignal(int signal);
     // Reads the rest of the output and waits for the exit; the exit code, or 128 + signal.
     int finish();
     const std::string& output() const { return m_output; }
 
 private:
-    // Waits at most timeoutMillis for output (-1: no limit); false at its end or on time-out.
-    bool readMore(int timeoutMillis = -1);
+    // Waits up to the timeout for output; false at its end or when none came in time.
+    bool readMore(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
     int m_pid = -1;
     int m_out = -1;

@@ -156,14 +156,17 @@ end
                           dir.path().string(),
                           {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
                           false});
-    ASSERT_TRUE(client.waitForLine("mapview: logged in")) << client.output();
-    ASSERT_TRUE(log.waitForPrefix("login Hero")) << log.text();
+    ASSERT_TRUE(client.waitForLine("login: window shown")) << client.output();
 
     XInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexSampleServer");
     ASSERT_NE(window, 0u) << client.output();
     injector.focus(window);
+    // The login window holds the sample's account; the log's reading answers it.
+    injector.tap("Return");
+    ASSERT_TRUE(log.waitForPrefix("login Hero")) << log.text() << client.output();
+    ASSERT_TRUE(client.waitForLine("login: logged in")) << client.output();
 
     // The villager's route passes the start.
     EXPECT_TRUE(log.waitForPrefix("villager greets Hero: ", 60000)) << log.text();
