@@ -325,6 +325,32 @@ TEST_F(ArenaDrawingTest, AStatusLineIsAsWideAsItsTextBetween260And460)
     EXPECT_EQ(widths[1], 460);
 }
 
+TEST_F(ArenaDrawingTest, AVisibleGameMapPanelWiderThan99IsTheBaseOutsideAMatch)
+{
+    const Size window = g_app.getWindow().getSize();
+    const Rect whole(0, 0, window.width(), window.height());
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    const UIWidgetPtr root(new UIWidget);
+    root->setId("gameRootPanel");
+    g_ui.getRootWidget()->addChild(root);
+    const UIWidgetPtr map(new UIWidget);
+    map->setId("gameMapPanel");
+    root->addChild(map);
+    map->setRect(Rect(16, 48, 608, 480));
+    EXPECT_EQ(arenaGameMapRect(), Rect(16, 48, 608, 480));
+    // Exactly 100 wide is too narrow; 101 is enough.
+    map->setRect(Rect(16, 48, 100, 480));
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    map->setRect(Rect(16, 48, 101, 480));
+    EXPECT_EQ(arenaGameMapRect(), Rect(16, 48, 101, 480));
+    map->hide();
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    map->show();
+    root->hide();
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    root->destroy();
+}
+
 TEST_F(ArenaDrawingTest, TheSpinnersTenDotsCircleClockwiseFromTheTopWithTheHeadBrightest)
 {
     RecordingPainter painter;
