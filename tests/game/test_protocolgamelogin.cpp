@@ -39,6 +39,13 @@ TEST_F(ProtocolGameTest, LoginFieldsAndZeroFillFollowTheFeatures)
          "key-abc",
          "10 login os=94 protocol=1074 client=1074 block=128 first=0 keyEnd=0 sessionKey=\"key-abc\" "
          "character=\"Hero\" fill=95"},
+        // The session key stands for the whole account block: the token goes too.
+        {1074,
+         {1, 2, 63, 64, 67, 69},
+         "acc",
+         "key-abc",
+         "10 login os=94 protocol=1074 client=1074 block=128 first=0 keyEnd=0 sessionKey=\"key-abc\" "
+         "character=\"Hero\" fill=95"},
         {1098,
          {1, 61, 62, 63, 64, 65, 67},
          "4000000000",

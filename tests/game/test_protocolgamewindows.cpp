@@ -194,3 +194,76 @@ TEST_F(WindowMessagesTest, IgnoredListsStayInStep)
 }
 
 } // namespace
+
+namespace {
+
+using namespace prototest;
+
+// A login answer's unused bytes after the bug-report flag, and a store offer's two values of
+// state 2, through the dispatcher: a wrong count runs past the record, or leaves bytes that
+// are read as the next opcode; either way the dispatcher logs a parse failure.
+class LoginStageBytesTest : public WindowMessagesTest
+{
+protected:
+    bool dispatchedWhole(const Wire& records)
+    {
+        const InputMessagePtr msg(new InputMessage);
+        msg->setBuffer(records.bytes());
+        test::StdoutCapture out;
+        m_protocol->parseMessage(msg);
+        return msg->getUnreadSize() == 0 && out.text().find("parse message exception") == std::string::npos;
+    }
+};
+
+TEST_F(LoginStageBytesTest, LoginAnswerAndStoreOfferBytesFollowTheVersion)
+{
+    struct LoginCase
+    {
+        int version;
+        int extraBytes;
+    };
+    for(const LoginCase& c : std::vector<LoginCase>{{1053, 0}, {1054, 1}, {1057, 1}, {1058, 2}}) {
+        SCOPED_TRACE(c.version);
+        useVersion(c.version, {Qzc::LoginAnswerExtras});
+        Wire answer = Wire().u8(23).u32(0x10000005).u16(c.version).u8(1);
+        for(int i = 0; i < c.extraBytes; ++i)
+            answer.u8(9);
+        EXPECT_TRUE(dispatchedWhole(answer.str("store").u16(25)));
+        EXPECT_EQ(g_game.getServerBeat(), c.version);
+        EXPECT_EQ(events(), "onLogin()");
+    }
+
+    struct OfferCase
+    {
+        int version;
+        bool storeExtras;
+        int state;
+        bool twoValues;
+    };
+    const std::vector<OfferCase> offers = {
+        {1097, true, 2, true},  {1096, true, 2, false}, {1097, false, 2, false},
+        {1097, true, 1, false}, {1097, true, 0, false},
+    };
+    for(const OfferCase& c : offers) {
+        SCOPED_TRACE(testing::Message() << c.version << " extras " << c.storeExtras << " state " << c.state);
+        // With the pending-game step no record starts the game.
+        std::vector<Qzc::GameFeature> features = {Qzc::PendingGameStep};
+        if(c.storeExtras)
+            features.push_back(Qzc::StoreExtras);
+        useVersion(c.version, features);
+        Wire list = Wire().u8(252).str("Home").u16(2);
+        for(int offer = 0; offer < 2; ++offer) {
+            list.u32(7).str("Hat").str("A fine hat").u32(250).u8(static_cast<uint8_t>(c.state));
+            if(c.twoValues)
+                list.u32(1).u32(2);
+            // The byte 1 brings a text only with the store extras.
+            list.u8(1);
+            if(c.storeExtras)
+                list.str("disabled");
+            list.u8(1).str("hat.png").u16(1).str("Red").str("red hat").u8(0).str("sub");
+        }
+        EXPECT_TRUE(dispatchedWhole(list));
+    }
+}
+
+} // namespace

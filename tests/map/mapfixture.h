@@ -164,6 +164,8 @@ inline void setUpMapWorld(TempDir& dir)
     file.counts[0] = 113;
     // Creatures wear look type 128 until told otherwise.
     file.counts[1] = 128;
+    // Effect 13 is the invisible look.
+    file.counts[2] = 13;
     file.at(0, Ground)
         .u16(code(ThingAttrGround), 150)
         .u16(code(ThingAttrMinimapColor), 24)

@@ -192,7 +192,8 @@ private:
         datgen::DatFile file;
         file.counts[0] = kFlyingItem;
         file.counts[1] = 1;
-        file.counts[2] = kSpark;
+        // Effect 13 is the invisible look.
+        file.counts[2] = 13;
         file.counts[3] = kMissile;
         const auto ground = [&](uint16 id, uint32_t sprite) {
             file.at(0, id).u16(code(ThingAttrGround), 150).flag(code(ThingAttrFullGround)).group().sprites = {sprite};

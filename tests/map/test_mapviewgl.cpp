@@ -1,5 +1,7 @@
 #include "mapviewgltest.h"
 
+#include <client/objects/player.h>
+
 #include <client/objects/thing.h>
 #include <framework/graphics/paintershadersources.h>
 #include <framework/graphics/shadermanager.h>
@@ -88,6 +90,37 @@ TEST_F(MapViewGlTest, CreaturesAndTheirNamesShowInNearViewOnly)
         EXPECT_EQ(countPixels(nameArea, isName), 0);
         EXPECT_TRUE(view().getCreatureHitBoxes().empty());
     }
+}
+
+TEST_F(MapViewGlTest, TheInvisibleLookHidesTheInformationOfAMonsterButNotOfAPlayer)
+{
+    fill(kGreyGround, 7);
+    view().setDrawHealthBars(false);
+    const Point corner = tileCorner(101, 100);
+    const Rect nameArea(corner.x - 24, corner.y - 30, 80, 28);
+    const auto isName = [](const Pixel& p) { return !near(p, kGrey) && !near(p, kRed) && (p[0] | p[1] | p[2]) != 0; };
+    Outfit invisible;
+    invisible.setCategory(ThingCategoryEffect);
+    invisible.setAuxId(13);
+
+    const MonsterPtr creature = monster(7, Position(101, 100, 7));
+    creature->setOutfit(invisible);
+    ASSERT_TRUE(creature->isInvisible());
+    draw();
+    EXPECT_EQ(countPixels(nameArea, isName), 0);
+    EXPECT_TRUE(view().getCreatureHitBoxes().empty());
+    g_map.removeThing(creature);
+
+    const PlayerPtr player(new Player);
+    player->setId(8);
+    player->setName("abc");
+    player->setHealthPercent(100);
+    player->setOutfit(invisible);
+    g_map.addCreature(player);
+    g_map.addThing(player, Position(101, 100, 7));
+    draw();
+    EXPECT_GT(countPixels(nameArea, isName), 0);
+    EXPECT_EQ(view().getCreatureHitBoxes().size(), 1u);
 }
 
 TEST_F(MapViewGlTest, LightsUndergroundAndTheMinimumAmbientLight)

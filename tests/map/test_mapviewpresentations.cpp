@@ -323,3 +323,49 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
     EXPECT_EQ(abilityState().endedPresentations.size(), 1u);
     EXPECT_EQ(abilityState().endedPresentations.count(8), 1u);
 }
+
+TEST_F(MapViewPresentationTest, EffectMarksOfStylesOneAndTwoPlayTheirEffectUntilTheirEnd)
+{
+    view().setDrawNames(false);
+    view().setDrawHealthBars(false);
+    const MonsterPtr creature = monster(7, Position(101, 100, 7));
+    CreatureIdentity& identity = abilityState().identities[7];
+    identity.stamp = 5;
+    identity.serial = creature->getInstanceSerial();
+    // The mark covers the creature's tile: the information point less (16, -2).
+    const Point centre = tileCorner(101, 100) + Point(16, 16);
+    draw();
+    ASSERT_FALSE(near(pixel(centre.x, centre.y), burstColor(2), 1));
+
+    struct Case
+    {
+        uint8 style;
+        int endAhead;
+        int age; // ms since auxB
+        bool shows;
+        int phase;
+    };
+    const std::vector<Case> cases = {
+        {1, 1000, 150, true, 2}, {2, 1000, 75 * 5, true, 1}, {2, 1000, -500, true, 0},
+        {1, -10, 150, false, 0}, {2, 0, 150, false, 0},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.endAhead) + " " + std::to_string(c.age));
+        AbilityPresentation mark;
+        mark.presentationId = 2;
+        mark.casterId = 7;
+        mark.casterStamp = 5;
+        mark.style = c.style;
+        mark.effectId = kBurst;
+        mark.auxB = serverNow() - c.age;
+        mark.endTime = c.endAhead ? serverNow() + c.endAhead : 0;
+        abilityState().presentations[2] = mark;
+        draw();
+        const Pixel shownAt = pixel(centre.x, centre.y);
+        if(c.shows)
+            EXPECT_THAT(shownAt, NearRgb(burstColor(c.phase), 1));
+        else
+            for(int phase = 0; phase < 4; ++phase)
+                EXPECT_FALSE(near(shownAt, burstColor(phase), 1)) << phase;
+    }
+}

@@ -65,6 +65,24 @@ TEST_F(TileTest, AutomaticPlacementFollowsThePrioritiesAndTheClientVersion)
     }
 }
 
+TEST_F(TileTest, BottomAndTopThingsPileUpInArrivalOrderBetweenBordersAndCreatures)
+{
+    for(const int clientVersion : {853, 860}) {
+        SCOPED_TRACE(clientVersion);
+        g_game.setClientVersion(clientVersion);
+        const TilePtr tile(new Tile(m_pos));
+        tile->addThing(thing("top1", Top), -1);
+        tile->addThing(thing("A", Common), -1);
+        tile->addThing(thing("bottom1", Bottom), -1);
+        tile->addThing(creature("c"), -1);
+        tile->addThing(thing("top2", Top), -1);
+        tile->addThing(thing("ground", Ground), -1);
+        tile->addThing(thing("bottom2", Bottom), -1);
+        tile->addThing(thing("border", Border), -1);
+        EXPECT_EQ(stack(tile), "ground border bottom1 bottom2 top1 top2 c A");
+    }
+}
+
 TEST_F(TileTest, AGivenStackPosInsertsAtMostAtTheEnd)
 {
     m_tile->addThing(thing("ground", Ground), -1);
@@ -209,6 +227,20 @@ TEST_F(TileTest, WalkabilityAndProperties)
     EXPECT_TRUE(m_tile->isWalkable(true));
     visitor->setPassable(true);
     EXPECT_TRUE(m_tile->isWalkable(false));
+    // The invisible look hides a monster from the walk check, never a player.
+    Outfit invisible;
+    invisible.setCategory(ThingCategoryEffect);
+    invisible.setAuxId(13);
+    for(const bool player : {false, true}) {
+        const TestCreaturePtr unseen = creature("unseen", 0, player);
+        unseen->setOutfit(invisible);
+        ASSERT_TRUE(unseen->isInvisible());
+        const TilePtr tile(new Tile(m_pos));
+        tile->addThing(Item::create(Ground), -1);
+        tile->addThing(unseen, -1);
+        EXPECT_EQ(tile->isWalkable(false), !player) << player;
+        tile->clean();
+    }
 
     EXPECT_TRUE(m_tile->isPathable());
     EXPECT_TRUE(m_tile->isLookPossible());

@@ -123,3 +123,15 @@ TEST_F(ArenaActorsTest, HealthBarsFollowTheMatchStateWithACapOfAtLeastTwo)
     EXPECT_EQ(m_painter.getColor(), Color::white);
     EXPECT_EQ(m_painter.getOpacity(), 1.0f);
 }
+
+TEST_F(ArenaActorsTest, WithoutLookType250TheFirstActorFailsTheArena)
+{
+    ASSERT_TRUE(loadAppearances(249));
+    try {
+        g_arena->updateActorPoses({sample(1, tileCentre(1000), tileCentre(1001))}, 0);
+        ADD_FAILURE() << "no failure";
+    } catch(const ArenaNet::NetworkError& e) {
+        EXPECT_STREQ(e.what(), "ZAZ Arena client failure");
+    }
+    EXPECT_FALSE(actor(1));
+}

@@ -299,6 +299,89 @@ TEST_F(ArenaDrawingTest, StatusLinesFadeAndSitRightOfTheQueuePanel)
     EXPECT_TRUE(drew("line 1", arenaText));
 }
 
+TEST_F(ArenaDrawingTest, AStatusLineIsAsWideAsItsTextBetween260And460)
+{
+    ArenaClient& arena = startArena();
+    arena.statusHistory.push_back({"a", 1, 0, 5000, ""});
+    arena.statusHistory.push_back({std::string(300, 'W'), 1, 0, 5000, ""});
+    m_clock->setMillis(1000);
+    RecordingPainter painter;
+    arena.render();
+    std::vector<int> widths;
+    const Texture* compact = arenaTexture("panel-compact.png").get();
+    // Each panel from its top-left cell to the rightmost cell of its top row.
+    for(const RecordingPainter::Textured& corner : painter.textured()) {
+        if(corner.texture != compact || corner.src.left() != 0 || corner.src.top() != 0)
+            continue;
+        int right = corner.dest.right();
+        for(const RecordingPainter::Textured& cell : painter.textured()) {
+            if(cell.texture == compact && cell.dest.top() == corner.dest.top())
+                right = std::max(right, cell.dest.right());
+        }
+        widths.push_back(right - corner.dest.left() + 1);
+    }
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_EQ(widths[0], 260);
+    EXPECT_EQ(widths[1], 460);
+}
+
+TEST_F(ArenaDrawingTest, AVisibleGameMapPanelWiderThan99IsTheBaseOutsideAMatch)
+{
+    const Size window = g_app.getWindow().getSize();
+    const Rect whole(0, 0, window.width(), window.height());
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    const UIWidgetPtr root(new UIWidget);
+    root->setId("gameRootPanel");
+    g_ui.getRootWidget()->addChild(root);
+    const UIWidgetPtr map(new UIWidget);
+    map->setId("gameMapPanel");
+    root->addChild(map);
+    map->setRect(Rect(16, 48, 608, 480));
+    EXPECT_EQ(arenaGameMapRect(), Rect(16, 48, 608, 480));
+    // Exactly 100 wide is too narrow; 101 is enough.
+    map->setRect(Rect(16, 48, 100, 480));
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    map->setRect(Rect(16, 48, 101, 480));
+    EXPECT_EQ(arenaGameMapRect(), Rect(16, 48, 101, 480));
+    map->hide();
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    map->show();
+    root->hide();
+    EXPECT_EQ(arenaGameMapRect(), whole);
+    root->destroy();
+}
+
+TEST_F(ArenaDrawingTest, TheSpinnersTenDotsCircleClockwiseFromTheTopWithTheHeadBrightest)
+{
+    RecordingPainter painter;
+    // 130 ms: phase 1.083, so dot 1 leads.
+    arenaDrawSpinner(Point(50, 50), 1200 * 7 + 130, arenaGold);
+    std::vector<std::string> dots;
+    std::vector<int> alphas;
+    std::string color;
+    for(const std::string& call : painter.take()) {
+        if(call.starts_with("setColor "))
+            color = call.substr(9);
+        else if(call.starts_with("drawFilledRect ")) {
+            dots.push_back(call.substr(15));
+            // "#rrggbbaa": the colour is the spinner's, the alpha fades behind the head.
+            EXPECT_EQ(color.substr(0, 7), "#ceaa62") << call;
+            alphas.push_back(std::stoi(color.substr(7), nullptr, 16));
+        }
+    }
+    ASSERT_EQ(dots.size(), 10u);
+    // Dot 0 at the top, dot 1 clockwise from it, dot 5 at the bottom, each 4 by 4.
+    EXPECT_EQ(dots[0], "48,36,51,39");
+    EXPECT_EQ(dots[1], "55,38,58,41");
+    EXPECT_EQ(dots[5], "48,60,51,63");
+    EXPECT_EQ(std::max_element(alphas.begin(), alphas.end()) - alphas.begin(), 1);
+    // Right behind the head the dots are brightest, right in front of it dimmest (a quarter).
+    EXPECT_GT(alphas[0], alphas[9]);
+    EXPECT_EQ(std::min_element(alphas.begin(), alphas.end()) - alphas.begin(), 2);
+    EXPECT_NEAR(alphas[2], 0.25 * 255 + 0.75 * 255 * (1 - 9.083 / 10), 1.5);
+    EXPECT_EQ(g_painter->getColor(), Color::white);
+}
+
 TEST_F(ArenaDrawingTest, SidePanelsLayPassivesInTwoColumnsAndABoostRunningOutTurnsRed)
 {
     ArenaClient& arena = startArena();

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include <framework/graphics/coordsbuffer.h>
+#include <framework/graphics/graphics.h>
+#include <framework/graphics/painterogl1.h>
+#include <tests/graphics/gl/glfixture.h>
 
 namespace {
 
@@ -139,6 +142,70 @@ TEST(CoordsBuffer, HardwareCachingNeedsTheDevicesPermission)
         buffer.addRect(Rect(i, 0, 1, 1));
     buffer.updateCaches();
     EXPECT_FALSE(buffer.isHardwareCached());
+}
+
+// With the device's permission switched on, as the painters' tests can.
+class HardwareCoordsBufferTest : public GlTest
+{
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        g_graphics.featureSwitches().useHardwareBuffers = true;
+        initGraphics();
+    }
+    // Clears to black and draws the buffer's vertices in red.
+    void drawRed(CoordsBuffer& buffer)
+    {
+        m_painter->clear(Color::black);
+        m_painter->setColor(Color::red);
+        m_painter->drawFillCoords(buffer);
+        glFinish();
+    }
+};
+
+TEST_F(HardwareCoordsBufferTest, OnlyEightQuadsOrMoreAreUploadedAndAChangeMakesTheCopyStale)
+{
+    if(!g_graphics.canUseHardwareBuffers())
+        GTEST_SKIP() << "the driver offers no vertex buffer objects";
+    CoordsBuffer buffer;
+    buffer.enableHardwareCaching();
+    ASSERT_TRUE(buffer.isHardwareCaching());
+    // 90 floats: seven quads and a triangle.
+    buffer.addRect(Rect(10, 10, 20, 20));
+    for(int i = 1; i < 7; ++i)
+        buffer.addRect(Rect(100 + 4 * i, 100, 2, 2));
+    buffer.addTriangle(Point(200, 200), Point(202, 200), Point(200, 202));
+    ASSERT_EQ(buffer.getVertexArray().size(), 90u);
+    test::GlCallCounter::reset();
+    drawRed(buffer);
+    EXPECT_FALSE(buffer.isHardwareCached());
+    EXPECT_EQ(buffer.getHardwareVertexArray(), nullptr);
+    EXPECT_EQ(calls("glBufferData"), 0);
+    EXPECT_THAT(pixel(20, 20), NearRgb(rgba(Color::red), 0));
+
+    // 96 floats: uploaded once, vertices only, and drawn from the copy.
+    buffer.addTriangle(Point(210, 200), Point(212, 200), Point(210, 202));
+    EXPECT_FALSE(buffer.isHardwareCached());
+    test::GlCallCounter::reset();
+    drawRed(buffer);
+    EXPECT_TRUE(buffer.isHardwareCached());
+    EXPECT_NE(buffer.getHardwareVertexArray(), nullptr);
+    EXPECT_EQ(buffer.getHardwareTextureCoordArray(), nullptr);
+    EXPECT_EQ(calls("glBufferData"), 1);
+    EXPECT_THAT(pixel(20, 20), NearRgb(rgba(Color::red), 0));
+    test::GlCallCounter::reset();
+    drawRed(buffer);
+    EXPECT_EQ(calls("glBufferData"), 0) << "an unchanged buffer is drawn from its copy";
+
+    // A change marks the copy stale; the next draw uploads it again and shows the change.
+    buffer.addRect(Rect(50, 50, 10, 10));
+    EXPECT_FALSE(buffer.isHardwareCached());
+    test::GlCallCounter::reset();
+    drawRed(buffer);
+    EXPECT_TRUE(buffer.isHardwareCached());
+    EXPECT_EQ(calls("glBufferData"), 1);
+    EXPECT_THAT(pixel(55, 55), NearRgb(rgba(Color::red), 0));
 }
 
 } // namespace

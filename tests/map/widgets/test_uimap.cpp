@@ -233,6 +233,18 @@ TEST_F(UIMapTest, ACreatureIsInViewOnlyWhereTheMapShowsIt)
     g_map.addThing(above, Position(103, 98, 6));
     ASSERT_FALSE(above->isRemoved());
     EXPECT_FALSE(m_map->isCreatureInView(above));
+
+    // The invisible look hides a monster, not a player.
+    Outfit invisible;
+    invisible.setCategory(ThingCategoryEffect);
+    invisible.setAuxId(13);
+    orc->setOutfit(invisible);
+    ASSERT_TRUE(orc->isInvisible());
+    EXPECT_FALSE(m_map->isCreatureInView(orc));
+    const TestCreaturePtr hero = creature("hero", 10, true);
+    g_map.addThing(hero, Position(102, 98, 7));
+    hero->setOutfit(invisible);
+    EXPECT_TRUE(m_map->isCreatureInView(hero));
 }
 
 TEST_F(UIMapTest, StyleKeysSetTheView)
