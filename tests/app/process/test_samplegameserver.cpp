@@ -140,13 +140,18 @@ TEST(SampleGameServer, ItsLogShowsAWaterRefusalTheStairsTheVillagersGreetingAndA
     ASSERT_TRUE(sampleworld::write(dir.file("world")));
     std::filesystem::copy_file(pki.caFile(), dir.file("transport-ca.pem"),
                                std::filesystem::copy_options::overwrite_existing);
-    // T says a text; the other keys go on as the sample handles them.
+    // T says a text; F sends a step north without the client's own check of the tile, which
+    // keeps the player out of water it knows; the other keys go on as the sample handles them.
     std::ofstream(dir.file("init.lua"), std::ios::app) << R"(
 g_window.setTitle("ZorvanexSampleServer")
 local sampleKeys = g_ui.getRootWidget().onKeyDown
 g_ui.getRootWidget().onKeyDown = function(widget, keyCode, modifiers)
   if keyCode == 84 and g_game.isOnline() then
     g_game.talk("hello village")
+    return true
+  end
+  if keyCode == 70 and g_game.isOnline() then
+    g_game.forceWalk(0)
     return true
   end
   return sampleKeys ~= nil and sampleKeys(widget, keyCode, modifiers)
@@ -197,7 +202,8 @@ end
     };
 
     ASSERT_TRUE(walkTo([](const Position& p) { return sampleworld::inPond(p.x, p.y - 1); })) << log.text();
-    EXPECT_EQ(walk(0),
+    injector.tap("f");
+    EXPECT_EQ(log.nextStep(5000),
               "step refused north into water at " + std::to_string(at.x) + " " + std::to_string(at.y - 1) + " 7")
         << log.text();
 
