@@ -23,17 +23,7 @@ fi
 # The server's test CA and its certificate for 127.0.0.1, made once; the client trusts the CA
 # alone, from its work directory.
 pki="$build/sample-pki"
-if [ ! -f "$pki/server.pem" ]; then
-  mkdir -p "$pki"
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/ca.key" -out "$pki/ca.pem" -days 3650 \
-    -subj "/CN=Zorvanex sample CA" -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -keyout "$pki/server.key" -out "$pki/server.csr" -subj "/CN=127.0.0.1" 2>/dev/null
-  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$pki/server.ext"
-  openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -CAcreateserial \
-    -out "$pki/server.pem" -days 3650 -extfile "$pki/server.ext" 2>/dev/null
-  chmod 600 "$pki/ca.key" "$pki/server.key"
-fi
+"$root/scripts/sample-pki.sh" "$pki"
 cp "$pki/ca.pem" "$workdir/transport-ca.pem"
 
 # The server prints its port and the public half of this run's login key first.
