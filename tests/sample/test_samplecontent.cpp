@@ -68,13 +68,13 @@ TEST_F(SampleContentTest, FontsLoadWithAGlyphForEveryLatin1Code)
 {
     LogCapture log;
     std::map<std::string, BitmapFontPtr> loaded;
-    for(const sampleart::FontSpec& spec : samplefonts::fonts()) {
-        SCOPED_TRACE(spec.name);
-        ASSERT_TRUE(g_fonts.importFont("/fonts/" + spec.name));
-        const BitmapFontPtr font = g_fonts.getFont(spec.name);
-        ASSERT_EQ(font->getName(), spec.name);
+    for(const sampleart::FontDesign& design : samplefonts::fonts()) {
+        SCOPED_TRACE(design.name);
+        ASSERT_TRUE(g_fonts.importFont("/fonts/" + design.name));
+        const BitmapFontPtr font = g_fonts.getFont(design.name);
+        ASSERT_EQ(font->getName(), design.name);
         ASSERT_TRUE(font->getTexture());
-        const ImagePtr sheet = Image::load("/fonts/" + spec.name + ".png");
+        const ImagePtr sheet = Image::load("/fonts/" + design.name + ".png");
         ASSERT_TRUE(sheet);
         const int cellWidth = sheet->getWidth() / 16;
         for(int code = 33; code < 256; ++code) {
@@ -82,10 +82,10 @@ TEST_F(SampleContentTest, FontsLoadWithAGlyphForEveryLatin1Code)
                 continue;
             const int width = font->getGlyphsSize()[code].width();
             EXPECT_GT(width, 0) << code;
-            if(!spec.monospace)
+            if(!design.monospace)
                 EXPECT_LT(width, cellWidth) << code;
         }
-        loaded[spec.name] = font;
+        loaded[design.name] = font;
     }
     EXPECT_EQ(g_fonts.getDefaultFont()->getName(), "verdana-11px-antialised");
     EXPECT_GT(loaded["sans-bold-16px"]->getGlyphHeight(), loaded["verdana-11px-rounded"]->getGlyphHeight());

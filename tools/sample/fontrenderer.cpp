@@ -130,7 +130,7 @@ int pixels(FT_Pos value26_6)
 
 } // namespace
 
-std::optional<RenderedFont> renderFont(const FontSpec& spec, const std::string& sheetFile, std::string& error)
+std::optional<RenderedFont> renderFont(const FontDesign& design, const std::string& sheetFile, std::string& error)
 {
     Library library;
     Face face;
@@ -138,12 +138,12 @@ std::optional<RenderedFont> renderFont(const FontSpec& spec, const std::string& 
         error = "cannot start the font renderer";
         return std::nullopt;
     }
-    if(FT_New_Face(library.handle, spec.faceFile.c_str(), 0, &face.handle) != 0 ||
-       FT_Set_Pixel_Sizes(face.handle, 0, static_cast<FT_UInt>(spec.pixelSize)) != 0) {
-        error = "cannot read the font face " + spec.faceFile;
+    if(FT_New_Face(library.handle, design.faceFile.c_str(), 0, &face.handle) != 0 ||
+       FT_Set_Pixel_Sizes(face.handle, 0, static_cast<FT_UInt>(design.pixelSize)) != 0) {
+        error = "cannot read the font face " + design.faceFile;
         return std::nullopt;
     }
-    const int pad = spec.style == GlyphStyle::Plain ? 0 : 1;
+    const int pad = design.style == GlyphStyle::Plain ? 0 : 1;
     const int ascent = pixels(face.handle->size->metrics.ascender);
     const int descent = pixels(-face.handle->size->metrics.descender);
     const int glyphHeight = ascent + descent + 2 * pad;
@@ -171,29 +171,29 @@ std::optional<RenderedFont> renderFont(const FontSpec& spec, const std::string& 
             const FT_GlyphSlot slot = face.handle->glyph;
             // In monospace the pen starts at the cell's left; elsewhere the ink does, since the
             // engine takes a glyph's width from its rightmost ink.
-            const int x = pad + (spec.monospace ? std::max(0, static_cast<int>(slot->bitmap_left)) : 0);
+            const int x = pad + (design.monospace ? std::max(0, static_cast<int>(slot->bitmap_left)) : 0);
             copyBitmap(slot->bitmap, x, pad + ascent - slot->bitmap_top, coverage);
         }
         const int index0 = code - kFirstGlyph;
-        compose(coverage, spec.style, index0 % kColumns * cellWidth, index0 / kColumns * glyphHeight, sheetWidth,
+        compose(coverage, design.style, index0 % kColumns * cellWidth, index0 / kColumns * glyphHeight, sheetWidth,
                 sheet);
     }
 
     RenderedFont font;
     font.sheet = pngBytes(sheetWidth, sheetHeight, sheet);
     if(font.sheet.empty()) {
-        error = "cannot compress the glyph sheet of " + spec.name;
+        error = "cannot compress the glyph sheet of " + design.name;
         return std::nullopt;
     }
-    const int spacing = spec.monospace || spec.style == GlyphStyle::Outlined ? 0 : 1;
-    font.description = "Font\n  name: " + spec.name + "\n  texture: " + sheetFile +
+    const int spacing = design.monospace || design.style == GlyphStyle::Outlined ? 0 : 1;
+    font.description = "Font\n  name: " + design.name + "\n  texture: " + sheetFile +
                        "\n  height: " + std::to_string(glyphHeight) + "\n  glyph-size: " + std::to_string(cellWidth) +
                        " " + std::to_string(glyphHeight) + "\n  first-glyph: " + std::to_string(kFirstGlyph) +
                        "\n  spacing: " + std::to_string(spacing) +
                        " 0\n  space-width: " + std::to_string(spaceWidth + pad) + "\n";
-    if(spec.monospace)
+    if(design.monospace)
         font.description += "  fixed-glyph-width: " + std::to_string(advanceOfM) + "\n";
-    if(spec.isDefault)
+    if(design.isDefault)
         font.description += "  default: true\n";
     return font;
 }

@@ -14,7 +14,7 @@ enum class GlyphStyle {
     Shadowed, // a dark copy one pixel down and right
 };
 
-struct FontSpec
+struct FontDesign
 {
     std::string name;
     std::string faceFile;
@@ -32,6 +32,6 @@ struct RenderedFont
 };
 
 // Empty, with the reason in error, when the face cannot be read.
-std::optional<RenderedFont> renderFont(const FontSpec& spec, const std::string& sheetFile, std::string& error);
+std::optional<RenderedFont> renderFont(const FontDesign& design, const std::string& sheetFile, std::string& error);
 
 } // namespace sampleart

@@ -16,7 +16,7 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 
 } // namespace
 
-std::vector<sampleart::FontSpec> fonts(const std::string& faceDirectory)
+std::vector<sampleart::FontDesign> fonts(const std::string& faceDirectory)
 {
     using sampleart::GlyphStyle;
     const std::string dir = faceDirectory + "/";
@@ -33,13 +33,13 @@ bool write(const std::string& directory, std::string& error, const std::string& 
     const std::filesystem::path dir(directory);
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
-    for(const sampleart::FontSpec& spec : fonts(faceDirectory)) {
-        const std::optional<sampleart::RenderedFont> font = sampleart::renderFont(spec, spec.name, error);
+    for(const sampleart::FontDesign& design : fonts(faceDirectory)) {
+        const std::optional<sampleart::RenderedFont> font = sampleart::renderFont(design, design.name, error);
         if(!font)
             return false;
-        if(!writeFile(dir / (spec.name + ".png"), font->sheet) ||
-           !writeFile(dir / (spec.name + ".qzfont"), font->description)) {
-            error = "cannot write " + spec.name + " into " + directory;
+        if(!writeFile(dir / (design.name + ".png"), font->sheet) ||
+           !writeFile(dir / (design.name + ".qzfont"), font->description)) {
+            error = "cannot write " + design.name + " into " + directory;
             return false;
         }
     }

@@ -16,7 +16,7 @@ constexpr const char* kFaceDirectory = "/usr/share/fonts/truetype/dejavu";
 // The rounded font draws names, speech and animated texts over the map (outlined); the
 // antialiased one is the default for widgets; the bold one titles; the terminus one is
 // monospace for a console.
-std::vector<sampleart::FontSpec> fonts(const std::string& faceDirectory = kFaceDirectory);
+std::vector<sampleart::FontDesign> fonts(const std::string& faceDirectory = kFaceDirectory);
 
 // Writes every font into the directory; false, with the reason in error, when a face cannot be
 // read or a file cannot be written.
