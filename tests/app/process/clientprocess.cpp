@@ -53,6 +53,7 @@ ClientProcess::ClientProcess(const Options& options)
         ::dup2(pipeFds[1], STDERR_FILENO);
         if(!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0)
             ::_exit(125);
+        ::setenv("HOME", m_home.path().c_str(), 1);
         for(const auto& [name, value] : options.env)
             ::setenv(name.c_str(), value.c_str(), 1);
         test::pinGlDriverInChildren();

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <tests/support/tempdir.h>
+
 // The real client started as a child process, its standard output and error read together.
+// Its HOME is a folder of its own, removed with the object, so that what the client keeps in
+// the user's data folder (the sample's log among it) stays out of the real one; an env entry
+// for HOME chooses another.
 class ClientProcess
 {
 public:
@@ -31,11 +36,14 @@ public:
     // Reads the rest of the output and waits for the exit; the exit code, or 128 + signal.
     int finish();
     const std::string& output() const { return m_output; }
+    const test::TempDir& home() const { return m_home; }
 
 private:
     // Waits up to the timeout for output; false at its end or when none came in time.
     bool readMore(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
+    // First, so that it outlives the child the destructor ends.
+    test::TempDir m_home;
     int m_pid = -1;
     int m_out = -1;
     std::string m_output;

@@ -189,8 +189,7 @@ constexpr long kStone = 0x1c1a18;
 constexpr long kRim = 0xb08a40;
 
 // The sample as scripts/run.sh starts it: its game server on this machine, the client over a
-// copy of the work directory with the world generated into it, under the test's display and
-// with a home folder of its own.
+// copy of the work directory with the world generated into it, under the test's display.
 class PlayedSample : public ::testing::Test
 {
 protected:
@@ -208,16 +207,12 @@ protected:
         // Over the one that scripts/run.sh leaves in the sample.
         std::filesystem::copy_file(m_pki.caFile(), sampleFile("transport-ca.pem"),
                                    std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::create_directories(m_dir.path() / "home");
         m_client = std::make_unique<ClientProcess>(ClientProcess::Options{
             {"--game-port", std::to_string(m_server->port()), "--game-rsa", m_server->rsaModulus()},
             sampleFile(""),
             // Without a window manager the window never reports itself shown; the trace switch
             // keeps the frame loop drawing.
-            {{"HOME", (m_dir.path() / "home").string()},
-             {"PLAYER_SUBPIXEL_TRACE", "1"},
-             {"LIBGL_ALWAYS_SOFTWARE", "1"},
-             {"GALLIUM_DRIVER", "llvmpipe"}},
+            {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
             false});
         ASSERT_TRUE(m_client->waitForLine("login: window shown")) << m_client->output();
         ASSERT_TRUE(m_injector.isOpen()) << "no display";
@@ -389,8 +384,7 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
     EXPECT_TRUE(m_pump->sessionOver()) << m_pump->log();
     EXPECT_NE(m_pump->log().find("logout"), std::string::npos) << m_pump->log();
     // The log file in the user's data folder holds what standard output showed.
-    std::ifstream logFile(m_dir.path() / "home" / ".zorvanex" / "zorvanex.log");
-    const std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    const std::string logged = m_client->home().read(".zorvanex/zorvanex.log");
     EXPECT_NE(logged.find("game menu: quit"), std::string::npos) << logged;
     EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
     EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();

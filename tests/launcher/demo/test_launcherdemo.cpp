@@ -86,6 +86,7 @@ protected:
         ::setenv("ZX_DEMO_ROOT", m_root.path().c_str(), 1);
         // Shares the machine with the rest of the test run.
         ::setenv("ZX_JOBS", std::getenv("ZX_JOBS") ? std::getenv("ZX_JOBS") : "2", 1);
+        keepOwnHome();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -99,6 +100,20 @@ protected:
         ASSERT_EQ(posix_spawn(&m_script, script.c_str(), &actions, &attributes, arguments, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
+    }
+
+    // What the launcher and the installed client keep in the user's folders (the client's log
+    // among it) goes into the test's own HOME; the script's build keeps the compiler cache that
+    // HOME held, by its default place there.
+    void keepOwnHome()
+    {
+        if(!std::getenv("CCACHE_DIR")) {
+            const char* cache = std::getenv("XDG_CACHE_HOME");
+            const char* home = std::getenv("HOME");
+            const std::string base = cache && *cache ? cache : std::string(home ? home : "") + "/.cache";
+            ::setenv("CCACHE_DIR", (base + "/ccache").c_str(), 1);
+        }
+        ::setenv("HOME", m_home.path().c_str(), 1);
     }
 
     std::string phase() const
@@ -117,6 +132,7 @@ protected:
 
     test::TempDir m_root;
     test::TempDir m_logs;
+    test::TempDir m_home;
     std::string m_log = m_logs.file("run-launcher.log");
     XInjector m_x;
     std::uintptr_t m_window = 0;
