@@ -70,23 +70,20 @@ function backpack.start()
     return
   end
   backpack.window = g_ui.loadUI("/backpack/backpack", root)
-  connect(Container, {
-    onOpen = backpack.onOpen,
-    onClose = backpack.onClose,
-    onAddItem = backpack.onChange,
-    onRemoveItem = backpack.onChange,
-    onUpdateItem = backpack.onChange,
+  backpack.listeners = connectAll({
+    [Container] = {
+      onOpen = backpack.onOpen,
+      onClose = backpack.onClose,
+      onAddItem = backpack.onChange,
+      onRemoveItem = backpack.onChange,
+      onUpdateItem = backpack.onChange,
+    },
   })
 end
 
 function backpack.stop()
-  disconnect(Container, {
-    onOpen = backpack.onOpen,
-    onClose = backpack.onClose,
-    onAddItem = backpack.onChange,
-    onRemoveItem = backpack.onChange,
-    onUpdateItem = backpack.onChange,
-  })
+  disconnectAll(backpack.listeners)
+  backpack.listeners = nil
   backpack.window = nil
   backpack.container = nil
 end

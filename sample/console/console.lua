@@ -104,10 +104,13 @@ function console.start()
     return false
   end
   console.selectTab("default")
-  connect(g_game, { onTalk = console.onTalk, onTextMessage = console.onTextMessage, onGameStart = console.onGameStart })
+  console.listeners = connectAll({
+    [g_game] = { onTalk = console.onTalk, onTextMessage = console.onTextMessage, onGameStart = console.onGameStart },
+  })
 end
 
 function console.stop()
-  disconnect(g_game, { onTalk = console.onTalk, onTextMessage = console.onTextMessage, onGameStart = console.onGameStart })
+  disconnectAll(console.listeners)
+  console.listeners = nil
   console.panel = nil
 end

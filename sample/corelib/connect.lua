@@ -42,3 +42,15 @@ function disconnect(object, events)
     end
   end
 end
+
+-- A module's handlers by the object they listen on ({ [g_game] = { onGameStart = f } }):
+-- connectAll connects them and gives the table back for the module to keep, and disconnectAll
+-- takes out what that table connected, so a module names its handlers once.
+function connectAll(listeners)
+  for object, events in pairs(listeners) do connect(object, events) end
+  return listeners
+end
+
+function disconnectAll(listeners)
+  for object, events in pairs(listeners or {}) do disconnect(object, events) end
+end

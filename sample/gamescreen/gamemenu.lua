@@ -57,8 +57,10 @@ function gameMenu.start(root)
     end
     return false
   end
-  connect(root, { onKeyDown = gameMenu.onKeyDown })
-  connect(g_game, { onGameEnd = gameMenu.hideOnEnd })
+  gameMenu.listeners = connectAll({
+    [root] = { onKeyDown = gameMenu.onKeyDown },
+    [g_game] = { onGameEnd = gameMenu.hideOnEnd },
+  })
 end
 
 function gameMenu.hideOnEnd()
@@ -66,9 +68,7 @@ function gameMenu.hideOnEnd()
 end
 
 function gameMenu.stop()
-  if gameMenu.root then
-    disconnect(gameMenu.root, { onKeyDown = gameMenu.onKeyDown })
-    disconnect(g_game, { onGameEnd = gameMenu.hideOnEnd })
-    gameMenu.root = nil
-  end
+  disconnectAll(gameMenu.listeners)
+  gameMenu.listeners = nil
+  gameMenu.root = nil
 end

@@ -85,16 +85,18 @@ function gamescreen.start()
   end
   setupMap(gamescreen.getMap())
   gamescreen.getMinimap().onMouseWheel = zoomOnWheel
-  connect(g_game, { onGameStart = gamescreen.onGameStart, onGameEnd = gamescreen.onGameEnd })
-  connect(Creature, { onPositionChange = gamescreen.onPlayerPositionChange })
+  gamescreen.listeners = connectAll({
+    [g_game] = { onGameStart = gamescreen.onGameStart, onGameEnd = gamescreen.onGameEnd },
+    [Creature] = { onPositionChange = gamescreen.onPlayerPositionChange },
+  })
   statsPanel.start(gamescreen.root:getChildById("sidePanel"))
   walking.start(gamescreen.root)
   gameMenu.start(gamescreen.root)
 end
 
 function gamescreen.stop()
-  disconnect(g_game, { onGameStart = gamescreen.onGameStart, onGameEnd = gamescreen.onGameEnd })
-  disconnect(Creature, { onPositionChange = gamescreen.onPlayerPositionChange })
+  disconnectAll(gamescreen.listeners)
+  gamescreen.listeners = nil
   gameMenu.stop()
   walking.stop()
   statsPanel.stop()

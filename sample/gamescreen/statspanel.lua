@@ -38,20 +38,18 @@ end
 
 function statsPanel.start(panel)
   statsPanel.panel = panel
-  connect(LocalPlayer, {
-    onHealthChange = statsPanel.onHealthChange,
-    onManaChange = statsPanel.onManaChange,
-    onLevelChange = statsPanel.onLevelChange,
+  statsPanel.listeners = connectAll({
+    [LocalPlayer] = {
+      onHealthChange = statsPanel.onHealthChange,
+      onManaChange = statsPanel.onManaChange,
+      onLevelChange = statsPanel.onLevelChange,
+    },
+    [g_game] = { onGameStart = statsPanel.refresh },
   })
-  connect(g_game, { onGameStart = statsPanel.refresh })
 end
 
 function statsPanel.stop()
-  disconnect(LocalPlayer, {
-    onHealthChange = statsPanel.onHealthChange,
-    onManaChange = statsPanel.onManaChange,
-    onLevelChange = statsPanel.onLevelChange,
-  })
-  disconnect(g_game, { onGameStart = statsPanel.refresh })
+  disconnectAll(statsPanel.listeners)
+  statsPanel.listeners = nil
   statsPanel.panel = nil
 end

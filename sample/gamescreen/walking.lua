@@ -27,13 +27,10 @@ function walking.onKeyDown(_, keyCode, modifiers)
 end
 
 function walking.start(root)
-  walking.root = root
-  connect(root, { onKeyDown = walking.onKeyDown })
+  walking.listeners = connectAll({ [root] = { onKeyDown = walking.onKeyDown } })
 end
 
 function walking.stop()
-  if walking.root then
-    disconnect(walking.root, { onKeyDown = walking.onKeyDown })
-    walking.root = nil
-  end
+  disconnectAll(walking.listeners)
+  walking.listeners = nil
 end

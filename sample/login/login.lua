@@ -129,27 +129,23 @@ function login.start()
     end
     return false
   end
-  connect(g_game, {
-    onLoginError = login.onLoginError,
-    onLoginWait = login.onLoginWait,
-    onConnectionError = login.onConnectionError,
-    onGameStart = login.onGameStart,
-    onGameEnd = login.onGameEnd,
+  login.listeners = connectAll({
+    [g_game] = {
+      onLoginError = login.onLoginError,
+      onLoginWait = login.onLoginWait,
+      onConnectionError = login.onConnectionError,
+      onGameStart = login.onGameStart,
+      onGameEnd = login.onGameEnd,
+    },
+    [g_app] = { onClose = login.onClose },
   })
-  connect(g_app, { onClose = login.onClose })
   login.show()
   g_logger.info("login: window shown")
 end
 
 function login.stop()
-  disconnect(g_game, {
-    onLoginError = login.onLoginError,
-    onLoginWait = login.onLoginWait,
-    onConnectionError = login.onConnectionError,
-    onGameStart = login.onGameStart,
-    onGameEnd = login.onGameEnd,
-  })
-  disconnect(g_app, { onClose = login.onClose })
+  disconnectAll(login.listeners)
+  login.listeners = nil
   messageBox.close()
   if login.window then
     login.window:destroy()

@@ -7,12 +7,8 @@ SampleMonster::SampleMonster(SampleStage& stage, const fgs::WorldPosition& start
                              const fgs::WorldPosition& areaMax)
     : m_stage(stage), m_areaMin(areaMin), m_areaMax(areaMax), m_position(start)
 {
-    fgs::WorldCreature monster;
-    monster.id = kId;
-    monster.kind = 1;
-    monster.name = kName;
-    monster.lookType = sampleworld::kMonsterLookType;
-    m_stage.world().addCreature(m_position, monster);
+    m_stage.addCreature(m_position, {.id = kId, .kind = 1, .name = kName, .lookType = sampleworld::kMonsterLookType},
+                        sampleworld::kMonsterColors);
 }
 
 void SampleMonster::tick(uint64_t nowMs)

@@ -30,16 +30,8 @@ std::string where(const fgs::WorldPosition& p)
 
 SamplePlayer::SamplePlayer(SampleStage& stage, const fgs::WorldPosition& start) : m_stage(stage), m_position(start)
 {
-    fgs::WorldCreature hero;
-    hero.id = kId;
-    hero.kind = 0;
-    hero.name = kName;
-    hero.lookType = sampleworld::kHeroLookType;
-    hero.head = sampleworld::kHeroColors.head;
-    hero.body = sampleworld::kHeroColors.body;
-    hero.legs = sampleworld::kHeroColors.legs;
-    hero.feet = sampleworld::kHeroColors.feet;
-    m_stage.world().addCreature(start, hero);
+    m_stage.addCreature(start, {.id = kId, .kind = 0, .name = kName, .lookType = sampleworld::kHeroLookType},
+                        sampleworld::kHeroColors);
 }
 
 void SamplePlayer::sendLogin()

@@ -34,6 +34,16 @@ bool SampleStage::inView(const fgs::WorldPosition& position) const
            y <= m_centre.y + m_range.bottom;
 }
 
+void SampleStage::addCreature(const fgs::WorldPosition& at, fgs::WorldCreature creature,
+                              const sampleworld::OutfitColors& colors)
+{
+    creature.head = colors.head;
+    creature.body = colors.body;
+    creature.legs = colors.legs;
+    creature.feet = colors.feet;
+    world().addCreature(at, creature);
+}
+
 std::vector<std::string> SampleStage::takeMessages()
 {
     std::vector<std::string> messages;

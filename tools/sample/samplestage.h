@@ -8,6 +8,7 @@
 #include <tools/net/fakegameserver/worldmodel.h>
 #include <tools/net/fakegameserver/worldrecords.h>
 #include <tools/sample/samplemap.h>
+#include <tools/sample/sampleworld.h>
 
 // What one client has been told of the sample world: the session's wire shape, the creatures
 // it knows, the centre of its view, and the records and log lines waiting to go out. Creatures
@@ -36,6 +37,9 @@ public:
     std::vector<std::string> takeMessages();
     std::vector<std::string> takeLog();
 
+    // Puts a creature into the world, its look's template taking the outfit colours.
+    void addCreature(const fgs::WorldPosition& at, fgs::WorldCreature creature,
+                     const sampleworld::OutfitColors& colors);
     // Moves a creature of the world one tile and tells the client what it sees of that: a
     // step, an arrival, a departure or nothing.
     void moveCreature(uint32_t id, const fgs::WorldPosition& from, const fgs::WorldPosition& to);

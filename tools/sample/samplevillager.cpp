@@ -24,17 +24,10 @@ int distance(const fgs::WorldPosition& a, const fgs::WorldPosition& b)
 SampleVillager::SampleVillager(SampleStage& stage, std::vector<fgs::WorldPosition> route)
     : m_stage(stage), m_route(std::move(route)), m_position(m_route.empty() ? fgs::WorldPosition{} : m_route.front())
 {
-    fgs::WorldCreature villager;
-    villager.id = kId;
-    villager.kind = 2;
-    villager.name = kName;
-    villager.lookType = sampleworld::kVillagerLookType;
-    villager.head = sampleworld::kVillagerColors.head;
-    villager.body = sampleworld::kVillagerColors.body;
-    villager.legs = sampleworld::kVillagerColors.legs;
-    villager.feet = sampleworld::kVillagerColors.feet;
-    villager.direction = m_direction;
-    m_stage.world().addCreature(m_position, villager);
+    m_stage.addCreature(
+        m_position,
+        {.id = kId, .kind = 2, .name = kName, .direction = m_direction, .lookType = sampleworld::kVillagerLookType},
+        sampleworld::kVillagerColors);
     m_next = m_route.size() > 1 ? 1 : 0;
 }
 
