@@ -20,9 +20,15 @@ function statsPanel.onManaChange(player, mana, maxMana)
   setBar(statsPanel.panel:getChildById("manaBar"), mana, maxMana)
 end
 
+-- Any progress shows at least this much of the ring, so that a level just begun reads as
+-- begun; the label gives the exact share.
+local leastShownPercent = 4
+
 function statsPanel.onLevelChange(player, level, percent)
   statsPanel.panel:getChildById("levelLabel"):setText("Level " .. level .. "  (" .. percent .. "%)")
-  statsPanel.panel:recursiveGetChildById("levelProgress"):setPercent(percent)
+  statsPanel.panel:recursiveGetChildById("levelNumber"):setText(level)
+  local shown = percent > 0 and math.max(percent, leastShownPercent) or 0
+  statsPanel.panel:recursiveGetChildById("levelProgress"):setPercent(shown)
 end
 
 function statsPanel.refresh()
