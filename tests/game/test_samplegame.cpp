@@ -181,13 +181,19 @@ TEST_F(SampleGameTest, AStepIntoWaterIsCancelledAndThePlayerStaysFacingIt)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(SampleGameTest, TheVillagerWalksIntoViewTurnsToThePlayerAndGreetsOnce)
+TEST_F(SampleGameTest, TheVillagerWalksIntoViewTurnsToThePlayerAndGreetsOnceWithASparkle)
 {
     std::vector<std::string> greetings;
-    for(uint64_t now = 0; now < 40 * SampleVillager::kStepMs; now += SampleVillager::kStepMs / 2)
+    int sparkles = 0;
+    for(uint64_t now = 0; now < 40 * SampleVillager::kStepMs; now += SampleVillager::kStepMs / 2) {
         for(const std::string& line : tick(now))
             if(line.starts_with("villager greets"))
                 greetings.push_back(line);
+        const WorldPosition& at = m_game->villager().position();
+        if(const TilePtr tile = g_map.getTile(Position(at.x, at.y, static_cast<int16>(at.z))))
+            sparkles += tile->getEffectCount();
+    }
+    EXPECT_GT(sparkles, 0);
     EXPECT_EQ(greetings,
               std::vector<std::string>{std::string("villager greets Hero: \"") + SampleVillager::kGreeting + "\""});
     const WorldPosition& at = m_game->villager().position();

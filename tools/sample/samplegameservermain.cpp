@@ -1,7 +1,8 @@
 // The sample's game server for scripts/run.sh:
 //   sample_game_server <cert.pem> <key.pem>
 // It prints "port <n>" and "rsa <modulus>", then one line per event (see samplegameserver.h),
-// and ends when a client that logged in has gone, or on SIGINT or SIGTERM.
+// and runs until SIGINT or SIGTERM (the scripts that start it stop it with the client), so that a
+// player who logged out can log in again.
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -35,12 +36,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << "port " << server.port() << "\nrsa " << server.rsaModulus() << std::endl;
-    for(bool over = false; !s_stop && !over;) {
-        // Whether it is over is asked first, so that the lines that led there are printed too.
-        over = server.sessionOver();
+    // The lines that came before a stop are printed too.
+    for(;;) {
         for(const std::string& line : server.poll())
             std::cout << line << std::endl;
+        if(s_stop)
+            return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return 0;
 }

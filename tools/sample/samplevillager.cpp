@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <tools/net/fakegameserver/talkrecords.h>
+#include <tools/net/fakegameserver/worldrecords.h>
 #include <tools/sample/sampledirections.h>
 #include <tools/sample/sampleplayer.h>
 #include <tools/sample/sampleworld.h>
@@ -63,6 +64,7 @@ void SampleVillager::faceAndGreet(const fgs::WorldPosition& player)
     talk.position = m_position;
     talk.text = kGreeting;
     m_stage.send(rec::talk(m_stage.config(), talk));
+    m_stage.send(rec::magicEffect(m_stage.config(), m_position, sampleworld::kSparkleEffectId));
     m_stage.log(std::string("villager greets ") + SamplePlayer::kName + ": \"" + kGreeting + "\"");
 }
 
