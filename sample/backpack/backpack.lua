@@ -22,7 +22,9 @@ end
 
 function backpack.onOpen(container, previous)
   backpack.container = container
-  backpack.window:getChildById("title"):setText(container:getName())
+  -- Item names come in lower case; the window's title starts with a capital.
+  local name = container:getName()
+  backpack.window:getChildById("title"):setText(name:sub(1, 1):upper() .. name:sub(2))
   backpack.refresh(container)
   backpack.window:show()
   backpack.window:raise()

@@ -12,6 +12,8 @@ local speechColors = {
 local channelColor = "#efef00"
 local serverTextColor = "#e8e8e8"
 local headers = { [1] = " says: ", [2] = " whispers: ", [3] = " yells: ", [4] = " (private): " }
+-- The modes spoken at a place on the map, which also show there in a speech bubble.
+local bubbleModes = { [1] = true, [2] = true, [3] = true, [9] = true, [43] = true, [44] = true, [51] = true }
 
 local function linesOf(tab)
   return console.panel:getChildById(tab .. "Lines")
@@ -41,7 +43,16 @@ function console.selectTab(tab)
   end
 end
 
+local function showBubble(name, mode, text, position)
+  local bubble = StaticText.create()
+  bubble:addMessage(name, mode, text)
+  g_map.addThing(bubble, position, -1)
+end
+
 function console.onTalk(name, level, mode, text, channelId, position)
+  if bubbleModes[mode] and position and position.x ~= 65535 then
+    showBubble(name, mode, text, position)
+  end
   local header = headers[mode]
   if header then
     console.addLine("default", name .. header .. text, speechColors[mode])

@@ -70,14 +70,18 @@ public:
                        m_bytes[i + 2] != other.m_bytes[i + 2];
         return double(changed) / double(m_bytes.size() / 3);
     }
-    // Whether a pixel inside the box (half its size each way around x, y) has the colour.
-    bool hasColorNear(int x, int y, int half, const std::function<bool(long)>& matches) const
+    // How many pixels inside the box (half its size each way around x, y) have the colour.
+    int countNear(int x, int y, int half, const std::function<bool(long)>& matches) const
     {
+        int count = 0;
         for(int py = std::max(0, y - half); py <= std::min(m_height - 1, y + half); ++py)
             for(int px = std::max(0, x - half); px <= std::min(m_width - 1, x + half); ++px)
-                if(matches(at(px, py)))
-                    return true;
-        return false;
+                count += matches(at(px, py));
+        return count;
+    }
+    bool hasColorNear(int x, int y, int half, const std::function<bool(long)>& matches) const
+    {
+        return countNear(x, y, half, matches) > 0;
     }
 
 private:
@@ -187,6 +191,8 @@ constexpr double kTilePixels = double(kMapHeight) / 11;
 // The sample's stone panels and the gold rim of its windows.
 constexpr long kStone = 0x1c1a18;
 constexpr long kRim = 0xb08a40;
+// What no screen covers.
+constexpr long kBackdrop = 0x0c0b0a;
 
 // The sample as scripts/run.sh starts it: its game server on this machine, the client over a
 // copy of the work directory with the world generated into it, under the test's display.
@@ -266,6 +272,16 @@ protected:
             std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + ".ppm"),
                                        std::filesystem::copy_options::overwrite_existing);
         return Screenshot(file);
+    }
+    // Takes screenshots until one shows what is looked for; false after a deadline.
+    bool waitForScreen(const std::string& name, const std::function<bool(const Screenshot&)>& shows)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 6s;
+        do {
+            if(shows(screenshot(name)))
+                return true;
+        } while(std::chrono::steady_clock::now() < deadline);
+        return false;
     }
     // Logs in with the prefilled account: the password field has the focus.
     void logIn()
@@ -353,10 +369,22 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
                               std::to_string((*from)[2]);
     EXPECT_TRUE(m_pump->waitForLine(there)) << there << "\n" << m_pump->log();
 
-    type("hello there");
+    // What the player says also shows above the hero, in the speech colour.
+    const auto speechColored = [](long rgb) {
+        return (rgb >> 16 & 0xff) > 200 && (rgb >> 8 & 0xff) > 200 && (rgb & 0xff) < 60;
+    };
+    const auto aboveHero = [&](const Screenshot& shot) {
+        return shot.countNear(kViewCenterX, kViewCenterY - int(1.5 * kTilePixels), int(kTilePixels), speechColored);
+    };
+    const int speechBefore = aboveHero(screenshot("before-talk"));
+    // Long enough for its bubble to stay some seconds (60 ms a letter) while frames come slowly.
+    const std::string said = "hello there what a fine day to walk about the village and look at the pond and the "
+                             "fields and the houses and the trees";
+    type(said);
     m_injector.tap("Return");
-    EXPECT_TRUE(m_client->waitForLine("console: Hero says: hello there")) << m_client->output();
-    EXPECT_TRUE(m_pump->waitForLine("hello there")) << m_pump->log();
+    EXPECT_TRUE(m_client->waitForLine("console: Hero says: " + said)) << m_client->output();
+    EXPECT_TRUE(waitForScreen("talk", [&](const Screenshot& shot) { return aboveHero(shot) > speechBefore + 20; }));
+    EXPECT_TRUE(m_pump->waitForLine(said)) << m_pump->log();
     // An empty line sends nothing.
     m_injector.tap("Return");
 
@@ -372,10 +400,22 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
     std::this_thread::sleep_for(500ms);
     screenshot("backpack");
 
+    // The menu's Logout and Quit buttons, in the 200 x 122 menu at the window's centre.
     m_injector.tap("Escape");
     std::this_thread::sleep_for(500ms);
     screenshot("menu");
-    // The menu's Quit button, in the 200 x 122 menu at the window's centre.
+    clickAt(512, 365);
+    ASSERT_TRUE(m_client->waitForLine("login: logged out")) << m_client->output();
+    EXPECT_TRUE(m_pump->waitForLine("logout")) << m_pump->log();
+    // The login window over a clean window, not over the last game frame; the server takes
+    // the next login.
+    EXPECT_TRUE(waitForPixel(372, 400, kRim)) << std::hex << m_injector.pixel(m_window, 372, 400);
+    EXPECT_TRUE(waitForPixel(100, 100, kBackdrop)) << std::hex << m_injector.pixel(m_window, 100, 100);
+    screenshot("logged-out");
+    logIn();
+
+    m_injector.tap("Escape");
+    std::this_thread::sleep_for(500ms);
     clickAt(512, 397);
     EXPECT_EQ(m_client->finish(), 0) << m_client->output();
     const auto deadline = std::chrono::steady_clock::now() + 30s;
