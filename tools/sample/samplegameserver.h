@@ -14,8 +14,8 @@
 
 // The sample's game server: the generated village served by the fake game server at version 860
 // with every feature off but the pending game step. A fresh login key is made for each run; the
-// client is told its public half. One client at a time; the server's work ends when a client
-// that logged in has gone.
+// client is told its public half. One client at a time; each login starts the game afresh, so a
+// player who logged out may log in again (sessionOver() tells when a logged-in client has gone).
 //
 // The login: account 1, password "sample", character "Hero" (kAccount, kPassword, kCharacter).
 // Anything else is answered with the login error kWrongLogin and the connection is closed; the

@@ -191,6 +191,9 @@ constexpr double kTilePixels = double(kMapHeight) / 11;
 // The sample's stone panels and the gold rim of its windows.
 constexpr long kStone = 0x1c1a18;
 constexpr long kRim = 0xb08a40;
+// The level ring's reached part and its track.
+constexpr long kRingGold = 0xe0b040;
+constexpr long kRingTrack = 0x403422;
 // What no screen covers.
 constexpr long kBackdrop = 0x0c0b0a;
 
@@ -448,6 +451,10 @@ TEST_F(PlayedSample, ShowsTheHeroInTheWorldAndScrollsItWithSixSteps)
     // The name, in the information colour of a healthy creature, stands above the health bar.
     const auto nameColored = [](long rgb) { return (rgb >> 8 & 0xff) > 150 && (rgb >> 16 & 0xff) < 60; };
     EXPECT_TRUE(before.hasColorNear(kViewCenterX, kViewCenterY - int(kTilePixels), int(kTilePixels / 2), nameColored));
+    // The level ring around (850, 240) in the side panel, 40 % of the level reached: gold up
+    // to past the right, the dim track on the left.
+    EXPECT_EQ(before.at(859, 230), kRingGold) << std::hex << before.at(859, 230);
+    EXPECT_EQ(before.at(836, 240), kRingTrack) << std::hex << before.at(836, 240);
 
     m_pump->takeLines();
     // A press before the last step has ended is lost, so it is pressed again.
