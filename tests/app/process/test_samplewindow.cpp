@@ -318,7 +318,7 @@ protected:
 } // namespace
 
 // A wrong password: the server's refusal shows in the message window, whose OK leads back to
-// the login window, where the right password logs in.
+// the login window, where the right password logs in after a round of Tab.
 TEST_F(PlayedSample, ShowsARefusedLoginAndLogsInAfterIt)
 {
     // The rims of the 280 x 236 login window and of the 360 x 150 message window, both
@@ -332,6 +332,9 @@ TEST_F(PlayedSample, ShowsARefusedLoginAndLogsInAfterIt)
     EXPECT_TRUE(m_pump->waitForLine("login refused")) << m_pump->log();
     screenshot("refused");
     m_injector.tap("Return");
+    // Tab goes on to the character field and Shift+Tab back to the password.
+    m_injector.tap("Tab");
+    withKey("Shift_L", "Tab");
     logIn();
     m_client->sendSignal(SIGTERM);
     EXPECT_EQ(m_client->finish(), 0) << m_client->output();
