@@ -1,3 +1,4 @@
+#include <tests/support/ownnetwork.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
 
@@ -142,6 +143,12 @@ protected:
 TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
 {
     ASSERT_TRUE(m_x.isOpen());
+    // The launcher refuses to install while a client holds the user's one client lock, an
+    // abstract socket: in a network namespace of this test's own, no other client's lock (nor
+    // the one the client process tests hold outside theirs) is met.
+    const std::string unavailable = test::enterOwnNetwork();
+    if(!unavailable.empty())
+        GTEST_SKIP() << "the demo needs a network namespace of its own: " << unavailable;
     start();
     // The first run builds the keyed launcher.
     ASSERT_TRUE(eventually([this] { return (m_window = m_x.findWindow("Zorvanex Launcher")) != 0; }, 25min)) << log();
