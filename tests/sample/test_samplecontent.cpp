@@ -1,8 +1,10 @@
 #include <tests/graphics/gl/resourcegltest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include <client/arena/arenacontent.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/item.h>
@@ -162,6 +164,35 @@ TEST_F(SampleContentTest, AppearancesCarryTheFlagsAndArtOfEachKind)
                 colours.insert(uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2]);
     }
     EXPECT_GT(colours.size(), 2000u);
+}
+
+// The arena's built-in maps lay only item types the sample draws: a walkable ground at the
+// bottom of every tile, a blocking wall on each wall cell and walkable decorations, so a match
+// in the sample is fought on a floor it can show.
+TEST_F(SampleContentTest, AppearancesHoldEveryItemOfTheArenaMaps)
+{
+    loadWorld();
+    for(const ArenaContentMap& map : kArenaContentMaps) {
+        SCOPED_TRACE(map.identifier);
+        std::set<uint16_t> walls;
+        for(uint32_t i = 0; i < map.recordCount; ++i) {
+            const uint8_t* record = map.records + i * kArenaContentRecordSize;
+            const uint16_t id = uint16_t(record[8] | record[9] << 8);
+            const bool ground = record[11] == 0;
+            const ThingTypePtr& type = item(id);
+            ASSERT_FALSE(type->isNull()) << id;
+            ASSERT_NE(itemKind(id), nullptr) << id;
+            ASSERT_EQ(type->isGround(), ground) << id;
+            ASSERT_EQ(type->getSize(), Size(1, 1)) << id;
+            if(type->isNotWalkable())
+                walls.insert(id);
+            const std::vector<int>& sprites = type->getSprites();
+            ASSERT_TRUE(std::any_of(sprites.begin(), sprites.end(), [](int sprite) { return sprite > 0; })) << id;
+        }
+        // One blocking kind, the wall, and it is there when the map has wall cells.
+        EXPECT_EQ(walls, std::set<uint16_t>{kArenaWallId});
+        EXPECT_TRUE(item(kArenaWallId)->isOnBottom() && item(kArenaWallId)->blockProjectile());
+    }
 }
 
 // The map file holds what the world description says, position by position, and the village
