@@ -25,16 +25,16 @@ void PlayedSample::SetUp()
     std::filesystem::copy_file(m_pki.caFile(), sampleFile("transport-ca.pem"),
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::create_directories(m_dir.path() / "home");
-    m_client = std::make_unique<ClientProcess>(ClientProcess::Options{
-        {"--game-port", std::to_string(m_server->port()), "--game-rsa", m_server->rsaModulus()},
-        sampleFile(""),
-        // Without a window manager the window never reports itself shown; the trace switch
-        // keeps the frame loop drawing.
-        {{"HOME", (m_dir.path() / "home").string()},
-         {"PLAYER_SUBPIXEL_TRACE", "1"},
-         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-         {"GALLIUM_DRIVER", "llvmpipe"}},
-        false});
+    m_client = std::make_unique<ClientProcess>(
+        ClientProcess::Options{{"--game-port", std::to_string(m_server->port()), "--game-rsa", m_server->rsaModulus()},
+                               sampleFile(""),
+                               // Without a window manager the window never reports itself shown; the trace switch
+                               // keeps the frame loop drawing.
+                               {{"HOME", (m_dir.path() / "home").string()},
+                                {"PLAYER_SUBPIXEL_TRACE", "1"},
+                                {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                {"GALLIUM_DRIVER", "llvmpipe"}},
+                               false});
     ASSERT_TRUE(m_client->waitForLine("login: window shown")) << m_client->output();
     ASSERT_TRUE(m_injector.isOpen()) << "no display";
     m_window = waitForWindow(m_injector, "Zorvanex");
@@ -43,7 +43,9 @@ void PlayedSample::SetUp()
 }
 
 std::string PlayedSample::sampleFile(const std::string& name) const
-{ return (m_dir.path() / "sample" / name).string(); }
+{
+    return (m_dir.path() / "sample" / name).string();
+}
 
 void PlayedSample::type(const std::string& text)
 {

@@ -18,10 +18,10 @@ constexpr int kDialogLeft = kMapLeft + (kMapWidth - 432) / 2;
 constexpr int kDialogTile = kMapWidth / 15 < kMapHeight / 11 ? kMapWidth / 15 : kMapHeight / 11;
 constexpr int kDialogTop = kMapTop + kMapHeight / 2 + 2 * kDialogTile / 3 + 8;
 constexpr int kAcceptX = kDialogLeft + 56 + 75, kAcceptY = kDialogTop + 223 - 55 + 18;
-// An edge of ACCEPT, away from its label.
-constexpr int kAcceptEdgeX = kDialogLeft + 60, kAcceptEdgeY = kDialogTop + 223 - 50;
+// Inside ACCEPT, left of its label.
+constexpr int kAcceptEdgeX = kDialogLeft + 56 + 14, kAcceptEdgeY = kAcceptY;
 // The sample's picture of the arena's primary button.
-constexpr long kPrimaryButton = 0x3a6ea5;
+constexpr long kPrimaryButton = 0x7c5cb6;
 
 } // namespace
 
