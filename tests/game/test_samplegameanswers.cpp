@@ -175,6 +175,11 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
     answer("58 arena 1 20 00 fire 3 4 100 100");
     m_game->tick(3500);
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena over"});
+
+    // Asked again, the arena queues the player for another match.
+    answer("150 talk 1 \"!arena\"");
+    m_game->tick(3600);
+    EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
 }
 
 TEST_F(SampleGameAnswersTest, LinesOfAnyShapeAreAnsweredWithNothingOrTheirOwnAnswer)

@@ -48,9 +48,10 @@ struct Power
 };
 
 const Power kPowers[] = {
-    {"shield", kBlue, U"\u25C6", U'S'},   {"hp", kRed, U"\u2665", U'H'},        {"multi", kViolet, U"\u00D73", U'M'},
-    {"speed", kOrange, U"\u00BB", U'F'},  {"ricochet", kHighlight, U"\u21BA", U'R'}, {"swift", kAmber, U"\u03DF", U'Z'},
-    {"mystery", kViolet, U"?", U'?'},     {"double", kGold, U"\u00D72", U'D'},
+    {"shield", kBlue, U"\u25C6", U'S'},        {"hp", kRed, U"\u2665", U'H'},
+    {"multi", kViolet, U"\u00D73", U'M'},      {"speed", kOrange, U"\u00BB", U'F'},
+    {"ricochet", kHighlight, U"\u21BA", U'R'}, {"swift", kAmber, U"\u03DF", U'Z'},
+    {"mystery", kViolet, U"?", U'?'},          {"double", kGold, U"\u00D72", U'D'},
 };
 
 // The letters used for the pictures, one painter a size.
@@ -90,8 +91,8 @@ void heart(RgbaImage& image, double cx, double cy, double size, const Rgba& colo
     const double r = size * 0.27;
     image.fillDisc(cx - r * 0.95, cy - size * 0.12, r, color);
     image.fillDisc(cx + r * 0.95, cy - size * 0.12, r, color);
-    image.fillPolygon({{cx - size * 0.5, cy - size * 0.05}, {cx + size * 0.5, cy - size * 0.05}, {cx, cy + size * 0.48}},
-                      color);
+    image.fillPolygon(
+        {{cx - size * 0.5, cy - size * 0.05}, {cx + size * 0.5, cy - size * 0.05}, {cx, cy + size * 0.48}}, color);
 }
 
 void shield(RgbaImage& image, double x, double y, double w, double h, const Rgba& color)
@@ -127,11 +128,10 @@ RgbaImage crown(int s)
     RgbaImage image(s, s);
     const auto p = [s](double x, double y) { return std::pair<double, double>{x * s, y * s}; };
     const std::vector<std::pair<double, double>> outline = {p(0.16, 0.76), p(0.12, 0.3), p(0.34, 0.5), p(0.5, 0.2),
-                                                            p(0.66, 0.5), p(0.88, 0.3), p(0.84, 0.76)};
+                                                            p(0.66, 0.5),  p(0.88, 0.3), p(0.84, 0.76)};
     image.fillPolygon(outline, kInk);
-    image.fillPolygon({p(0.2, 0.72), p(0.17, 0.38), p(0.35, 0.56), p(0.5, 0.29), p(0.65, 0.56), p(0.83, 0.38),
-                       p(0.8, 0.72)},
-                      kGold);
+    image.fillPolygon(
+        {p(0.2, 0.72), p(0.17, 0.38), p(0.35, 0.56), p(0.5, 0.29), p(0.65, 0.56), p(0.83, 0.38), p(0.8, 0.72)}, kGold);
     image.fillRoundRect(0.2 * s, 0.62 * s, 0.6 * s, 0.1 * s, 0.03 * s, kHighlight);
     for(double x : {0.12, 0.5, 0.88})
         image.fillDisc(x * s, (x == 0.5 ? 0.2 : 0.3) * s, 0.06 * s, kRed);
@@ -374,14 +374,10 @@ std::vector<Picture> pictures(std::string& error, const std::string& faceDirecto
         std::u32string sign;
         char32_t fallback;
     } abilities[] = {
-        {"bolt", Rgba{140, 200, 255}, U"\u03DF", U'B'},
-        {"root", kGreen, U"\u03A8", U'R'},
-        {"chain", Rgba{200, 204, 216}, U"\u221E", U'C'},
-        {"overcharge", kViolet, U"\u2726", U'O'},
-        {"brand_bolt", kOrange, U"\u03DF", U'B'},
-        {"brand_blast", Rgba{244, 130, 70}, U"\u2738", U'X'},
-        {"brand_conflagration", kRed, U"\u2668", U'F'},
-        {"brand_pyroclasm", Rgba{250, 150, 60}, U"\u2604", U'P'},
+        {"bolt", Rgba{140, 200, 255}, U"\u03DF", U'B'},  {"root", kGreen, U"\u03A8", U'R'},
+        {"chain", Rgba{200, 204, 216}, U"\u221E", U'C'}, {"overcharge", kViolet, U"\u2726", U'O'},
+        {"brand_bolt", kOrange, U"\u03DF", U'B'},        {"brand_blast", Rgba{244, 130, 70}, U"\u2738", U'X'},
+        {"brand_conflagration", kRed, U"\u2668", U'F'},  {"brand_pyroclasm", Rgba{250, 150, 60}, U"\u2604", U'P'},
     };
     for(const auto& a : abilities)
         add(std::string("arena-hud/icons/") + a.name + ".png", ability(a.color, a.sign, a.fallback, letters));

@@ -35,8 +35,7 @@ double segmentDistance(double px, double py, double x0, double y0, double x1, do
 
 RgbaImage::RgbaImage(int width, int height)
     : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0})
-{
-}
+{}
 
 Rgba RgbaImage::at(int x, int y) const
 {

@@ -33,8 +33,17 @@ bool SampleArena::inMatch() const
 
 void SampleArena::join(const fgs::WorldPosition& player)
 {
-    if(m_joined)
+    using Stage = fgs::arena::ArenaMatchServer::Stage;
+    if(m_joined && !(m_match && (m_match->stage() == Stage::Over || m_match->stage() == Stage::Idle)))
         return;
+    // After a match, or after leaving the queue, another match: its offer and match ids are
+    // above the last ones, as the client ignores offers it has seen.
+    if(m_match) {
+        m_match.reset();
+        m_frames.clear();
+        m_logged = Stage::Idle;
+        ++m_matches;
+    }
     m_joined = true;
     m_player = player;
 }
@@ -55,6 +64,8 @@ void SampleArena::tick(uint64_t nowMs)
         if(!m_joined || m_hello.empty())
             return;
         fgs::arena::MatchScript script;
+        script.offerId += m_matches;
+        script.matchId += m_matches;
         // A little north of the player, in the client's view.
         script.creatureAt[0] = {m_player.x - 1, m_player.y - 2, m_player.z};
         script.creatureAt[1] = {m_player.x + 1, m_player.y - 2, m_player.z};

@@ -25,7 +25,7 @@ public:
     // From the countdown to the result: the player is away from the village.
     bool inMatch() const;
     // The player asks to queue, standing at the position (the match's two creatures appear next
-    // to it).
+    // to it); again after a match or after leaving the queue.
     void join(const fgs::WorldPosition& player);
     // A decoded client line; the arena takes its opcode 58 frames.
     void onLine(const std::string& line);
@@ -43,4 +43,5 @@ private:
     // The frames the match server reads: from the Hello on, once the player joined.
     std::vector<std::string> m_frames;
     fgs::arena::ArenaMatchServer::Stage m_logged = fgs::arena::ArenaMatchServer::Stage::Idle;
+    uint64_t m_matches = 0; // played or left before this one
 };

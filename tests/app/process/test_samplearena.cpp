@@ -27,7 +27,8 @@ constexpr long kPrimaryButton = 0x7c5cb6;
 
 // Ctrl+A queues for the arena: the queue panel searches over the game screen, the ready check
 // comes up, ACCEPT starts the countdown on an arena map the sample draws, a shot in the fight
-// wins it and the result banner shows over the game screen again.
+// wins it and the result banner shows over the game screen again, where the player walks on
+// and may queue once more.
 TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
 {
     logIn();
@@ -74,6 +75,12 @@ TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
     EXPECT_TRUE(stepped) << m_pump->log();
     std::this_thread::sleep_for(1s);
     screenshot("arena-back");
+
+    // Another match can be asked for: the next ready check comes up.
+    withKey("Control_L", "a");
+    EXPECT_TRUE(m_pump->waitForLine("arena queued")) << m_pump->log();
+    EXPECT_TRUE(waitForPixel(kAcceptEdgeX, kAcceptEdgeY, kPrimaryButton))
+        << std::hex << m_injector.pixel(m_window, kAcceptEdgeX, kAcceptEdgeY) << m_client->output();
 
     m_client->sendSignal(SIGTERM);
     EXPECT_EQ(m_client->finish(), 0) << m_client->output();
