@@ -52,18 +52,21 @@ void PlayedSample::type(const std::string& text)
     for(char c : text)
         m_injector.tap(c == ' ' ? "space" : std::string(1, c));
 }
+
 void PlayedSample::withKey(const std::string& modifier, const std::string& key)
 {
     m_injector.key(modifier, true);
     m_injector.tap(key);
     m_injector.key(modifier, false);
 }
+
 void PlayedSample::enterInField(const std::string& text)
 {
     withKey("Control_L", "a");
     type(text);
     m_injector.tap("Return");
 }
+
 bool PlayedSample::waitForPixel(int x, int y, long color)
 {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -74,12 +77,14 @@ bool PlayedSample::waitForPixel(int x, int y, long color)
     }
     return true;
 }
+
 void PlayedSample::clickAt(int x, int y)
 {
     m_injector.moveTo(m_window, x, y);
     std::this_thread::sleep_for(100ms);
     m_injector.click(1);
 }
+
 Screenshot PlayedSample::screenshot(const std::string& name)
 {
     const std::string file = (m_dir.path() / (name + ".ppm")).string();
@@ -89,6 +94,7 @@ Screenshot PlayedSample::screenshot(const std::string& name)
                                    std::filesystem::copy_options::overwrite_existing);
     return Screenshot(file);
 }
+
 void PlayedSample::logIn()
 {
     enterInField("sample");

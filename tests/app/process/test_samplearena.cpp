@@ -11,9 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where the arena puts its ready check outside a match: centred on the map widget, below the
-// player at the map's centre, as the map's 15 x 11 tiles leave room for it; ACCEPT is the left
-// of its two buttons.
+// Where the arena puts its ready check outside a match: centred on the map widget and, as the
+// map of the 1024 x 768 window leaves no room above the player at its centre, below them, by
+// the size of the map's 15 x 11 tiles. ACCEPT is the left of its two buttons.
 constexpr int kDialogLeft = kMapLeft + (kMapWidth - 432) / 2;
 constexpr int kDialogTile = kMapWidth / 15 < kMapHeight / 11 ? kMapWidth / 15 : kMapHeight / 11;
 constexpr int kDialogTop = kMapTop + kMapHeight / 2 + 2 * kDialogTile / 3 + 8;
