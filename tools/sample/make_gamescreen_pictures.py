@@ -12,8 +12,6 @@ import sys
 import zlib
 from pathlib import Path
 
-from make_arena_pictures import chunk
-
 SIDE = 36
 OUTER = 17.0
 INNER = 10.5
@@ -22,6 +20,11 @@ STONE = (0x1c, 0x1a, 0x18)
 RIM_COLOR = (0x6a, 0x56, 0x30)
 # Samples per pixel along each axis, so the ring's edges are smooth.
 SAMPLES = 4
+
+
+def chunk(kind, data=b""):
+    body = kind.encode() + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
 
 def sample(d):
