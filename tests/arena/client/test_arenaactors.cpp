@@ -8,6 +8,16 @@ class ArenaActorsTest : public ArenaWorldTest
 {
 protected:
     static CreaturePtr actor(uint32_t slot) { return g_map.getCreatureById(ArenaClient::kCreatureIdBase + slot); }
+
+    // The dead rival placed at (1000, 1000) and then one tile east, which it walks.
+    static CreaturePtr deadRivalStepsEast()
+    {
+        g_arena->updateActorPoses({sample(2, tileCentre(1000), tileCentre(1000), false)}, 0);
+        const CreaturePtr creature = actor(2);
+        if(creature)
+            g_arena->updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false)}, 10);
+        return creature;
+    }
 };
 
 } // namespace
@@ -56,10 +66,8 @@ TEST_F(ArenaActorsTest, TheFirstSampleMakesPlacesAndCentresTheActor)
 TEST_F(ArenaActorsTest, ADeadPlayerWalksOneStepAndJumpsFurther)
 {
     ArenaClient& arena = *g_arena;
-    arena.updateActorPoses({sample(2, tileCentre(1000), tileCentre(1000), false)}, 0);
-    const CreaturePtr creature = actor(2);
+    const CreaturePtr creature = deadRivalStepsEast();
     ASSERT_TRUE(creature);
-    arena.updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false)}, 10);
     EXPECT_TRUE(creature->isWalking());
     EXPECT_EQ(creature->getDirection(), Qzc::East);
     creature->stopWalk();
@@ -71,10 +79,8 @@ TEST_F(ArenaActorsTest, ADeadPlayerWalksOneStepAndJumpsFurther)
 TEST_F(ArenaActorsTest, ANewRevisionOrALifeChangeStartsTheActorAfresh)
 {
     ArenaClient& arena = *g_arena;
-    arena.updateActorPoses({sample(2, tileCentre(1000), tileCentre(1000), false)}, 0);
-    const CreaturePtr creature = actor(2);
+    const CreaturePtr creature = deadRivalStepsEast();
     ASSERT_TRUE(creature);
-    arena.updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false)}, 10);
     ASSERT_TRUE(creature->isWalking());
     // A new revision on the same tile ends the walk under way.
     arena.updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false, 2)}, 20);
