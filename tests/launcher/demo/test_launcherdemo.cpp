@@ -1,3 +1,4 @@
+#include <tests/support/ownnetwork.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
 
@@ -23,6 +24,17 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+// The launcher refuses to install while the user's one client lock is held, and that lock is an
+// abstract socket: in a network namespace of the test process's own, a client that another test
+// run started is never met. Where no namespace can be made, the demo runs where it is.
+class OwnNetwork : public testing::Environment
+{
+public:
+    void SetUp() override { test::enterOwnNetwork(); }
+};
+
+testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new OwnNetwork);
 
 // The primary button at 96 DPI on the private display (scale 1).
 constexpr int s_primaryX = 450, s_primaryY = 384;
