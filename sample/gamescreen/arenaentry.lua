@@ -7,9 +7,13 @@ function ArenaUi.setArena(on)
   if not root then
     return
   end
-  root:getChildById("sidePanel"):setVisible(not on)
-  root:getChildById("consoleArea"):setVisible(not on)
-  root:getChildById("keyHint"):setVisible(not on)
+  -- During a match the arena draws the whole window and then the interface over it: the game
+  -- screen steps aside and comes back, with the keys, afterwards (not after a logout).
+  local shown = not on and g_game.isOnline()
+  root:setVisible(shown)
+  if shown then
+    root:focus()
+  end
   g_logger.info("arena: " .. (on and "match view" or "game view"))
 end
 

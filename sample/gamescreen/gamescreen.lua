@@ -5,7 +5,7 @@ function gamescreen.getRoot()
 end
 
 function gamescreen.getMap()
-  return gamescreen.root:getChildById("map")
+  return gamescreen.root:getChildById("gameMapPanel")
 end
 
 function gamescreen.getMinimap()

@@ -1,4 +1,6 @@
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <tests/game/protocolgamefixture.h>
 #include <tools/net/fakegameserver/arenamatchserver.h>
@@ -89,4 +91,27 @@ TEST(FakeGameServerArenaScript, SettingsAndRefusedLines)
             EXPECT_EQ(std::string(e.what()), std::string("arena script line 2: ") + text);
         }
     }
+}
+
+// With a search time the ready check follows the queue status that long after the Hello; a
+// player who leaves the queue first gets none.
+TEST(FakeGameServerArenaScript, AnOfferDelayHoldsTheReadyCheckBack)
+{
+    const std::vector<std::string> hello = {"58 arena 1 2 0100 hello"};
+    fgs::arena::MatchScript script;
+    const size_t immediate = fgs::arena::ArenaMatchServer(script).step(hello, 0).size();
+    script.offerDelayMs = 2000;
+    fgs::arena::ArenaMatchServer match(script);
+    EXPECT_EQ(match.step(hello, 0).size(), immediate - 1);
+    EXPECT_TRUE(match.step(hello, 1999).empty());
+    EXPECT_EQ(match.step(hello, 2000).size(), 1u);
+    EXPECT_TRUE(match.step(hello, 5000).empty());
+
+    fgs::arena::ArenaMatchServer leaving(script);
+    std::vector<std::string> lines = hello;
+    leaving.step(lines, 0);
+    lines.push_back("58 arena 1 10 00 leave 0");
+    EXPECT_EQ(leaving.step(lines, 100).size(), 1u);
+    EXPECT_EQ(leaving.stage(), fgs::arena::ArenaMatchServer::Stage::Idle);
+    EXPECT_TRUE(leaving.step(lines, 3000).empty());
 }

@@ -160,14 +160,26 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
         contains(queued.records, fgs::arena::frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue."))));
     EXPECT_EQ(queued.log, std::vector<std::string>{"arena queued"});
 
-    answer("58 arena 1 13 09000121030000000000000001 readyResponse 3 1");
+    // The opponent is found a few seconds later; an answer before the ready check is none.
+    const std::string accept = "58 arena 1 13 09000121030000000000000001 readyResponse 3 1";
+    answer(accept);
     m_game->tick(30);
+    EXPECT_TRUE(taken().log.empty());
+    m_game->tick(20 + 3000);
+    EXPECT_FALSE(taken().records.empty()) << "the ready check";
+    answer(accept);
+    m_game->tick(3030);
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena countdown"});
-    m_game->tick(30 + 400);
+    m_game->tick(3030 + 400);
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena fight"});
     answer("58 arena 1 20 00 fire 3 4 100 100");
-    m_game->tick(500);
+    m_game->tick(3500);
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena over"});
+
+    // Asked again, the arena queues the player for another match.
+    answer("150 talk 1 \"!arena\"");
+    m_game->tick(3600);
+    EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
 }
 
 TEST_F(SampleGameAnswersTest, LinesOfAnyShapeAreAnsweredWithNothingOrTheirOwnAnswer)

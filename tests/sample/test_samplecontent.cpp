@@ -1,8 +1,11 @@
 #include <tests/graphics/gl/resourcegltest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
+#include <client/arena/arenacontent.h>
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/item.h>
@@ -14,6 +17,7 @@
 #include <framework/graphics/image.h>
 #include <framework/lua/luainterface.h>
 #include <tests/platform/logcapture.h>
+#include <tools/sample/arenapictures.h>
 #include <tools/sample/sampleappearances.h>
 #include <tools/sample/samplefonts.h>
 #include <tools/sample/sampleworld.h>
@@ -164,6 +168,35 @@ TEST_F(SampleContentTest, AppearancesCarryTheFlagsAndArtOfEachKind)
     EXPECT_GT(colours.size(), 2000u);
 }
 
+// The arena's built-in maps lay only item types the sample draws: a walkable ground at the
+// bottom of every tile, a blocking wall on each wall cell and walkable decorations, so a match
+// in the sample is fought on a floor it can show.
+TEST_F(SampleContentTest, AppearancesHoldEveryItemOfTheArenaMaps)
+{
+    loadWorld();
+    for(const ArenaContentMap& map : kArenaContentMaps) {
+        SCOPED_TRACE(map.identifier);
+        std::set<uint16_t> walls;
+        for(uint32_t i = 0; i < map.recordCount; ++i) {
+            const uint8_t* record = map.records + i * kArenaContentRecordSize;
+            const uint16_t id = uint16_t(record[8] | record[9] << 8);
+            const bool ground = record[11] == 0;
+            const ThingTypePtr& type = item(id);
+            ASSERT_FALSE(type->isNull()) << id;
+            ASSERT_NE(itemKind(id), nullptr) << id;
+            ASSERT_EQ(type->isGround(), ground) << id;
+            ASSERT_EQ(type->getSize(), Size(1, 1)) << id;
+            if(type->isNotWalkable())
+                walls.insert(id);
+            const std::vector<int>& sprites = type->getSprites();
+            ASSERT_TRUE(std::any_of(sprites.begin(), sprites.end(), [](int sprite) { return sprite > 0; })) << id;
+        }
+        // One blocking kind, the wall, and it is there when the map has wall cells.
+        EXPECT_EQ(walls, std::set<uint16_t>{kArenaWallId});
+        EXPECT_TRUE(item(kArenaWallId)->isOnBottom() && item(kArenaWallId)->blockProjectile());
+    }
+}
+
 // The map file holds what the world description says, position by position, and the village
 // has what a newcomer walks through.
 TEST_F(SampleContentTest, TheMapHoldsTheVillageOfTheDescription)
@@ -234,6 +267,39 @@ TEST(SampleWorld, StairsRoutesAndStartAreWalkable)
         EXPECT_NE(itemKind(item.id), nullptr) << item.id;
         EXPECT_TRUE(slots.insert(item.slot).second) << item.slot;
     }
+}
+
+// The arena's pictures read back through the client's reader at their sizes; the buttons hold
+// three bands and the nine-slice pictures room for the borders the arena cuts them by.
+TEST_F(SampleContentTest, ArenaPicturesLoadAndFitTheirCuts)
+{
+    std::string error;
+    ASSERT_TRUE(arenapictures::write(m_dir.file("pictures"), error)) << error;
+    std::string generatedError;
+    for(const arenapictures::Picture& picture : arenapictures::pictures(generatedError)) {
+        SCOPED_TRACE(picture.path);
+        const ImagePtr image = Image::load("/pictures/" + picture.path);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->getWidth(), picture.image.width());
+        EXPECT_EQ(image->getHeight(), picture.image.height());
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZX_SAMPLE_DIR) / picture.path));
+    }
+    const std::map<std::string, int> borders = {{"button-primary", 6}, {"button-secondary", 6}, {"button-danger", 6},
+                                                {"panel", 12},         {"panel-compact", 8},    {"bar-track", 3},
+                                                {"bar-fill-gold", 2},  {"header-rule", 24}};
+    for(const auto& [name, border] : borders) {
+        SCOPED_TRACE(name);
+        const ImagePtr image = Image::load("/pictures/arena-ui/" + name + ".png");
+        ASSERT_TRUE(image);
+        const int bandHeight = name.starts_with("button") ? image->getHeight() / 3 : image->getHeight();
+        if(name.starts_with("button"))
+            EXPECT_EQ(bandHeight * 3, image->getHeight());
+        EXPECT_GT(image->getWidth(), 2 * border);
+        if(name != "header-rule")
+            EXPECT_GT(bandHeight, 2 * border);
+    }
+    EXPECT_FALSE(arenapictures::write(m_dir.file("other"), error, m_dir.file("no-faces")));
+    EXPECT_NE(error.find("no-faces"), std::string::npos) << error;
 }
 
 // A face that cannot be read, or a folder that cannot be written, fails with the reason.

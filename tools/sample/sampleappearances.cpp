@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <tools/arena/content/arenalooks.h>
+#include <tools/sample/arenatileart.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/objects/sprgenerator.h>
 #include <tools/sample/buildingart.h>
@@ -71,6 +72,14 @@ const std::vector<ItemKind> kKinds = {
     {kCoinId, "gold coin"},
     {kTorchId, "torch", true},
     {kSignId, "sign", true},
+    {kArenaGroundId, "obsidian floor"},
+    {kArenaGroundId + 1, "obsidian floor"},
+    {kArenaGroundId + 2, "obsidian floor"},
+    {kArenaGroundId + 3, "obsidian floor"},
+    {kArenaWallId, "basalt wall", true},
+    {kArenaDecorationId, "ember crack"},
+    {kArenaDecorationId + 1, "rubble"},
+    {kArenaDecorationId + 2, "rune ring"},
 };
 
 // Collects the appearances and their sprites; an empty sprite takes id 0 and no room in the
@@ -200,6 +209,21 @@ void addThings(Sheet& sheet)
     addBlocking(sheet.single(kSignId, sampleart::sign()));
 }
 
+// What the arena's maps are laid with; movement there follows the arena's own wall grid, so
+// only the wall stands in the way.
+void addArena(Sheet& sheet)
+{
+    for(int variant = 0; variant < sampleart::kArenaGroundVariants; ++variant)
+        sheet.single(static_cast<uint16_t>(kArenaGroundId + variant), sampleart::arenaGround(variant))
+            .u16(kGround, 100)
+            .u16(kMinimapColor, 129)
+            .flag(kFullGround);
+    addBlocking(sheet.single(kArenaWallId, sampleart::arenaWall()).flag(kOnBottom).u16(kMinimapColor, 86));
+    for(int kind = 0; kind < sampleart::kArenaDecorations; ++kind)
+        sheet.single(static_cast<uint16_t>(kArenaDecorationId + kind), sampleart::arenaDecoration(kind))
+            .flag(kNotMoveable);
+}
+
 void addCreatures(Sheet& sheet)
 {
     for(uint16_t look : {kHeroLookType, kVillagerLookType, kMonsterLookType}) {
@@ -224,6 +248,15 @@ void addCreatures(Sheet& sheet)
         phases.push_back(sampleart::sparkle(phase));
     sheet.frames(sparkle.group(), phases);
     sparkle.light(kLight, 2, 215);
+
+    // The arena shows this effect where a shot lands.
+    constexpr uint16_t kArenaImpactEffectId = 6;
+    datgen::Appearance& impact = sheet.file.at(kEffects, kArenaImpactEffectId);
+    impact.group().phases = sampleart::kArenaImpactPhases;
+    std::vector<PixelCanvas> bursts;
+    for(int phase = 0; phase < sampleart::kArenaImpactPhases; ++phase)
+        bursts.push_back(sampleart::arenaImpact(phase));
+    sheet.frames(impact.group(), bursts);
 
     datgen::Appearance& arrow = sheet.file.at(kMissiles, kArrowMissileId);
     arrow.group().patternX = 3;
@@ -261,6 +294,7 @@ AppearanceFiles buildAppearances()
     addNature(sheet);
     addBuildings(sheet);
     addThings(sheet);
+    addArena(sheet);
     addCreatures(sheet);
     arenaart::addLooks(sheet.file, sheet.plan);
     datgen::Layout layout;

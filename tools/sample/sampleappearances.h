@@ -5,7 +5,8 @@
 #include <vector>
 
 // The appearances of the sample world: every item kind, the creature looks, an effect and a
-// missile, with the arena's looks, as a version 860 appearance file and its sprite file.
+// missile, with the arena's looks and the tiles of its maps, as a version 860 appearance file
+// and its sprite file.
 namespace sampleworld {
 
 struct ItemKind

@@ -25,10 +25,25 @@ bool isHello(const std::string& line)
 
 } // namespace
 
+bool SampleArena::inMatch() const
+{
+    using Stage = fgs::arena::ArenaMatchServer::Stage;
+    return m_match && (m_match->stage() == Stage::Countdown || m_match->stage() == Stage::Fight);
+}
+
 void SampleArena::join(const fgs::WorldPosition& player)
 {
-    if(m_joined)
+    using Stage = fgs::arena::ArenaMatchServer::Stage;
+    if(m_joined && !(m_match && (m_match->stage() == Stage::Over || m_match->stage() == Stage::Idle)))
         return;
+    // After a match, or after leaving the queue, another match: its offer and match ids are
+    // above the last ones, as the client ignores offers it has seen.
+    if(m_match) {
+        m_match.reset();
+        m_frames.clear();
+        m_logged = Stage::Idle;
+        ++m_matches;
+    }
     m_joined = true;
     m_player = player;
 }
@@ -49,9 +64,13 @@ void SampleArena::tick(uint64_t nowMs)
         if(!m_joined || m_hello.empty())
             return;
         fgs::arena::MatchScript script;
+        script.offerId += m_matches;
+        script.matchId += m_matches;
         // A little north of the player, in the client's view.
         script.creatureAt[0] = {m_player.x - 1, m_player.y - 2, m_player.z};
         script.creatureAt[1] = {m_player.x + 1, m_player.y - 2, m_player.z};
+        // The queue panel shows a moment before an opponent is found.
+        script.offerDelayMs = 3000;
         m_match = std::make_unique<fgs::arena::ArenaMatchServer>(script, m_stage.config());
         m_frames.push_back(m_hello);
     }
@@ -60,5 +79,14 @@ void SampleArena::tick(uint64_t nowMs)
     if(m_match->stage() != m_logged) {
         m_logged = m_match->stage();
         m_stage.log(std::string("arena ") + stageName(m_logged));
+        if(m_logged == fgs::arena::ArenaMatchServer::Stage::Over)
+            sendVillage();
     }
+}
+
+void SampleArena::sendVillage()
+{
+    const fgs::WorldPosition at = m_playerAt();
+    m_stage.setCentre(at);
+    m_stage.send(fgs::records::mapDescription(m_stage.config(), m_stage.world(), at, m_stage.range(), m_stage.known()));
 }

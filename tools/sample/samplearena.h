@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tools/net/fakegameserver/arenamatchserver.h>
@@ -10,22 +12,30 @@
 
 // The arena on the sample server: the scripted arena match server answers the client's arena
 // once it has said Hello and the player has asked for the queue, in either order. Its stage
-// changes go to the log.
+// changes go to the log. When the match is over the client's view of the village is sent
+// again around the player, as on a return from afar: its map let the village go meanwhile.
 class SampleArena
 {
 public:
-    explicit SampleArena(SampleStage& stage) : m_stage(stage) {}
+    SampleArena(SampleStage& stage, std::function<fgs::WorldPosition()> player)
+        : m_stage(stage), m_playerAt(std::move(player))
+    {}
 
     bool helloSeen() const { return !m_hello.empty(); }
+    // From the countdown to the result: the player is away from the village.
+    bool inMatch() const;
     // The player asks to queue, standing at the position (the match's two creatures appear next
-    // to it).
+    // to it); again after a match or after leaving the queue.
     void join(const fgs::WorldPosition& player);
     // A decoded client line; the arena takes its opcode 58 frames.
     void onLine(const std::string& line);
     void tick(uint64_t nowMs);
 
 private:
+    void sendVillage();
+
     SampleStage& m_stage;
+    std::function<fgs::WorldPosition()> m_playerAt;
     std::string m_hello;
     bool m_joined = false;
     fgs::WorldPosition m_player;
@@ -33,4 +43,5 @@ private:
     // The frames the match server reads: from the Hello on, once the player joined.
     std::vector<std::string> m_frames;
     fgs::arena::ArenaMatchServer::Stage m_logged = fgs::arena::ArenaMatchServer::Stage::Idle;
+    uint64_t m_matches = 0; // played or left before this one
 };

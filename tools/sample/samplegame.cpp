@@ -41,7 +41,7 @@ SampleGame::SampleGame(const fgs::SessionConfig& config)
       m_chat(m_stage, [this] { return m_player.position(); }), m_villager(m_stage, villagerRoute()),
       m_monster(m_stage, toWorld(sampleworld::kMonsterStart), toWorld(sampleworld::kMonsterAreaMin),
                 toWorld(sampleworld::kMonsterAreaMax)),
-      m_daylight(m_stage), m_arena(m_stage)
+      m_daylight(m_stage), m_arena(m_stage, [this] { return m_player.position(); })
 {
     m_chat.addCommand("!arena", [this] { m_arena.join(m_player.position()); });
 }
@@ -115,8 +115,12 @@ void SampleGame::onAction(int opcode, const std::vector<std::string>& words, con
 void SampleGame::tick(uint64_t nowMs)
 {
     m_player.tick(nowMs);
-    m_villager.tick(nowMs, m_player.position());
-    m_monster.tick(nowMs);
+    // The village's creatures wait while the player fights in the arena, where the client's
+    // map does not hold them.
+    if(!m_arena.inMatch()) {
+        m_villager.tick(nowMs, m_player.position());
+        m_monster.tick(nowMs);
+    }
     m_daylight.tick(nowMs);
     m_arena.tick(nowMs);
 }

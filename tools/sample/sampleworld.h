@@ -73,6 +73,11 @@ constexpr uint16_t kCoinId = 141;     // stackable, 1 to 100
 constexpr uint16_t kTorchId = 142;    // gives light, animated; stands on the ground, blocking
 constexpr uint16_t kSignId = 143;     // blocking
 constexpr uint16_t kLastItemId = kSignId;
+// The arena's built-in maps lay these: four variants of its ground from kArenaGroundId, its
+// wall, and three decorations from kArenaDecorationId.
+constexpr uint16_t kArenaGroundId = 4560;
+constexpr uint16_t kArenaWallId = 4570;
+constexpr uint16_t kArenaDecorationId = 4580;
 
 // Creature looks (outfits), effects and missiles. The arena's own looks (outfits 128, 130 and
 // 250, missile 4) are in the files too.

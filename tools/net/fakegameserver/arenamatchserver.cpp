@@ -118,13 +118,17 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
         m_stage = Stage::Queued;
         describeCreatures(out);
         out.push_back(frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue.")));
-        out.push_back(
-            frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
-    } else if(kind == "readyResponse" && m_stage == Stage::Queued && number(words, 1) == m_script.offerId) {
+        if(m_script.offerDelayMs > 0)
+            m_offerAtMs = m_now + static_cast<uint64_t>(m_script.offerDelayMs);
+        else
+            offer(out);
+    } else if(kind == "readyResponse" && m_stage == Stage::Queued && m_offerAtMs == 0 &&
+              number(words, 1) == m_script.offerId) {
         if(number(words, 2) == 1)
             startMatch(out);
     } else if(kind == "leave" && m_stage == Stage::Queued && number(words, 1) == 0) {
         m_stage = Stage::Idle;
+        m_offerAtMs = 0;
         out.push_back(frame(40, arenatwin::queueBody(0, 0, "You left the arena queue.")));
     } else if(kind == "leave" && (m_stage == Stage::Countdown || m_stage == Stage::Fight) &&
               number(words, 1) == m_script.matchId) {
@@ -164,6 +168,12 @@ void ArenaMatchServer::describeCreatures(std::vector<std::string>& out)
     }
 }
 
+void ArenaMatchServer::offer(std::vector<std::string>& out)
+{
+    m_offerAtMs = 0;
+    out.push_back(frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
+}
+
 void ArenaMatchServer::startMatch(std::vector<std::string>& out)
 {
     m_stage = Stage::Countdown;
@@ -196,6 +206,8 @@ void ArenaMatchServer::endMatch(uint8_t result, std::vector<std::string>& out)
 void ArenaMatchServer::advance(uint64_t nowMs, std::vector<std::string>& out)
 {
     m_now = std::max(m_now, nowMs);
+    if(m_stage == Stage::Queued && m_offerAtMs != 0 && m_now >= m_offerAtMs)
+        offer(out);
     if(m_stage != Stage::Countdown && m_stage != Stage::Fight)
         return;
     if(m_stage == Stage::Fight && m_now > m_movedUntilMs)

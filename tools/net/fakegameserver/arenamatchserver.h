@@ -24,6 +24,7 @@ struct MatchScript
     int snapshotHz = 30;   // 20 to 60
     int jitterMs = 4;      // each snapshot alternately this much early or late
     int countdownMs = 400; // from the map selection to the fight
+    int offerDelayMs = 0;  // from the queue status to the ready check (a search that takes a while)
     int32_t speed = 16384; // world units per second
     // 1 to 4: the first snapshot of the fight is replaced by a frame that breaks one rule.
     int violation = 0;
@@ -63,6 +64,7 @@ private:
     void describeCreatures(std::vector<std::string>& out);
     void startMatch(std::vector<std::string>& out);
     void endMatch(uint8_t result, std::vector<std::string>& out);
+    void offer(std::vector<std::string>& out);
     void advance(uint64_t nowMs, std::vector<std::string>& out);
     std::string snapshot();
     uint64_t serverNow() const { return 1000 + m_now - m_startMs; }
@@ -78,6 +80,7 @@ private:
     uint64_t m_startMs = 0;
     uint64_t m_now = 0;
     uint64_t m_fightAtMs = 0;
+    uint64_t m_offerAtMs = 0; // 0: no offer waits
     uint64_t m_nextSnapshotMs = 0;
     uint64_t m_snapshotSeq = 0;
     uint64_t m_movedUntilMs = 0;

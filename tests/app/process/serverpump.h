@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class SampleGameServer;
+
+// Polls the sample's game server on a thread of its own, as its own program's loop does, and
+// keeps every line it reports.
+class ServerPump
+{
+public:
+    explicit ServerPump(SampleGameServer& server);
+    ~ServerPump();
+    ServerPump(const ServerPump&) = delete;
+    ServerPump& operator=(const ServerPump&) = delete;
+
+    // Waits until a line reported from now on contains the text; false after the timeout.
+    bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The lines reported since the last call.
+    std::vector<std::string> takeLines();
+    bool sessionOver() const { return m_sessionOver; }
+    std::string log() const;
+
+private:
+    void run();
+
+    SampleGameServer& m_server;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    size_t m_scanned = 0;
+    size_t m_taken = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_sessionOver{false};
+    std::thread m_thread;
+};

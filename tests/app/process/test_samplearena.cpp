@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include <tests/app/process/playedsample.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the arena puts its ready check outside a match: centred on the map widget and, as the
+// map of the 1024 x 768 window leaves no room above the player at its centre, below them, by
+// the size of the map's 15 x 11 tiles. ACCEPT is the left of its two buttons.
+constexpr int kDialogLeft = kMapLeft + (kMapWidth - 432) / 2;
+constexpr int kDialogTile = kMapWidth / 15 < kMapHeight / 11 ? kMapWidth / 15 : kMapHeight / 11;
+constexpr int kDialogTop = kMapTop + kMapHeight / 2 + 2 * kDialogTile / 3 + 8;
+constexpr int kAcceptX = kDialogLeft + 56 + 75, kAcceptY = kDialogTop + 223 - 55 + 18;
+// Inside ACCEPT, left of its label.
+constexpr int kAcceptEdgeX = kDialogLeft + 56 + 14, kAcceptEdgeY = kAcceptY;
+// The sample's picture of the arena's primary button.
+constexpr long kPrimaryButton = 0x7c5cb6;
+
+} // namespace
+
+// Ctrl+A queues for the arena: the queue panel searches over the game screen, the ready check
+// comes up, ACCEPT starts the countdown on an arena map the sample draws, a shot in the fight
+// wins it and the result banner shows over the game screen again, where the player walks on
+// and may queue once more.
+TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
+{
+    logIn();
+    withKey("Control_L", "a");
+    ASSERT_TRUE(m_pump->waitForLine("arena queued")) << m_pump->log() << m_client->output();
+    std::this_thread::sleep_for(1s);
+    screenshot("arena-queue");
+
+    // The server finds the opponent a few seconds later.
+    ASSERT_TRUE(waitForPixel(kAcceptEdgeX, kAcceptEdgeY, kPrimaryButton))
+        << std::hex << m_injector.pixel(m_window, kAcceptEdgeX, kAcceptEdgeY) << m_client->output();
+    screenshot("arena-ready");
+    clickAt(kAcceptX, kAcceptY);
+    ASSERT_TRUE(m_pump->waitForLine("arena countdown")) << m_pump->log() << m_client->output();
+    ASSERT_TRUE(m_client->waitForLine("arena: match view")) << m_client->output();
+    ASSERT_TRUE(m_pump->waitForLine("arena fight")) << m_pump->log() << m_client->output();
+    // The arena draws the whole window now: the side panel has stepped aside.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while(m_injector.pixel(m_window, 1010, 700) == kStone && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(m_injector.pixel(m_window, 1010, 700), kStone);
+    std::this_thread::sleep_for(1s);
+    screenshot("arena-match");
+
+    // A shot at the opponent, right of the player in the middle of the arena's picture; a
+    // click before the first snapshot of the fight has come is not a shot yet.
+    bool over = false;
+    for(int attempt = 0; attempt < 10 && !over; ++attempt) {
+        clickAt(700, 384);
+        over = m_pump->waitForLine("arena over", 2s);
+    }
+    ASSERT_TRUE(over) << m_pump->log() << m_client->output();
+    ASSERT_TRUE(m_client->waitForLine("arena: game view")) << m_client->output();
+    std::this_thread::sleep_for(500ms);
+    screenshot("arena-result");
+    // Back in the village: the game screen again, and the server's walk answers the keys.
+    EXPECT_TRUE(waitForPixel(1010, 700, kStone)) << std::hex << m_injector.pixel(m_window, 1010, 700);
+    m_pump->takeLines();
+    bool stepped = false;
+    for(int attempt = 0; attempt < 6 && !stepped; ++attempt) {
+        m_injector.tap("Down");
+        stepped = m_pump->waitForLine("player at ", 1500ms);
+    }
+    EXPECT_TRUE(stepped) << m_pump->log();
+    std::this_thread::sleep_for(1s);
+    screenshot("arena-back");
+
+    // Another match can be asked for: the next ready check comes up.
+    withKey("Control_L", "a");
+    EXPECT_TRUE(m_pump->waitForLine("arena queued")) << m_pump->log();
+    EXPECT_TRUE(waitForPixel(kAcceptEdgeX, kAcceptEdgeY, kPrimaryButton))
+        << std::hex << m_injector.pixel(m_window, kAcceptEdgeX, kAcceptEdgeY) << m_client->output();
+
+    m_client->sendSignal(SIGTERM);
+    EXPECT_EQ(m_client->finish(), 0) << m_client->output();
+    EXPECT_EQ(m_client->output().find("rejected arena frame"), std::string::npos) << m_client->output();
+    EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
+    EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();
+}
