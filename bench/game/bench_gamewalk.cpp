@@ -57,7 +57,7 @@ void BM_WalkFromKeyHandler(benchmark::State& state)
     g_things.init();
     g_game.init();
     g_game.setProtocolVersion(1000);
-    g_game.loginWorld("account", "secret", "World", "127.0.0.1", server.port(), "Hero", "", "");
+    g_game.loginWorld("1", "secret", "World", "127.0.0.1", server.port(), "Hero", "", "");
     nettest::pumpUntil([] { return g_game.getProtocolGame()->isConnected(); });
     ManualClock clock(stdext::millis());
     // The player's walk timer runs from its creation: its first step may go once a step's time passed.

@@ -364,6 +364,8 @@ private:
     void sendOpcode(uint8 opcode);
     // Items read one after the other, as trades and containers list them.
     std::vector<ItemPtr> getItemList(const InputMessagePtr& msg, int count);
+    // getThing once its opening value is read.
+    ThingPtr getThingOfId(const InputMessagePtr& msg, uint16 id);
 
     // Login message pieces (protocolgame.cpp).
     void addLoginCredentials(const OutputMessagePtr& msg);

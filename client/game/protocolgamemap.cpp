@@ -61,21 +61,21 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
 {
     const HeldTileUpdates held(position);
     g_map.cleanTile(position);
-    bool environmentRead = false;
+    // With the feature, the first entry that does not end the tile is its environment effect.
+    bool environmentPending = g_game.getFeature(Qzc::TileLeadingValue);
     for(int stackPos = 0; stackPos < kMaxTileEntries; ++stackPos) {
-        const uint16 value = msg->peekU16();
-        if(value >= kTileEndMarker) {
-            msg->getU16();
+        // Each entry opens with this value, so it is read once: an end marker, the
+        // environment effect, or the id of a thing.
+        const uint16 value = msg->getU16();
+        if(value >= kTileEndMarker)
             return value & 0xFF;
-        }
-        if(g_game.getFeature(Qzc::TileLeadingValue) && !environmentRead) {
-            msg->getU16();
-            environmentRead = true;
+        if(environmentPending) {
+            environmentPending = false;
             continue;
         }
         if(stackPos > kWarnedStackPos)
             logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
-        const ThingPtr thing = getThing(msg);
+        const ThingPtr thing = getThingOfId(msg, value);
         g_map.addThing(thing, position, stackPos);
     }
     return 0;

@@ -108,7 +108,11 @@ Position ProtocolGame::getPosition(const InputMessagePtr& msg)
 
 ThingPtr ProtocolGame::getThing(const InputMessagePtr& msg)
 {
-    const uint16 id = msg->getU16();
+    return getThingOfId(msg, msg->getU16());
+}
+
+ThingPtr ProtocolGame::getThingOfId(const InputMessagePtr& msg, uint16 id)
+{
     if(id == 0)
         stdext::throw_exception("invalid thing id");
     if(id == kNewCreatureMarker || id == kKnownCreatureMarker || id == kCreatureTurnMarker)

@@ -46,6 +46,7 @@ void Map::terminate()
 void Map::clean()
 {
     cleanDynamicThings();
+    forgetLastBlock();
     for(Floor& floor : m_floors)
         floor.clear();
     m_waypoints.clear();
@@ -113,22 +114,42 @@ void Map::releaseTileUpdates()
         notifyTileUpdate(pos);
 }
 
+TileBlock* Map::findBlock(const Position& pos)
+{
+    const uint32 key = TileBlock::keyOf(pos);
+    if(m_lastBlock.block && m_lastBlock.z == pos.z && m_lastBlock.key == key)
+        return m_lastBlock.block;
+    Floor& floor = m_floors[pos.z];
+    const auto it = floor.find(key);
+    if(it == floor.end())
+        return nullptr;
+    m_lastBlock = {pos.z, key, &it->second};
+    return &it->second;
+}
+
+TileBlock& Map::getOrCreateBlock(const Position& pos)
+{
+    if(TileBlock* block = findBlock(pos))
+        return *block;
+    const uint32 key = TileBlock::keyOf(pos);
+    TileBlock& block = m_floors[pos.z][key];
+    m_lastBlock = {pos.z, key, &block};
+    return block;
+}
+
 const TilePtr& Map::getTile(const Position& pos)
 {
     if(!pos.isOnMap())
         return s_nullTile;
-    Floor& floor = m_floors[pos.z];
-    const auto it = floor.find(TileBlock::keyOf(pos));
-    if(it == floor.end())
-        return s_nullTile;
-    return it->second.at(pos);
+    TileBlock* block = findBlock(pos);
+    return block ? block->at(pos) : s_nullTile;
 }
 
 const TilePtr& Map::getOrCreateTile(const Position& pos)
 {
     if(!pos.isOnMap())
         return s_nullTile;
-    TilePtr& tile = m_floors[pos.z][TileBlock::keyOf(pos)].at(pos);
+    TilePtr& tile = getOrCreateBlock(pos).at(pos);
     if(!tile)
         tile = TilePtr(new Tile(pos));
     return tile;
@@ -138,7 +159,7 @@ const TilePtr& Map::createTile(const Position& pos)
 {
     if(!pos.isOnMap())
         return s_nullTile;
-    TilePtr& tile = m_floors[pos.z][TileBlock::keyOf(pos)].at(pos);
+    TilePtr& tile = getOrCreateBlock(pos).at(pos);
     tile = TilePtr(new Tile(pos));
     return tile;
 }
@@ -147,15 +168,13 @@ void Map::cleanTile(const Position& pos)
 {
     if(!pos.isOnMap())
         return;
-    Floor& floor = m_floors[pos.z];
-    const auto it = floor.find(TileBlock::keyOf(pos));
-    if(it != floor.end()) {
-        // A reference, so the tile outlives its slot while it is cleaned.
-        const TilePtr tile = it->second.at(pos);
+    if(TileBlock* block = findBlock(pos)) {
+        // A copy, so the tile outlives its slot while it is cleaned.
+        const TilePtr tile = block->at(pos);
         if(tile) {
             tile->clean();
             if(tile->isErasable())
-                it->second.at(pos) = nullptr;
+                block->at(pos) = nullptr;
             notifyTileUpdate(pos);
         }
     }

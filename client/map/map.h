@@ -51,6 +51,9 @@ public:
     static constexpr AwareRange kDefaultAwareRange{6, 9, 7, 8};
 
     Map();
+    // It remembers one of its own blocks by address.
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
 
     void init();
     void terminate();
@@ -160,6 +163,11 @@ private:
 
     std::string textAttribute(MapAttr attr) const;
     uint16 numberAttribute(MapAttr attr) const;
+    // The block that holds pos (on the map), null when it has none; the second creates it.
+    TileBlock* findBlock(const Position& pos);
+    TileBlock& getOrCreateBlock(const Position& pos);
+    // Blocks are dropped: the remembered one may be among them.
+    void forgetLastBlock() { m_lastBlock = {}; }
     void addAnimatedText(const AnimatedTextPtr& text, const Position& pos);
     // False when an earlier text at pos took the new one's message.
     bool mergeStaticText(const StaticTextPtr& text, const Position& pos);
@@ -167,6 +175,15 @@ private:
     void forcePlayerPosition();
 
     std::array<Floor, kFloors> m_floors;
+    // The last block found: a tile's description and the views' scans ask for the same block
+    // tile after tile. A block stays where it is until it is erased, whatever the floor adds.
+    struct LastBlock
+    {
+        int z = -1;
+        uint32 key = 0;
+        TileBlock* block = nullptr;
+    };
+    LastBlock m_lastBlock;
     std::unordered_map<uint32, CreaturePtr> m_knownCreatures;
     std::array<std::vector<ThingPtr>, kFloors> m_floorMissiles;
     std::vector<AnimatedTextPtr> m_animatedTexts;

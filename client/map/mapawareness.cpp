@@ -86,6 +86,7 @@ void Map::removeUnawareThings()
 
     if(g_game.getFeature(Qzc::KeepOutOfRangeTiles))
         return;
+    forgetLastBlock();
     for(Floor& floor : m_floors) {
         for(auto it = floor.begin(); it != floor.end();) {
             bool keep = false;

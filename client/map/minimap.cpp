@@ -74,6 +74,7 @@ uint8 eightBitColor(uint8 red, uint8 green, uint8 blue)
 
 void Minimap::clean()
 {
+    m_lastBlock = {};
     for(Blocks& blocks : m_blocks)
         blocks.clear();
 }
@@ -110,9 +111,13 @@ const MinimapTile& Minimap::getTile(const Position& pos) const
 
 MinimapBlock& Minimap::getOrCreateBlock(const Position& pos)
 {
-    std::unique_ptr<MinimapBlock>& block = m_blocks[pos.z][blockKey(pos.x, pos.y)];
+    const uint32 key = blockKey(pos.x, pos.y);
+    if(m_lastBlock.block && m_lastBlock.z == pos.z && m_lastBlock.key == key)
+        return *m_lastBlock.block;
+    std::unique_ptr<MinimapBlock>& block = m_blocks[pos.z][key];
     if(!block)
         block = std::make_unique<MinimapBlock>();
+    m_lastBlock = {pos.z, key, block.get()};
     return *block;
 }
 

@@ -66,6 +66,15 @@ private:
     void writeBlocks(FileStream& fout) const;
 
     std::array<Blocks, kFloorCount> m_blocks;
+    // The last block asked for: a described area updates its tiles one after another, mostly
+    // within one block. Blocks stay where they are until clean drops them all.
+    struct LastBlock
+    {
+        int z = -1;
+        uint32 key = 0;
+        MinimapBlock* block = nullptr;
+    };
+    LastBlock m_lastBlock;
 };
 
 extern Minimap g_minimap;

@@ -29,9 +29,16 @@ void Tile::clean()
 {
     // Items do nothing as they disappear, so a stack of items only empties at once and is
     // not rebuilt once per thing; only the light mark below follows the stack.
-    if(std::all_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isItem(); })) {
-        const bool translucent =
-            std::any_of(m_things.begin(), m_things.end(), [](const ThingPtr& thing) { return thing->isTranslucent(); });
+    bool onlyItems = true;
+    bool translucent = false;
+    for(const ThingPtr& thing : m_things) {
+        if(!thing->isItem()) {
+            onlyItems = false;
+            break;
+        }
+        translucent = translucent || thing->isTranslucent();
+    }
+    if(onlyItems) {
         const TileArray<ThingPtr> removed = std::exchange(m_things, {});
         for(const ThingPtr& thing : removed)
             thing->onDisappear();

@@ -5,7 +5,8 @@
 #include <framework/stdext/types.h>
 
 #include <utility>
-#include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 class FileStream;
 class Animator;
@@ -43,7 +44,10 @@ public:
     int getLoopCount() const { return m_loopCount; }
     bool isAsync() const { return m_async; }
     bool isComplete() const { return m_isComplete; }
-    const std::vector<std::pair<int, int>>& getPhaseDurations() const { return m_phaseDurations; }
+    // The minimum and maximum duration of each phase, in milliseconds. Animations have few
+    // phases: held in the object, so that a dat load makes no small heap block per animator.
+    using PhaseDurations = boost::container::small_vector<std::pair<int, int>, 8>;
+    const PhaseDurations& getPhaseDurations() const { return m_phaseDurations; }
 
     // Phase codes of setPhase for an async animator.
     static constexpr int kPhaseAsync = 255;
@@ -57,7 +61,7 @@ private:
     int m_startPhase = 0;
     int m_loopCount = 0;
     bool m_async = false;
-    std::vector<std::pair<int, int>> m_phaseDurations;
+    PhaseDurations m_phaseDurations;
 
     int m_phase = 0;
     stdext::ticks_t m_phaseTimeLeft = 0;

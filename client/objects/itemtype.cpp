@@ -1,30 +1,30 @@
 #include <client/objects/itemtype.h>
 
-void ItemType::unserialize(const BinaryTreePtr& node)
+void ItemType::unserialize(BinaryTree& node)
 {
     m_null = false;
-    m_category = static_cast<ItemCategory>(node->getU8());
-    node->getU32(); // flags
-    while(node->canRead()) {
-        const uint8 code = node->getU8();
+    m_category = static_cast<ItemCategory>(node.getU8());
+    node.getU32(); // flags
+    while(node.canRead()) {
+        const uint8 code = node.getU8();
         if(code == 0 || code == 0xFF)
             break;
-        const uint16 length = node->getU16();
+        const uint16 length = node.getU16();
         readAttribute(code, length, node);
     }
 }
 
-void ItemType::readAttribute(uint8 code, uint16 length, const BinaryTreePtr& node)
+void ItemType::readAttribute(uint8 code, uint16 length, BinaryTree& node)
 {
     switch(code) {
     // One uint16 whatever the length says.
-    case ItemTypeAttrServerId: setServerId(node->getU16()); break;
-    case ItemTypeAttrClientId: m_clientId = node->getU16(); break;
+    case ItemTypeAttrServerId: setServerId(node.getU16()); break;
+    case ItemTypeAttrClientId: m_clientId = node.getU16(); break;
     case ItemTypeAttrName:
         // A count of 0 would make the reader take a length of its own.
-        setName(length ? node->getString(length) : std::string());
+        setName(length ? node.getString(length) : std::string());
         break;
     case ItemTypeAttrWritable: m_writable = true; break;
-    default: node->skip(length); break;
+    default: node.skip(length); break;
     }
 }

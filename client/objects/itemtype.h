@@ -38,7 +38,7 @@ class ItemType : public LuaObject
 {
 public:
     // Reads one item node of the item-type file; the server id is stored as the file gives it.
-    void unserialize(const BinaryTreePtr& node);
+    void unserialize(BinaryTree& node);
 
     uint16 getServerId() const { return m_serverId; }
     void setServerId(uint16 serverId) { m_serverId = serverId; }
@@ -53,7 +53,7 @@ public:
     bool isNull() const { return m_null; }
 
 private:
-    void readAttribute(uint8 code, uint16 length, const BinaryTreePtr& node);
+    void readAttribute(uint8 code, uint16 length, BinaryTree& node);
 
     ItemCategory m_category = ItemCategoryInvalid;
     bool m_null = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include <client/map/light.h>
 #include <client/objects/thingcategory.h>
 #include <client/objects/thingtypelayout.h>
@@ -123,7 +125,7 @@ public:
     int getElevation() const { return m_elevation; }
     float getOpacity() const { return m_opacity; }
     const std::string& getCustomImage() const { return m_customImage; }
-    std::vector<int> getSprites() const { return m_spritesIndex; }
+    std::vector<int> getSprites() const { return {m_spritesIndex.begin(), m_spritesIndex.end()}; }
 
     int getGroundSpeed() const { return getU16(ThingAttrGround); }
     int getMaxTextLength() const;
@@ -239,9 +241,18 @@ private:
     // Creature appearances read with frame groups: how many groups the file had.
     int m_frameGroupCount = 1;
 
-    std::vector<int> m_spritesIndex;
-    std::vector<TexturePtr> m_textures;
-    std::vector<std::vector<Rect>> m_texturesFramesRects;
-    std::vector<std::vector<Rect>> m_texturesFramesOriginRects;
-    std::vector<std::vector<Point>> m_texturesFramesOffsets;
+    // Most item appearances have a handful of sprites: those are held in the object itself, so
+    // that a dat load does not make one small heap block per appearance.
+    boost::container::small_vector<int, 8> m_spritesIndex;
+    // The texture of one animation phase and where each of its frames lies.
+    struct PhaseTexture
+    {
+        TexturePtr texture;
+        std::vector<Rect> framesRects;
+        std::vector<Rect> framesOriginRects;
+        std::vector<Point> framesOffsets;
+    };
+    // One list rather than one per kind keeps the appearance small: a dat load makes tens of
+    // thousands of them, most of which never get a texture.
+    std::vector<PhaseTexture> m_phaseTextures;
 };

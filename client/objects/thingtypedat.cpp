@@ -246,7 +246,7 @@ void ThingType::writeAnimatorBlock(const FileStreamPtr& fout, int phases) const
     // durations are fitted to the phases held, which frame groups may have summed.
     std::vector<std::pair<int, int>> durations;
     if(m_animator)
-        durations = m_animator->getPhaseDurations();
+        durations.assign(m_animator->getPhaseDurations().begin(), m_animator->getPhaseDurations().end());
     durations.resize(phases, {kDefaultPhaseDuration, kDefaultPhaseDuration});
 
     fout->addU8(m_animator && m_animator->isAsync() ? 0 : 1);

@@ -74,12 +74,23 @@ void ThingTypeManager::readDat(const FileStreamPtr& fin, const ThingTypeLayout& 
 {
     m_datSignature = fin->getU32();
     m_contentRevision = static_cast<uint16>(m_datSignature);
-    for(ThingTypeList& list : m_thingTypes)
-        list.assign(fin->getU16() + 1, m_nullThingType);
+    // The appearances of the last load are released one by one, each just before the one of
+    // its id is made: the new object then takes the memory the old one left, still in the
+    // cache, instead of the allocator first merging tens of thousands of freed blocks. Those
+    // not reached (after an error) go when this list goes.
+    ThingTypeList previous[ThingLastCategory];
+    for(int category = 0; category < ThingLastCategory; ++category) {
+        const uint16 count = fin->getU16();
+        previous[category].swap(m_thingTypes[category]);
+        m_thingTypes[category].assign(count + 1, m_nullThingType);
+    }
 
     for(int category = 0; category < ThingLastCategory; ++category) {
         ThingTypeList& list = m_thingTypes[category];
+        ThingTypeList& old = previous[category];
         for(size_t id = firstId(category); id < list.size(); ++id) {
+            if(id < old.size())
+                old[id] = nullptr;
             const ThingTypePtr type(new ThingType);
             type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), fin, layout);
             list[id] = type;

@@ -57,7 +57,7 @@ private:
     void terminateItemTypes();
     void readQzb(const FileStreamPtr& fin);
     void readItemNodes(const BinaryTreePtr& root);
-    void readItemNodeList(const BinaryTreeVec& nodes);
+    void placeItemTypes(const ItemTypeList& itemTypes);
     uint16 placeItemServerId(uint16 serverId, uint16 previous);
     void readXmlItem(const TiXmlElement* element);
     void readXmlItemRange(int first, int last, const TiXmlElement* element);

@@ -100,28 +100,26 @@ void ThingTypeManager::readQzb(const FileStreamPtr& fin)
 
 void ThingTypeManager::readItemNodes(const BinaryTreePtr& root)
 {
-    // A node that fails to read leaves the lists as they were before the file.
-    ItemTypeList heldByServerId = m_itemTypes;
-    ItemTypeList heldByClientId = m_reverseItemTypes;
-    try {
-        readItemNodeList(root->getChildren());
-    } catch(...) {
-        m_itemTypes = std::move(heldByServerId);
-        m_reverseItemTypes = std::move(heldByClientId);
-        throw;
-    }
-}
-
-void ThingTypeManager::readItemNodeList(const BinaryTreeVec& nodes)
-{
-    m_reverseItemTypes.clear();
-    m_itemTypes.resize(nodes.size() + 1, m_nullItemType);
-    m_reverseItemTypes.resize(nodes.size() + 1, m_nullItemType);
-
-    uint16 previous = kNoPreviousId;
-    for(const BinaryTreePtr& node : nodes) {
+    // Every node is read before the lists change, so that a node that fails to read leaves
+    // them as they were before the file.
+    ItemTypeList itemTypes;
+    itemTypes.reserve(root->getChildCount());
+    root->forEachChild([&itemTypes](BinaryTree& node) {
         const ItemTypePtr itemType(new ItemType);
         itemType->unserialize(node);
+        itemTypes.push_back(itemType);
+    });
+    placeItemTypes(itemTypes);
+}
+
+void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
+{
+    m_reverseItemTypes.clear();
+    m_itemTypes.resize(itemTypes.size() + 1, m_nullItemType);
+    m_reverseItemTypes.resize(itemTypes.size() + 1, m_nullItemType);
+
+    uint16 previous = kNoPreviousId;
+    for(const ItemTypePtr& itemType : itemTypes) {
         previous = placeItemServerId(itemType->getServerId(), previous);
         itemType->setServerId(previous);
         addItemType(itemType);

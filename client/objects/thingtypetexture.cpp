@@ -79,46 +79,43 @@ const TexturePtr& ThingType::getTexture(int animationPhase)
     static const TexturePtr none;
     if(!isValidPhase(animationPhase))
         return none;
-    if(m_textures.empty())
+    if(m_phaseTextures.empty())
         createTextureLists();
-    if(!m_textures[animationPhase] && hasFrames())
+    if(!m_phaseTextures[animationPhase].texture && hasFrames())
         buildTexture(animationPhase);
-    return m_textures[animationPhase];
+    return m_phaseTextures[animationPhase].texture;
 }
 
 namespace {
 
 // The texture lists are made with the first texture; until then every phase's list is empty.
-template<typename T>
-const std::vector<T>& phaseList(const std::vector<std::vector<T>>& lists, int phase)
+template<typename T, typename List>
+const std::vector<T>& phaseList(const std::vector<List>& phases, int phase, std::vector<T> List::*list)
 {
     static const std::vector<T> none;
-    return phase >= 0 && phase < static_cast<int>(lists.size()) ? lists[phase] : none;
+    return phase >= 0 && phase < static_cast<int>(phases.size()) ? phases[phase].*list : none;
 }
 
 } // namespace
 
 const std::vector<Rect>& ThingType::getTexturesFramesRects(int phase) const
 {
-    return phaseList(m_texturesFramesRects, phase);
+    return phaseList(m_phaseTextures, phase, &PhaseTexture::framesRects);
 }
 
 const std::vector<Rect>& ThingType::getTexturesFramesOriginRects(int phase) const
 {
-    return phaseList(m_texturesFramesOriginRects, phase);
+    return phaseList(m_phaseTextures, phase, &PhaseTexture::framesOriginRects);
 }
 
 const std::vector<Point>& ThingType::getTexturesFramesOffsets(int phase) const
 {
-    return phaseList(m_texturesFramesOffsets, phase);
+    return phaseList(m_phaseTextures, phase, &PhaseTexture::framesOffsets);
 }
 
 void ThingType::createTextureLists()
 {
-    m_textures.assign(m_animationPhases, TexturePtr());
-    m_texturesFramesRects.assign(m_animationPhases, {});
-    m_texturesFramesOriginRects.assign(m_animationPhases, {});
-    m_texturesFramesOffsets.assign(m_animationPhases, {});
+    m_phaseTextures.assign(m_animationPhases, PhaseTexture());
 }
 
 void ThingType::buildTexture(int animationPhase)
@@ -139,14 +136,15 @@ void ThingType::buildTexture(int animationPhase)
         image = ImagePtr(new Image(textureSize * kTileSize));
     }
 
-    m_texturesFramesRects[animationPhase].assign(frames, Rect());
-    m_texturesFramesOriginRects[animationPhase].assign(frames, Rect());
-    m_texturesFramesOffsets[animationPhase].assign(frames, Point());
+    PhaseTexture& phase = m_phaseTextures[animationPhase];
+    phase.framesRects.assign(frames, Rect());
+    phase.framesOriginRects.assign(frames, Rect());
+    phase.framesOffsets.assign(frames, Point());
     composeFrames(image, animationPhase, useCustomImage, textureLayers, drawLayers, textureSize);
 
     const TexturePtr texture(new Texture(image, true, false));
     texture->setSmooth(true);
-    m_textures[animationPhase] = texture;
+    phase.texture = texture;
 }
 
 void ThingType::composeFrames(const ImagePtr& image, int animationPhase, bool useCustomImage, int textureLayers,
@@ -159,6 +157,7 @@ void ThingType::composeFrames(const ImagePtr& image, int animationPhase, bool us
     if(framesPerRow == 0)
         return;
     const Rect picture(0, 0, image->getWidth(), image->getHeight());
+    PhaseTexture& phase = m_phaseTextures[animationPhase];
 
     for(int z = 0; z < m_numPatternZ; ++z) {
         for(int y = 0; y < m_numPatternY; ++y) {
@@ -190,9 +189,9 @@ void ThingType::composeFrames(const ImagePtr& image, int animationPhase, bool us
                     }
 
                     const Rect visible = visibleRect(image, cell);
-                    m_texturesFramesRects[animationPhase][frameIndex] = visible;
-                    m_texturesFramesOriginRects[animationPhase][frameIndex] = cell;
-                    m_texturesFramesOffsets[animationPhase][frameIndex] = visible.topLeft() - cell.topLeft();
+                    phase.framesRects[frameIndex] = visible;
+                    phase.framesOriginRects[frameIndex] = cell;
+                    phase.framesOffsets[frameIndex] = visible.topLeft() - cell.topLeft();
                 }
             }
         }
@@ -206,16 +205,16 @@ void ThingType::draw(const Point& dest, float scaleFactor, int layer, int xPatte
     if(!texture)
         return;
     const int frameIndex = getTextureIndex(layer, xPattern, yPattern, zPattern);
-    const std::vector<Rect>& originRects = m_texturesFramesOriginRects[animationPhase];
-    if(frameIndex < 0 || frameIndex >= static_cast<int>(m_texturesFramesRects[animationPhase].size()) ||
-       !originRects[frameIndex].isValid())
+    const PhaseTexture& phase = m_phaseTextures[animationPhase];
+    const std::vector<Rect>& originRects = phase.framesOriginRects;
+    if(frameIndex < 0 || frameIndex >= static_cast<int>(phase.framesRects.size()) || !originRects[frameIndex].isValid())
         return;
 
     Rect textureRect = originRects[frameIndex];
     Point offset;
     if(scaleFactor == 1.0f) {
-        textureRect = m_texturesFramesRects[animationPhase][frameIndex];
-        offset = m_texturesFramesOffsets[animationPhase][frameIndex];
+        textureRect = phase.framesRects[frameIndex];
+        offset = phase.framesOffsets[frameIndex];
     }
 
     const int left =
@@ -251,8 +250,8 @@ int ThingType::getExactSize(int layer, int xPattern, int yPattern, int zPattern,
     yPattern = std::clamp(yPattern, 0, m_numPatternY - 1);
     zPattern = std::clamp(zPattern, 0, m_numPatternZ - 1);
     const int frameIndex = getTextureIndex(layer, xPattern, yPattern, zPattern);
-    const std::vector<Rect>& originRects = m_texturesFramesOriginRects[animationPhase];
-    const std::vector<Point>& offsets = m_texturesFramesOffsets[animationPhase];
+    const std::vector<Rect>& originRects = m_phaseTextures[animationPhase].framesOriginRects;
+    const std::vector<Point>& offsets = m_phaseTextures[animationPhase].framesOffsets;
     if(frameIndex < 0 || frameIndex >= static_cast<int>(originRects.size()) ||
        frameIndex >= static_cast<int>(offsets.size()))
         return 0;

@@ -2,11 +2,85 @@
 
 #include <framework/stdext/exception.h>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
 
 constexpr std::size_t kInitialCapacity = 64;
+
+// The bytes of a stream taken a block at a time: scans touch every byte of a tree, and a stream
+// read per byte costs several times the scan itself. Blocks start small and grow, so that a
+// small node reads little past its end. finish() leaves the stream right after the last byte
+// taken.
+class BlockReader
+{
+public:
+    explicit BlockReader(FileStream& stream) : m_stream(stream), m_blockStart(stream.tell()) {}
+
+    uint8 next()
+    {
+        if(m_at == m_size)
+            refill();
+        return m_block[m_at++];
+    }
+    uint32 position() const { return m_blockStart + m_at; }
+    void finish() { m_stream.seek(position()); }
+
+private:
+    void refill()
+    {
+        m_blockStart += m_size;
+        m_at = 0;
+        m_size = m_stream.read(m_block, 1, m_blockSize);
+        m_blockSize = std::min<uint32>(m_blockSize * 2, sizeof(m_block));
+        // At the end the stream's own read fails, with its own error.
+        if(m_size == 0)
+            m_block[m_size++] = m_stream.getU8();
+    }
+
+    FileStream& m_stream;
+    uint32 m_blockStart;
+    uint32 m_at = 0;
+    uint32 m_size = 0;
+    uint32 m_blockSize = 64;
+    uint8 m_block[4096];
+};
+
+// Entered after a child's 0xFE: takes everything up to and including its 0xFF. A depth count
+// instead of recursion: nesting is limited only by the file's length.
+void skipNode(BlockReader& reader)
+{
+    uint64 depth = 1;
+    while(depth > 0) {
+        const uint8 byte = reader.next();
+        if(byte == BinaryTree::kNodeStart)
+            ++depth;
+        else if(byte == BinaryTree::kNodeEnd)
+            --depth;
+        else if(byte == BinaryTree::kEscape)
+            reader.next();
+    }
+}
+
+// Entered after a node's 0xFE: takes its content up to and including its 0xFF, appending its
+// own bytes (escapes removed) to data. Returns how many children it skipped.
+uint32 readNodeData(BlockReader& reader, std::vector<uint8>& data)
+{
+    uint32 children = 0;
+    for(;;) {
+        const uint8 byte = reader.next();
+        if(byte == BinaryTree::kNodeEnd)
+            return children;
+        if(byte == BinaryTree::kNodeStart) {
+            ++children;
+            skipNode(reader);
+        } else if(byte == BinaryTree::kEscape)
+            data.push_back(reader.next());
+        else
+            data.push_back(byte);
+    }
+}
 
 } // namespace
 
@@ -14,47 +88,25 @@ BinaryTree::BinaryTree(const FileStreamPtr& stream) : m_stream(stream), m_start(
 
 BinaryTree::~BinaryTree() = default;
 
-void BinaryTree::ensureLoaded()
-{
-    if(m_position == kUnloaded)
-        loadNodeBytes();
-}
-
 void BinaryTree::loadNodeBytes()
 {
-    // Collected aside and kept only when the node's end is reached, so that a node the stream
-    // ends inside stays unloaded and fails again instead of offering half its data.
-    std::vector<uint8> data;
-    data.reserve(kInitialCapacity);
+    // The position is set only when the node's end is reached, so that a node the stream ends
+    // inside stays unloaded and fails again instead of offering half its data. The bytes are
+    // gathered in place: a reused node keeps its buffer.
+    m_data.clear();
+    if(m_data.capacity() < kInitialCapacity)
+        m_data.reserve(kInitialCapacity);
     m_stream->seek(m_start);
-    for(;;) {
-        const uint8 byte = m_stream->getU8();
-        if(byte == kNodeEnd)
-            break;
-        if(byte == kNodeStart)
-            skipChildNode();
-        else if(byte == kEscape)
-            data.push_back(m_stream->getU8());
-        else
-            data.push_back(byte);
-    }
-    m_data.swap(data);
+    BlockReader reader(*m_stream);
+    m_childCount = readNodeData(reader, m_data);
+    reader.finish();
     m_position = 0;
 }
 
-void BinaryTree::skipChildNode()
+uint32 BinaryTree::getChildCount()
 {
-    // A depth count instead of recursion: nesting is limited only by the file's length.
-    uint64 depth = 1;
-    while(depth > 0) {
-        const uint8 byte = m_stream->getU8();
-        if(byte == kNodeStart)
-            ++depth;
-        else if(byte == kNodeEnd)
-            --depth;
-        else if(byte == kEscape)
-            m_stream->getU8();
-    }
+    ensureLoaded();
+    return m_childCount;
 }
 
 bool BinaryTree::canRead()
@@ -136,16 +188,42 @@ BinaryTreeVec BinaryTree::getChildren()
 {
     BinaryTreeVec children;
     m_stream->seek(m_start);
+    BlockReader reader(*m_stream);
+    for(;;) {
+        const uint8 byte = reader.next();
+        if(byte == kNodeEnd)
+            break;
+        if(byte == kNodeStart) {
+            const BinaryTreePtr child(new BinaryTree(m_stream));
+            child->m_start = reader.position();
+            children.push_back(child);
+            skipNode(reader);
+        } else if(byte == kEscape) {
+            reader.next();
+        }
+    }
+    reader.finish();
+    return children;
+}
+
+void BinaryTree::forEachChild(const std::function<void(BinaryTree& child)>& visit)
+{
+    const BinaryTreePtr child(new BinaryTree(m_stream));
+    m_stream->seek(m_start);
     for(;;) {
         const uint8 byte = m_stream->getU8();
         if(byte == kNodeEnd)
             break;
         if(byte == kNodeStart) {
-            children.emplace_back(new BinaryTree(m_stream));
-            skipChildNode();
+            child->m_start = m_stream->tell();
+            child->m_position = kUnloaded;
+            child->loadNodeBytes();
+            // The visitor may move the shared stream (a child lists its own children).
+            const uint32 end = m_stream->tell();
+            visit(*child);
+            m_stream->seek(end);
         } else if(byte == kEscape) {
             m_stream->getU8();
         }
     }
-    return children;
 }

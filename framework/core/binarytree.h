@@ -5,6 +5,7 @@
 #include <framework/stdext/shared_object.h>
 #include <framework/stdext/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,23 @@ public:
     Point getPoint();
 
     BinaryTreeVec getChildren();
+    // How many children the node has, counted while its data is loaded.
+    uint32 getChildCount();
+    // The children in file order, each loaded and handed to the visitor, in one pass over the
+    // stream: for readers of many small nodes, which would otherwise scan the stream once for
+    // the list and again for every child. One node is reused for every child: it is valid only
+    // during its call and must not be kept.
+    void forEachChild(const std::function<void(BinaryTree& child)>& visit);
 
 private:
     static constexpr uint32 kUnloaded = 0xFFFFFFFF;
 
-    void ensureLoaded();
+    void ensureLoaded()
+    {
+        if(m_position == kUnloaded)
+            loadNodeBytes();
+    }
     void loadNodeBytes();
-    // Entered after a child's 0xFE: reads up to and including its 0xFF.
-    void skipChildNode();
     template<typename T>
     T readValue(const char* failure);
 
@@ -56,4 +66,5 @@ private:
     std::vector<uint8> m_data;
     uint32 m_position = kUnloaded;
     uint32 m_start;
+    uint32 m_childCount = 0;
 };

@@ -86,10 +86,12 @@ private:
     void storeBytes(const void* bytes, uint32 count);
     template<typename T, typename FileRead>
     T readValue(FileRead fileRead);
+    // The buffer holds bytes only in memory mode and until close, so the bounds test alone
+    // tells that the value can be taken from it.
     template<typename T, typename Full>
     T inlineRead(Full full)
     {
-        if(m_memoryMode && !m_closed && static_cast<uint64>(m_position) + sizeof(T) <= m_buffer.size()) {
+        if(static_cast<uint64>(m_position) + sizeof(T) <= m_buffer.size()) {
             T value = 0;
             for(std::size_t i = 0; i < sizeof(T); ++i)
                 value = static_cast<T>(value | static_cast<T>(static_cast<T>(m_buffer[m_position + i]) << (8 * i)));

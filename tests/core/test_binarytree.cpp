@@ -171,6 +171,61 @@ TEST(BinaryTreeTest, BrokenTreesFailWithTheStreamsError)
     }
 }
 
+TEST(BinaryTreeTest, LongNodesReadWholeAndLeaveTheStreamAtTheirEnd)
+{
+    // Escapes fall on every offset, so some straddle the blocks the stream is read in.
+    std::string data, escaped;
+    for(int i = 0; i < 20000; ++i) {
+        const auto byte = static_cast<char>(i % 7 == 0 ? 0xFD + i % 3 : i);
+        data += byte;
+        if(static_cast<uint8_t>(byte) >= 0xFD)
+            escaped += '\xFD';
+        escaped += byte;
+    }
+    const std::string child = bytes({0xFE}) + escaped + bytes({0xFF});
+    const std::string content = bytes({0xFE}) + escaped + child + escaped + bytes({0xFF, 0x42});
+    const FileStreamPtr stream = memoryStream(content);
+    BinaryTreePtr root = stream->getBinaryTree();
+
+    EXPECT_EQ(root->getString(static_cast<uint32>(data.size())), data);
+    EXPECT_EQ(root->getString(static_cast<uint32>(data.size())), data);
+    EXPECT_FALSE(root->canRead());
+    EXPECT_EQ(root->getChildCount(), 1u);
+    EXPECT_EQ(stream->tell(), content.size() - 1);
+
+    BinaryTreeVec children = root->getChildren();
+    EXPECT_EQ(stream->tell(), content.size() - 1);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->getString(static_cast<uint32>(data.size())), data);
+    EXPECT_EQ(stream->tell(), 1 + escaped.size() + child.size());
+}
+
+TEST(BinaryTreeTest, ChildrenAreVisitedInOneWalk)
+{
+    // Data around the children; the second child has one of its own, which its visit lists.
+    BinaryTreePtr root = memoryStream(bytes({0xFE, 0x00, 0x11, 0xFE, 0x01, 0xFD, 0xFF, 0xFF, 0x22, 0xFE,
+                                             0x02, 0xFE, 0x03, 0xFF, 0x04, 0xFF, 0xFE, 0xFF, 0x33, 0xFF}))
+                             ->getBinaryTree();
+    EXPECT_EQ(root->getChildCount(), 3u);
+    std::vector<std::vector<int>> seen;
+    root->forEachChild([&seen](BinaryTree& child) {
+        std::vector<int> data;
+        while(child.canRead())
+            data.push_back(child.getU8());
+        data.push_back(static_cast<int>(child.getChildren().size()) * 100);
+        seen.push_back(data);
+    });
+    EXPECT_THAT(seen, ElementsAre(ElementsAre(0x01, 0xFF, 0), ElementsAre(0x02, 0x04, 100), ElementsAre(0)));
+    EXPECT_EQ(root->getU8(), 0x00);
+    EXPECT_EQ(root->getU8(), 0x11);
+
+    BinaryTreePtr broken = memoryStream(bytes({0xFE, 0x00, 0xFE, 0x01, 0xFF, 0xFE, 0x02}))->getBinaryTree();
+    int visits = 0;
+    EXPECT_THAT([&] { broken->forEachChild([&visits](BinaryTree&) { ++visits; }); },
+                ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
+    EXPECT_EQ(visits, 1);
+}
+
 TEST(BinaryTreeTest, DeepNestingNeedsNoRecursion)
 {
     constexpr int depth = 200000;

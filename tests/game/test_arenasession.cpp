@@ -1,19 +1,8 @@
 #include <chrono>
 
-#include <client/arena/arenaclient.h>
-#include <client/arena/arenaclientmapview.h>
-#include <client/arena/arenalayout.h>
-#include <tests/game/protocolgamefixture.h>
+#include <tests/game/arenaprotocolfixture.h>
 #include <tests/support/stdoutcapture.h>
-#include <tests/support/stubwindow.h>
-#include <client/map/map.h>
-#include <framework/core/eventdispatcher.h>
-#include <framework/core/graphicalapplication.h>
-#include <framework/graphics/graphics.h>
-#include <framework/platform/win32window.h>
-#include <client/objects/thingtypemanager.h>
 #include <tools/arena/twincodec.h>
-#include <tools/dat/datgenerator.h>
 #include <tools/net/fakegameserver/arenamatchserver.h>
 #include <tools/net/fakegameserver/arenarecords.h>
 #include <tools/net/fakegameserver/loginrecords.h>
@@ -28,30 +17,9 @@ constexpr uint32_t kPlayerId = 0x10000001;
 // The arena's queue and ready check against the fake game server over TLS 1.3: what the
 // client sends arrives as the server's decoded lines, what the server sends reaches the arena
 // through opcode 58. The appearance check is taken as passed.
-class ArenaSessionTest : public ProtocolGameTest
+class ArenaSessionTest : public ArenaProtocolTest
 {
 protected:
-    void SetUp() override
-    {
-        ProtocolGameTest::SetUp();
-        g_app.setWindow(&m_window);
-        g_arena = new ArenaClient;
-        g_arena->assetsChecked = g_arena->assetsOk = true;
-    }
-    void TearDown() override
-    {
-        if(m_viewOpen) {
-            g_map.removeMapView(std::exchange(g_arena->mapView, nullptr));
-            g_graphics.setMaxTextureSize(m_maxTexture);
-        }
-        delete std::exchange(g_arena, nullptr);
-        // The creatures taken off the map run their disappearance while the game is still there.
-        g_map.clean();
-        g_dispatcher.poll();
-        g_app.setWindow(&g_window);
-        ProtocolGameTest::TearDown();
-    }
-
     void goOnline()
     {
         m_config = session(1000, {35});
@@ -68,13 +36,7 @@ protected:
     void goOnlineWithItems()
     {
         goOnline();
-        datgen::DatFile dat;
-        dat.counts[0] = 4600;
-        dat.counts[1] = 128; // the creatures' outfit
-        dat.at(0, 100).u16(0, 150);
-        dat.at(0, 101).flag(2).flag(12).flag(13);
-        m_workDir.write("things.dat", datgen::build(dat, {1000}));
-        ASSERT_TRUE(g_things.loadDat("things.dat"));
+        ASSERT_TRUE(loadArenaAppearances(1000));
         describeWorld();
         g_arena->poll();
         ASSERT_TRUE(waitForLine("58 arena 1 6 020001200100 hello"));
@@ -124,23 +86,6 @@ protected:
             return done();
         });
     }
-    bool hasLine(const std::string& text) const
-    {
-        for(const ArenaStatusLine& line : g_arena->statusHistory)
-            if(line.text == text)
-                return true;
-        return false;
-    }
-    // The match view at the 640 x 512 layout, taken away again by TearDown. Its geometry (and so
-    // the fire point) needs a texture size; no GL context is made.
-    void openMatchView()
-    {
-        arenaLayout() = arenaComputeLayout(Size(640, 512));
-        m_maxTexture = g_graphics.getMaxTextureSize();
-        g_graphics.setMaxTextureSize(4096);
-        g_arena->mapView = arenaCreateView();
-        m_viewOpen = true;
-    }
     static InputEvent escapeKey()
     {
         InputEvent event;
@@ -148,29 +93,11 @@ protected:
         event.keyCode = Fw::KeyEscape;
         return event;
     }
-    static InputEvent pressAt(const Rect& rect)
-    {
-        InputEvent event;
-        event.type = Fw::MousePress;
-        event.mouseButton = Fw::MouseLeftButton;
-        event.mousePos = rect.center();
-        return event;
-    }
     static std::string queueFrame(bool queued, const std::string& text)
     {
         return fgs::arena::frame(40, arenatwin::queueBody(queued, queued ? 1 : 0, text));
     }
 
-    // The window the arena reads its keys and focus from (display sync asks it too).
-    class KeysWindow : public StubWindow
-    {
-    public:
-        KeysWindow() { m_focused = true; }
-        void setKey(int key, bool down) { m_keysState[static_cast<Fw::Key>(key)] = down; }
-    };
-    KeysWindow m_window;
-    bool m_viewOpen = false;
-    int m_maxTexture = 0;
     fgs::SessionConfig m_config;
     fgs::KnownCreatures m_known;
     uint64_t m_lastRealMs = 0;

@@ -291,6 +291,30 @@ TEST_F(MapFixture, MissilesAreKeptPerFloor)
     g_map.removeMapView(view);
 }
 
+// The map remembers the block it last looked in; blocks dropped by clean or by moving away
+// must not be found again through it.
+TEST_F(MapFixture, TilesOfDroppedBlocksAreGoneAndComeBackNew)
+{
+    const Position pos(100, 100, 7);
+    g_map.setCentralPosition(pos);
+    for(const bool byClean : {true, false}) {
+        g_map.addThing(Item::create(Ground), pos);
+        const TilePtr before = g_map.getTile(pos);
+        ASSERT_NE(before, nullptr);
+        if(byClean)
+            g_map.clean();
+        else
+            g_map.setCentralPosition(Position(400, 400, 7));
+        EXPECT_EQ(g_map.getTile(pos), nullptr) << byClean;
+        const TilePtr after = g_map.getOrCreateTile(pos);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after->isEmpty());
+        EXPECT_EQ(g_map.getTile(pos), after);
+        g_map.setCentralPosition(pos);
+    }
+}
+
 TEST_F(MapFixture, CleanTileFreesOnlyErasableTiles)
 {
     const Position plain(10, 10, 7);

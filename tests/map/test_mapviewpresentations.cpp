@@ -43,6 +43,31 @@ protected:
         const Point p = worldPoint(x, y);
         return pixel(p.x, p.y);
     }
+
+    // Monster 7 at (101, 100, 7) known to the ability records under stamp 5, drawn without its
+    // name and health bar so that only its marks show.
+    static constexpr uint32 kMarked = 7;
+    static constexpr uint32 kMarkedStamp = 5;
+    MonsterPtr markedCreature()
+    {
+        view().setDrawNames(false);
+        view().setDrawHealthBars(false);
+        const MonsterPtr creature = monster(kMarked, Position(101, 100, 7));
+        CreatureIdentity& identity = abilityState().identities[kMarked];
+        identity.stamp = kMarkedStamp;
+        identity.serial = creature->getInstanceSerial();
+        return creature;
+    }
+    // A presentation of that style cast by the marked creature.
+    static AbilityPresentation markedPresentation(uint32 id, uint8 style)
+    {
+        AbilityPresentation presentation;
+        presentation.presentationId = id;
+        presentation.casterId = kMarked;
+        presentation.casterStamp = kMarkedStamp;
+        presentation.style = style;
+        return presentation;
+    }
 };
 
 } // namespace
@@ -235,12 +260,8 @@ TEST_F(MapViewPresentationTest, GroundEffectsRingCellsAndMeleeImpacts)
 
 TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
 {
-    view().setDrawNames(false);
-    view().setDrawHealthBars(false);
-    const MonsterPtr creature = monster(7, Position(101, 100, 7));
-    CreatureIdentity& identity = abilityState().identities[7];
-    identity.stamp = 5;
-    identity.serial = creature->getInstanceSerial();
+    const MonsterPtr creature = markedCreature();
+    CreatureIdentity& identity = abilityState().identities[kMarked];
 
     // The information point of the creature, and what its marks are drawn with.
     const Point point(272, 158);
@@ -257,11 +278,7 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
     EXPECT_TRUE(highlightShows(fill3));
     identity.statusEndB = serverNow() + 1000;
     EXPECT_TRUE(highlightShows(fill1));
-    AbilityPresentation cast;
-    cast.presentationId = 1;
-    cast.casterId = 7;
-    cast.casterStamp = 5;
-    cast.style = 4;
+    AbilityPresentation cast = markedPresentation(1, 4);
     abilityState().presentations[1] = cast;
     EXPECT_TRUE(highlightShows(fill2));
     // An identity of another creature object under the id marks nothing.
@@ -294,11 +311,7 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.endAhead));
-        AbilityPresentation mark;
-        mark.presentationId = 2;
-        mark.casterId = 7;
-        mark.casterStamp = 5;
-        mark.style = c.style;
+        AbilityPresentation mark = markedPresentation(2, c.style);
         mark.endTime = c.endAhead ? serverNow() + c.endAhead : 0;
         abilityState().presentations[2] = mark;
         EXPECT_EQ(markShows(c.color), c.textWidth);
@@ -311,10 +324,7 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
 
     // Ended presentations show for a second after they ended.
     EndedPresentation ended;
-    ended.presentation.presentationId = 8;
-    ended.presentation.casterId = 7;
-    ended.presentation.casterStamp = 5;
-    ended.presentation.style = 3;
+    ended.presentation = markedPresentation(8, 3);
     ended.createdAt = now() - 999;
     abilityState().endedPresentations[8] = ended;
     ended.createdAt = now() - 1000;
@@ -326,12 +336,7 @@ TEST_F(MapViewPresentationTest, HighlightsAndAbilityMarks)
 
 TEST_F(MapViewPresentationTest, EffectMarksOfStylesOneAndTwoPlayTheirEffectUntilTheirEnd)
 {
-    view().setDrawNames(false);
-    view().setDrawHealthBars(false);
-    const MonsterPtr creature = monster(7, Position(101, 100, 7));
-    CreatureIdentity& identity = abilityState().identities[7];
-    identity.stamp = 5;
-    identity.serial = creature->getInstanceSerial();
+    const MonsterPtr creature = markedCreature();
     // The mark covers the creature's tile: the information point less (16, -2).
     const Point centre = tileCorner(101, 100) + Point(16, 16);
     draw();
@@ -351,11 +356,7 @@ TEST_F(MapViewPresentationTest, EffectMarksOfStylesOneAndTwoPlayTheirEffectUntil
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.endAhead) + " " + std::to_string(c.age));
-        AbilityPresentation mark;
-        mark.presentationId = 2;
-        mark.casterId = 7;
-        mark.casterStamp = 5;
-        mark.style = c.style;
+        AbilityPresentation mark = markedPresentation(2, c.style);
         mark.effectId = kBurst;
         mark.auxB = serverNow() - c.age;
         mark.endTime = c.endAhead ? serverNow() + c.endAhead : 0;

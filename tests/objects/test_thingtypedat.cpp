@@ -252,6 +252,42 @@ TEST_F(DatFile, FailuresKeepWhatWasReadAndLog)
     EXPECT_NE(log.text().find("Failed to read dat 'missing.dat': unable to open file"), std::string::npos);
 }
 
+// A reload makes every appearance anew. One that fails leaves the ids it did not reach to
+// the null appearance, not to the earlier file, and header counts it could not read to the
+// earlier lists; objects still held elsewhere keep their data.
+TEST_F(DatFile, AFailedReloadKeepsNothingOfTheEarlierFileItDidNotReach)
+{
+    datgen::DatFile first;
+    first.counts[0] = 102;
+    first.at(0, 101).u16(0, 150);
+    first.counts[1] = 1;
+    first.counts[2] = 1;
+    ASSERT_TRUE(load(first, {1000}));
+    const ThingTypePtr firstItem = item(100);
+    const ThingTypePtr heldItem = item(102);
+    const ThingTypePtr heldCreature = creature(1);
+
+    datgen::DatFile second = first;
+    second.at(0, 101).attributes.assign(255, 3);
+    second.at(0, 101).endMark = false;
+    EXPECT_FALSE(load(second, {1000}));
+    EXPECT_FALSE(item(100)->isNull());
+    EXPECT_NE(item(100), firstItem);
+    EXPECT_EQ(item(101), g_things.getNullThingType());
+    EXPECT_EQ(item(102), g_things.getNullThingType());
+    EXPECT_EQ(creature(1), g_things.getNullThingType());
+    EXPECT_EQ(heldItem->getId(), 102);
+    EXPECT_EQ(heldCreature->getCategory(), ThingCategoryCreature);
+
+    ASSERT_TRUE(load(first, {1000}));
+    m_dir.write("header.dat", datgen::build(first, {1000}).substr(0, 8));
+    EXPECT_FALSE(g_things.loadDat("header"));
+    EXPECT_EQ(g_things.getThingTypes(ThingCategoryItem).size(), 103u);
+    EXPECT_EQ(g_things.getThingTypes(ThingCategoryCreature).size(), 2u);
+    EXPECT_EQ(g_things.getThingTypes(ThingCategoryEffect).size(), 2u);
+    EXPECT_FALSE(g_things.getThingType(1, ThingCategoryEffect)->isNull());
+}
+
 TEST_F(DatFile, CorruptDataNamesTheChargeableCodeAsEight)
 {
     datgen::DatFile file;

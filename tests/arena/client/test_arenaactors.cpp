@@ -8,6 +8,16 @@ class ArenaActorsTest : public ArenaWorldTest
 {
 protected:
     static CreaturePtr actor(uint32_t slot) { return g_map.getCreatureById(ArenaClient::kCreatureIdBase + slot); }
+
+    // The dead rival placed at (1000, 1000) and then one tile east, which it walks.
+    static CreaturePtr deadRivalStepsEast()
+    {
+        g_arena->updateActorPoses({sample(2, tileCentre(1000), tileCentre(1000), false)}, 0);
+        const CreaturePtr creature = actor(2);
+        if(creature)
+            g_arena->updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false)}, 10);
+        return creature;
+    }
 };
 
 } // namespace
@@ -37,8 +47,9 @@ TEST_F(ArenaActorsTest, TheFirstSampleMakesPlacesAndCentresTheActor)
     EXPECT_FALSE(two->isFreeMotion());
     EXPECT_TRUE(arena.actors.at(1).placed);
 
-    // Moving east turns the actor east; a new revision ends the free motion first.
+    // In free motion the pose timeline sets the direction, not the step east.
     arena.updateActorPoses({sample(1, tileCentre(1000) + 3000, tileCentre(1001))}, 10);
+    EXPECT_TRUE(one->isFreeMotionAnimating());
     EXPECT_EQ(one->getDirection(), Qzc::South) << "the pose timeline has no record, so it faces south";
     EXPECT_FALSE(actor(2)) << "a slot missing from the samples leaves the map";
     EXPECT_EQ(arena.actors.count(2), 0u);
@@ -55,16 +66,39 @@ TEST_F(ArenaActorsTest, TheFirstSampleMakesPlacesAndCentresTheActor)
 TEST_F(ArenaActorsTest, ADeadPlayerWalksOneStepAndJumpsFurther)
 {
     ArenaClient& arena = *g_arena;
-    arena.updateActorPoses({sample(2, tileCentre(1000), tileCentre(1000), false)}, 0);
-    const CreaturePtr creature = actor(2);
+    const CreaturePtr creature = deadRivalStepsEast();
     ASSERT_TRUE(creature);
-    arena.updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false)}, 10);
     EXPECT_TRUE(creature->isWalking());
     EXPECT_EQ(creature->getDirection(), Qzc::East);
     creature->stopWalk();
     arena.updateActorPoses({sample(2, tileCentre(1003), tileCentre(1000), false)}, 20);
     EXPECT_FALSE(creature->isWalking());
     EXPECT_EQ(creature->getPosition(), Position(1003, 1000, 7));
+}
+
+TEST_F(ArenaActorsTest, ANewRevisionOrALifeChangeStartsTheActorAfresh)
+{
+    ArenaClient& arena = *g_arena;
+    const CreaturePtr creature = deadRivalStepsEast();
+    ASSERT_TRUE(creature);
+    ASSERT_TRUE(creature->isWalking());
+    // A new revision on the same tile ends the walk under way.
+    arena.updateActorPoses({sample(2, tileCentre(1001), tileCentre(1000), false, 2)}, 20);
+    EXPECT_FALSE(creature->isWalking());
+    // A step that comes with a new revision is a placement, not a walk.
+    arena.updateActorPoses({sample(2, tileCentre(1002), tileCentre(1000), false, 3)}, 30);
+    EXPECT_FALSE(creature->isWalking());
+    EXPECT_EQ(creature->getPosition(), Position(1002, 1000, 7));
+
+    // Alive again: free motion, and a move under a new revision does not count as moving.
+    arena.updateActorPoses({sample(2, tileCentre(1002), tileCentre(1000), true, 3)}, 40);
+    ASSERT_TRUE(creature->isFreeMotion());
+    arena.updateActorPoses({sample(2, tileCentre(1002) + 3000, tileCentre(1000), true, 4)}, 50);
+    EXPECT_TRUE(creature->isFreeMotion());
+    EXPECT_FALSE(creature->isFreeMotionAnimating());
+    // Dying ends the free motion.
+    arena.updateActorPoses({sample(2, tileCentre(1002) + 3000, tileCentre(1000), false, 4)}, 60);
+    EXPECT_FALSE(creature->isFreeMotion());
 }
 
 TEST_F(ArenaActorsTest, RemovingTheActorsEmptiesTheMapAndTheTracks)

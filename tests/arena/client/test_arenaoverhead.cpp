@@ -159,6 +159,51 @@ TEST_F(ArenaOverheadTest, AnImpactStaysForTheEffectsTimeAndThenLeavesTheStore)
     EXPECT_TRUE(m_arena->tracks.tracks().empty());
 }
 
+TEST_F(ArenaOverheadTest, AMissileClosedByEvent4EndsWhereItsFlightReachesTheClosingPoint)
+{
+    pushLocalSnapshot(*m_arena, true, 100, 100, 5000);
+    struct Case
+    {
+        const char* name;
+        double vx;
+        double pointX;
+        double endMs;
+    };
+    // Flying east from x 30 at 10 units/s, then from x 50 after a bounce at 500 ms; closed at 3000 ms.
+    const std::vector<Case> cases = {
+        {"reached before the closing", 10, 60, 1500},
+        {"reached after the closing", 10, 100, 3000},
+        {"behind the newest segment", 10, 40, 500},
+        {"no velocity", 0, 60, 3000},
+    };
+    for(const Case& c : cases) {
+        ArenaTrack track = impactTrack(3000);
+        track.closing.event = 4;
+        track.closing.pointX = c.pointX;
+        track.segments[0].sample.x = 30;
+        ArenaTrackSegment bounce = track.segments[0];
+        bounce.timeMs = 500;
+        bounce.sample.startMs = 500;
+        bounce.sample.x = 50;
+        bounce.sample.vx = c.vx;
+        track.segments.push_back(bounce);
+        m_arena->tracks.tracks()[1] = track;
+        RecordingPainter painter;
+        m_arena->sampledTime = c.endMs - 1;
+        m_arena->drawOverhead(0, 0, 0, 0, 1.0f);
+        EXPECT_EQ(m_arena->tracks.tracks().size(), 1u) << c.name;
+        std::vector<std::string> calls = painter.take();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "pushTransformMatrix"), 1) << c.name << ": still flying";
+        // At its end it leaves at once: no impact effect.
+        m_arena->sampledTime = c.endMs;
+        m_arena->drawOverhead(0, 0, 0, 0, 1.0f);
+        EXPECT_TRUE(m_arena->tracks.tracks().empty()) << c.name;
+        calls = painter.take();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "pushTransformMatrix"), 0) << c.name;
+        m_arena->tracks.tracks().clear();
+    }
+}
+
 TEST_F(ArenaOverheadTest, BounceSparksArePixelsAtScaleOneAndPairsAtTwo)
 {
     pushLocalSnapshot(*m_arena, true, 100, 100, 5000);

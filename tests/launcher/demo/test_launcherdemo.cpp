@@ -25,6 +25,17 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// The launcher refuses to install while the user's one client lock is held, and that lock is an
+// abstract socket: in a network namespace of the test process's own, a client that another test
+// run started is never met. Where no namespace can be made, the demo runs where it is.
+class OwnNetwork : public testing::Environment
+{
+public:
+    void SetUp() override { test::enterOwnNetwork(); }
+};
+
+testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new OwnNetwork);
+
 // The primary button at 96 DPI on the private display (scale 1).
 constexpr int s_primaryX = 450, s_primaryY = 384;
 
@@ -143,12 +154,6 @@ protected:
 TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
 {
     ASSERT_TRUE(m_x.isOpen());
-    // The launcher refuses to install while a client holds the user's one client lock, an
-    // abstract socket: in a network namespace of this test's own, no other client's lock (nor
-    // the one the client process tests hold outside theirs) is met.
-    const std::string unavailable = test::enterOwnNetwork();
-    if(!unavailable.empty())
-        GTEST_SKIP() << "the demo needs a network namespace of its own: " << unavailable;
     start();
     // The first run builds the keyed launcher.
     ASSERT_TRUE(eventually([this] { return (m_window = m_x.findWindow("Zorvanex Launcher")) != 0; }, 25min)) << log();
