@@ -1,3 +1,4 @@
+#include <tests/support/eventually.h>
 #include <tests/support/ownnetwork.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
@@ -38,17 +39,6 @@ testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new
 
 // The primary button at 96 DPI on the private display (scale 1).
 constexpr int s_primaryX = 450, s_primaryY = 384;
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds time)
-{
-    auto deadline = std::chrono::steady_clock::now() + time;
-    while(!done()) {
-        if(std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
 
 std::string readFile(const fs::path& path)
 {

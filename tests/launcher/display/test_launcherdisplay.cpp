@@ -4,6 +4,7 @@
 #include <launcher/windowlayout.h>
 
 #include <tests/launcher/releaseserverfixture.h>
+#include <tests/support/eventually.h>
 #include <tests/support/ownnetwork.h>
 #include <tests/support/xinjector.h>
 
@@ -40,17 +41,6 @@ testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new
 // Window coordinates of the layout at 96 DPI on the private display (scale 1).
 constexpr int s_primaryX = 450, s_primaryY = 384;
 constexpr int s_closeX = 871, s_closeY = 22;
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds time = 30s)
-{
-    auto deadline = std::chrono::steady_clock::now() + time;
-    while(!done()) {
-        if(std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 // A window's picture from the injector's screenshot: 0xRRGGBB per pixel, rows from the top.
 struct Screenshot
