@@ -7,30 +7,39 @@
 
 #include <framework/stdext/types.h>
 
-/// An exact-size array with an 8-bit count, as tiles keep their things, effects and walkers:
-/// every insertion and removal copies the entries into a new array one larger or smaller, so
-/// a tile pays for no spare capacity. It never grows past 255 entries.
+/// An array with 8-bit count and capacity, as tiles keep their things, effects and walkers.
+/// It starts with room for three entries, which costs a small allocation no more than one
+/// entry does, and doubles from there, so filling a tile allocates once or twice rather than
+/// once per entry; an emptied array gives its storage back, so an empty tile holds none. It
+/// never grows past 255 entries.
 template<typename T>
 class TileArray
 {
 public:
     static constexpr int kMaxCount = 255;
+    static constexpr int kFirstCapacity = 3;
 
     TileArray() = default;
     TileArray(TileArray&& other) noexcept
-        : m_items(std::exchange(other.m_items, nullptr)), m_count(std::exchange(other.m_count, 0))
+        : m_items(std::exchange(other.m_items, nullptr)), m_count(std::exchange(other.m_count, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0))
     {}
     TileArray& operator=(TileArray&& other) noexcept
     {
-        if(this != &other)
-            replace(std::exchange(other.m_items, nullptr), std::exchange(other.m_count, 0));
+        if(this != &other) {
+            TileArray old(std::move(*this));
+            m_items = std::exchange(other.m_items, nullptr);
+            m_count = std::exchange(other.m_count, 0);
+            m_capacity = std::exchange(other.m_capacity, 0);
+        }
         return *this;
     }
     TileArray(const TileArray&) = delete;
     TileArray& operator=(const TileArray&) = delete;
-    ~TileArray() { destroy(m_items, m_count); }
+    ~TileArray() { release(m_items, m_count, m_capacity); }
 
     int size() const { return m_count; }
+    int capacity() const { return m_capacity; }
     bool empty() const { return m_count == 0; }
     bool full() const { return m_count == kMaxCount; }
     const T& operator[](int index) const { return m_items[index]; }
@@ -43,23 +52,26 @@ public:
         if(full())
             return false;
         index = std::clamp(index, 0, static_cast<int>(m_count));
-        // Raw storage: the entries are moved straight in rather than into defaulted ones.
-        T* grown = std::allocator<T>().allocate(m_count + 1);
-        // value first: it may be an entry of this array.
-        std::construct_at(grown + index, value);
-        std::uninitialized_move(m_items, m_items + index, grown);
-        std::uninitialized_move(m_items + index, m_items + m_count, grown + index + 1);
-        replace(grown, m_count + 1);
+        if(m_count == m_capacity)
+            insertGrown(index, value);
+        else
+            insertInPlace(index, value);
         return true;
     }
     bool append(const T& value) { return insert(m_count, value); }
 
     void erase(int index)
     {
-        T* shrunk = m_count > 1 ? std::allocator<T>().allocate(m_count - 1) : nullptr;
-        std::uninitialized_move(m_items, m_items + index, shrunk);
-        std::uninitialized_move(m_items + index + 1, m_items + m_count, shrunk + index);
-        replace(shrunk, m_count - 1);
+        if(m_count == 1) {
+            // The entry goes after the array is empty: a thing released with it may look here.
+            TileArray old(std::move(*this));
+            return;
+        }
+        // Taken out first and released last, once the array is whole again.
+        const T removed = std::move(m_items[index]);
+        std::move(m_items + index + 1, m_items + m_count, m_items + index);
+        std::destroy_at(m_items + m_count - 1);
+        --m_count;
     }
 
     /// The index of the first entry equal to value, −1 when absent.
@@ -76,22 +88,44 @@ public:
     std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
 private:
-    static void destroy(T* items, int count)
+    static void release(T* items, int count, int capacity)
     {
         if(!items)
             return;
         std::destroy_n(items, count);
-        std::allocator<T>().deallocate(items, count);
+        std::allocator<T>().deallocate(items, capacity);
     }
-    // The new entries are in place before the old ones go: a thing released with them may
-    // look at this array.
-    void replace(T* items, int count)
+
+    void insertInPlace(int index, const T& value)
     {
-        T* const old = std::exchange(m_items, items);
-        const int oldCount = std::exchange(m_count, static_cast<uint8>(count));
-        destroy(old, oldCount);
+        // A copy first: value may be an entry of this array.
+        T inserted = value;
+        if(index == m_count) {
+            std::construct_at(m_items + m_count, std::move(inserted));
+        } else {
+            std::construct_at(m_items + m_count, std::move(m_items[m_count - 1]));
+            std::move_backward(m_items + index, m_items + m_count - 1, m_items + m_count);
+            m_items[index] = std::move(inserted);
+        }
+        ++m_count;
+    }
+
+    void insertGrown(int index, const T& value)
+    {
+        const int capacity = m_capacity == 0 ? kFirstCapacity : std::min(2 * static_cast<int>(m_capacity), kMaxCount);
+        // Raw storage: the entries are moved straight in rather than into defaulted ones.
+        T* grown = std::allocator<T>().allocate(capacity);
+        // value first: it may be an entry of this array.
+        std::construct_at(grown + index, value);
+        std::uninitialized_move(m_items, m_items + index, grown);
+        std::uninitialized_move(m_items + index, m_items + m_count, grown + index + 1);
+        T* const old = std::exchange(m_items, grown);
+        const int oldCount = std::exchange(m_count, static_cast<uint8>(m_count + 1));
+        const int oldCapacity = std::exchange(m_capacity, static_cast<uint8>(capacity));
+        release(old, oldCount, oldCapacity);
     }
 
     T* m_items = nullptr;
     uint8 m_count = 0;
+    uint8 m_capacity = 0;
 };
