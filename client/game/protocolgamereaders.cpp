@@ -3,6 +3,7 @@
 #include <client/game/protocolgame.h>
 
 #include <client/game/game.h>
+#include <client/game/messagefieldrun.h>
 #include <client/map/light.h>
 #include <client/map/map.h>
 #include <client/objects/item.h>
@@ -24,6 +25,8 @@ constexpr uint16 kKnownCreatureMarker = 98;
 constexpr uint16 kCreatureTurnMarker = 99;
 constexpr uint8 kNoValue = 255;
 constexpr size_t kMaxTooltipSize = 1024;
+// The rarity byte and the tooltip's 16-bit length.
+constexpr int kRarityAndTooltipLength = 3;
 
 bool feature(Qzc::GameFeature number)
 {
@@ -268,16 +271,22 @@ ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int id)
     if(item->getId() == 0)
         stdext::throw_exception(stdext::format("unable to create item with invalid id %d", id));
 
-    if(feature(Qzc::MarkBytes))
-        msg->getU8();
+    const bool markByte = feature(Qzc::MarkBytes);
     ThingType* type = item->rawGetThingType();
-    if(type->isStackable() || type->isFluidContainer() || type->isSplash() || type->isChargeable())
-        item->setCount(msg->getU8());
-    if(feature(Qzc::AnimatedItemByte) && type->getAnimationPhases() > 1)
-        msg->getU8();
+    const bool counted = type->isStackable() || type->isFluidContainer() || type->isSplash() || type->isChargeable();
+    const bool phaseByte = feature(Qzc::AnimatedItemByte) && type->getAnimationPhases() > 1;
+    // Every field up to the tooltip's length is known now: one bounds check for them all.
+    MessageFieldRun fields(*msg, static_cast<int>(markByte) + static_cast<int>(counted) + static_cast<int>(phaseByte) +
+                                     kRarityAndTooltipLength);
+    if(markByte)
+        fields.getU8();
+    if(counted)
+        item->setCount(fields.getU8());
+    if(phaseByte)
+        fields.getU8();
 
-    const uint8 rarity = msg->getU8();
-    const std::string tooltip = msg->getString();
+    const uint8 rarity = fields.getU8();
+    const std::string tooltip = fields.getString();
     if(!validItemization(rarity, tooltip))
         stdext::throw_exception("Invalid itemization presentation");
     item->setRarity(rarity);

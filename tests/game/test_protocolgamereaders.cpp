@@ -272,6 +272,43 @@ TEST_F(ProtocolGameReadersTest, ItemCountsAndFeatureBytes)
     EXPECT_EQ(rare->getItemizationTooltip(), "rare");
 }
 
+// An item description cut anywhere fails at the field the cut falls in, with the read
+// position after the last whole field, as reading the fields one by one does.
+TEST_F(ProtocolGameReadersTest, AShortItemFailsAtTheFieldItEndsIn)
+{
+    useVersion(1000, {Qzc::MarkBytes, Qzc::AnimatedItemByte});
+    // Id, mark, phase, rarity, tooltip length and text.
+    const int widths[] = {2, 1, 1, 1, 2, 3};
+    const std::string whole = Wire().u16(kAnimated).u8(9).u8(1).u8(2).str("tip").bytes();
+    const std::string stackable = Wire().u16(kStackable).u8(9).u8(7).u8(255).str("").bytes();
+    for(size_t cut = 0; cut < whole.size(); ++cut) {
+        int complete = 0;
+        for(int width : widths) {
+            if(complete + width > static_cast<int>(cut))
+                break;
+            complete += width;
+        }
+        const InputMessagePtr msg = Wire().message();
+        msg->setBuffer(whole.substr(0, cut));
+        std::string error;
+        try {
+            m_protocol->getItem(msg);
+        } catch(const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "InputMessage eof reached") << cut;
+        EXPECT_EQ(msg->getReadSize(), complete) << cut;
+    }
+    // Whole, each reads to its end; a stackable item without phases has a count, no phase.
+    const InputMessagePtr msg = Wire().message();
+    msg->setBuffer(whole + stackable);
+    EXPECT_EQ(m_protocol->getItem(msg)->getItemizationTooltip(), "tip");
+    const ItemPtr counted = m_protocol->getItem(msg);
+    EXPECT_EQ(counted->getCountOrSubType(), 7);
+    EXPECT_EQ(counted->getRarity(), 255);
+    EXPECT_EQ(unread(msg), 0);
+}
+
 TEST_F(ProtocolGameReadersTest, ItemizationPresentationTable)
 {
     const struct
