@@ -1,6 +1,7 @@
 #include <client/objects/item.h>
 
 #include <client/game/game.h>
+#include <client/objects/recyclingpool.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/logger.h>
 
@@ -18,7 +19,25 @@ ItemTypePtr itemTypeOfServerId(uint16 serverId)
     return serverId < types.size() ? types[serverId] : g_things.getNullItemType();
 }
 
+// Enough for the items of many described tiles at once; a description frees and makes them
+// tile by tile.
+constexpr int kRecycledItems = 1024;
+constinit RecyclingPool<sizeof(Item), kRecycledItems> s_itemMemory;
+
 } // namespace
+
+void* Item::operator new(size_t size)
+{
+    return size == sizeof(Item) ? s_itemMemory.allocate() : ::operator new(size);
+}
+
+void Item::operator delete(void* memory, size_t size)
+{
+    if(size == sizeof(Item))
+        s_itemMemory.deallocate(memory);
+    else
+        ::operator delete(memory);
+}
 
 ItemPtr Item::create(int id)
 {
@@ -39,13 +58,12 @@ ItemPtr Item::clone()
     const ItemPtr item(new Item);
     item->m_position = m_position;
     item->m_rarity = m_rarity;
-    item->m_tooltip = m_tooltip;
     item->m_clientId = m_clientId;
     item->m_serverId = m_serverId;
     item->m_countOrSubType = m_countOrSubType;
     item->m_attribs = m_attribs;
-    item->m_containerItems = m_containerItems;
-    item->m_color = m_color;
+    if(m_extras)
+        item->m_extras = std::make_unique<Extras>(*m_extras);
     return item;
 }
 
@@ -53,7 +71,8 @@ void Item::setId(uint32 id)
 {
     if(id != m_clientId) {
         m_rarity = 255;
-        m_tooltip.clear();
+        if(m_extras)
+            m_extras->tooltip.clear();
     }
     if(id != 0 && id >= itemAppearanceCount())
         id = 0;
@@ -104,27 +123,71 @@ int Item::getSubType()
     return g_game.getClientVersion() <= 862 ? 1 : 0;
 }
 
+Item::Extras& Item::extras()
+{
+    if(!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+const std::string& Item::getItemizationTooltip() const
+{
+    static const std::string none;
+    return m_extras ? m_extras->tooltip : none;
+}
+
+void Item::setItemizationTooltip(const std::string& tooltip)
+{
+    if(m_extras || !tooltip.empty())
+        extras().tooltip = tooltip;
+}
+
+const Color& Item::getColor() const
+{
+    static const Color none{0, 0, 0, 0};
+    return m_extras ? m_extras->color : none;
+}
+
+void Item::setColor(const Color& color)
+{
+    if(m_extras || color != Color(0, 0, 0, 0))
+        extras().color = color;
+}
+
+const ItemVector& Item::containerItems() const
+{
+    static const ItemVector none;
+    return m_extras ? m_extras->containerItems : none;
+}
+
+void Item::clearContainerItems()
+{
+    if(m_extras)
+        m_extras->containerItems.clear();
+}
+
 ItemPtr Item::getContainerItem(int slot) const
 {
-    if(slot < 0 || slot >= static_cast<int>(m_containerItems.size()))
+    const ItemVector& items = containerItems();
+    if(slot < 0 || slot >= static_cast<int>(items.size()))
         return nullptr;
-    return m_containerItems[slot];
+    return items[slot];
 }
 
 void Item::addContainerItemIndexed(const ItemPtr& item, int slot)
 {
-    if(slot < 0 || slot >= static_cast<int>(m_containerItems.size())) {
+    if(slot < 0 || slot >= static_cast<int>(containerItems().size())) {
         logTraceError("slot not found");
         return;
     }
-    m_containerItems[slot] = item;
+    m_extras->containerItems[slot] = item;
 }
 
 void Item::removeContainerItem(int slot)
 {
-    if(slot < 0 || slot >= static_cast<int>(m_containerItems.size())) {
+    if(slot < 0 || slot >= static_cast<int>(containerItems().size())) {
         logTraceError("slot not found");
         return;
     }
-    m_containerItems[slot] = nullptr;
+    m_extras->containerItems[slot] = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class Item : public Thing
 {
 public:
     static ItemPtr create(int id);
+    // Items are made and dropped by the thousand as the map is described: their memory is
+    // reused (item.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size);
     static ItemPtr createQzb(int serverId);
     // A new item with the same fields; the attribute map is copied, container items shared.
     ItemPtr clone();
@@ -62,8 +67,8 @@ public:
 
     uint8 getRarity() const { return m_rarity; }
     void setRarity(uint8 rarity) { m_rarity = rarity; }
-    const std::string& getItemizationTooltip() const { return m_tooltip; }
-    void setItemizationTooltip(const std::string& tooltip) { m_tooltip = tooltip; }
+    const std::string& getItemizationTooltip() const;
+    void setItemizationTooltip(const std::string& tooltip);
 
     std::string getText() const { return m_attribs.get<std::string>(ItemAttrText); }
     void setText(const std::string& text) { m_attribs.set(ItemAttrText, text); }
@@ -79,17 +84,18 @@ public:
     void setHouseDoorId(uint8 id) { m_attribs.set(ItemAttrHouseDoorId, id); }
     bool hasAttr(ItemAttr attr) const { return m_attribs.has(attr); }
 
-    ItemVector getContainerItems() const { return m_containerItems; }
+    ItemVector getContainerItems() const { return containerItems(); }
     // Null outside the list.
     ItemPtr getContainerItem(int slot) const;
-    void addContainerItem(const ItemPtr& item) { m_containerItems.push_back(item); }
+    void addContainerItem(const ItemPtr& item) { extras().containerItems.push_back(item); }
     // Outside the list these change nothing and log the slot.
     void addContainerItemIndexed(const ItemPtr& item, int slot);
     void removeContainerItem(int slot);
-    void clearContainerItems() { m_containerItems.clear(); }
+    void clearContainerItems();
 
-    const Color& getColor() const { return m_color; }
-    void setColor(const Color& color) { m_color = color; }
+    // Fully transparent, no tint, unless set.
+    const Color& getColor() const;
+    void setColor(const Color& color);
 
     // The pattern of the appearance the item shows; an invalid item keeps the given values.
     void calculatePatterns(int& xPattern, int& yPattern, int& zPattern);
@@ -101,16 +107,24 @@ public:
     void serializeItem(const OutputBinaryTreePtr& out);
 
 private:
+    // What few items carry. Kept apart so that the many plain items of the map stay small.
+    struct Extras
+    {
+        std::string tooltip;
+        ItemVector containerItems;
+        Color color{0, 0, 0, 0};
+    };
+
     Item() = default;
+    Extras& extras();
+    const ItemVector& containerItems() const;
     void readAttribute(uint8 code, const BinaryTreePtr& node);
     void writeContainerItems(const OutputBinaryTreePtr& out);
 
-    uint8 m_rarity = 255;
-    std::string m_tooltip;
     uint16 m_clientId = 0;
     uint16 m_serverId = 0;
     uint8 m_countOrSubType = 1;
+    uint8 m_rarity = 255;
     stdext::packed_attributes m_attribs;
-    ItemVector m_containerItems;
-    Color m_color{0, 0, 0, 0};
+    std::unique_ptr<Extras> m_extras;
 };

@@ -96,9 +96,10 @@ void Item::draw(const Point& dest, float scaleFactor, bool animate, LightView* l
     int yPattern = 0;
     int zPattern = 0;
     calculatePatterns(xPattern, yPattern, zPattern);
-    const bool tinted = m_color.rgba() != 0;
+    const Color& tint = getColor();
+    const bool tinted = tint.rgba() != 0;
     if(tinted)
-        g_painter->setColor(m_color);
+        g_painter->setColor(tint);
     rawGetThingType()->draw(dest, scaleFactor, 0, xPattern, yPattern, zPattern, phase, lightView);
     if(tinted)
         g_painter->setColor(Color::white);

@@ -111,14 +111,15 @@ void Item::serializeItem(const OutputBinaryTreePtr& out)
 
 void Item::writeContainerItems(const OutputBinaryTreePtr& out)
 {
-    if(m_containerItems.empty())
+    const ItemVector& items = containerItems();
+    if(items.empty())
         return;
     uint32 count = 0;
-    for(const ItemPtr& item : m_containerItems)
+    for(const ItemPtr& item : items)
         count += item ? 1 : 0;
     out->addU8(ItemAttrContainerItems);
     out->addU32(count);
-    for(const ItemPtr& item : m_containerItems) {
+    for(const ItemPtr& item : items) {
         if(item)
             item->serializeItem(out);
     }
