@@ -92,8 +92,11 @@ void Map::notifyTileUpdate(const Position& pos)
         m_updateHeld = true;
         return;
     }
-    for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
-        view->onTileUpdate(pos);
+    // A copy, as a view may go while it hears of the tile; none to copy for most updates.
+    if(!m_mapViews.empty()) {
+        for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
+            view->onTileUpdate(pos);
+    }
     g_minimap.updateTile(pos, getTile(pos));
 }
 
