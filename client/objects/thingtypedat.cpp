@@ -27,18 +27,17 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     m_null = false;
     m_id = clientId;
     m_category = category;
-    FileStreamCursor in(*fin);
-    readAttributes(in, layout);
+    readAttributes(*fin, layout);
 
     // The groups' ids follow one another in one list: an item's few fit the object itself.
     m_spritesIndex.clear();
     m_animationPhases = 0;
     const bool countedGroups = category == ThingCategoryCreature && layout.creatureFrameGroups;
-    m_frameGroupCount = countedGroups ? in.getU8() : 1;
+    m_frameGroupCount = countedGroups ? fin->getU8() : 1;
     for(int i = 0; i < m_frameGroupCount; ++i) {
         if(countedGroups)
-            in.getU8(); // the group's type is not kept
-        readFrameGroup(in, layout);
+            fin->getU8(); // the group's type is not kept
+        readFrameGroup(fin, layout);
     }
     // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
@@ -90,8 +89,10 @@ inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const Th
     }
 }
 
-void ThingType::readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout)
+void ThingType::readAttributes(FileStream& stream, const ThingTypeLayout& layout)
 {
+    // Each reader keeps its cursor to itself, so that the compiler holds it in registers.
+    FileStreamCursor fin(stream);
     int lastAttr = 0;
     for(int count = 0; count < ThingLastAttr; ++count) {
         const uint8 code = fin.getU8();
@@ -105,8 +106,21 @@ void ThingType::readAttributes(FileStreamCursor& fin, const ThingTypeLayout& lay
                                            static_cast<int>(m_category), static_cast<int>(ThingLastAttr), lastAttr));
 }
 
-void ThingType::readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout)
+void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout)
 {
+    const int phases = readFrameGeometry(*fin, layout);
+    if(phases > 1 && layout.animatorBlocks) {
+        m_animator = AnimatorPtr(new Animator);
+        m_animator->unserialize(phases, fin);
+    }
+    const uint64 count = static_cast<uint64>(m_size.width()) * m_size.height() * m_layers * m_numPatternX *
+                         m_numPatternY * m_numPatternZ * phases;
+    readSpriteIds(*fin, layout, count);
+}
+
+int ThingType::readFrameGeometry(FileStream& stream, const ThingTypeLayout& layout)
+{
+    FileStreamCursor fin(stream);
     const int width = fin.getU8();
     const int height = fin.getU8();
     m_size = Size(width, height);
@@ -115,28 +129,23 @@ void ThingType::readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& lay
         m_exactSize = std::min(m_realSize, std::max(width, height) * 32);
     } else
         m_exactSize = 32;
-    const int layers = fin.getU8();
-    const int patternX = fin.getU8();
-    const int patternY = fin.getU8();
-    const int patternZ = layout.hasPatternZ() ? fin.getU8() : 1;
+    m_layers = fin.getU8();
+    m_numPatternX = fin.getU8();
+    m_numPatternY = fin.getU8();
+    m_numPatternZ = layout.hasPatternZ() ? fin.getU8() : 1;
     const int phases = fin.getU8();
-    m_layers = layers;
-    m_numPatternX = patternX;
-    m_numPatternY = patternY;
-    m_numPatternZ = patternZ;
     m_animationPhases += phases;
+    return phases;
+}
 
-    if(phases > 1 && layout.animatorBlocks) {
-        m_animator = AnimatorPtr(new Animator);
-        m_animator->unserialize(phases, fin);
-    }
-
-    const uint64 count = static_cast<uint64>(width) * height * layers * patternX * patternY * patternZ * phases;
+void ThingType::readSpriteIds(FileStream& stream, const ThingTypeLayout& layout, uint64 count)
+{
     const size_t first = m_spritesIndex.size();
     if(first + count > kMaxSprites)
         stdext::throw_exception("a thing type has more than 4096 sprites");
     m_spritesIndex.resize(first + count, boost::container::default_init);
     int* ids = m_spritesIndex.data() + first;
+    FileStreamCursor fin(stream);
     if(layout.wideSpriteIds) {
         for(uint64 i = 0; i < count; ++i)
             ids[i] = static_cast<int>(fin.getU32());
