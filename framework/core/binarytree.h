@@ -14,7 +14,8 @@ using BinaryTreeVec = std::vector<BinaryTreePtr>;
 // One node of a node tree inside a stream: 0xFE, the content, 0xFF. The content mixes data
 // bytes (0xFD escapes a following 0xFD, 0xFE or 0xFF) with whole child nodes. A node reads its
 // own data lazily, on its first read, leaving the children out; children are found by scanning.
-// Loading and scanning seek the shared stream to this node's start.
+// Loading and scanning read the shared stream from this node's start and leave it after the
+// bytes they took.
 class BinaryTree : public stdext::shared_object
 {
 public:
@@ -52,7 +53,7 @@ public:
     // The children in file order, each loaded and handed to the visitor, in one pass over the
     // stream: for readers of many small nodes, which would otherwise scan the stream once for
     // the list and again for every child. One node is reused for every child: it is valid only
-    // during its call and must not be kept.
+    // during its call and must not be kept. A visit may read the stream elsewhere.
     void forEachChild(const std::function<void(BinaryTree& child)>& visit);
 
 private:
@@ -71,6 +72,7 @@ private:
     class BlockReader;
 
     void loadNodeBytes();
+    // From a reader that stands at this node's content, as a walk over children does.
     void loadNodeBytes(BlockReader& reader);
     [[noreturn]] static void throwFailure(const char* failure);
     template<typename T>
