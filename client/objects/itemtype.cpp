@@ -1,32 +1,5 @@
 #include <client/objects/itemtype.h>
 
-#include <client/objects/itemtypepool.h>
-
-namespace {
-
-ItemTypePool& pool()
-{
-    // Never destroyed: the last types may be released after static objects are gone.
-    static ItemTypePool* const pool = new ItemTypePool(sizeof(ItemType));
-    return *pool;
-}
-
-} // namespace
-
-// A class derived from ItemType would have its own size: it goes to the general heap.
-void* ItemType::operator new(std::size_t size)
-{
-    return size == sizeof(ItemType) ? pool().allocate() : ::operator new(size);
-}
-
-void ItemType::operator delete(void* object, std::size_t size)
-{
-    if(size == sizeof(ItemType))
-        pool().release(object);
-    else
-        ::operator delete(object);
-}
-
 void ItemType::unserialize(BinaryTree& node)
 {
     m_null = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <client/objects/pooledobject.h>
 #include <framework/core/binarytree.h>
 #include <framework/lua/luaobject.h>
 
@@ -35,14 +36,9 @@ enum ItemTypeAttr : uint8 {
 
 /// One server item type: its server id, the client id of its appearance, name, category and
 /// whether it is writable. A type not read from a node is null.
-class ItemType : public LuaObject
+class ItemType : public LuaObject, public PooledObject<ItemType>
 {
 public:
-    // Item types come from their own pool (ItemTypePool): loads make and free them by the
-    // tens of thousands.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* object, std::size_t size);
-
     // Reads one item node of the item-type file; the server id is stored as the file gives it.
     void unserialize(BinaryTree& node);
 

@@ -9,6 +9,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include <client/map/light.h>
+#include <client/objects/pooledobject.h>
 #include <client/objects/thingcategory.h>
 #include <client/objects/thingtypelayout.h>
 #include <framework/core/filestream.h>
@@ -84,8 +85,9 @@ struct MarketData
 };
 
 /// One appearance: attributes, frame geometry and sprite ids as the dat file gives them, and
-/// the textures built from the sprites one animation phase at a time on first use.
-class ThingType : public LuaObject
+/// the textures built from the sprites one animation phase at a time on first use. Appearances
+/// come from a pool: a dat load makes and frees them by the tens of thousands.
+class ThingType : public LuaObject, public PooledObject<ThingType>
 {
 public:
     ThingType();

@@ -1,4 +1,4 @@
-#include <client/objects/itemtypepool.h>
+#include <client/objects/slotpool.h>
 
 #include <sanitizer/asan_interface.h>
 
@@ -21,9 +21,9 @@ std::size_t slotSizeFor(std::size_t objectSize)
 
 } // namespace
 
-ItemTypePool::ItemTypePool(std::size_t slotSize) : m_slotSize(slotSizeFor(slotSize)) {}
+SlotPool::SlotPool(std::size_t slotSize) : m_slotSize(slotSizeFor(slotSize)) {}
 
-void* ItemTypePool::allocate()
+void* SlotPool::allocate()
 {
     if(!m_free)
         addBlock();
@@ -35,7 +35,7 @@ void* ItemTypePool::allocate()
     return slot;
 }
 
-void ItemTypePool::release(void* slot)
+void SlotPool::release(void* slot)
 {
     if(!slot)
         return;
@@ -44,7 +44,7 @@ void ItemTypePool::release(void* slot)
     ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
 }
 
-void ItemTypePool::addBlock()
+void SlotPool::addBlock()
 {
     m_blocks.emplace_back(new std::byte[m_slotSize * kSlotsPerBlock]);
     std::byte* block = m_blocks.back().get();

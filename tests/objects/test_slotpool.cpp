@@ -1,4 +1,4 @@
-#include <client/objects/itemtypepool.h>
+#include <client/objects/slotpool.h>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@ namespace {
 
 // Slots over several blocks: apart by at least their size, aligned, and a released one taken
 // again before the pool grows.
-TEST(ItemTypePoolTest, SlotsAreSeparateAlignedAndReused)
+TEST(SlotPoolTest, SlotsAreSeparateAlignedAndReused)
 {
     constexpr std::size_t objectSize = 100;
-    ItemTypePool pool(objectSize);
+    SlotPool pool(objectSize);
     std::vector<void*> slots;
     for(int i = 0; i < 2500; ++i) {
         slots.push_back(pool.allocate());
