@@ -2,16 +2,18 @@
 
 #include <framework/core/clock.h>
 #include <framework/core/filestream.h>
+#include <framework/core/filestreamcursor.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>
 #include <framework/stdext/math.h>
 
 void Animator::unserialize(int animationPhases, const FileStreamPtr& fin)
 {
+    FileStreamCursor in(*fin);
     m_animationPhases = animationPhases;
-    m_async = fin->getU8() == 0;
-    m_loopCount = fin->get32();
-    m_startPhase = fin->get8();
+    m_async = in.getU8() == 0;
+    m_loopCount = in.get32();
+    m_startPhase = in.get8();
     // getPhase would hand such a phase on to the drawing as if it existed.
     if(m_startPhase >= animationPhases)
         throw stdext::exception(
@@ -20,8 +22,8 @@ void Animator::unserialize(int animationPhases, const FileStreamPtr& fin)
     m_phaseDurations.reserve(animationPhases);
     for(int i = 0; i < animationPhases; ++i) {
         // Unsigned in the file; the int range is what any real duration uses.
-        const int minimum = static_cast<int>(fin->getU32());
-        const int maximum = static_cast<int>(fin->getU32());
+        const int minimum = static_cast<int>(in.getU32());
+        const int maximum = static_cast<int>(in.getU32());
         m_phaseDurations.emplace_back(minimum, maximum);
     }
     m_phase = getStartPhase();

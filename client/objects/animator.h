@@ -1,5 +1,6 @@
 #pragma once
 
+#include <client/objects/pooledobject.h>
 #include <framework/stdext/shared_object.h>
 #include <framework/stdext/time.h>
 #include <framework/stdext/types.h>
@@ -15,7 +16,7 @@ using AnimatorPtr = stdext::shared_object_ptr<Animator>;
 
 // Times the phases of one animated appearance. A synchronised animator follows the frame clock,
 // so every object of its appearance shows the same phase; an async one keeps its own timing.
-class Animator : public stdext::shared_object
+class Animator : public stdext::shared_object, public PooledObject<Animator>
 {
 public:
     // Reads the record of a frame group with that many phases and starts at the start phase.

@@ -22,7 +22,7 @@ void ItemType::readAttribute(uint8 code, uint16 length, BinaryTree& node)
     case ItemTypeAttrClientId: m_clientId = node.getU16(); break;
     case ItemTypeAttrName:
         // A count of 0 would make the reader take a length of its own.
-        setName(length ? node.getString(length) : std::string());
+        m_name = length ? node.getString(length) : std::string();
         break;
     case ItemTypeAttrWritable: m_writable = true; break;
     default: node.skip(length); break;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include <client/objects/pooledobject.h>
 #include <framework/core/binarytree.h>
 #include <framework/lua/luaobject.h>
 
@@ -34,7 +36,7 @@ enum ItemTypeAttr : uint8 {
 
 /// One server item type: its server id, the client id of its appearance, name, category and
 /// whether it is writable. A type not read from a node is null.
-class ItemType : public LuaObject
+class ItemType : public LuaObject, public PooledObject<ItemType>
 {
 public:
     // Reads one item node of the item-type file; the server id is stored as the file gives it.

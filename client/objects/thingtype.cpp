@@ -14,15 +14,10 @@ ThingType::ThingType() = default;
 
 ThingType::~ThingType() = default;
 
-void ThingType::setU16(ThingAttr attr, uint16 value)
-{
-    m_u16Values[attr] = value;
-    setFlag(attr);
-}
-
 uint16 ThingType::getU16(ThingAttr attr) const
 {
-    return attr < m_u16Values.size() && hasAttribute(attr) ? m_u16Values[attr] : 0;
+    const int slot = u16Slot(attr);
+    return slot >= 0 && hasAttribute(attr) ? m_u16Values[slot] : 0;
 }
 
 void ThingType::setPathable(bool pathable)
@@ -46,7 +41,13 @@ Light ThingType::getLight() const
 
 MarketData ThingType::getMarketData() const
 {
-    return hasAttribute(ThingAttrMarket) ? m_market : MarketData();
+    return hasAttribute(ThingAttrMarket) && m_market ? *m_market : MarketData();
+}
+
+const std::string& ThingType::getCustomImage() const
+{
+    static const std::string none;
+    return m_customImage ? *m_customImage : none;
 }
 
 int ThingType::getSpriteIndex(int w, int h, int l, int x, int y, int z, int a) const
@@ -95,7 +96,7 @@ void ThingType::unserializeQzml(const QZMLNodePtr& node)
         if(tag == "opacity")
             m_opacity = child->value<float>();
         else if(tag == "image")
-            m_customImage = child->value<std::string>();
+            m_customImage = std::make_unique<std::string>(child->value<std::string>());
         else if(tag == "full-ground") {
             if(child->value<bool>())
                 setFlag(ThingAttrFullGround);

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
 
 #include <client/map/light.h>
+#include <client/objects/pooledobject.h>
 #include <client/objects/thingcategory.h>
 #include <client/objects/thingtypelayout.h>
 #include <framework/core/filestream.h>
@@ -17,6 +19,7 @@
 #include <framework/stdext/rect.h>
 
 class Animator;
+class FileStreamCursor;
 class LightView;
 class ThingType;
 using AnimatorPtr = stdext::shared_object_ptr<Animator>;
@@ -82,8 +85,9 @@ struct MarketData
 };
 
 /// One appearance: attributes, frame geometry and sprite ids as the dat file gives them, and
-/// the textures built from the sprites one animation phase at a time on first use.
-class ThingType : public LuaObject
+/// the textures built from the sprites one animation phase at a time on first use. Appearances
+/// come from a pool: a dat load makes and frees them by the tens of thousands.
+class ThingType : public LuaObject, public PooledObject<ThingType>
 {
 public:
     ThingType();
@@ -124,7 +128,7 @@ public:
     int getDisplacementY() const { return m_displacement.y; }
     int getElevation() const { return m_elevation; }
     float getOpacity() const { return m_opacity; }
-    const std::string& getCustomImage() const { return m_customImage; }
+    const std::string& getCustomImage() const;
     std::vector<int> getSprites() const { return {m_spritesIndex.begin(), m_spritesIndex.end()}; }
 
     int getGroundSpeed() const { return getU16(ThingAttrGround); }
@@ -196,16 +200,37 @@ public:
 private:
     void setFlag(ThingAttr attr) { m_attributes.set(attr); }
     void removeAttribute(ThingAttr attr) { m_attributes.reset(attr); }
-    void setU16(ThingAttr attr, uint16 value);
+    // The slot of an attribute that carries a 16-bit value; -1 for any other.
+    static int u16Slot(ThingAttr attr)
+    {
+        switch(attr) {
+        case ThingAttrGround: return 0;
+        case ThingAttrWritable: return 1;
+        case ThingAttrWritableOnce: return 2;
+        case ThingAttrMinimapColor: return 3;
+        case ThingAttrLensHelp: return 4;
+        case ThingAttrCloth: return 5;
+        case ThingAttrUsable: return 6;
+        default: return -1;
+        }
+    }
+    void setU16(ThingAttr attr, uint16 value)
+    {
+        m_u16Values[u16Slot(attr)] = value;
+        setFlag(attr);
+    }
     uint16 getU16(ThingAttr attr) const;
     // Whether the geometry describes frames at all; zero sizes or counts build nothing.
     bool hasFrames() const;
     bool isValidPhase(int animationPhase) const;
 
     // thingtypedat.cpp
-    void readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& layout);
-    void readAttribute(uint8 held, const FileStreamPtr& fin, const ThingTypeLayout& layout);
-    void readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout, std::vector<int>& sprites);
+    void readAttributes(FileStream& stream, const ThingTypeLayout& layout);
+    void readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
+    void readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    // Returns the group's phases.
+    int readFrameGeometry(FileStream& stream, const ThingTypeLayout& layout);
+    void readSpriteIds(FileStream& stream, const ThingTypeLayout& layout, uint64 count);
     void writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeAnimatorBlock(const FileStreamPtr& fout, int phases) const;
@@ -216,18 +241,38 @@ private:
     void composeFrames(const ImagePtr& image, int animationPhase, bool useCustomImage, int textureLayers,
                        int drawLayers, const Size& textureSize);
 
+    // The texture of one animation phase and where each of its frames lies.
+    struct PhaseTexture
+    {
+        TexturePtr texture;
+        std::vector<Rect> framesRects;
+        std::vector<Rect> framesOriginRects;
+        std::vector<Point> framesOffsets;
+    };
+
+    // The members that own memory come first and together: a reload releases tens of thousands
+    // of appearances, and their destructors then visit the first cache lines of each only.
+    AnimatorPtr m_animator;
+    // Most item appearances have a handful of sprites: those are held in the object itself, so
+    // that a dat load does not make one small heap block per appearance.
+    boost::container::small_vector<int, 8> m_spritesIndex;
+    // One list rather than one per kind keeps the appearance small: a dat load makes tens of
+    // thousands of them, most of which never get a texture.
+    std::vector<PhaseTexture> m_phaseTextures;
+    // Few appearances have a market entry or a picture of their own: those are held apart.
+    std::unique_ptr<MarketData> m_market;
+    std::unique_ptr<std::string> m_customImage;
+
     ThingCategory m_category = ThingInvalidCategory;
     uint16 m_id = 0;
     bool m_null = true;
     // Which attributes the appearance has, and the values of those that carry one: held in the
     // object, so that reading an appearance allocates only the object and its sprite list.
     std::bitset<256> m_attributes;
-    std::array<uint16, ThingAttrUsable + 1> m_u16Values{};
+    std::array<uint16, 7> m_u16Values{};
     Light m_light;
-    MarketData m_market;
     Size m_size;
     Point m_displacement;
-    AnimatorPtr m_animator;
     int m_animationPhases = 0;
     int m_exactSize = 0;
     int m_realSize = 0;
@@ -237,22 +282,6 @@ private:
     int m_layers = 0;
     int m_elevation = 0;
     float m_opacity = 1.0f;
-    std::string m_customImage;
     // Creature appearances read with frame groups: how many groups the file had.
     int m_frameGroupCount = 1;
-
-    // Most item appearances have a handful of sprites: those are held in the object itself, so
-    // that a dat load does not make one small heap block per appearance.
-    boost::container::small_vector<int, 8> m_spritesIndex;
-    // The texture of one animation phase and where each of its frames lies.
-    struct PhaseTexture
-    {
-        TexturePtr texture;
-        std::vector<Rect> framesRects;
-        std::vector<Rect> framesOriginRects;
-        std::vector<Point> framesOffsets;
-    };
-    // One list rather than one per kind keeps the appearance small: a dat load makes tens of
-    // thousands of them, most of which never get a texture.
-    std::vector<PhaseTexture> m_phaseTextures;
 };

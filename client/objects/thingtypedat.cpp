@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <client/objects/animator.h>
+#include <framework/core/filestreamcursor.h>
 #include <framework/graphics/texture.h>
 #include <framework/stdext/format.h>
 
@@ -26,28 +27,75 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     m_null = false;
     m_id = clientId;
     m_category = category;
-    readAttributes(fin, layout);
+    readAttributes(*fin, layout);
 
-    // The groups' ids are gathered aside, so that the list is allocated once at its full size.
-    thread_local std::vector<int> sprites;
-    sprites.clear();
+    // The groups' ids follow one another in one list: an item's few fit the object itself.
+    m_spritesIndex.clear();
     m_animationPhases = 0;
     const bool countedGroups = category == ThingCategoryCreature && layout.creatureFrameGroups;
     m_frameGroupCount = countedGroups ? fin->getU8() : 1;
     for(int i = 0; i < m_frameGroupCount; ++i) {
         if(countedGroups)
             fin->getU8(); // the group's type is not kept
-        readFrameGroup(fin, layout, sprites);
+        readFrameGroup(fin, layout);
     }
-    m_spritesIndex.assign(sprites.begin(), sprites.end());
     // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
 
-void ThingType::readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& layout)
+inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
+    const auto attr = static_cast<ThingAttr>(held);
+    switch(attr) {
+    case ThingAttrGround:
+    case ThingAttrWritable:
+    case ThingAttrWritableOnce:
+    case ThingAttrMinimapColor:
+    case ThingAttrLensHelp:
+    case ThingAttrCloth:
+    case ThingAttrUsable: setU16(attr, fin.getU16()); break;
+    case ThingAttrLight: {
+        Light light;
+        light.intensity = static_cast<uint8>(fin.getU16());
+        light.color = static_cast<uint8>(fin.getU16());
+        m_light = light;
+        setFlag(attr);
+        break;
+    }
+    case ThingAttrDisplacement:
+        if(layout.hasDisplacementPoint()) {
+            m_displacement.x = fin.getU16();
+            m_displacement.y = fin.getU16();
+        } else
+            m_displacement = Point(8, 8);
+        setFlag(attr);
+        break;
+    case ThingAttrElevation:
+        m_elevation = fin.getU16();
+        setFlag(attr);
+        break;
+    case ThingAttrMarket: {
+        MarketData market;
+        market.category = fin.getU16();
+        market.tradeAs = fin.getU16();
+        market.showAs = fin.getU16();
+        market.name = fin.getString();
+        market.restrictVocation = fin.getU16();
+        market.requiredLevel = fin.getU16();
+        m_market = std::make_unique<MarketData>(std::move(market));
+        setFlag(attr);
+        break;
+    }
+    default: setFlag(attr); break;
+    }
+}
+
+void ThingType::readAttributes(FileStream& stream, const ThingTypeLayout& layout)
+{
+    // Each reader keeps its cursor to itself, so that the compiler holds it in registers.
+    FileStreamCursor fin(stream);
     int lastAttr = 0;
     for(int count = 0; count < ThingLastAttr; ++count) {
-        const uint8 code = fin->getU8();
+        const uint8 code = fin.getU8();
         if(code == ThingLastAttr)
             return;
         const uint8 held = layout.heldCode(code);
@@ -58,83 +106,53 @@ void ThingType::readAttributes(const FileStreamPtr& fin, const ThingTypeLayout& 
                                            static_cast<int>(m_category), static_cast<int>(ThingLastAttr), lastAttr));
 }
 
-void ThingType::readAttribute(uint8 held, const FileStreamPtr& fin, const ThingTypeLayout& layout)
+void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout)
 {
-    const auto attr = static_cast<ThingAttr>(held);
-    switch(attr) {
-    case ThingAttrGround:
-    case ThingAttrWritable:
-    case ThingAttrWritableOnce:
-    case ThingAttrMinimapColor:
-    case ThingAttrLensHelp:
-    case ThingAttrCloth:
-    case ThingAttrUsable: setU16(attr, fin->getU16()); break;
-    case ThingAttrLight: {
-        Light light;
-        light.intensity = static_cast<uint8>(fin->getU16());
-        light.color = static_cast<uint8>(fin->getU16());
-        m_light = light;
-        setFlag(attr);
-        break;
-    }
-    case ThingAttrDisplacement:
-        if(layout.hasDisplacementPoint()) {
-            m_displacement.x = fin->getU16();
-            m_displacement.y = fin->getU16();
-        } else
-            m_displacement = Point(8, 8);
-        setFlag(attr);
-        break;
-    case ThingAttrElevation:
-        m_elevation = fin->getU16();
-        setFlag(attr);
-        break;
-    case ThingAttrMarket: {
-        MarketData market;
-        market.category = fin->getU16();
-        market.tradeAs = fin->getU16();
-        market.showAs = fin->getU16();
-        market.name = fin->getString();
-        market.restrictVocation = fin->getU16();
-        market.requiredLevel = fin->getU16();
-        m_market = std::move(market);
-        setFlag(attr);
-        break;
-    }
-    default: setFlag(attr); break;
-    }
-}
-
-void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout, std::vector<int>& sprites)
-{
-    const int width = fin->getU8();
-    const int height = fin->getU8();
-    m_size = Size(width, height);
-    if(width > 1 || height > 1) {
-        m_realSize = fin->getU8();
-        m_exactSize = std::min(m_realSize, std::max(width, height) * 32);
-    } else
-        m_exactSize = 32;
-    m_layers = fin->getU8();
-    m_numPatternX = fin->getU8();
-    m_numPatternY = fin->getU8();
-    m_numPatternZ = layout.hasPatternZ() ? fin->getU8() : 1;
-    const int phases = fin->getU8();
-    m_animationPhases += phases;
-
+    const int phases = readFrameGeometry(*fin, layout);
     if(phases > 1 && layout.animatorBlocks) {
         m_animator = AnimatorPtr(new Animator);
         m_animator->unserialize(phases, fin);
     }
+    const uint64 count = static_cast<uint64>(m_size.width()) * m_size.height() * m_layers * m_numPatternX *
+                         m_numPatternY * m_numPatternZ * phases;
+    readSpriteIds(*fin, layout, count);
+}
 
-    const uint64 count =
-        static_cast<uint64>(width) * height * m_layers * m_numPatternX * m_numPatternY * m_numPatternZ * phases;
-    if(sprites.size() + count > kMaxSprites)
+int ThingType::readFrameGeometry(FileStream& stream, const ThingTypeLayout& layout)
+{
+    FileStreamCursor fin(stream);
+    const int width = fin.getU8();
+    const int height = fin.getU8();
+    m_size = Size(width, height);
+    if(width > 1 || height > 1) {
+        m_realSize = fin.getU8();
+        m_exactSize = std::min(m_realSize, std::max(width, height) * 32);
+    } else
+        m_exactSize = 32;
+    m_layers = fin.getU8();
+    m_numPatternX = fin.getU8();
+    m_numPatternY = fin.getU8();
+    m_numPatternZ = layout.hasPatternZ() ? fin.getU8() : 1;
+    const int phases = fin.getU8();
+    m_animationPhases += phases;
+    return phases;
+}
+
+void ThingType::readSpriteIds(FileStream& stream, const ThingTypeLayout& layout, uint64 count)
+{
+    const size_t first = m_spritesIndex.size();
+    if(first + count > kMaxSprites)
         stdext::throw_exception("a thing type has more than 4096 sprites");
-    const size_t first = sprites.size();
-    sprites.resize(first + count);
-    for(size_t i = first; i < sprites.size(); ++i)
-        sprites[i] = layout.wideSpriteIds ? static_cast<int>(fin->getU32()) : fin->getU16();
+    m_spritesIndex.resize(first + count, boost::container::default_init);
+    int* ids = m_spritesIndex.data() + first;
+    FileStreamCursor fin(stream);
+    if(layout.wideSpriteIds) {
+        for(uint64 i = 0; i < count; ++i)
+            ids[i] = static_cast<int>(fin.getU32());
+    } else {
+        for(uint64 i = 0; i < count; ++i)
+            ids[i] = fin.getU16();
+    }
 }
 
 void ThingType::serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const

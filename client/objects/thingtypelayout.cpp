@@ -3,6 +3,9 @@
 #include <client/game/game.h>
 #include <client/objects/thingtype.h>
 
+// heldCode maps file code 16 of the newest files inline, where the attribute names are not known.
+static_assert(ThingAttr253 == 253);
+
 namespace {
 
 // Files of 740 to 754: codes 1 to 15 moved up one (multiUse and forceUse swapped), and the
@@ -39,13 +42,8 @@ uint8 heldCode740(uint8 code)
 
 } // namespace
 
-uint8 ThingTypeLayout::heldCode(uint8 code) const
+uint8 ThingTypeLayout::olderHeldCode(uint8 code) const
 {
-    if(clientVersion >= 1000) {
-        if(code == 16)
-            return ThingAttr253;
-        return code > 16 ? code - 1 : code;
-    }
     if(clientVersion >= 860)
         return code;
     if(clientVersion >= 780) {

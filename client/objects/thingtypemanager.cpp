@@ -91,9 +91,9 @@ void ThingTypeManager::readDat(const FileStreamPtr& fin, const ThingTypeLayout& 
         for(size_t id = firstId(category); id < list.size(); ++id) {
             if(id < old.size())
                 old[id] = nullptr;
-            const ThingTypePtr type(new ThingType);
+            ThingTypePtr type(new ThingType);
             type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), fin, layout);
-            list[id] = type;
+            list[id] = std::move(type);
         }
     }
 }

@@ -127,9 +127,9 @@ void ThingType::buildTexture(int animationPhase)
     const Size textureSize = getBestTextureDimension(m_size.width(), m_size.height(), frames);
 
     ImagePtr image;
-    bool useCustomImage = animationPhase == 0 && !m_customImage.empty();
+    bool useCustomImage = animationPhase == 0 && !getCustomImage().empty();
     if(useCustomImage)
-        image = Image::load(m_customImage);
+        image = Image::load(*m_customImage);
     // A picture that cannot be loaded gives way to the sprites.
     if(!image) {
         useCustomImage = false;

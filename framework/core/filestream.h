@@ -76,6 +76,9 @@ public:
     static constexpr uint32 kMaxStringLength = 8191;
 
 private:
+    // Reads the buffer of a memory-mode stream with a position of its own.
+    friend class FileStreamCursor;
+
     enum class Vfs { WithoutText, WithText };
     [[noreturn]] void throwError(const std::string& message, Vfs vfs = Vfs::WithoutText) const;
 
