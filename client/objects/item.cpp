@@ -1,7 +1,6 @@
 #include <client/objects/item.h>
 
 #include <client/game/game.h>
-#include <client/objects/recyclingpool.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/logger.h>
 
@@ -19,25 +18,7 @@ ItemTypePtr itemTypeOfServerId(uint16 serverId)
     return serverId < types.size() ? types[serverId] : g_things.getNullItemType();
 }
 
-// Enough for the items of many described tiles at once; a description frees and makes them
-// tile by tile.
-constexpr int kRecycledItems = 1024;
-constinit RecyclingPool<sizeof(Item), kRecycledItems> s_itemMemory;
-
 } // namespace
-
-void* Item::operator new(size_t size)
-{
-    return size == sizeof(Item) ? s_itemMemory.allocate() : ::operator new(size);
-}
-
-void Item::operator delete(void* memory, size_t size)
-{
-    if(size == sizeof(Item))
-        s_itemMemory.deallocate(memory);
-    else
-        ::operator delete(memory);
-}
 
 ItemPtr Item::create(int id)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <client/objects/pooledobject.h>
 #include <client/objects/thing.h>
 #include <framework/core/binarytree.h>
 #include <framework/core/outputbinarytree.h>
@@ -31,15 +32,12 @@ enum ItemAttr : uint8 {
 
 /// One item instance: its client and server ids, count or subtype, itemization presentation,
 /// optional attributes, the items inside it (as a map file gives them) and a tint. It picks the
-/// pattern and phase of its appearance that are drawn.
-class Item : public Thing
+/// pattern and phase of its appearance that are drawn. Items come from their own slot pool: a
+/// map description makes and drops them by the thousand.
+class Item : public Thing, public PooledObject<Item>
 {
 public:
     static ItemPtr create(int id);
-    // Items are made and dropped by the thousand as the map is described: their memory is
-    // reused (item.cpp).
-    static void* operator new(size_t size);
-    static void operator delete(void* memory, size_t size);
     static ItemPtr createQzb(int serverId);
     // A new item with the same fields; the attribute map is copied, container items shared.
     ItemPtr clone();
