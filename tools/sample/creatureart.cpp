@@ -18,7 +18,8 @@ constexpr Rgba kFeetMask{0, 0, 255};
 constexpr Rgba kSkin{232, 184, 144};
 constexpr Rgba kRim{30, 24, 22};
 constexpr Rgba kSteel{190, 196, 210};
-constexpr int kNorth = 0, kEast = 1, kSouth = 2, kWest = 3;
+// The facings in the order the appearances hold them.
+enum Facing { kNorth, kEast, kSouth, kWest };
 
 // A figure's base picture and its template mask, painted part by part. Tinted parts are grey
 // in the base, lit from the upper left, so the outfit colour keeps the shading.
