@@ -11,6 +11,8 @@ function ArenaUi.setArena(on)
   -- screen steps aside and comes back, with the keys, afterwards (not after a logout).
   local shown = not on and g_game.isOnline()
   root:setVisible(shown)
+  -- The root's backdrop would cover the arena's picture, which is drawn below the interface.
+  g_ui.getRootWidget():setBackgroundColor(on and "#00000000" or WindowBackdrop)
   if shown then
     root:focus()
   end
