@@ -40,7 +40,7 @@ size_t countOf(const std::vector<std::string>& lines, const std::string& text)
 // the login window, where the right password logs in after a round of Tab.
 TEST_F(PlayedSample, ShowsARefusedLoginAndLogsInAfterIt)
 {
-    // The rims of the 280 x 236 login window and of the 360 x 150 message window, both
+    // The rims of the 280 x 212 login window and of the 360 x 150 message window, both
     // centred in the window.
     ASSERT_TRUE(waitForPixel(372, 400, kRim)) << std::hex << m_injector.pixel(m_window, 372, 400);
     screenshot("login");
