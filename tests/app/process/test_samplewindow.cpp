@@ -125,6 +125,14 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
     std::this_thread::sleep_for(500ms);
     screenshot("backpack");
 
+    // Clicks on a backpack slot and on the console's tabs leave the keyboard with the chat line.
+    clickAt(665, 55);
+    clickAt(177, 606);
+    clickAt(62, 606);
+    type("still talking");
+    m_injector.tap("Return");
+    EXPECT_TRUE(m_pump->waitForLine("still talking")) << m_pump->log();
+
     // The menu's Logout and Quit buttons, in the 200 x 122 menu at the window's centre.
     m_injector.tap("Escape");
     std::this_thread::sleep_for(500ms);
