@@ -41,6 +41,11 @@ struct Figure
             }
         }
     }
+    void clear(int x, int y)
+    {
+        base.set(x, y, Rgba{0, 0, 0, 0});
+        mask.set(x, y, Rgba{0, 0, 0, 0});
+    }
     void plain(int x, int y, int w, int h, const Rgba& color)
     {
         for(int j = y; j < y + h; ++j)
@@ -103,6 +108,10 @@ Figure person(uint16_t look, int facing, int phase)
             f.plain(cx - 1, 10, 3, 1, shade(kSkin, 0.75));
         }
     }
+    // The head's corners cut, so that it reads round rather than as a box.
+    for(const int x : {cx - 4, cx + 4})
+        for(const int y : {3, 12})
+            f.clear(x, y);
     if(look == kHeroLookType && facing != kNorth) {
         // A sword at the hero's side.
         const int sx = side ? cx - dir * 3 : cx + 9;
