@@ -122,11 +122,13 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
     ASSERT_NE(opened, std::string::npos) << output;
     EXPECT_EQ(std::sscanf(output.c_str() + opened, " with %d items", &shown), 1) << output;
     EXPECT_GT(shown, 0) << output;
-    std::this_thread::sleep_for(500ms);
-    screenshot("backpack");
+    // Its first slot, in the side panel below the buttons, shows the coins.
+    const auto gold = [](long rgb) { return (rgb >> 16 & 0xff) > 200 && (rgb >> 8 & 0xff) > 150 && (rgb & 0xff) < 90; };
+    EXPECT_TRUE(
+        waitForScreen("backpack", [&](const Screenshot& shot) { return shot.hasColorNear(866, 442, 14, gold); }));
 
     // Clicks on a backpack slot and on the console's tabs leave the keyboard with the chat line.
-    clickAt(665, 55);
+    clickAt(866, 445);
     clickAt(177, 606);
     clickAt(62, 606);
     type("still talking");
