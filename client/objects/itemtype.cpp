@@ -1,5 +1,32 @@
 #include <client/objects/itemtype.h>
 
+#include <client/objects/itemtypepool.h>
+
+namespace {
+
+ItemTypePool& pool()
+{
+    // Never destroyed: the last types may be released after static objects are gone.
+    static ItemTypePool* const pool = new ItemTypePool(sizeof(ItemType));
+    return *pool;
+}
+
+} // namespace
+
+// A class derived from ItemType would have its own size: it goes to the general heap.
+void* ItemType::operator new(std::size_t size)
+{
+    return size == sizeof(ItemType) ? pool().allocate() : ::operator new(size);
+}
+
+void ItemType::operator delete(void* object, std::size_t size)
+{
+    if(size == sizeof(ItemType))
+        pool().release(object);
+    else
+        ::operator delete(object);
+}
+
 void ItemType::unserialize(BinaryTree& node)
 {
     m_null = false;
@@ -22,7 +49,7 @@ void ItemType::readAttribute(uint8 code, uint16 length, BinaryTree& node)
     case ItemTypeAttrClientId: m_clientId = node.getU16(); break;
     case ItemTypeAttrName:
         // A count of 0 would make the reader take a length of its own.
-        setName(length ? node.getString(length) : std::string());
+        m_name = length ? node.getString(length) : std::string();
         break;
     case ItemTypeAttrWritable: m_writable = true; break;
     default: node.skip(length); break;

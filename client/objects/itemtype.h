@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ enum ItemTypeAttr : uint8 {
 class ItemType : public LuaObject
 {
 public:
+    // Item types come from their own pool (ItemTypePool): loads make and free them by the
+    // tens of thousands.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size);
+
     // Reads one item node of the item-type file; the server id is stored as the file gives it.
     void unserialize(BinaryTree& node);
 

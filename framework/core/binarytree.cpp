@@ -3,20 +3,28 @@
 #include <framework/stdext/exception.h>
 
 #include <algorithm>
-#include <type_traits>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kInitialCapacity = 64;
 
-// The bytes of a stream taken a block at a time: scans touch every byte of a tree, and a stream
-// read per byte costs several times the scan itself. Blocks start small and grow, so that a
-// small node reads little past its end. finish() leaves the stream right after the last byte
-// taken.
-class BlockReader
+bool isMarker(uint8 byte)
+{
+    return byte >= BinaryTree::kEscape;
+}
+
+} // namespace
+
+// The bytes of a stream taken a block at a time from a given start: scans touch every byte of a
+// tree, and a stream read per byte costs several times the scan itself. Blocks start small and
+// grow, so that a small node reads little past its end. Each block is read from where the last
+// one ended, wherever others moved the shared stream in between. finish() leaves the stream
+// right after the last byte taken.
+class BinaryTree::BlockReader
 {
 public:
-    explicit BlockReader(FileStream& stream) : m_stream(stream), m_blockStart(stream.tell()) {}
+    BlockReader(FileStream& stream, uint32 start) : m_stream(stream), m_blockStart(start) {}
 
     uint8 next()
     {
@@ -24,14 +32,29 @@ public:
             refill();
         return m_block[m_at++];
     }
+    // Takes the bytes up to the next marker (escape, node start or end) within the current
+    // block, refilling it first when it is used up; the run may be empty.
+    std::pair<const uint8*, const uint8*> takeRun()
+    {
+        if(m_at == m_size)
+            refill();
+        const uint8* begin = m_block + m_at;
+        const uint8* end = std::find_if(begin, static_cast<const uint8*>(m_block + m_size), isMarker);
+        m_at += static_cast<uint32>(end - begin);
+        return {begin, end};
+    }
     uint32 position() const { return m_blockStart + m_at; }
     void finish() { m_stream.seek(position()); }
+
+    void skipNode();
+    uint32 readNodeData(std::vector<uint8>& data);
 
 private:
     void refill()
     {
         m_blockStart += m_size;
         m_at = 0;
+        m_stream.seek(m_blockStart);
         m_size = m_stream.read(m_block, 1, m_blockSize);
         m_blockSize = std::min<uint32>(m_blockSize * 2, sizeof(m_block));
         // At the end the stream's own read fails, with its own error.
@@ -49,40 +72,42 @@ private:
 
 // Entered after a child's 0xFE: takes everything up to and including its 0xFF. A depth count
 // instead of recursion: nesting is limited only by the file's length.
-void skipNode(BlockReader& reader)
+void BinaryTree::BlockReader::skipNode()
 {
     uint64 depth = 1;
     while(depth > 0) {
-        const uint8 byte = reader.next();
-        if(byte == BinaryTree::kNodeStart)
+        takeRun();
+        const uint8 byte = next();
+        if(byte == kNodeStart)
             ++depth;
-        else if(byte == BinaryTree::kNodeEnd)
+        else if(byte == kNodeEnd)
             --depth;
-        else if(byte == BinaryTree::kEscape)
-            reader.next();
+        else if(byte == kEscape)
+            next();
     }
 }
 
 // Entered after a node's 0xFE: takes its content up to and including its 0xFF, appending its
 // own bytes (escapes removed) to data. Returns how many children it skipped.
-uint32 readNodeData(BlockReader& reader, std::vector<uint8>& data)
+uint32 BinaryTree::BlockReader::readNodeData(std::vector<uint8>& data)
 {
     uint32 children = 0;
     for(;;) {
-        const uint8 byte = reader.next();
-        if(byte == BinaryTree::kNodeEnd)
+        const auto [begin, end] = takeRun();
+        data.insert(data.end(), begin, end);
+        // A run ends at a marker or at the block's end, where the next byte may be plain.
+        const uint8 byte = next();
+        if(byte == kNodeEnd)
             return children;
-        if(byte == BinaryTree::kNodeStart) {
+        if(byte == kNodeStart) {
             ++children;
-            skipNode(reader);
-        } else if(byte == BinaryTree::kEscape)
-            data.push_back(reader.next());
+            skipNode();
+        } else if(byte == kEscape)
+            data.push_back(next());
         else
             data.push_back(byte);
     }
 }
-
-} // namespace
 
 BinaryTree::BinaryTree(const FileStreamPtr& stream) : m_stream(stream), m_start(stream->tell()) {}
 
@@ -90,16 +115,21 @@ BinaryTree::~BinaryTree() = default;
 
 void BinaryTree::loadNodeBytes()
 {
+    BlockReader reader(*m_stream, m_start);
+    loadNodeBytes(reader);
+    reader.finish();
+}
+
+void BinaryTree::loadNodeBytes(BlockReader& reader)
+{
     // The position is set only when the node's end is reached, so that a node the stream ends
     // inside stays unloaded and fails again instead of offering half its data. The bytes are
     // gathered in place: a reused node keeps its buffer.
+    m_position = kUnloaded;
     m_data.clear();
     if(m_data.capacity() < kInitialCapacity)
         m_data.reserve(kInitialCapacity);
-    m_stream->seek(m_start);
-    BlockReader reader(*m_stream);
-    m_childCount = readNodeData(reader, m_data);
-    reader.finish();
+    m_childCount = reader.readNodeData(m_data);
     m_position = 0;
 }
 
@@ -107,12 +137,6 @@ uint32 BinaryTree::getChildCount()
 {
     ensureLoaded();
     return m_childCount;
-}
-
-bool BinaryTree::canRead()
-{
-    ensureLoaded();
-    return m_position < m_data.size();
 }
 
 void BinaryTree::seek(uint32 position)
@@ -132,34 +156,9 @@ void BinaryTree::skip(uint32 count)
     m_position = static_cast<uint32>(target);
 }
 
-template<typename T>
-T BinaryTree::readValue(const char* failure)
+void BinaryTree::throwFailure(const char* failure)
 {
-    ensureLoaded();
-    if(static_cast<uint64>(m_position) + sizeof(T) > m_data.size())
-        stdext::throw_exception(failure);
-    T value = 0;
-    for(std::size_t i = 0; i < sizeof(T); ++i)
-        value = static_cast<T>(value | static_cast<T>(static_cast<T>(m_data[m_position + i]) << (8 * i)));
-    m_position += sizeof(T);
-    return value;
-}
-
-uint8 BinaryTree::getU8()
-{
-    return readValue<uint8>("BinaryTree: getU8 failed");
-}
-uint16 BinaryTree::getU16()
-{
-    return readValue<uint16>("BinaryTree: getU16 failed");
-}
-uint32 BinaryTree::getU32()
-{
-    return readValue<uint32>("BinaryTree: getU32 failed");
-}
-uint64 BinaryTree::getU64()
-{
-    return readValue<uint64>("BinaryTree: getU64 failed");
+    stdext::throw_exception(failure);
 }
 
 std::string BinaryTree::getString(uint32 count)
@@ -180,16 +179,16 @@ std::string BinaryTree::getString(uint32 count)
 Point BinaryTree::getPoint()
 {
     // Both bytes at once, so that a point cut off by the end leaves the position unchanged.
-    const uint16 bytes = readValue<uint16>("BinaryTree: getU8 failed");
+    const uint16 bytes = readValue<uint16>(kU8Failure);
     return Point(bytes & 0xFF, bytes >> 8);
 }
 
 BinaryTreeVec BinaryTree::getChildren()
 {
     BinaryTreeVec children;
-    m_stream->seek(m_start);
-    BlockReader reader(*m_stream);
+    BlockReader reader(*m_stream, m_start);
     for(;;) {
+        reader.takeRun();
         const uint8 byte = reader.next();
         if(byte == kNodeEnd)
             break;
@@ -197,7 +196,7 @@ BinaryTreeVec BinaryTree::getChildren()
             const BinaryTreePtr child(new BinaryTree(m_stream));
             child->m_start = reader.position();
             children.push_back(child);
-            skipNode(reader);
+            reader.skipNode();
         } else if(byte == kEscape) {
             reader.next();
         }
@@ -209,21 +208,19 @@ BinaryTreeVec BinaryTree::getChildren()
 void BinaryTree::forEachChild(const std::function<void(BinaryTree& child)>& visit)
 {
     const BinaryTreePtr child(new BinaryTree(m_stream));
-    m_stream->seek(m_start);
+    BlockReader reader(*m_stream, m_start);
     for(;;) {
-        const uint8 byte = m_stream->getU8();
+        reader.takeRun();
+        const uint8 byte = reader.next();
         if(byte == kNodeEnd)
             break;
         if(byte == kNodeStart) {
-            child->m_start = m_stream->tell();
-            child->m_position = kUnloaded;
-            child->loadNodeBytes();
-            // The visitor may move the shared stream (a child lists its own children).
-            const uint32 end = m_stream->tell();
+            child->m_start = reader.position();
+            child->loadNodeBytes(reader);
             visit(*child);
-            m_stream->seek(end);
         } else if(byte == kEscape) {
-            m_stream->getU8();
+            reader.next();
         }
     }
+    reader.finish();
 }

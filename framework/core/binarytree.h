@@ -14,7 +14,8 @@ using BinaryTreeVec = std::vector<BinaryTreePtr>;
 // One node of a node tree inside a stream: 0xFE, the content, 0xFF. The content mixes data
 // bytes (0xFD escapes a following 0xFD, 0xFE or 0xFF) with whole child nodes. A node reads its
 // own data lazily, on its first read, leaving the children out; children are found by scanning.
-// Loading and scanning seek the shared stream to this node's start.
+// Loading and scanning read the shared stream from this node's start and leave it after the
+// bytes they took.
 class BinaryTree : public stdext::shared_object
 {
 public:
@@ -27,15 +28,20 @@ public:
     ~BinaryTree() override;
 
     // Whether data bytes are left to read.
-    bool canRead();
+    bool canRead()
+    {
+        ensureLoaded();
+        return m_position < m_data.size();
+    }
     // Positions up to and including the data size are accepted.
     void seek(uint32 position);
     void skip(uint32 count);
 
-    uint8 getU8();
-    uint16 getU16();
-    uint32 getU32();
-    uint64 getU64();
+    // Inline: loaders read many small values from each node.
+    uint8 getU8() { return readValue<uint8>(kU8Failure); }
+    uint16 getU16() { return readValue<uint16>(kU16Failure); }
+    uint32 getU32() { return readValue<uint32>(kU32Failure); }
+    uint64 getU64() { return readValue<uint64>(kU64Failure); }
     // With a count of 0 the count is read first, as a 16-bit value.
     std::string getString(uint32 count = 0);
     // x, then y, one byte each.
@@ -47,20 +53,40 @@ public:
     // The children in file order, each loaded and handed to the visitor, in one pass over the
     // stream: for readers of many small nodes, which would otherwise scan the stream once for
     // the list and again for every child. One node is reused for every child: it is valid only
-    // during its call and must not be kept.
+    // during its call and must not be kept. A visit may read the stream elsewhere.
     void forEachChild(const std::function<void(BinaryTree& child)>& visit);
 
 private:
     static constexpr uint32 kUnloaded = 0xFFFFFFFF;
+    static constexpr const char* kU8Failure = "BinaryTree: getU8 failed";
+    static constexpr const char* kU16Failure = "BinaryTree: getU16 failed";
+    static constexpr const char* kU32Failure = "BinaryTree: getU32 failed";
+    static constexpr const char* kU64Failure = "BinaryTree: getU64 failed";
 
     void ensureLoaded()
     {
         if(m_position == kUnloaded)
             loadNodeBytes();
     }
+    // The stream's bytes taken a block at a time; it lives in the source.
+    class BlockReader;
+
     void loadNodeBytes();
+    // From a reader that stands at this node's content, as a walk over children does.
+    void loadNodeBytes(BlockReader& reader);
+    [[noreturn]] static void throwFailure(const char* failure);
     template<typename T>
-    T readValue(const char* failure);
+    T readValue(const char* failure)
+    {
+        ensureLoaded();
+        if(static_cast<uint64>(m_position) + sizeof(T) > m_data.size())
+            throwFailure(failure);
+        T value = 0;
+        for(std::size_t i = 0; i < sizeof(T); ++i)
+            value = static_cast<T>(value | static_cast<T>(static_cast<T>(m_data[m_position + i]) << (8 * i)));
+        m_position += sizeof(T);
+        return value;
+    }
 
     FileStreamPtr m_stream;
     std::vector<uint8> m_data;

@@ -226,6 +226,30 @@ TEST(BinaryTreeTest, ChildrenAreVisitedInOneWalk)
     EXPECT_EQ(visits, 1);
 }
 
+TEST(BinaryTreeTest, AWalkGoesOnWhereItWasWhateverTheVisitsReadElsewhere)
+{
+    // Enough children for the walk to read the stream in many blocks; every visit lists the
+    // child's own children, which moves the shared stream.
+    constexpr int count = 3000;
+    const auto escaped = [](int byte) {
+        const auto value = static_cast<uint8_t>(byte);
+        return value >= 0xFD ? bytes({0xFD, value}) : bytes({value});
+    };
+    std::string content = bytes({0xFE, 0x00});
+    for(int i = 0; i < count; ++i)
+        content += bytes({0xFE}) + escaped(i) + escaped(i >> 8) + bytes({0xFE, 0x09, 0xFF, 0xFF});
+    content += bytes({0xFF});
+    BinaryTreePtr root = memoryStream(content)->getBinaryTree();
+
+    int visits = 0;
+    root->forEachChild([&visits](BinaryTree& child) {
+        EXPECT_EQ(child.getChildren().size(), 1u);
+        EXPECT_EQ(child.getU16(), visits);
+        ++visits;
+    });
+    EXPECT_EQ(visits, count);
+}
+
 TEST(BinaryTreeTest, DeepNestingNeedsNoRecursion)
 {
     constexpr int depth = 200000;

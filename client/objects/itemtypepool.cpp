@@ -1,0 +1,54 @@
+#include <client/objects/itemtypepool.h>
+
+#include <sanitizer/asan_interface.h>
+
+namespace {
+
+constexpr std::size_t kSlotsPerBlock = 1024;
+
+// A free slot holds the next free slot.
+void*& nextFree(void* slot)
+{
+    return *static_cast<void**>(slot);
+}
+
+std::size_t slotSizeFor(std::size_t objectSize)
+{
+    constexpr std::size_t alignment = alignof(std::max_align_t);
+    const std::size_t size = objectSize < sizeof(void*) ? sizeof(void*) : objectSize;
+    return (size + alignment - 1) / alignment * alignment;
+}
+
+} // namespace
+
+ItemTypePool::ItemTypePool(std::size_t slotSize) : m_slotSize(slotSizeFor(slotSize)) {}
+
+void* ItemTypePool::allocate()
+{
+    if(!m_free)
+        addBlock();
+    void* slot = m_free;
+    // Free slots are poisoned under the address sanitizer, so that a type used after its
+    // release is still reported.
+    ASAN_UNPOISON_MEMORY_REGION(slot, m_slotSize);
+    m_free = nextFree(slot);
+    return slot;
+}
+
+void ItemTypePool::release(void* slot)
+{
+    if(!slot)
+        return;
+    nextFree(slot) = m_free;
+    m_free = slot;
+    ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
+}
+
+void ItemTypePool::addBlock()
+{
+    m_blocks.emplace_back(new std::byte[m_slotSize * kSlotsPerBlock]);
+    std::byte* block = m_blocks.back().get();
+    // Linked from the end, so that new types are handed out in address order.
+    for(std::size_t i = kSlotsPerBlock; i-- > 0;)
+        release(block + i * m_slotSize);
+}
