@@ -12,6 +12,9 @@ local height = math.min(768, g_window.getDisplayHeight())
 g_window.setTitle("Zorvanex")
 g_window.setMinimumSize({ width = 800, height = 600 })
 g_window.resize({ width = width, height = height })
+-- A resize keeps the top-left corner of the window's first, smaller size: centre it again.
+g_window.move({ x = math.floor((g_window.getDisplayWidth() - width) / 2),
+                y = math.floor((g_window.getDisplayHeight() - height) / 2) })
 
 g_modules.discoverModules()
 g_modules.autoLoadModules(9999)

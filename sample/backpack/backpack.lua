@@ -71,7 +71,7 @@ function backpack.start()
   if not root then
     return
   end
-  backpack.window = g_ui.loadUI("/backpack/backpack", root)
+  backpack.window = g_ui.loadUI("/backpack/backpack", root:recursiveGetChildById("buttons"))
   backpack.listeners = connectAll({
     [Container] = {
       onOpen = backpack.onOpen,

@@ -182,6 +182,35 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
 }
 
+// A ready check declined or left to run out does not hold the player in the queue: asked
+// again, the arena takes the last offer's creatures out of the view with the village sent
+// again, searches anew and plays the next offer.
+TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswered)
+{
+    for(const std::string& firstAnswer : {"", "58 arena 1 13 00 readyResponse 3 0"}) {
+        SCOPED_TRACE(firstAnswer.empty() ? "run out" : "declined");
+        SetUp(); // a session of its own
+        answer("58 arena 1 6 020001200100 hello");
+        answer("150 talk 1 \"!arena\"");
+        m_game->tick(10);
+        m_game->tick(10 + 3000);
+        ASSERT_FALSE(taken().records.empty()) << "the first ready check";
+        if(!firstAnswer.empty())
+            answer(firstAnswer);
+        m_game->tick(20000);
+        taken();
+
+        EXPECT_FALSE(answer("150 talk 1 \"!arena\"").records.empty()) << "the village again";
+        m_game->tick(20010);
+        EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
+        m_game->tick(23010);
+        EXPECT_FALSE(taken().records.empty()) << "the next ready check";
+        answer("58 arena 1 13 00 readyResponse 4 1");
+        m_game->tick(23020);
+        EXPECT_EQ(taken().log, std::vector<std::string>{"arena countdown"});
+    }
+}
+
 TEST_F(SampleGameAnswersTest, LinesOfAnyShapeAreAnsweredWithNothingOrTheirOwnAnswer)
 {
     for(const std::string line : {"",

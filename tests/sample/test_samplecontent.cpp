@@ -18,6 +18,7 @@
 #include <framework/lua/luainterface.h>
 #include <tests/platform/logcapture.h>
 #include <tools/sample/arenapictures.h>
+#include <tools/sample/gamescreenpictures.h>
 #include <tools/sample/sampleappearances.h>
 #include <tools/sample/samplefonts.h>
 #include <tools/sample/sampleworld.h>
@@ -300,6 +301,26 @@ TEST_F(SampleContentTest, ArenaPicturesLoadAndFitTheirCuts)
     }
     EXPECT_FALSE(arenapictures::write(m_dir.file("other"), error, m_dir.file("no-faces")));
     EXPECT_NE(error.find("no-faces"), std::string::npos) << error;
+}
+
+// The level ring's mask as committed, read back through the client's reader: the stone around
+// the ring and in its hole, its rim, and the ring itself clear for the progress below.
+TEST_F(SampleContentTest, LevelRingMatchesTheCommittedPicture)
+{
+    std::string error;
+    ASSERT_TRUE(samplepictures::write(m_dir.file("pictures"), gamescreenpictures::pictures(), error)) << error;
+    std::filesystem::copy_file(std::filesystem::path(ZX_SAMPLE_DIR) / "gamescreen/level-ring.png",
+                               m_dir.file("committed-level-ring.png"));
+    const ImagePtr generated = Image::load("/pictures/gamescreen/level-ring.png");
+    const ImagePtr committed = Image::load("/committed-level-ring.png");
+    ASSERT_TRUE(generated && committed);
+    EXPECT_EQ(generated->getWidth(), 36);
+    EXPECT_EQ(generated->getHeight(), 36);
+    EXPECT_EQ(generated->getPixels(), committed->getPixels());
+    const auto alpha = [&generated](int x, int y) { return generated->getPixels()[(y * 36 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 255);   // the corner's stone
+    EXPECT_EQ(alpha(18, 18), 255); // the hole
+    EXPECT_EQ(alpha(18, 4), 0);    // on the ring
 }
 
 // A face that cannot be read, or a folder that cannot be written, fails with the reason.

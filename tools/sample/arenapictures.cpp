@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <tools/sample/textpainter.h>
@@ -387,20 +385,7 @@ std::vector<Picture> pictures(std::string& error, const std::string& faceDirecto
 bool write(const std::string& directory, std::string& error, const std::string& faceDirectory)
 {
     const std::vector<Picture> all = pictures(error, faceDirectory);
-    if(all.empty())
-        return false;
-    for(const Picture& picture : all) {
-        const std::filesystem::path path = std::filesystem::path(directory) / picture.path;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        std::ofstream file(path, std::ios::binary);
-        file << picture.image.png();
-        if(!file) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
+    return !all.empty() && samplepictures::write(directory, all, error);
 }
 
 } // namespace arenapictures

@@ -3,20 +3,15 @@
 #include <string>
 #include <vector>
 
-#include <tools/sample/rgbaimage.h>
 #include <tools/sample/samplefonts.h>
+#include <tools/sample/samplepictures.h>
 
 // The pictures the arena draws in the sample work directory, painted by code: its panels,
 // buttons, bars and rules, the icons of its status lines, power-ups and abilities, and the
-// titles of its countdown and results, lettered from the DejaVu faces. They are committed in
-// sample/; make_arena_pictures writes them again when they change.
+// titles of its countdown and results, lettered from the DejaVu faces.
 namespace arenapictures {
 
-struct Picture
-{
-    std::string path; // within the work directory
-    sampleart::RgbaImage image;
-};
+using Picture = samplepictures::Picture;
 
 // Empty, with the reason in error, when a face cannot be read.
 std::vector<Picture> pictures(std::string& error, const std::string& faceDirectory = samplefonts::kFaceDirectory);

@@ -18,7 +18,8 @@ constexpr Rgba kFeetMask{0, 0, 255};
 constexpr Rgba kSkin{232, 184, 144};
 constexpr Rgba kRim{30, 24, 22};
 constexpr Rgba kSteel{190, 196, 210};
-constexpr int kNorth = 0, kEast = 1, kSouth = 2, kWest = 3;
+// The facings in the order the appearances hold them.
+enum Facing { kNorth, kEast, kSouth, kWest };
 
 // A figure's base picture and its template mask, painted part by part. Tinted parts are grey
 // in the base, lit from the upper left, so the outfit colour keeps the shading.
@@ -39,6 +40,11 @@ struct Figure
                 mask.set(i, j, maskColor);
             }
         }
+    }
+    void clear(int x, int y)
+    {
+        base.set(x, y, Rgba{0, 0, 0, 0});
+        mask.set(x, y, Rgba{0, 0, 0, 0});
     }
     void plain(int x, int y, int w, int h, const Rgba& color)
     {
@@ -102,6 +108,10 @@ Figure person(uint16_t look, int facing, int phase)
             f.plain(cx - 1, 10, 3, 1, shade(kSkin, 0.75));
         }
     }
+    // The head's corners cut, so that it reads round rather than as a box.
+    for(const int x : {cx - 4, cx + 4})
+        for(const int y : {3, 12})
+            f.clear(x, y);
     if(look == kHeroLookType && facing != kNorth) {
         // A sword at the hero's side.
         const int sx = side ? cx - dir * 3 : cx + 9;

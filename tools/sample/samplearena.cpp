@@ -34,11 +34,15 @@ bool SampleArena::inMatch() const
 void SampleArena::join(const fgs::WorldPosition& player)
 {
     using Stage = fgs::arena::ArenaMatchServer::Stage;
-    if(m_joined && !(m_match && (m_match->stage() == Stage::Over || m_match->stage() == Stage::Idle)))
+    if(inMatch())
         return;
-    // After a match, or after leaving the queue, another match: its offer and match ids are
-    // above the last ones, as the client ignores offers it has seen.
+    // After a match, after leaving the queue, or with a ready check declined or let run out,
+    // another match: its offer and match ids are above the last ones, as the client ignores
+    // offers it has seen.
     if(m_match) {
+        // The last offer's two creatures still stand in the client's view of the village.
+        if(m_match->stage() == Stage::Queued)
+            sendVillage();
         m_match.reset();
         m_frames.clear();
         m_logged = Stage::Idle;

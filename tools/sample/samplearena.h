@@ -25,7 +25,7 @@ public:
     // From the countdown to the result: the player is away from the village.
     bool inMatch() const;
     // The player asks to queue, standing at the position (the match's two creatures appear next
-    // to it); again after a match or after leaving the queue.
+    // to it); again at any time outside a match, which starts the search over.
     void join(const fgs::WorldPosition& player);
     // A decoded client line; the arena takes its opcode 58 frames.
     void onLine(const std::string& line);

@@ -19,7 +19,11 @@ const char* modeName(uint8_t mode)
 
 std::string quote(const std::string& text)
 {
-    return "\"" + samplelines::printable(text) + "\"";
+    // Appended rather than a literal plus a temporary, which GCC 12 warns about wrongly.
+    std::string quoted = "\"";
+    quoted += samplelines::printable(text);
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace

@@ -12,7 +12,7 @@ class SampleMonster
 {
 public:
     static constexpr uint32_t kId = 0x40000002;
-    static constexpr const char* kName = "Rat";
+    static constexpr const char* kName = "Slime";
     static constexpr uint64_t kStepMs = 1500;
 
     SampleMonster(SampleStage& stage, const fgs::WorldPosition& start, const fgs::WorldPosition& areaMin,

@@ -50,8 +50,8 @@ TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
     while(m_injector.pixel(m_window, 1010, 700) == kStone && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     EXPECT_NE(m_injector.pixel(m_window, 1010, 700), kStone);
-    std::this_thread::sleep_for(1s);
-    screenshot("arena-match");
+    // Its floor, walls and panels show: the interface drawn over them covers nothing.
+    EXPECT_TRUE(waitForScreen("arena-match", [](const Screenshot& shot) { return shot.distinctColors() > 100; }));
 
     // A shot at the opponent, right of the player in the middle of the arena's picture; a
     // click before the first snapshot of the fight has come is not a shot yet.

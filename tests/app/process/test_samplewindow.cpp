@@ -40,7 +40,7 @@ size_t countOf(const std::vector<std::string>& lines, const std::string& text)
 // the login window, where the right password logs in after a round of Tab.
 TEST_F(PlayedSample, ShowsARefusedLoginAndLogsInAfterIt)
 {
-    // The rims of the 280 x 236 login window and of the 360 x 150 message window, both
+    // The rims of the 280 x 212 login window and of the 360 x 150 message window, both
     // centred in the window.
     ASSERT_TRUE(waitForPixel(372, 400, kRim)) << std::hex << m_injector.pixel(m_window, 372, 400);
     screenshot("login");
@@ -122,8 +122,18 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
     ASSERT_NE(opened, std::string::npos) << output;
     EXPECT_EQ(std::sscanf(output.c_str() + opened, " with %d items", &shown), 1) << output;
     EXPECT_GT(shown, 0) << output;
-    std::this_thread::sleep_for(500ms);
-    screenshot("backpack");
+    // Its first slot, in the side panel below the buttons, shows the coins.
+    const auto gold = [](long rgb) { return (rgb >> 16 & 0xff) > 200 && (rgb >> 8 & 0xff) > 150 && (rgb & 0xff) < 90; };
+    EXPECT_TRUE(
+        waitForScreen("backpack", [&](const Screenshot& shot) { return shot.hasColorNear(866, 442, 14, gold); }));
+
+    // Clicks on a backpack slot and on the console's tabs leave the keyboard with the chat line.
+    clickAt(866, 445);
+    clickAt(177, 606);
+    clickAt(62, 606);
+    type("still talking");
+    m_injector.tap("Return");
+    EXPECT_TRUE(m_pump->waitForLine("still talking")) << m_pump->log();
 
     // The menu's Logout and Quit buttons, in the 200 x 122 menu at the window's centre.
     m_injector.tap("Escape");
