@@ -23,14 +23,14 @@ void pinGlDriver()
         dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
 }
 
-void pinGlDriverInChildren()
+std::string glDriverPreloadForChildren()
 {
+    const char* preload = std::getenv("LD_PRELOAD");
+    const std::string current = preload ? preload : "";
     const std::string path = softwareGlDriverPath();
     if(path.empty())
-        return;
-    const char* preload = std::getenv("LD_PRELOAD");
-    const std::string list = preload && *preload ? path + ":" + preload : path;
-    ::setenv("LD_PRELOAD", list.c_str(), 1);
+        return current;
+    return current.empty() ? path : path + ":" + current;
 }
 
 } // namespace test

@@ -12,7 +12,8 @@ namespace test {
 std::string softwareGlDriverPath();
 // Loads the driver for good in this process.
 void pinGlDriver();
-// Makes the programs started from here load the driver for good too (through the preload list).
-void pinGlDriverInChildren();
+// The preload list that makes a program started from here load the driver for good too; the
+// current list when the driver is not installed.
+std::string glDriverPreloadForChildren();
 
 } // namespace test

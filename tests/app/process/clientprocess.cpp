@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -42,8 +45,48 @@ std::string clientBinary()
     return ZX_CLIENT_BINARY;
 }
 
+namespace {
+
+// The environment of the client: this process's, with the test's values over it.
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides)
+{
+    std::map<std::string, std::string> values;
+    for(char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const size_t equals = text.find('=');
+        if(equals != std::string::npos)
+            values[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    if(const std::string preload = test::glDriverPreloadForChildren(); !preload.empty())
+        values["LD_PRELOAD"] = preload;
+    for(const auto& [name, value] : overrides)
+        values[name] = value;
+    std::vector<std::string> environment;
+    for(const auto& [name, value] : values)
+        environment.push_back(name + "=" + value);
+    return environment;
+}
+
+} // namespace
+
 ClientProcess::ClientProcess(const Options& options)
 {
+    // Everything the child needs is made before the fork: between fork and exec the child of a
+    // threaded process may only make async-signal-safe calls, since a lock another thread held
+    // at the fork (the allocator's, say) stays locked in the child for good.
+    std::map<std::string, std::string> overrides(options.env.begin(), options.env.end());
+    overrides["HOME"] = m_home.path();
+    std::vector<std::string> environment = childEnvironment(overrides);
+    std::vector<char*> envp;
+    for(std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string binary = clientBinary();
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for(const std::string& arg : options.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
     int pipeFds[2];
     if(::pipe2(pipeFds, O_CLOEXEC) != 0)
         std::abort();
@@ -53,18 +96,9 @@ ClientProcess::ClientProcess(const Options& options)
         ::dup2(pipeFds[1], STDERR_FILENO);
         if(!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0)
             ::_exit(125);
-        ::setenv("HOME", m_home.path().c_str(), 1);
-        for(const auto& [name, value] : options.env)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        test::pinGlDriverInChildren();
-        const std::string binary = clientBinary();
-        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-        for(const std::string& arg : options.args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
         if(options.denySockets)
             denySocketCalls();
-        ::execv(binary.c_str(), argv.data());
+        ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -97,6 +131,8 @@ bool ClientProcess::readMore(std::chrono::milliseconds timeout)
     do {
         n = ::read(m_out, buffer, sizeof(buffer));
     } while(n < 0 && errno == EINTR);
+    if(n == 0)
+        m_outputEnded = true;
     if(n <= 0)
         return false;
     m_output.append(buffer, static_cast<size_t>(n));
@@ -126,11 +162,26 @@ void ClientProcess::sendSignal(int signal)
     ::kill(m_pid, signal);
 }
 
-int ClientProcess::finish()
+int ClientProcess::finish(std::chrono::seconds bound)
 {
-    while(readMore()) {}
+    // The client's own end is waited for, not the end of its output: a process it started
+    // may hold the output open after the client has gone.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     int status = 0;
-    ::waitpid(m_pid, &status, 0);
+    for(;;) {
+        if(m_outputEnded || !readMore(std::chrono::milliseconds(50)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_outputEnded ? 20 : 0));
+        if(::waitpid(m_pid, &status, WNOHANG) == m_pid)
+            break;
+        if(std::chrono::steady_clock::now() >= deadline) {
+            m_output += "\n[the client did not end within " + std::to_string(bound.count()) + " s and was killed]\n";
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+            break;
+        }
+    }
+    // What it wrote before its end is still in the pipe.
+    while(!m_outputEnded && readMore(std::chrono::milliseconds(0))) {}
     m_pid = -1;
     if(WIFEXITED(status))
         return WEXITSTATUS(status);

@@ -33,8 +33,10 @@ public:
     // nothing matched within the timeout.
     bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(120));
     void sendSignal(int signal);
-    // Reads the rest of the output and waits for the exit; the exit code, or 128 + signal.
-    int finish();
+    // Waits for the exit, reading the output meanwhile; the exit code, or 128 + signal. A client
+    // that has not ended within the bound is killed, with a line saying so in the output, so
+    // that a test never waits without an end.
+    int finish(std::chrono::seconds bound = std::chrono::seconds(200));
     const std::string& output() const { return m_output; }
     const test::TempDir& home() const { return m_home; }
 
@@ -46,6 +48,7 @@ private:
     test::TempDir m_home;
     int m_pid = -1;
     int m_out = -1;
+    bool m_outputEnded = false;
     std::string m_output;
     size_t m_scanned = 0;
 };
