@@ -34,7 +34,7 @@ endfunction()
 
 # zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...] [TIMEOUT <seconds>])
 #   One GoogleTest executable test_<area> from tests/<area>/test_*.cpp, registered with CTest
-#   test by test. WRAPPER runs every test through a command (the private display for GL tests);
+#   test by test (on Windows as one test: see zx_windows_test). WRAPPER runs every test through a command (the private display for GL tests);
 #   TIMEOUT (300 s unless given) bounds each test.
 function(zx_test_suite area)
   cmake_parse_arguments(ARG "" "SOURCES_DIR;TIMEOUT" "LIBS;WRAPPER" ${ARGN})
@@ -53,17 +53,35 @@ function(zx_test_suite area)
   target_link_libraries(test_${name} PRIVATE zx_test_support ${ARG_LIBS})
   target_compile_definitions(test_${name} PRIVATE ZX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
                                                   ZX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(WIN32)
+    zx_windows_test(test_${name})
+    return()
+  endif()
   if(ARG_WRAPPER)
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_WRAPPER}")
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
+# zx_windows_test(<target>)
+#   On Windows a test program is one CTest test, run whole under Wine by tests/support/winerun.sh
+#   (its own prefix, home and X server; the build itself never starts Wine). Every other test of
+#   the program's (add_test with the target as its command) runs through the same runner.
+#   tests/support/winsummary.sh counts the test cases from the reports afterwards.
+function(zx_windows_test target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+    "sh;${PROJECT_SOURCE_DIR}/tests/support/winerun.sh;${PROJECT_BINARY_DIR}/wine")
+  add_test(NAME windows.${target} COMMAND ${target})
+  # A whole program, not one test.
+  set_tests_properties(windows.${target} PROPERTIES TIMEOUT 1800)
+endfunction()
+
 # zx_fuzz_target(<name> SOURCE <file> LIBS <target>... CORPUS <dir>)
 #   A libFuzzer target; CTest runs it once over its checked-in corpus as a regression test.
 function(zx_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
-  if(NOT ZX_FUZZ)
+  # libFuzzer is clang's and the Linux build's.
+  if(NOT ZX_FUZZ OR WIN32)
     return()
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCE})

@@ -24,10 +24,6 @@ if(NOT ZX_WINDEPS_PREFIX)
     set(ZX_WINDEPS_PREFIX $ENV{HOME}/.cache/zorvanex/windeps)
   endif()
 endif()
-get_filename_component(ZX_WINDEPS_PREFIX "${ZX_WINDEPS_PREFIX}" REALPATH)
-if(NOT EXISTS "${ZX_WINDEPS_PREFIX}/windeps.stamp")
-  message(FATAL_ERROR "No Windows dependency prefix at ${ZX_WINDEPS_PREFIX}: run scripts/windeps.sh")
-endif()
 # try_compile projects read this file again: hand them the same prefix.
 set(ENV{ZX_WINDEPS_PREFIX} "${ZX_WINDEPS_PREFIX}")
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows build's libraries from Debian's source packages into a prefix cached
+# under $HOME/.cache/zorvanex, and points $HOME/.cache/zorvanex/windeps at it.
+#
+# The prefix's name holds a key: a hash of these scripts, the source versions and the compilers,
+# so a change to any of them builds a new prefix. A prefix is built in a temporary folder and
+# renamed into place when complete; its stamp lists a checksum of every file, and a prefix whose
+# stamp is missing or does not match is built again, never used.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+recipes="$here/windeps"
+source "$recipes/lib.sh"
+
+export ZX_HOST=x86_64-w64-mingw32
+export ZX_JOBS=${ZX_WINDEPS_JOBS:-$(nproc)}
+export ZX_TOOLCHAIN="$here/../cmake/toolchain-mingw64.cmake"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/zorvanex"
+mkdir -p "$cache"
+
+# Debian's Boost and nlohmann-json headers are used as they are, for Windows too.
+header_packages="libboost1.74-dev nlohmann-json3-dev"
+toolchain_packages="gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev"
+key=$({
+  cat "$0" "$recipes"/* "$ZX_TOOLCHAIN"
+  dpkg-query -W $header_packages $toolchain_packages
+} | sha256sum | cut -c1-16)
+prefix="$cache/windeps-$key"
+link="$cache/windeps"
+
+prefix_intact() {
+  [ -f "$1/windeps.stamp" ] && [ "$(head -n1 "$1/windeps.stamp")" = "key $key" ] &&
+    (cd "$1" && tail -n +2 windeps.stamp | sha256sum -c --quiet --strict >/dev/null 2>&1)
+}
+
+use_prefix() {
+  ln -sfn "$(basename "$prefix")" "$link"
+  echo "windeps: $prefix"
+}
+
+# One build at a time: a second caller waits, then finds the prefix made.
+exec 9>"$cache/windeps.lock"
+flock 9
+if prefix_intact "$prefix"; then
+  use_prefix
+  exit 0
+fi
+[ -e "$prefix" ] && echo "windeps: $prefix is incomplete or damaged: building it again" >&2
+
+zx_ensure_deb_src
+tmp="$cache/windeps-$key.tmp"
+work="$cache/windeps-work"
+downloads="$cache/windeps-src"
+rm -rf "$tmp" "$work" "$prefix"
+mkdir -p "$tmp" "$work" "$downloads"
+export ZX_PREFIX="$tmp"
+export CC=$ZX_HOST-gcc-posix CXX=$ZX_HOST-g++-posix AR=$ZX_HOST-gcc-ar-posix RANLIB=$ZX_HOST-gcc-ranlib-posix
+
+# The headers first, so that the stamp's checksums cover them too.
+mkdir -p "$tmp/include" "$tmp/share/cmake"
+cp -r /usr/include/boost "$tmp/include/"
+cp -r /usr/include/nlohmann "$tmp/include/"
+cp -r /usr/share/cmake/nlohmann_json "$tmp/share/cmake/"
+
+start=$SECONDS
+while read -r name pkg version what; do
+  case $name in '' | '#'*) continue ;; esac
+  t0=$SECONDS
+  zx_fetch "$pkg" "$version" "${what%%:*}" "$downloads/${pkg}_$version"
+  zx_unpack "$downloads/${pkg}_$version" "$what" "$work/$name"
+  log="$work/$name.log"
+  if ! (cd "$work/$name" && set -euo pipefail && source "$recipes/$name.sh") >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    zx_die "building $name ($pkg $version) failed; the whole log is $log"
+  fi
+  echo "windeps: $name $version built in $((SECONDS - t0)) s" >&2
+done <"$recipes/sources.txt"
+
+# The build wrote the temporary folder's path into the pkg-config and CMake files.
+rm -rf "$tmp/share/man" "$tmp/share/doc" "$tmp/bin"
+find "$tmp" -name '*.la' -delete
+grep -rlIF "$tmp" "$tmp" | xargs -r sed -i "s|$tmp|$prefix|g"
+(
+  cd "$tmp"
+  echo "key $key"
+  find . -type f ! -name windeps.stamp -print0 | sort -z | xargs -0 sha256sum
+) >"$tmp/windeps.stamp.new"
+mv "$tmp/windeps.stamp.new" "$tmp/windeps.stamp"
+mv "$tmp" "$prefix"
+rm -rf "$work"
+# Older prefixes are of no further use.
+for old in "$cache"/windeps-*; do
+  case $old in "$prefix" | "$downloads" | "$cache/windeps.lock") ;; *) [ -d "$old" ] && rm -rf "$old" ;; esac
+done
+echo "windeps: all built in $((SECONDS - start)) s" >&2
+use_prefix

@@ -1,0 +1,3 @@
+# GIT_VERSION as Debian gives it: the source has no git history to read it from.
+zx_cmake_build -DGIT_VERSION=1.7.1 -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+  -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF

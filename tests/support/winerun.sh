@@ -1,0 +1,92 @@
+#!/bin/sh
+# Runs one Windows test program whole under Wine, on an X server of its own, and exits with its
+# status; GoogleTest's XML report goes to the run's folder for tests/support/winsummary.sh.
+#   winerun.sh RUNS_DIR PROGRAM.exe [ARGUMENT...]
+# Every run has its own WINEPREFIX and HOME under RUNS_DIR (the prefix's Desktop and Documents
+# link to HOME), copied from a template prefix made once and kept while Wine's version holds.
+# Wine's output goes to a file and is printed afterwards: a Wine service inherits its outputs
+# and would hold a pipe open after the program ends.
+set -u
+
+if [ "$#" -lt 2 ]; then
+    echo "usage: $0 RUNS_DIR PROGRAM.exe [ARGUMENT...]" >&2
+    exit 2
+fi
+runs=$1
+program=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+WINEARCH=win64
+export WINEDEBUG WINEDLLOVERRIDES WINEARCH
+
+# The template: made by one run while the others wait for it.
+template="$runs/template"
+mkdir -p "$runs"
+version=$(wine --version 2>/dev/null)
+if [ -z "$version" ]; then
+    echo "$0: Wine is not installed (packages wine and wine64)" >&2
+    exit 1
+fi
+(
+    flock 9
+    if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
+        rm -rf "$template"
+        mkdir -p "$template/home"
+        WINEPREFIX="$template/prefix" HOME="$template/home" wine wineboot --init \
+            >"$template/wineboot.log" 2>&1 </dev/null
+        WINEPREFIX="$template/prefix" HOME="$template/home" wineserver -w
+        echo "$version" >"$template/made"
+    fi
+) 9>"$runs/template.lock"
+if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
+    echo "$0: no Wine prefix could be made (see $template/wineboot.log)" >&2
+    exit 1
+fi
+
+# The run's folder is named after the program and its arguments.
+name=$(basename "$program" .exe)
+if [ "$#" -gt 0 ]; then
+    name="$name-$(printf '%s\n' "$@" | sha256sum | cut -c1-8)"
+fi
+run="$runs/$name"
+rm -rf "$run"
+mkdir -p "$run/home"
+# Windows' own folder (system32 alone is over 600 MB) is shared with the template through hard
+# links: a program never writes there. Everything else is the run's own copy.
+mkdir -p "$run/prefix/drive_c"
+find "$template/prefix" "$template/prefix/drive_c" -mindepth 1 -maxdepth 1 | while read -r entry; do
+    case ${entry#"$template/prefix/"} in
+    drive_c) ;;
+    drive_c/windows) cp -al "$entry" "$run/prefix/drive_c/" ;;
+    *) cp -a "$entry" "$run/prefix/${entry#"$template/prefix/"}" ;;
+    esac
+done
+# The copied prefix's links into the template's HOME now point into this run's HOME.
+find "$run/prefix/drive_c/users" -type l | while read -r entry; do
+    target=$(readlink "$entry")
+    case $target in
+    "$template/home"*) ln -sfn "$run/home${target#"$template/home"}" "$entry" ;;
+    esac
+done
+WINEPREFIX="$run/prefix"
+HOME="$run/home"
+export WINEPREFIX HOME
+
+# A wineserver kept for the whole run starts the program faster; it goes when the run ends.
+# Wine sees the build tree through its drive Z:.
+ZX_RUN=$run
+export ZX_RUN
+sh "$here/privatedisplay.sh" sh -c '
+    wineserver -p >/dev/null 2>&1 </dev/null
+    wine "$@" >"$ZX_RUN/output.txt" 2>&1 </dev/null
+    status=$?
+    wineserver -k >/dev/null 2>&1 </dev/null
+    exit "$status"
+' winerun "$program" "--gtest_output=xml:Z:$run/result.xml" "$@"
+status=$?
+cat "$run/output.txt" 2>/dev/null
+echo "$status" >"$run/status"
+exit "$status"
