@@ -20,6 +20,10 @@ mkdir -p "$cache"
 # Debian's Boost and nlohmann-json headers are used as they are, for Windows too.
 header_packages="libboost1.74-dev nlohmann-json3-dev"
 toolchain_packages="gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev"
+for package in $header_packages $toolchain_packages dpkg-dev; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+    zx_die "package $package is missing: run scripts/setup.sh"
+done
 key=$({
   cat "$0" "$recipes"/* "$ZX_TOOLCHAIN"
   dpkg-query -W $header_packages $toolchain_packages
@@ -32,7 +36,9 @@ prefix_intact() {
     (cd "$1" && tail -n +2 windeps.stamp | sha256sum -c --quiet --strict >/dev/null 2>&1)
 }
 
+# The stamp's time is the prefix's last use.
 use_prefix() {
+  touch "$prefix/windeps.stamp"
   ln -sfn "$(basename "$prefix")" "$link"
   echo "windeps: $prefix"
 }
@@ -50,7 +56,8 @@ zx_ensure_deb_src
 tmp="$cache/windeps-$key.tmp"
 work="$cache/windeps-work"
 downloads="$cache/windeps-src"
-rm -rf "$tmp" "$work" "$prefix"
+# Under the lock no other build runs: any temporary folder is a stopped build's.
+rm -rf "$cache"/windeps-*.tmp "$cache"/windeps-*.tmp.stamp "$work" "$prefix"
 mkdir -p "$tmp" "$work" "$downloads"
 export ZX_PREFIX="$tmp"
 export CC=$ZX_HOST-gcc-posix CXX=$ZX_HOST-g++-posix AR=$ZX_HOST-gcc-ar-posix RANLIB=$ZX_HOST-gcc-ranlib-posix
@@ -72,24 +79,24 @@ while read -r name pkg version what; do
     tail -n 30 "$log" >&2
     zx_die "building $name ($pkg $version) failed; the whole log is $log"
   fi
-  echo "windeps: $name $version built in $((SECONDS - t0)) s" >&2
+  echo "windeps: $name ($pkg $version) built in $((SECONDS - t0)) s" >&2
 done <"$recipes/sources.txt"
 
 # The build wrote the temporary folder's path into the pkg-config and CMake files.
 rm -rf "$tmp/share/man" "$tmp/share/doc" "$tmp/bin"
 find "$tmp" -name '*.la' -delete
 grep -rlIF "$tmp" "$tmp" | xargs -r sed -i "s|$tmp|$prefix|g"
+# The stamp is written beside the folder, so that it lists every file but itself.
 (
   cd "$tmp"
   echo "key $key"
-  find . -type f ! -name windeps.stamp -print0 | sort -z | xargs -0 sha256sum
-) >"$tmp/windeps.stamp.new"
-mv "$tmp/windeps.stamp.new" "$tmp/windeps.stamp"
+  find . -type f -print0 | sort -z | xargs -0 sha256sum
+) >"$tmp.stamp"
+mv "$tmp.stamp" "$tmp/windeps.stamp"
 mv "$tmp" "$prefix"
 rm -rf "$work"
-# Older prefixes are of no further use.
-for old in "$cache"/windeps-*; do
-  case $old in "$prefix" | "$downloads" | "$cache/windeps.lock") ;; *) [ -d "$old" ] && rm -rf "$old" ;; esac
-done
+# Other checkouts may still build with an older prefix: it goes after a week unused.
+find "$cache" -mindepth 2 -maxdepth 2 -path "$cache/windeps-*/windeps.stamp" -mtime +7 |
+  while read -r stamp; do rm -rf "$(dirname "$stamp")"; done
 echo "windeps: all built in $((SECONDS - start)) s" >&2
 use_prefix

@@ -75,12 +75,11 @@ WINEPREFIX="$run/prefix"
 HOME="$run/home"
 export WINEPREFIX HOME
 
-# A wineserver kept for the whole run starts the program faster; it goes when the run ends.
-# Wine sees the build tree through its drive Z:.
+# The prefix's wineserver and services end with the program (a kept server starts nothing faster
+# in a prefix of one program's). Wine sees the build tree through its drive Z:.
 ZX_RUN=$run
 export ZX_RUN
 sh "$here/privatedisplay.sh" sh -c '
-    wineserver -p >/dev/null 2>&1 </dev/null
     wine "$@" >"$ZX_RUN/output.txt" 2>&1 </dev/null
     status=$?
     wineserver -k >/dev/null 2>&1 </dev/null
