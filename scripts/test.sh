@@ -35,7 +35,7 @@ linux() {
 }
 
 windows() {
-  local build="$root/build/windows" built=0
+  local build="$root/build/windows" built=0 tested=0
   "$root/scripts/windeps.sh" || return 1
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null || return 1
@@ -44,9 +44,9 @@ windows() {
   # Only this run's reports are counted; the template prefix is kept.
   find "$build/wine" -mindepth 1 -maxdepth 1 ! -name template ! -name template.lock \
     -exec rm -rf {} + 2>/dev/null || true
-  (cd "$build" && ctest -j "$jobs" --output-on-failure "$@") || true
+  (cd "$build" && ctest -j "$jobs" --output-on-failure "$@") || tested=$?
   [ "$built" -eq 0 ] || echo "windows: the build failed (see above): its programs did not run"
-  "$root/tests/support/winsummary.sh" "$build/wine" && [ "$built" -eq 0 ]
+  "$root/tests/support/winsummary.sh" "$build/wine" && [ "$built" -eq 0 ] && [ "$tested" -eq 0 ]
 }
 
 # Each half runs whatever the other's result: errexit does not hold inside them.

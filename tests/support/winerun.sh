@@ -17,6 +17,17 @@ program=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
+# The run's folder is named after the program and its arguments; its status file holds the exit
+# status of every run, one that fails before the program starts too.
+name=$(basename "$program" .exe)
+if [ "$#" -gt 0 ]; then
+    name="$name-$(printf '%s\n' "$@" | sha256sum | cut -c1-8)"
+fi
+run="$runs/$name"
+rm -rf "$run"
+mkdir -p "$run/home"
+trap 'echo "$?" >"$run/status"' EXIT
+
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINEARCH=win64
@@ -24,7 +35,6 @@ export WINEDEBUG WINEDLLOVERRIDES WINEARCH
 
 # The template: made by one run while the others wait for it.
 template="$runs/template"
-mkdir -p "$runs"
 version=$(wine --version 2>/dev/null)
 if [ -z "$version" ]; then
     echo "$0: Wine is not installed (packages wine and wine64)" >&2
@@ -46,14 +56,6 @@ if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
     exit 1
 fi
 
-# The run's folder is named after the program and its arguments.
-name=$(basename "$program" .exe)
-if [ "$#" -gt 0 ]; then
-    name="$name-$(printf '%s\n' "$@" | sha256sum | cut -c1-8)"
-fi
-run="$runs/$name"
-rm -rf "$run"
-mkdir -p "$run/home"
 # Windows' own folder (system32 alone is over 600 MB) is shared with the template through hard
 # links: a program never writes there. Everything else is the run's own copy.
 mkdir -p "$run/prefix/drive_c"
@@ -87,5 +89,4 @@ sh "$here/privatedisplay.sh" sh -c '
 ' winerun "$program" "--gtest_output=xml:Z:$run/result.xml" "$@"
 status=$?
 cat "$run/output.txt" 2>/dev/null
-echo "$status" >"$run/status"
 exit "$status"
