@@ -12,7 +12,7 @@ if [ "$#" -lt 2 ]; then
     echo "usage: $0 RUNS_DIR PROGRAM.exe [ARGUMENT...]" >&2
     exit 2
 fi
-runs=$1
+runs=$(mkdir -p "$1" && cd "$1" && pwd) || exit 1
 program=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
