@@ -84,7 +84,8 @@ public:
     virtual void setCursor(native::Handle cursor) = 0;
     virtual bool destroyCursor(native::Handle cursor) = 0;
 
-    // Clipboard, Unicode text
+    // Clipboard, Unicode text. A larger text is refused both ways and leaves the clipboard alone.
+    static constexpr size_t kLargestClipboardText = 16 * 1024 * 1024;
     virtual bool openClipboard(native::Handle window) = 0;
     virtual bool emptyClipboard() = 0;
     virtual bool setClipboardText(const std::u16string& text) = 0;

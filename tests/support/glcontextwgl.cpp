@@ -1,0 +1,88 @@
+// The test GL context on Windows: a hidden window of its own with a WGL context. Its back buffer
+// is the frame buffer the tests draw into and read from; nothing is ever shown.
+#include <tests/support/glcontext.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace test {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"ZorvanexTestGl";
+
+bool registerWindowClass()
+{
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kClassName;
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    return registered;
+}
+
+} // namespace
+
+GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
+{
+    if(!registerWindowClass()) {
+        m_error = "the window class could not be registered";
+        return;
+    }
+    // A window whose client area has the asked size.
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowW(kClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if(!window) {
+        m_error = "the window could not be created";
+        return;
+    }
+    m_display = window;
+    HDC deviceContext = GetDC(window);
+    m_surface = deviceContext;
+
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof(format);
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 32;
+    format.cAlphaBits = 8;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
+    if(!chosen || !SetPixelFormat(deviceContext, chosen, &format)) {
+        m_error = "no RGBA pixel format";
+        return;
+    }
+    HGLRC context = wglCreateContext(deviceContext);
+    if(!context) {
+        m_error = "context creation failed";
+        return;
+    }
+    if(!wglMakeCurrent(deviceContext, context)) {
+        wglDeleteContext(context);
+        m_error = "the context could not be made current";
+        return;
+    }
+    m_context = context;
+}
+
+GlContext::~GlContext()
+{
+    if(m_context) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(static_cast<HGLRC>(m_context));
+    }
+    if(m_surface)
+        ReleaseDC(static_cast<HWND>(m_display), static_cast<HDC>(m_surface));
+    if(m_display)
+        DestroyWindow(static_cast<HWND>(m_display));
+}
+
+} // namespace test
