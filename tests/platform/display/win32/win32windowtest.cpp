@@ -3,6 +3,7 @@
 #include <tests/platform/display/windowtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include <windows.h>
 
@@ -124,6 +125,32 @@ TEST_F(WindowTest, CursorsComeFromPicturesShowOverTheClientAreaAndHide)
     // Sizes the system is not given are refused with the window's error.
     EXPECT_EQ(window.createCursorFromImage(WindowImage{Size(0, 0), 4, {}}, Point(0, 0)), -1);
     EXPECT_EQ(window.createCursorFromImage(WindowImage{Size(100000, 1), 4, {}}, Point(0, 0)), -1);
+}
+
+TEST_F(WindowTest, TheFatalErrorBoxShowsItsTextUntilEnter)
+{
+    // The box holds the calling thread; the user answers it from another.
+    std::wstring shown;
+    std::thread user([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::uintptr_t box = 0;
+        while(!box && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            box = injector.findWindow("FATAL ERROR");
+        }
+        if(!box)
+            return;
+        // The text is the box's static control.
+        wchar_t text[64] = {};
+        GetDlgItemTextW(reinterpret_cast<HWND>(box), 0xFFFF, text, 64);
+        shown = text;
+        injector.focus(box);
+        injector.tap("Return");
+    });
+    window.displayFatalError("Mor\xF0un failed");
+    user.join();
+    EXPECT_EQ(shown, L"Mor\u00f0un failed");
+    EXPECT_EQ(injector.findWindow("FATAL ERROR"), 0u);
 }
 
 TEST_F(WindowTest, RefreshRateIsTheCurrentModes)
