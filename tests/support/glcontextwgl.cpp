@@ -2,10 +2,7 @@
 // is the frame buffer the tests draw into and read from; nothing is ever shown.
 #include <tests/support/glcontext.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <framework/platform/win32/win32system.h>
 
 namespace test {
 
@@ -47,14 +44,8 @@ GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
     HDC deviceContext = GetDC(window);
     m_surface = deviceContext;
 
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof(format);
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cAlphaBits = 8;
-    format.iLayerType = PFD_MAIN_PLANE;
+    // The client window's own format.
+    const PIXELFORMATDESCRIPTOR format = windowPixelFormat();
     const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
     if(!chosen || !SetPixelFormat(deviceContext, chosen, &format)) {
         m_error = "no RGBA pixel format";

@@ -4,10 +4,7 @@
 #include <map>
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <framework/platform/win32/win32system.h>
 
 namespace {
 
@@ -16,11 +13,6 @@ struct KeyStroke
     WORD virtualKey = 0;
     bool extended = false;
 };
-
-HWND toWindow(std::uintptr_t handle)
-{
-    return reinterpret_cast<HWND>(handle);
-}
 
 // What the keyboard sends for a key: the keypad's keys depend on Num Lock, as on real keyboards.
 KeyStroke strokeFor(const std::string& keysym)

@@ -4,25 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <framework/platform/win32/win32system.h>
 
 namespace {
 
 // The services that registered the window class; the class's procedure forwards to them.
 Win32NativeServices* s_classOwner = nullptr;
-
-HWND toWindow(native::Handle handle)
-{
-    return reinterpret_cast<HWND>(handle);
-}
-
-native::Handle toHandle(const void* handle)
-{
-    return reinterpret_cast<native::Handle>(handle);
-}
 
 RECT toRect(const native::NativeRect& rect)
 {

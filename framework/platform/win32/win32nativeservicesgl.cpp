@@ -3,39 +3,9 @@
 
 #include <cstring>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <framework/platform/win32/win32system.h>
 
 namespace {
-
-HDC toDeviceContext(native::Handle handle)
-{
-    return reinterpret_cast<HDC>(handle);
-}
-
-native::Handle toHandle(const void* handle)
-{
-    return reinterpret_cast<native::Handle>(handle);
-}
-
-// The window's format: double-buffered RGBA with 8 bits a channel, nothing else.
-PIXELFORMATDESCRIPTOR windowPixelFormat()
-{
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof(format);
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cRedBits = 8;
-    format.cGreenBits = 8;
-    format.cBlueBits = 8;
-    format.cAlphaBits = 8;
-    format.iLayerType = PFD_MAIN_PLANE;
-    return format;
-}
 
 template<typename Function>
 Function glFunction(const char* name)

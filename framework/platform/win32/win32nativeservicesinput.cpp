@@ -4,22 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <framework/platform/win32/win32system.h>
 
 namespace {
-
-HWND toWindow(native::Handle handle)
-{
-    return reinterpret_cast<HWND>(handle);
-}
-
-native::Handle toHandle(const void* handle)
-{
-    return reinterpret_cast<native::Handle>(handle);
-}
 
 // The largest side of a cursor picture we hand to the system.
 constexpr int kLargestCursorSide = 256;
