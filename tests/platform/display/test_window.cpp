@@ -76,7 +76,11 @@ TEST_F(WindowTest, KeysArriveAsInputEvents)
     injector.tap("Num_Lock");
     take(3);
 
-    // Alt+F4 asks to close and is no key.
+    // F4 alone is a key; with Alt held it asks to close and is no key.
+    injector.tap("F4");
+    EXPECT_EQ(take(3), (std::vector<Seen>{
+                           {Fw::KeyDown, Fw::KeyF4, ""}, {Fw::KeyPress, Fw::KeyF4, ""}, {Fw::KeyUp, Fw::KeyF4, ""}}));
+    EXPECT_EQ(closes, 0);
     injector.key("Alt_L", true);
     injector.tap("F4");
     injector.key("Alt_L", false);
@@ -127,6 +131,20 @@ TEST_F(WindowTest, FullScreenTakesTheScreenAndGivesItBack)
     window.setFullscreen(false);
     ASSERT_TRUE(pumpUntil([&] { return window.getSize() == Size(600, 480); }));
     EXPECT_EQ(window.getPosition(), Point(340, 272));
+}
+
+TEST_F(WindowTest, ResizesAndMovesItsClientArea)
+{
+    window.resize(Size(700, 500));
+    ASSERT_TRUE(pumpUntil([&] { return window.getSize() == Size(700, 500); })) << window.getSize().width();
+    window.move(Point(100, 80));
+    ASSERT_TRUE(pumpUntil([&] { return window.getPosition() == Point(100, 80); })) << window.getPosition().x;
+    EXPECT_EQ(window.getSize(), Size(700, 500));
+
+    // Below the minimum size the window is not asked to change at all.
+    window.resize(Size(300, 200));
+    window.poll();
+    EXPECT_EQ(window.getSize(), Size(700, 500));
 }
 
 } // namespace
