@@ -127,6 +127,20 @@ TEST_F(WindowTest, CursorsComeFromPicturesShowOverTheClientAreaAndHide)
     EXPECT_EQ(window.createCursorFromImage(WindowImage{Size(100000, 1), 4, {}}, Point(0, 0)), -1);
 }
 
+TEST_F(WindowTest, TheIconComesFromAPictureWithFourChannels)
+{
+    const HWND target = systemWindow(window);
+    window.setImageLoader([](const std::string& file) -> std::optional<WindowImage> {
+        const int bpp = file == "rgb" ? 3 : 4;
+        return WindowImage{Size(16, 16), bpp, std::vector<uint8>(16 * 16 * bpp, 0x80)};
+    });
+    window.setIcon("rgb");
+    EXPECT_EQ(SendMessageW(target, WM_GETICON, ICON_BIG, 0), 0);
+    window.setIcon("rgba");
+    EXPECT_NE(SendMessageW(target, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(target, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
 TEST_F(WindowTest, TheFatalErrorBoxShowsItsTextUntilEnter)
 {
     // The box holds the calling thread; the user answers it from another.
