@@ -1,7 +1,10 @@
 // The window and its input through the system's own services: the same cases on every backend.
 #include <tests/platform/display/windowtest.h>
 
-#include <GL/gl.h>
+#include <GL/glew.h>
+
+#include <framework/graphics/graphics.h>
+#include <framework/graphics/painter.h>
 
 namespace test {
 namespace {
@@ -36,6 +39,35 @@ TEST_F(WindowTest, OpensWithACurrentContextAndShowsWhatWasClearedTo)
 
     window.setTitle("Mor\xF0un");
     EXPECT_EQ(injector.windowName(handle), "Mor\xF0un");
+}
+
+TEST_F(WindowTest, BothPaintersDrawIntoTheWindowsBackBuffer)
+{
+    g_graphics.init();
+    g_graphics.resize(window.getSize());
+    const Graphics::PainterEngine engines[] = {Graphics::PainterEngineOpenGL1, Graphics::PainterEngineOpenGL2};
+    for(const Graphics::PainterEngine engine : engines) {
+        ASSERT_TRUE(g_graphics.selectPainterEngine(engine)) << engine;
+        g_painter->resetState();
+        g_painter->clear(Color(20, 40, 60, 255));
+        g_painter->setColor(Color(255, 128, 0, 255));
+        g_painter->drawFilledRect(Rect(10, 10, 50, 30));
+        g_painter->resetState();
+        glFinish();
+        // The back buffer, before the swap: once shown, the front buffer need not read back.
+        glReadBuffer(GL_BACK);
+        unsigned char inside[4] = {}, outside[4] = {};
+        const int height = window.getSize().height();
+        glReadPixels(20, height - 1 - 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, inside);
+        glReadPixels(100, height - 1 - 100, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside);
+        EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2]}), (std::vector<int>{255, 128, 0})) << engine;
+        EXPECT_EQ((std::vector<int>{outside[0], outside[1], outside[2]}), (std::vector<int>{20, 40, 60})) << engine;
+    }
+    window.swapBuffers();
+    const std::uintptr_t handle = window.windowHandle();
+    EXPECT_TRUE(pumpUntil([&] { return injector.pixel(handle, 20, 20) == 0xFF8000; }))
+        << std::hex << injector.pixel(handle, 20, 20);
+    g_graphics.terminate();
 }
 
 TEST_F(WindowTest, KeysArriveAsInputEvents)
