@@ -31,11 +31,9 @@ GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
         m_error = "the window class could not be registered";
         return;
     }
-    // A window whose client area has the asked size.
-    RECT frame{0, 0, width, height};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowW(kClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A frameless window is all client area, and unlike a framed one it is not cut to the screen.
+    HWND window = CreateWindowW(kClassName, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
     if(!window) {
         m_error = "the window could not be created";
         return;
