@@ -117,6 +117,7 @@ public:
 // The services of the display server this build runs on.
 std::unique_ptr<NativeServices> createDefaultNativeServices();
 
-// A modal box without an owner window on the display server this build runs on; returns when
-// it is dismissed, false at once when there is no display.
-bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text);
+// A modal box without an owner window on the display server this build runs on, with the error
+// sign or the information sign where the system has them; returns when it is dismissed, false at
+// once when there is no display.
+bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error);

@@ -334,7 +334,8 @@ void Win32NativeServices::messageBox(native::Handle owner, const std::string& ut
     MessageBoxW(toWindow(owner), win32Widen(utf8Text).c_str(), win32Widen(utf8Caption).c_str(), flags | MB_OK);
 }
 
-bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text)
+bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error)
 {
-    return MessageBoxW(nullptr, win32Widen(utf8Text).c_str(), win32Widen(utf8Caption).c_str(), MB_OK) != 0;
+    const UINT sign = error ? MB_ICONERROR : MB_ICONINFORMATION;
+    return MessageBoxW(nullptr, win32Widen(utf8Text).c_str(), win32Widen(utf8Caption).c_str(), MB_OK | sign) != 0;
 }

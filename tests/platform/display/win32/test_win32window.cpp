@@ -141,30 +141,54 @@ TEST_F(WindowTest, TheIconComesFromAPictureWithFourChannels)
     EXPECT_NE(SendMessageW(target, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
+// The user at another thread answers the box of that title with Enter once it shows; a box holds
+// the thread that shows it.
+class BoxAnswer
+{
+public:
+    BoxAnswer(UserInjector& injector, const std::string& title)
+        : m_user([this, &injector, title] {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+              std::uintptr_t box = 0;
+              while(!box && std::chrono::steady_clock::now() < deadline) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  box = injector.findWindow(title);
+              }
+              if(!box)
+                  return;
+              // The text is the box's static control.
+              wchar_t text[64] = {};
+              GetDlgItemTextW(reinterpret_cast<HWND>(box), 0xFFFF, text, 64);
+              m_text = text;
+              injector.focus(box);
+              injector.tap("Return");
+          })
+    {}
+    // The text the box showed, empty when none showed.
+    std::wstring text()
+    {
+        m_user.join();
+        return m_text;
+    }
+
+private:
+    std::wstring m_text;
+    std::thread m_user;
+};
+
 TEST_F(WindowTest, TheFatalErrorBoxShowsItsTextUntilEnter)
 {
-    // The box holds the calling thread; the user answers it from another.
-    std::wstring shown;
-    std::thread user([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::uintptr_t box = 0;
-        while(!box && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            box = injector.findWindow("FATAL ERROR");
-        }
-        if(!box)
-            return;
-        // The text is the box's static control.
-        wchar_t text[64] = {};
-        GetDlgItemTextW(reinterpret_cast<HWND>(box), 0xFFFF, text, 64);
-        shown = text;
-        injector.focus(box);
-        injector.tap("Return");
-    });
+    BoxAnswer answer(injector, "FATAL ERROR");
     window.displayFatalError("Mor\xF0un failed");
-    user.join();
-    EXPECT_EQ(shown, L"Mor\u00f0un failed");
+    EXPECT_EQ(answer.text(), L"Mor\u00f0un failed");
     EXPECT_EQ(injector.findWindow("FATAL ERROR"), 0u);
+}
+
+TEST_F(WindowTest, TheBoxWithoutAWindowShowsUntilEnter)
+{
+    BoxAnswer answer(injector, "Zorvanex");
+    EXPECT_TRUE(showDefaultMessageBox("Zorvanex", "Zorvanex client is already running.", false));
+    EXPECT_EQ(answer.text(), L"Zorvanex client is already running.");
 }
 
 TEST_F(WindowTest, RefreshRateIsTheCurrentModes)
