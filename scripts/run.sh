@@ -2,18 +2,38 @@
 # Installs what is missing, builds the client and starts it on the bundled sample work directory.
 # With the sample, the sample's game server starts too, on 127.0.0.1: the client's login window
 # holds its account, so Enter logs in; Quit in the game menu or closing the window stops both.
+#   scripts/run.sh [--windows] [CLIENT ARGUMENT...]
+# --windows builds the Windows client instead and runs it under Wine, in a Wine prefix of its own
+# inside the build tree; the sample's tools and game server stay the Linux programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+windows=0
+if [ "${1:-}" = "--windows" ]; then
+  windows=1
+  shift
+fi
 "$root/scripts/setup.sh"
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target Zorvanex make_sample_world make_sample_fonts sample_game_server
+client=("$build/bin/Zorvanex")
+if [ "$windows" -eq 1 ]; then
+  winbuild="$root/build/windows-release"
+  "$root/scripts/windeps.sh"
+  cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null
+  cmake --build "$winbuild" --target Zorvanex
+  export WINEPREFIX="$winbuild/wine/prefix" HOME="$winbuild/wine/home" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$WINEPREFIX" "$HOME"
+  client=(wine "$winbuild/bin/Zorvanex.exe")
+fi
 workdir="$root/sample"
 if [ ! -d "$workdir" ]; then
   cd "$root"
-  exec "$build/bin/Zorvanex" "$@"
+  exec "${client[@]}" "$@"
 fi
 
 # The world and the fonts are generated into the work directory; both take well under a second.
@@ -42,5 +62,5 @@ rsa=$(awk '/^rsa /{print $2}' "$log")
 
 cd "$workdir"
 status=0
-"$build/bin/Zorvanex" --game-port "$port" --game-rsa "$rsa" "$@" || status=$?
+"${client[@]}" --game-port "$port" --game-rsa "$rsa" "$@" || status=$?
 exit "$status"

@@ -9,8 +9,8 @@ class MessageBox
 {
 public:
     enum class Icon { Information, Error };
-    // Shows a modal box; false when it cannot (no display).
-    using Dialog = bool (*)(const std::string& title, const std::string& text);
+    // Shows a modal box, with the error sign when `error` holds; false when it cannot (no display).
+    using Dialog = bool (*)(const std::string& title, const std::string& text, bool error);
 
     static void show(const std::string& title, const std::string& text, Icon icon);
     static void setDialog(Dialog dialog);

@@ -84,7 +84,8 @@ public:
     virtual void setCursor(native::Handle cursor) = 0;
     virtual bool destroyCursor(native::Handle cursor) = 0;
 
-    // Clipboard, Unicode text
+    // Clipboard, Unicode text. A larger text is refused both ways and leaves the clipboard alone.
+    static constexpr size_t kLargestClipboardText = 16 * 1024 * 1024;
     virtual bool openClipboard(native::Handle window) = 0;
     virtual bool emptyClipboard() = 0;
     virtual bool setClipboardText(const std::u16string& text) = 0;
@@ -116,6 +117,7 @@ public:
 // The services of the display server this build runs on.
 std::unique_ptr<NativeServices> createDefaultNativeServices();
 
-// A modal box without an owner window on the display server this build runs on; returns when
-// it is dismissed, false at once when there is no display.
-bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text);
+// A modal box without an owner window on the display server this build runs on, with the error
+// sign or the information sign where the system has them; returns when it is dismissed, false at
+// once when there is no display.
+bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error);

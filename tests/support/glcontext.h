@@ -7,9 +7,10 @@
 
 namespace test {
 
-// A GL context on Mesa's headless EGL platform, current for its lifetime, with a pbuffer of
-// the given size (8 bits per channel, alpha included) as its double-buffered default frame
-// buffer. Nothing is shown and no display server is needed, so test processes run in parallel.
+// A GL context, current for its lifetime, with a double-buffered default frame buffer of the
+// given size (8 bits per channel, alpha included): a pbuffer on Mesa's headless EGL platform on
+// Linux, a hidden window's back buffer on Windows. Nothing is shown, so test processes run in
+// parallel.
 class GlContext
 {
 public:
@@ -18,7 +19,7 @@ public:
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
 
-    // False when EGL could not make the context (the reason is in error()).
+    // False when the context could not be made (the reason is in error()).
     bool isValid() const { return m_context != nullptr; }
     const std::string& error() const { return m_error; }
     int width() const { return m_width; }
@@ -30,6 +31,7 @@ public:
     std::array<uint8, 4> pixel(int x, int y) const { return pixel(x, y, m_height); }
 
 private:
+    // EGL's display and surface; on Windows the hidden window and its device context.
     void* m_display = nullptr;
     void* m_surface = nullptr;
     void* m_context = nullptr;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <framework/platform/nativeservices.h>
+
 #include <X11/Xlib.h>
 
 // The CLIPBOARD selection: owned with a text that is served to other programs from the event
@@ -13,7 +15,7 @@ class X11Clipboard
 {
 public:
     // The largest text served or read; a larger copy is refused and leaves the selection alone.
-    static constexpr size_t kLargestText = 16 * 1024 * 1024;
+    static constexpr size_t kLargestText = NativeServices::kLargestClipboardText;
 
     void attach(Display* display, Window window);
     void detach();

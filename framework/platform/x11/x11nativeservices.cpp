@@ -595,7 +595,7 @@ void X11NativeServices::messageBox(Handle owner, const std::string& utf8Text, co
     X11MessageDialog(utf8Caption, utf8Text).run(m_window);
 }
 
-bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text)
+bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool /*error*/)
 {
     // Errors are logged, never fatal, also before the client window's connection exists.
     installX11ErrorHandler();

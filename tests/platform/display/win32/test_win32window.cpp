@@ -1,0 +1,204 @@
+// The window on Windows: characters as the system sends them, messages another program may send,
+// the clipboard shared with other programs, cursors and the display mode's refresh rate.
+#include <tests/platform/display/windowtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include <windows.h>
+
+namespace test {
+namespace {
+
+HWND systemWindow(const WIN32Window& window)
+{
+    return reinterpret_cast<HWND>(window.windowHandle());
+}
+
+// Another program's copy of a text as the system's Unicode text.
+bool copyAsAnotherProgram(const std::u16string& text)
+{
+    if(!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    bool copied = false;
+    if(void* units = block ? GlobalLock(block) : nullptr) {
+        std::memcpy(units, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        GlobalUnlock(block);
+        copied = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    if(block && !copied)
+        GlobalFree(block);
+    CloseClipboard();
+    return copied;
+}
+
+// The clipboard's Unicode text as another program reads it; none when it holds no text.
+std::u16string pasteAsAnotherProgram()
+{
+    std::u16string text;
+    if(!OpenClipboard(nullptr))
+        return text;
+    if(HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        if(const auto* units = static_cast<const char16_t*>(GlobalLock(block))) {
+            text = units;
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(WindowTest, CharactersWithAccentsArriveAndOthersAreDropped)
+{
+    focus();
+    // é, then U+1F600 as its surrogate pair, then z.
+    injector.type(u"\u00e9\U0001F600z");
+    ASSERT_TRUE(pumpUntil([&] { return !events.empty() && events.back().text == "z"; }));
+    std::vector<Seen> texts;
+    for(const Seen& seen : events)
+        if(seen.type == Fw::KeyText)
+            texts.push_back(seen);
+    EXPECT_EQ(texts, (std::vector<Seen>{{Fw::KeyText, 0, "\xE9"}, {Fw::KeyText, 0, "z"}}));
+}
+
+TEST_F(WindowTest, BrokenSurrogatesAndEmptySizesFromAnotherProgramDoNoHarm)
+{
+    focus();
+    const HWND target = systemWindow(window);
+    // A high surrogate with no low one, a low one alone, a high one before a plain character.
+    for(const WPARAM unit : {WPARAM(0xD83D), WPARAM('a'), WPARAM(0xDE00), WPARAM(0xD83D), WPARAM('b')})
+        PostMessageW(target, WM_CHAR, unit, 1);
+    PostMessageW(target, WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_EQ(take(2), (std::vector<Seen>{{Fw::KeyText, 0, "a"}, {Fw::KeyText, 0, "b"}}));
+    EXPECT_EQ(window.getSize(), Size(32, 32));
+}
+
+TEST_F(WindowTest, ClipboardTextGoesBothWaysWithOtherPrograms)
+{
+    window.setClipboardText("caf\xE9");
+    EXPECT_EQ(pasteAsAnotherProgram(), u"caf\u00e9");
+    EXPECT_EQ(window.getClipboardText(), "caf\xE9");
+
+    // What Latin-1 cannot hold is dropped.
+    ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
+    EXPECT_EQ(window.getClipboardText(), "\xE9t\xE9 ");
+
+    // Too large to take over: the other program's text stays.
+    window.setClipboardText(std::string(17 << 20, 'c'));
+    EXPECT_EQ(pasteAsAnotherProgram(), u"\u00e9t\u00e9 \u20ac");
+
+    // No text at all reads as the empty text.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(window.getClipboardText(), "");
+}
+
+TEST_F(WindowTest, CursorsComeFromPicturesShowOverTheClientAreaAndHide)
+{
+    const HWND target = systemWindow(window);
+    const auto pointerOverClient = [&] {
+        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    EXPECT_EQ(pointerOverClient(), arrow);
+
+    WindowImage picture{Size(32, 32), 4, std::vector<uint8>(32 * 32 * 4, 0)};
+    for(size_t i = 0; i < 32 * 4; ++i)
+        picture.pixels[i] = 0xFF; // the first row opaque white, the rest transparent
+    const int id = window.createCursorFromImage(picture, Point(3, 4));
+    ASSERT_EQ(id, 0);
+    window.setMouseCursor(id);
+    const HCURSOR made = pointerOverClient();
+    EXPECT_NE(made, arrow);
+    EXPECT_NE(made, nullptr);
+
+    window.hideMouse();
+    EXPECT_EQ(pointerOverClient(), nullptr);
+    window.showMouse();
+    window.restoreMouseCursor();
+    EXPECT_EQ(pointerOverClient(), arrow);
+
+    // Sizes the system is not given are refused with the window's error.
+    EXPECT_EQ(window.createCursorFromImage(WindowImage{Size(0, 0), 4, {}}, Point(0, 0)), -1);
+    EXPECT_EQ(window.createCursorFromImage(WindowImage{Size(100000, 1), 4, {}}, Point(0, 0)), -1);
+}
+
+TEST_F(WindowTest, TheIconComesFromAPictureWithFourChannels)
+{
+    const HWND target = systemWindow(window);
+    window.setImageLoader([](const std::string& file) -> std::optional<WindowImage> {
+        const int bpp = file == "rgb" ? 3 : 4;
+        return WindowImage{Size(16, 16), bpp, std::vector<uint8>(16 * 16 * bpp, 0x80)};
+    });
+    window.setIcon("rgb");
+    EXPECT_EQ(SendMessageW(target, WM_GETICON, ICON_BIG, 0), 0);
+    window.setIcon("rgba");
+    EXPECT_NE(SendMessageW(target, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(target, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+// The user at another thread answers the box of that title with Enter once it shows; a box holds
+// the thread that shows it.
+class BoxAnswer
+{
+public:
+    BoxAnswer(UserInjector& injector, const std::string& title)
+        : m_user([this, &injector, title] {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+              std::uintptr_t box = 0;
+              while(!box && std::chrono::steady_clock::now() < deadline) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  box = injector.findWindow(title);
+              }
+              if(!box)
+                  return;
+              // The text is the box's static control.
+              wchar_t text[64] = {};
+              GetDlgItemTextW(reinterpret_cast<HWND>(box), 0xFFFF, text, 64);
+              m_text = text;
+              injector.focus(box);
+              injector.tap("Return");
+          })
+    {}
+    // The text the box showed, empty when none showed.
+    std::wstring text()
+    {
+        m_user.join();
+        return m_text;
+    }
+
+private:
+    std::wstring m_text;
+    std::thread m_user;
+};
+
+TEST_F(WindowTest, TheFatalErrorBoxShowsItsTextUntilEnter)
+{
+    BoxAnswer answer(injector, "FATAL ERROR");
+    window.displayFatalError("Mor\xF0un failed");
+    EXPECT_EQ(answer.text(), L"Mor\u00f0un failed");
+    EXPECT_EQ(injector.findWindow("FATAL ERROR"), 0u);
+}
+
+TEST_F(WindowTest, TheBoxWithoutAWindowShowsUntilEnter)
+{
+    BoxAnswer answer(injector, "Zorvanex");
+    EXPECT_TRUE(showDefaultMessageBox("Zorvanex", "Zorvanex client is already running.", false));
+    EXPECT_EQ(answer.text(), L"Zorvanex client is already running.");
+}
+
+TEST_F(WindowTest, RefreshRateIsTheCurrentModes)
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    const int expected = mode.dmDisplayFrequency > 1 ? static_cast<int>(mode.dmDisplayFrequency) : 0;
+    EXPECT_EQ(window.queryRefreshRate(), expected);
+}
+
+} // namespace
+} // namespace test
