@@ -19,8 +19,8 @@ std::wstring wideText(const std::string& text)
 {
     if(text.empty())
         return std::wstring();
-    int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+    int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if(length <= 0)
         return std::wstring();
     std::wstring out(static_cast<size_t>(length), L'\0');

@@ -69,8 +69,7 @@ Win32WindowBackend::~Win32WindowBackend()
         ::DeleteObject(m_background);
 }
 
-launcher::Status Win32WindowBackend::createWindow(const std::string& title, int width, int height,
-                                                  WindowEvents& events)
+launcher::Status Win32WindowBackend::createWindow(const std::string& title, int width, int height, WindowEvents& events)
 {
     using SetAwareness = BOOL(WINAPI*)(HANDLE);
     if(auto setAwareness = userFunction<SetAwareness>("SetProcessDpiAwarenessContext"))
@@ -97,9 +96,9 @@ launcher::Status Win32WindowBackend::createWindow(const std::string& title, int 
 
 launcher::Status Win32WindowBackend::createButton(int id, const std::string& text)
 {
-    HWND button = ::CreateWindowExW(0, L"BUTTON", wideText(text).c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 1, 1, m_window,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), m_instance, nullptr);
+    HWND button =
+        ::CreateWindowExW(0, L"BUTTON", wideText(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
+                          1, 1, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), m_instance, nullptr);
     if(!button)
         return fail("launcher button could not be created");
     m_buttons[id] = button;
@@ -168,9 +167,9 @@ void Win32WindowBackend::invalidate(int id)
 
 FontHandle Win32WindowBackend::createFont(const std::string& face, int height, int weight)
 {
-    HFONT font = ::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                               wideText(face).c_str());
+    HFONT font =
+        ::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wideText(face).c_str());
     if(!font)
         return 0;
     FontHandle handle = m_nextFont++;

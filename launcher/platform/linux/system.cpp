@@ -1,5 +1,5 @@
 #include <launcher/platform/platform.h>
-#include <launcher/platform/reparsemarks.h>
+#include <launcher/platform/testhooks.h>
 #include <launcher/platform/linux/internal.h>
 
 #include <csignal>

@@ -1,3 +1,4 @@
+#include <launcher/textcodec.h>
 #include <launcher/platform/paths.h>
 #include <launcher/platform/windows/internal.h>
 
@@ -22,15 +23,6 @@ bool isShare(std::string_view path)
     return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
 }
 
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for(char& c : out)
-        if(c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // Why the file system cannot hold an element; empty when it can.
 std::string unholdable(std::string_view element)
 {
@@ -47,7 +39,7 @@ std::string unholdable(std::string_view element)
     if(element.back() == '.' || element.back() == ' ')
         return "a name ending in a dot or a space";
     // A device name stays one whatever extension follows it.
-    std::string stem = upper(element.substr(0, element.find('.')));
+    std::string stem = asciiUpper(element.substr(0, element.find('.')));
     while(!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     bool numbered = stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&

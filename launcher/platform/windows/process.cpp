@@ -1,14 +1,13 @@
 #include <launcher/installshortcuts.h>
 #include <launcher/platform/process.h>
+#include <launcher/platform/testhooks.h>
 #include <launcher/platform/windows/internal.h>
 
-#include <atomic>
 #include <vector>
 
 namespace launcher::platform {
 namespace {
 
-std::atomic<int64_t> g_forcedFreeSpace{-1};
 
 Error processError(const std::string& operation, DWORD code)
 {
@@ -143,9 +142,8 @@ Expected<bool> hasExited(Process& process)
 
 Expected<int64_t> diskFreeSpace(const std::string& path)
 {
-    int64_t forced = g_forcedFreeSpace.load();
-    if(forced >= 0)
-        return forced;
+    if(auto forced = forcedDiskFreeSpace())
+        return *forced;
     auto wide = widePath(path);
     if(!wide)
         return wide.error();
@@ -153,16 +151,6 @@ Expected<int64_t> diskFreeSpace(const std::string& path)
     if(!::GetDiskFreeSpaceExW(wide->c_str(), &available, nullptr, nullptr))
         return fail("available disk space could not be checked: " + systemText(::GetLastError()));
     return static_cast<int64_t>(available.QuadPart);
-}
-
-void forceDiskFreeSpace(int64_t bytes)
-{
-    g_forcedFreeSpace.store(bytes);
-}
-
-void resetDiskFreeSpace()
-{
-    g_forcedFreeSpace.store(-1);
 }
 
 } // namespace launcher::platform

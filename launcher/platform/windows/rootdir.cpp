@@ -87,9 +87,9 @@ Expected<RootDir> RootDir::open(const std::string& path)
     if(!wide)
         return wide.error();
     // Without delete sharing, the root cannot be renamed or replaced while it is open.
-    HANDLE handle = ::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                  nullptr);
+    HANDLE handle =
+        ::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if(handle == INVALID_HANDLE_VALUE)
         return windowsError("open", path, ::GetLastError());
     auto status = statusOfHandle(handle, path, std::string());
@@ -195,8 +195,8 @@ Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
     if(!path)
         return path.error();
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileExW((*path + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                     0);
+    HANDLE find =
+        ::FindFirstFileExW((*path + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if(find == INVALID_HANDLE_VALUE)
         return windowsError("open", name, ::GetLastError());
     std::vector<std::string> names;

@@ -40,8 +40,9 @@ Status PrivateSecurity::applyTo(HANDLE handle, const std::string& name)
 {
     if(!m_ready)
         return fail("chmod " + name + ": the user's access rights could not be made");
-    DWORD code = ::SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                   nullptr, nullptr, reinterpret_cast<ACL*>(m_acl.data()), nullptr);
+    DWORD code =
+        ::SetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, reinterpret_cast<ACL*>(m_acl.data()), nullptr);
     if(code != ERROR_SUCCESS)
         return windowsError("chmod", name, code);
     return std::nullopt;

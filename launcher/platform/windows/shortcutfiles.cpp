@@ -74,8 +74,8 @@ Status withShortcut(const std::function<Status(IShellLinkW*, IPersistFile*)>& us
     if(Status error = apartment.error())
         return error;
     IShellLinkW* link = nullptr;
-    HRESULT hr =
-        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link));
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    reinterpret_cast<void**>(&link));
     if(Status error = shortcutHRESULT("creation", static_cast<uint32_t>(hr)))
         return error;
     IPersistFile* persist = nullptr;
@@ -99,6 +99,20 @@ Status readField(const std::function<HRESULT(wchar_t*, int)>& call, std::string&
     if(length == std::wstring::npos)
         return fail("shortcut field exceeds supported length");
     out = fromWide(buffer.substr(0, length));
+    return std::nullopt;
+}
+
+// Puts from in place of to through move, which answers like the system's calls.
+Status renamePath(const std::string& from, const std::string& to, BOOL (*move)(const wchar_t*, const wchar_t*))
+{
+    auto source = widePath(from);
+    if(!source)
+        return source.error();
+    auto target = widePath(to);
+    if(!target)
+        return target.error();
+    if(!move(source->c_str(), target->c_str()))
+        return windowsError("rename", from + " " + to, ::GetLastError());
     return std::nullopt;
 }
 
@@ -141,28 +155,17 @@ Status removePath(const std::string& path)
 
 Status replacePath(const std::string& from, const std::string& to)
 {
-    auto source = widePath(from);
-    auto target = widePath(to);
-    if(!source)
-        return source.error();
-    if(!target)
-        return target.error();
-    if(!::ReplaceFileW(target->c_str(), source->c_str(), nullptr, 0, nullptr, nullptr))
-        return windowsError("rename", from + " " + to, ::GetLastError());
-    return std::nullopt;
+    return renamePath(from, to, [](const wchar_t* source, const wchar_t* target) {
+        return ::ReplaceFileW(target, source, nullptr, 0, nullptr, nullptr);
+    });
 }
 
+// Without MOVEFILE_REPLACE_EXISTING: a file already at to makes it fail.
 Status movePathWriteThrough(const std::string& from, const std::string& to)
 {
-    auto source = widePath(from);
-    auto target = widePath(to);
-    if(!source)
-        return source.error();
-    if(!target)
-        return target.error();
-    if(!::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_WRITE_THROUGH))
-        return windowsError("rename", from + " " + to, ::GetLastError());
-    return std::nullopt;
+    return renamePath(from, to, [](const wchar_t* source, const wchar_t* target) {
+        return ::MoveFileExW(source, target, MOVEFILE_WRITE_THROUGH);
+    });
 }
 
 // The shell's own reader; the file stays open meanwhile, so it cannot be swapped.
@@ -175,18 +178,18 @@ Expected<shortcutInfo> loadShellLink(FileHandle&, const std::string& path)
     Status error = withShortcut([&](IShellLinkW* link, IPersistFile* persist) -> Status {
         if(Status failed = shortcutHRESULT("load", static_cast<uint32_t>(persist->Load(wide->c_str(), STGM_READ))))
             return failed;
-        if(Status failed = readField(
-               [&](wchar_t* buffer, int size) { return link->GetPath(buffer, size, nullptr, SLGP_RAWPATH); },
-               info.Target))
+        if(Status failed =
+               readField([&](wchar_t* buffer, int size) { return link->GetPath(buffer, size, nullptr, SLGP_RAWPATH); },
+                         info.Target))
             return failed;
         if(Status failed =
                readField([&](wchar_t* buffer, int size) { return link->GetArguments(buffer, size); }, info.Arguments))
             return failed;
-        if(Status failed = readField(
-               [&](wchar_t* buffer, int size) { return link->GetWorkingDirectory(buffer, size); }, info.WorkingDirectory))
+        if(Status failed = readField([&](wchar_t* buffer, int size) { return link->GetWorkingDirectory(buffer, size); },
+                                     info.WorkingDirectory))
             return failed;
-        if(Status failed = readField(
-               [&](wchar_t* buffer, int size) { return link->GetDescription(buffer, size); }, info.Description))
+        if(Status failed = readField([&](wchar_t* buffer, int size) { return link->GetDescription(buffer, size); },
+                                     info.Description))
             return failed;
         int index = 0;
         if(Status failed = readField(
@@ -225,11 +228,11 @@ Status saveShellLink(const std::string& path, const ShellLink& shortcut)
             return failed;
         if(Status failed = setField(link->SetDescription(description->c_str())))
             return failed;
-        if(Status failed = shortcutHRESULT("set icon", static_cast<uint32_t>(
-                                                           link->SetIconLocation(icon->c_str(), info.IconIndex))))
+        if(Status failed =
+               shortcutHRESULT("set icon", static_cast<uint32_t>(link->SetIconLocation(icon->c_str(), info.IconIndex))))
             return failed;
-        if(Status failed = shortcutHRESULT("set normal window", static_cast<uint32_t>(link->SetShowCmd(
-                                                                    static_cast<int>(shortcut.showCommand)))))
+        if(Status failed = shortcutHRESULT(
+               "set normal window", static_cast<uint32_t>(link->SetShowCmd(static_cast<int>(shortcut.showCommand)))))
             return failed;
         return shortcutHRESULT("save staged file", static_cast<uint32_t>(persist->Save(wide->c_str(), TRUE)));
     });

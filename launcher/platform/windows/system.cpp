@@ -1,6 +1,6 @@
 #include <launcher/platform/paths.h>
 #include <launcher/platform/platform.h>
-#include <launcher/platform/reparsemarks.h>
+#include <launcher/platform/testhooks.h>
 #include <launcher/platform/windows/internal.h>
 
 #include <knownfolders.h>

@@ -27,9 +27,8 @@ class WindowsPlatform : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() /
-                   ("zx launcher " + std::to_string(::GetCurrentProcessId()) + " " +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder = fs::temp_directory_path() / ("zx launcher " + std::to_string(::GetCurrentProcessId()) + " " +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_folder);
         m_root = internalPath(m_folder.string());
     }
@@ -282,8 +281,12 @@ TEST_F(WindowsPlatform, AShellWrittenLinkReadsBackThroughTheShellAndOurReader)
     auto created = createPathExclusive(path, 0600);
     ASSERT_TRUE(created);
     created->close();
-    const shortcutInfo info{m_root + "/ZorvanexLauncher.exe", "--root \"" + m_root + "\"", m_root,
-                            m_root + "/ZorvanexLauncher.exe", 0, "Play Zorvanex"};
+    const shortcutInfo info{m_root + "/ZorvanexLauncher.exe",
+                            "--root \"" + m_root + "\"",
+                            m_root,
+                            m_root + "/ZorvanexLauncher.exe",
+                            0,
+                            "Play Zorvanex"};
     ASSERT_FALSE(saveShellLink(path, ShellLink{info, 1}));
 
     auto file = openPathNoFollow(path);
