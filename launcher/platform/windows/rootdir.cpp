@@ -128,7 +128,8 @@ Expected<FileHandle> RootDir::openReadNoFollow(const std::string& name) const
 
 Expected<FileHandle> RootDir::createExclusive(const std::string& name, unsigned mode) const
 {
-    return openFile(*this, name, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, mode);
+    // Its status is asked for too, which writing alone does not allow.
+    return openFile(*this, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, mode);
 }
 
 Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const

@@ -130,7 +130,7 @@ Expected<FileHandle> openPathNoFollow(const std::string& path)
 
 Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
 {
-    return openPath(path, GENERIC_WRITE, 0, CREATE_NEW, mode);
+    return openPath(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, CREATE_NEW, mode);
 }
 
 Status flushPath(const std::string& path)
