@@ -2,6 +2,7 @@
 #include <launcher/buildsettings.h>
 #include <launcher/releasepath.h>
 #include <launcher/textcodec.h>
+#include <launcher/platform/paths.h>
 
 #include <thread>
 
@@ -49,7 +50,7 @@ void Engine::close()
 Expected<std::string> managedRoot(const BuildSettings& settings)
 {
     std::string local = platform::localApplicationData();
-    if(local.empty() || local.front() != '/')
+    if(!platform::isAbsolutePath(local))
         return fail("per-user application directory is unavailable");
     const std::string& name = settings.folderName;
     if(name.empty() || name.find_first_of("/\\:") != std::string::npos)

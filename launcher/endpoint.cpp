@@ -1,9 +1,8 @@
 #include <launcher/endpoint.h>
 #include <launcher/textcodec.h>
+#include <launcher/platform/network.h>
 
 #include <curl/curl.h>
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <array>
@@ -49,9 +48,9 @@ Literal classifyIPv4(const unsigned char* a)
 Literal classify(const std::string& host)
 {
     std::array<unsigned char, 16> bytes{};
-    if(::inet_pton(AF_INET, host.c_str(), bytes.data()) == 1)
+    if(platform::parseAddress(platform::AddressFamily::IPv4, host, bytes.data()))
         return classifyIPv4(bytes.data());
-    if(::inet_pton(AF_INET6, host.c_str(), bytes.data()) != 1)
+    if(!platform::parseAddress(platform::AddressFamily::IPv6, host, bytes.data()))
         return Literal::NotAddress;
     static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if(std::equal(std::begin(mapped), std::end(mapped), bytes.begin()))

@@ -6,13 +6,7 @@
 #include <launcher/releasepath.h>
 #include <launcher/textcodec.h>
 #include <launcher/uninstall.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <launcher/platform/paths.h>
 
 namespace launcher {
 namespace {
@@ -56,25 +50,14 @@ Expected<std::string> chooseRoot(const std::string& given, const BuildSettings& 
             return managed.error();
         root = *managed;
     }
-    if(root.front() != '/') {
+    root = platform::internalPath(root);
+    if(!platform::isAbsolutePath(root)) {
         auto here = platform::workingDirectory();
         if(!here)
             return here.error();
         root = *here + "/" + root;
     }
     return cleanPath(root);
-}
-
-// Created or truncated with permission 0600; the bytes exactly, without a final newline.
-Status writePrivateFile(const std::string& path, const std::string& bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if(fd < 0)
-        return fail("open " + path + ": " + std::strerror(errno));
-    platform::FileHandle file(fd, path);
-    if(Status error = file.write(bytes.data(), bytes.size()))
-        return error;
-    return file.close();
 }
 
 void writeStartupError(const std::string& root, const std::string& json)
@@ -157,7 +140,7 @@ int Entry::output(Result& result, const Status& error)
     std::string json = encodeResult(result);
     std::string resultFile = m_flags.text("result");
     if(!resultFile.empty()) {
-        if(Status writeError = writePrivateFile(resultFile, json)) {
+        if(Status writeError = platform::writePrivateFile(resultFile, json)) {
             m_err << writeError->text << "\n";
             return 2;
         }
@@ -217,8 +200,7 @@ int Entry::run(const std::vector<std::string>& arguments)
 int runLauncher(const std::vector<std::string>& arguments, const BuildSettings& settings, std::ostream& out,
                 std::ostream& err)
 {
-    // A server that closes the connection while a request is written gives an error, not an end.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::ignoreBrokenPipes();
     return Entry(settings, out, err).run(arguments);
 }
 

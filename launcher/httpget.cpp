@@ -1,5 +1,6 @@
 #include <launcher/httpget.h>
 #include <launcher/textcodec.h>
+#include <launcher/platform/network.h>
 
 #include <curl/curl.h>
 
@@ -9,9 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace launcher {
 namespace {
@@ -89,7 +87,7 @@ struct HttpGet::Transfer
     static curl_socket_t onOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
     {
         auto* transfer = static_cast<Transfer*>(self);
-        curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        curl_socket_t socket = platform::openSocket(address->family, address->socktype, address->protocol);
         if(socket != CURL_SOCKET_BAD)
             transfer->sockets.push_back(socket);
         return socket;
@@ -99,7 +97,7 @@ struct HttpGet::Transfer
     {
         auto& sockets = static_cast<Transfer*>(self)->sockets;
         sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
-        return ::close(socket);
+        return platform::closeSocket(socket);
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self)
@@ -177,6 +175,8 @@ Status HttpGet::start()
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if(const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
         curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
+    else if(long trust = platform::systemTrustOptions())
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, trust);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::onOpenSocket);
@@ -237,12 +237,7 @@ const char* HttpGet::overduePhase() const
     Transfer& t = *m_transfer;
     const Clock::time_point now = Clock::now();
     if(!t.connectedAt) {
-        auto connected = [](curl_socket_t socket) {
-            sockaddr_storage peer{};
-            socklen_t length = sizeof peer;
-            return ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
-        };
-        if(std::none_of(t.sockets.begin(), t.sockets.end(), connected))
+        if(std::none_of(t.sockets.begin(), t.sockets.end(), platform::socketConnected))
             return now - t.started > m_settings.connectTimeout ? "connection timed out" : nullptr;
         t.connectedAt = now;
     }

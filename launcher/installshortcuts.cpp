@@ -6,10 +6,11 @@
 #include <launcher/shortcuts.h>
 #include <launcher/strictjson.h>
 #include <launcher/textcodec.h>
+#include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
 
 #include <array>
-#include <ctime>
+#include <chrono>
 #include <vector>
 
 namespace launcher {
@@ -58,13 +59,17 @@ bool equalFold(std::string_view a, std::string_view b)
 // UTC, e.g. 20250102T030405.123456789Z.
 std::string backupStamp()
 {
+    using namespace std::chrono;
     int64_t nanos = platform::unixTimeNanos();
-    std::time_t seconds = static_cast<std::time_t>(nanos / 1000000000);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
+    sys_seconds time{seconds(nanos / 1000000000)};
+    sys_days day = floor<days>(time);
+    year_month_day date{day};
+    hh_mm_ss clock{time - day};
     char text[40];
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d.%09lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(nanos % 1000000000));
+    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02d.%09lldZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()), static_cast<long long>(nanos % 1000000000));
     return text;
 }
 
@@ -215,7 +220,7 @@ bool sameWindowsPath(const std::string& a, const std::string& b)
 
 bool allowedZorvaneShortcutTarget(const std::string& target, const std::string& root)
 {
-    if(target.empty() || target.front() != '/')
+    if(!platform::isAbsolutePath(target))
         return false;
     std::string clean = cleanPath(target);
     std::string name = baseName(clean);
@@ -291,10 +296,9 @@ Status installLauncherShortcuts(const Engine& engine)
 Status installLauncherShortcutsAt(const Engine& engine, const std::string& executable, const std::string& desktop,
                                   const std::string& programs)
 {
-    if(!engine.Root.isOpen() || desktop.empty() || desktop.front() != '/' || programs.empty() ||
-       programs.front() != '/')
+    if(!engine.Root.isOpen() || !platform::isAbsolutePath(desktop) || !platform::isAbsolutePath(programs))
         return fail("shortcut installation directories are unavailable");
-    if(engine.Root.path().empty() || engine.Root.path().front() != '/')
+    if(!platform::isAbsolutePath(engine.Root.path()))
         return fail("managed installation path is unavailable");
     const std::string root = cleanPath(engine.Root.path());
 

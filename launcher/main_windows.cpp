@@ -1,9 +1,10 @@
 #include <launcher/entry.h>
+#include <launcher/platform/platform.h>
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return launcher::runLauncher(arguments, launcher::BuildSettings::builtIn(), std::cout, std::cerr);
+    return launcher::runLauncher(launcher::platform::programArguments(argc, argv), launcher::BuildSettings::builtIn(),
+                                 std::cout, std::cerr);
 }

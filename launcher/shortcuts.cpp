@@ -3,6 +3,7 @@
 #include <launcher/shortcuts.h>
 #include <launcher/textcodec.h>
 #include <launcher/utf16.h>
+#include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
 
 #include <cstdio>
@@ -12,8 +13,6 @@
 
 namespace launcher {
 namespace {
-
-constexpr uint32_t s_fail = 0x80004005u;
 
 std::mutex g_hooksMutex;
 std::map<std::string, uint32_t> g_forced;
@@ -90,7 +89,7 @@ Status safeShortcutPath(const std::string& path)
     size_t dot = path.find_last_of('.');
     bool lnk = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
                asciiLower(path.substr(dot)) == ".lnk";
-    if(path.empty() || path.front() != '/' || !lnk || path.find('\0') != std::string::npos)
+    if(!platform::isAbsolutePath(path) || !lnk || path.find('\0') != std::string::npos)
         return fail("shortcut path must be an absolute .lnk path");
 
     std::string clean = cleanPath(path);
@@ -100,7 +99,7 @@ Status safeShortcutPath(const std::string& path)
             return status.error();
         if(status && (!status->isDirectory || shortcutReparse(*status)))
             return fail("shortcut directory must not be a reparse point");
-        if(folder == "/")
+        if(folderOf(folder) == folder)
             break;
     }
     auto status = platform::statPath(path);
@@ -144,20 +143,12 @@ Expected<shortcutInfo> readShortcut(const std::string& path)
         return fail("shortcut file changed or became a reparse point");
     if(Status error = shortcutHRESULT("load", forced("load")))
         return *error;
-    auto bytes = file->readUpTo(static_cast<size_t>(shortcutFileLimit) + 1);
-    if(!bytes)
-        return *shortcutHRESULT("load", s_fail);
-    if(static_cast<int64_t>(bytes->size()) > shortcutFileLimit)
-        return fail("shortcut file changed or became a reparse point");
-    auto link = decodeShellLink(*bytes);
-    if(!link)
-        return link.error();
-    return link->info;
+    return platform::loadShellLink(*file, path);
 }
 
 Status writeShortcut(const std::string& path, const shortcutInfo& info)
 {
-    if(info.Target.empty() || info.Target.front() != '/')
+    if(!platform::isAbsolutePath(info.Target))
         return fail("shortcut target must be absolute");
     for(const std::string* text :
         {&info.Target, &info.Arguments, &info.WorkingDirectory, &info.Icon, &info.Description}) {
@@ -177,10 +168,9 @@ Status writeShortcut(const std::string& path, const shortcutInfo& info)
     }
     if(Status error = created->close())
         return error;
-    uint32_t saved = forced("save staged file");
-    if(saved == 0)
-        saved = platform::savePath(staged.path, encodeShellLink(ShellLink{info, 1}));
-    if(Status error = shortcutHRESULT("save staged file", saved))
+    if(Status error = shortcutHRESULT("save staged file", forced("save staged file")))
+        return error;
+    if(Status error = platform::saveShellLink(staged.path, ShellLink{info, 1}))
         return error;
     auto check = readShortcut(staged.path);
     if(!check)
@@ -214,7 +204,7 @@ Expected<ShortcutFolders> shortcutDirectories()
             return *error;
         if(found.path.empty())
             return fail("shortcut known folder is unavailable");
-        if(found.path.front() != '/')
+        if(!platform::isAbsolutePath(found.path))
             return fail("shortcut known folder is not absolute");
         paths[i] = std::move(found.path);
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The launcher's own platform layer: confined file access under the installation root,
 // path status with reparse marks, and the probe of the client's named mutex.
@@ -24,6 +25,12 @@ int64_t unixTimeNanos();
 Expected<std::string> executablePath();
 // The current working folder.
 Expected<std::string> workingDirectory();
+// The program's arguments after its own name, as UTF-8.
+std::vector<std::string> programArguments(int argc, char** argv);
+// A write to a connection that the peer closed gives an error, not the end of the process.
+void ignoreBrokenPipes();
+// Creates or truncates path, readable and writable by the user alone, and writes bytes.
+Status writePrivateFile(const std::string& path, const std::string& bytes);
 
 // Opens (or creates, 0600) root + "/launcher.lock" and takes its exclusive lock without
 // waiting. The lock belongs to the open file, so a child that inherits the descriptor keeps

@@ -11,6 +11,8 @@ namespace launcher::platform {
 struct Process
 {
     int pid = -1;
+    // The system's handle on the process where it has one; owned by the waits below.
+    void* handle = nullptr;
 };
 
 struct ClientCommand

@@ -2,6 +2,7 @@
 
 #include <launcher/error.h>
 #include <launcher/platform/filehandle.h>
+#include <launcher/shelllink.h>
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,6 @@ namespace launcher::platform {
 Expected<FileHandle> openPathNoFollow(const std::string& path);
 // Creates write-only, failing when the name exists (a link included).
 Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode);
-// Makes bytes the whole content of the existing file; 0 or the failure as an HRESULT.
-uint32_t savePath(const std::string& path, std::string_view bytes);
 // Opens the file for writing and flushes its data to the disk.
 Status flushPath(const std::string& path);
 Status removePath(const std::string& path);
@@ -24,8 +23,11 @@ Status replacePath(const std::string& from, const std::string& to);
 // Moves from to to, failing when to exists; the move has reached the disk when it returns.
 Status movePathWriteThrough(const std::string& from, const std::string& to);
 
-// A system error number as the HRESULT the shell would answer for it.
-uint32_t hresultFromErrno(int code);
+// The fields of the link at path, whose file is held open meanwhile; a failed step is reported
+// as shortcutHRESULT reports it.
+Expected<shortcutInfo> loadShellLink(FileHandle& file, const std::string& path);
+// Writes the link into the existing, empty file at path.
+Status saveShellLink(const std::string& path, const ShellLink& link);
 
 enum class KnownFolder { Desktop, Programs };
 

@@ -1,33 +1,10 @@
 #include <launcher/platform/platform.h>
 #include <launcher/platform/linux/internal.h>
 
-#include <algorithm>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher::platform {
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(other.m_fd), m_name(std::move(other.m_name))
-{
-    other.m_fd = -1;
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if(this != &other) {
-        close();
-        m_fd = other.m_fd;
-        m_name = std::move(other.m_name);
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    close();
-}
 
 Status FileHandle::setMode(unsigned mode)
 {
@@ -53,22 +30,6 @@ Expected<size_t> FileHandle::read(char* data, size_t size)
         if(errno != EINTR)
             return systemError("read", m_name, errno);
     }
-}
-
-Expected<std::string> FileHandle::readUpTo(size_t limit)
-{
-    std::string bytes;
-    char buffer[65536];
-    while(bytes.size() < limit) {
-        size_t want = std::min(sizeof buffer, limit - bytes.size());
-        auto count = read(buffer, want);
-        if(!count)
-            return count.error();
-        if(*count == 0)
-            break;
-        bytes.append(buffer, *count);
-    }
-    return bytes;
 }
 
 Status FileHandle::write(const char* data, size_t size)

@@ -41,6 +41,9 @@ inline Error systemError(const std::string& operation, const std::string& name, 
     return Error{(operation == "create" ? std::string("open") : operation) + " " + name + ": " + reason, condition};
 }
 
+// A system error number as the HRESULT the shell would answer for it.
+uint32_t hresultFromErrno(int code);
+
 // The status record of a stat result; a link or a path marked by the test hook is a reparse point.
 FileStatus statusFrom(const struct stat& st, const std::string& path);
 

@@ -1,9 +1,8 @@
 #include <launcher/platform/platform.h>
+#include <launcher/platform/testhooks.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cerrno>
-#include <mutex>
 #include <string>
 
 #include <sys/socket.h>
@@ -14,28 +13,14 @@
 // bound and listening; it vanishes with the holder's process. Probing connects and lets go. The
 // connect never waits: a holder whose queue of connections is full still holds the mutex.
 namespace launcher::platform {
-namespace {
-
-std::atomic<int> g_forcedProbe{-1};
-std::mutex g_suffixMutex;
-std::string g_suffix;
-
-std::string suffix()
-{
-    std::lock_guard lock(g_suffixMutex);
-    return g_suffix;
-}
-
-} // namespace
 
 MutexProbe probeNamedMutex(const std::string& name)
 {
-    int forced = g_forcedProbe.load();
-    if(forced >= 0)
-        return static_cast<MutexProbe>(forced);
+    if(auto forced = forcedMutexProbe())
+        return *forced;
 
     std::string address(1, '\0');
-    address += std::to_string(::getuid()) + ":" + name + suffix();
+    address += std::to_string(::getuid()) + ":" + name + namedMutexSuffix();
     struct sockaddr_un socketAddress = {};
     if(address.size() > sizeof socketAddress.sun_path)
         return MutexProbe::Unverified;
@@ -57,22 +42,6 @@ MutexProbe probeNamedMutex(const std::string& name)
     if(code == ECONNREFUSED || code == ENOENT)
         return MutexProbe::NotFound;
     return MutexProbe::Unverified;
-}
-
-void forceMutexProbe(MutexProbe outcome)
-{
-    g_forcedProbe.store(static_cast<int>(outcome));
-}
-
-void resetMutexProbe()
-{
-    g_forcedProbe.store(-1);
-}
-
-void setNamedMutexSuffix(const std::string& value)
-{
-    std::lock_guard lock(g_suffixMutex);
-    g_suffix = value;
 }
 
 } // namespace launcher::platform

@@ -1,6 +1,6 @@
 #include <launcher/platform/process.h>
+#include <launcher/platform/testhooks.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,7 +18,6 @@ namespace {
 
 // The descriptor number the client finds the lock at.
 constexpr int s_inheritedLock = 3;
-std::atomic<int64_t> g_forcedFreeSpace{-1};
 
 Error processError(const std::string& operation, int code)
 {
@@ -115,23 +114,12 @@ Expected<bool> hasExited(Process& process)
 
 Expected<int64_t> diskFreeSpace(const std::string& path)
 {
-    int64_t forced = g_forcedFreeSpace.load();
-    if(forced >= 0)
-        return forced;
+    if(auto forced = forcedDiskFreeSpace())
+        return *forced;
     struct statvfs info = {};
     if(::statvfs(path.c_str(), &info) != 0)
         return fail(std::string("available disk space could not be checked: ") + std::strerror(errno));
     return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
-}
-
-void forceDiskFreeSpace(int64_t bytes)
-{
-    g_forcedFreeSpace.store(bytes);
-}
-
-void resetDiskFreeSpace()
-{
-    g_forcedFreeSpace.store(-1);
 }
 
 } // namespace launcher::platform

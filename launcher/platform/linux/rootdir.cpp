@@ -71,27 +71,6 @@ Expected<FileHandle> openFile(int rootFd, const std::string& name, uint64_t flag
 
 } // namespace
 
-RootDir::RootDir(RootDir&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
-{
-    other.m_fd = -1;
-}
-
-RootDir& RootDir::operator=(RootDir&& other) noexcept
-{
-    if(this != &other) {
-        close();
-        m_fd = other.m_fd;
-        m_path = std::move(other.m_path);
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-RootDir::~RootDir()
-{
-    close();
-}
-
 Expected<RootDir> RootDir::open(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include <launcher/platform/platform.h>
 #include <launcher/platform/shortcutfiles.h>
 #include <launcher/platform/linux/internal.h>
+#include <launcher/shortcuts.h>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -108,6 +109,18 @@ KnownFolderPath programsFolder()
     return {data + "/applications", 0};
 }
 
+// Makes bytes the whole content of the existing file; 0 or the failure as an HRESULT.
+uint32_t savePath(const std::string& path, std::string_view bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if(fd < 0)
+        return hresultFromErrno(errno);
+    FileHandle file(fd, path);
+    if(file.write(bytes.data(), bytes.size()) || file.close())
+        return s_fail;
+    return 0;
+}
+
 } // namespace
 
 Expected<FileHandle> openPathNoFollow(const std::string& path)
@@ -118,17 +131,6 @@ Expected<FileHandle> openPathNoFollow(const std::string& path)
 Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
 {
     return openPath(path, O_WRONLY | O_CREAT | O_EXCL, mode);
-}
-
-uint32_t savePath(const std::string& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if(fd < 0)
-        return hresultFromErrno(errno);
-    FileHandle file(fd, path);
-    if(file.write(bytes.data(), bytes.size()) || file.close())
-        return s_fail;
-    return 0;
 }
 
 Status flushPath(const std::string& path)
@@ -160,6 +162,25 @@ Status movePathWriteThrough(const std::string& from, const std::string& to)
     if(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         return systemError("rename", from + " " + to, errno);
     return syncFolder(parentOf(to));
+}
+
+// Our own reader and writer of the binary format.
+Expected<shortcutInfo> loadShellLink(FileHandle& file, const std::string&)
+{
+    auto bytes = file.readUpTo(static_cast<size_t>(shortcutFileLimit) + 1);
+    if(!bytes)
+        return *shortcutHRESULT("load", s_fail);
+    if(static_cast<int64_t>(bytes->size()) > shortcutFileLimit)
+        return fail("shortcut file changed or became a reparse point");
+    auto link = decodeShellLink(*bytes);
+    if(!link)
+        return link.error();
+    return link->info;
+}
+
+Status saveShellLink(const std::string& path, const ShellLink& link)
+{
+    return shortcutHRESULT("save staged file", savePath(path, encodeShellLink(link)));
 }
 
 uint32_t hresultFromErrno(int code)

@@ -1,36 +1,16 @@
 #include <launcher/platform/platform.h>
+#include <launcher/platform/testhooks.h>
 #include <launcher/platform/linux/internal.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
-#include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher::platform {
-namespace {
-
-std::mutex g_marksMutex;
-std::set<std::string> g_reparseMarks;
-
-std::string withoutTrailingSlashes(std::string path)
-{
-    while(path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-bool isMarked(const std::string& path)
-{
-    if(path.empty())
-        return false;
-    std::lock_guard lock(g_marksMutex);
-    return g_reparseMarks.count(withoutTrailingSlashes(path)) != 0;
-}
-
-} // namespace
 
 FileStatus statusFrom(const struct stat& st, const std::string& path)
 {
@@ -38,7 +18,7 @@ FileStatus statusFrom(const struct stat& st, const std::string& path)
     status.isDirectory = S_ISDIR(st.st_mode);
     status.isRegular = S_ISREG(st.st_mode);
     status.isSymlink = S_ISLNK(st.st_mode);
-    status.isReparse = status.isSymlink || isMarked(path);
+    status.isReparse = status.isSymlink || isMarkedReparsePoint(path);
     status.size = static_cast<int64_t>(st.st_size);
     status.device = static_cast<uint64_t>(st.st_dev);
     status.inode = static_cast<uint64_t>(st.st_ino);
@@ -62,7 +42,9 @@ Status createDirectories(const std::string& path, unsigned mode)
             return std::nullopt;
         return systemError("mkdir", path, ENOTDIR);
     }
-    std::string trimmed = withoutTrailingSlashes(path);
+    std::string trimmed = path;
+    while(trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
     size_t slash = trimmed.find_last_of('/');
     if(slash != std::string::npos && slash > 0) {
         if(Status parent = createDirectories(trimmed.substr(0, slash), mode))
@@ -122,16 +104,26 @@ Expected<std::string> workingDirectory()
     return path;
 }
 
-void markReparsePoint(const std::string& path)
+std::vector<std::string> programArguments(int argc, char** argv)
 {
-    std::lock_guard lock(g_marksMutex);
-    g_reparseMarks.insert(withoutTrailingSlashes(path));
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-void clearReparseMarks()
+void ignoreBrokenPipes()
 {
-    std::lock_guard lock(g_marksMutex);
-    g_reparseMarks.clear();
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The bytes exactly, without a final newline.
+Status writePrivateFile(const std::string& path, const std::string& bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if(fd < 0)
+        return fail("open " + path + ": " + std::strerror(errno));
+    FileHandle file(fd, path);
+    if(Status error = file.write(bytes.data(), bytes.size()))
+        return error;
+    return file.close();
 }
 
 } // namespace launcher::platform

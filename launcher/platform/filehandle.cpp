@@ -1,0 +1,45 @@
+#include <launcher/platform/filehandle.h>
+
+#include <algorithm>
+
+// The parts of an open file that every system shares.
+namespace launcher::platform {
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(other.m_fd), m_name(std::move(other.m_name))
+{
+    other.m_fd = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if(this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_name = std::move(other.m_name);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+Expected<std::string> FileHandle::readUpTo(size_t limit)
+{
+    std::string bytes;
+    char buffer[65536];
+    while(bytes.size() < limit) {
+        size_t want = std::min(sizeof buffer, limit - bytes.size());
+        auto count = read(buffer, want);
+        if(!count)
+            return count.error();
+        if(*count == 0)
+            break;
+        bytes.append(buffer, *count);
+    }
+    return bytes;
+}
+
+} // namespace launcher::platform

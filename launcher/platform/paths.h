@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Path syntax of the system. Inside the launcher a path is UTF-8 with "/" between its elements;
+// the platform layer turns it into the system's form at every system call.
+namespace launcher::platform {
+
+// Whether the path starts at a file system root: "/" here, a drive ("C:/") or a share
+// ("//server/share") on Windows.
+bool isAbsolutePath(std::string_view path);
+// A path given by the user in the launcher's inside form.
+std::string internalPath(std::string path);
+
+} // namespace launcher::platform

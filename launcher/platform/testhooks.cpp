@@ -1,0 +1,90 @@
+#include <launcher/platform/process.h>
+#include <launcher/platform/testhooks.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace launcher::platform {
+namespace {
+
+std::mutex g_hooksMutex;
+std::set<std::string> g_reparseMarks;
+std::string g_mutexSuffix;
+std::atomic<int> g_forcedProbe{-1};
+std::atomic<int64_t> g_forcedFreeSpace{-1};
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while(path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+bool isMarkedReparsePoint(const std::string& path)
+{
+    if(path.empty())
+        return false;
+    std::lock_guard lock(g_hooksMutex);
+    return g_reparseMarks.count(withoutTrailingSlashes(path)) != 0;
+}
+
+void markReparsePoint(const std::string& path)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_reparseMarks.insert(withoutTrailingSlashes(path));
+}
+
+void clearReparseMarks()
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_reparseMarks.clear();
+}
+
+std::optional<MutexProbe> forcedMutexProbe()
+{
+    int forced = g_forcedProbe.load();
+    return forced < 0 ? std::nullopt : std::optional<MutexProbe>(static_cast<MutexProbe>(forced));
+}
+
+void forceMutexProbe(MutexProbe outcome)
+{
+    g_forcedProbe.store(static_cast<int>(outcome));
+}
+
+void resetMutexProbe()
+{
+    g_forcedProbe.store(-1);
+}
+
+std::string namedMutexSuffix()
+{
+    std::lock_guard lock(g_hooksMutex);
+    return g_mutexSuffix;
+}
+
+void setNamedMutexSuffix(const std::string& value)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_mutexSuffix = value;
+}
+
+std::optional<int64_t> forcedDiskFreeSpace()
+{
+    int64_t forced = g_forcedFreeSpace.load();
+    return forced < 0 ? std::nullopt : std::optional<int64_t>(forced);
+}
+
+void forceDiskFreeSpace(int64_t bytes)
+{
+    g_forcedFreeSpace.store(bytes);
+}
+
+void resetDiskFreeSpace()
+{
+    g_forcedFreeSpace.store(-1);
+}
+
+} // namespace launcher::platform

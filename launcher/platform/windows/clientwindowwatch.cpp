@@ -1,0 +1,43 @@
+#include <launcher/platform/clientwindowwatch.h>
+
+#include <windows.h>
+
+namespace launcher::platform {
+namespace {
+
+struct Search
+{
+    DWORD pid = 0;
+    bool found = false;
+};
+
+// A visible window of the process that no other window owns: the client's main window.
+BOOL CALLBACK visit(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if(owner == search->pid && ::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER)) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+// The desktop's windows are always there to ask; the handle is only a mark of that.
+ClientWindowWatch::ClientWindowWatch() : m_display(reinterpret_cast<void*>(1)) {}
+
+ClientWindowWatch::~ClientWindowWatch() = default;
+
+bool ClientWindowWatch::windowMapped(int pid)
+{
+    if(pid <= 0)
+        return false;
+    Search search{static_cast<DWORD>(pid), false};
+    ::EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace launcher::platform

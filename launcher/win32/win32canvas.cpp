@@ -1,0 +1,82 @@
+#include <launcher/win32/win32canvas.h>
+
+namespace launcher::win32 {
+namespace {
+
+COLORREF colorOf(Color color)
+{
+    return RGB(color.red, color.green, color.blue);
+}
+
+RECT rectOf(const Rect& rect)
+{
+    return RECT{rect.L, rect.T, rect.R, rect.B};
+}
+
+} // namespace
+
+std::wstring wideText(const std::string& text)
+{
+    if(text.empty())
+        return std::wstring();
+    int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if(length <= 0)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
+                          length);
+    return out;
+}
+
+// The backdrop is already blue, green, red and a spare byte per pixel, rows from the top.
+void Win32Canvas::picture(const Picture& backdrop)
+{
+    if(backdrop.width <= 0 || backdrop.height <= 0 ||
+       backdrop.pixels.size() < static_cast<size_t>(backdrop.width) * backdrop.height * 4)
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = backdrop.width;
+    info.bmiHeader.biHeight = -backdrop.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::StretchDIBits(m_dc, 0, 0, backdrop.width, backdrop.height, 0, 0, backdrop.width, backdrop.height,
+                    backdrop.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void Win32Canvas::fill(const Rect& rect, Color color)
+{
+    HBRUSH brush = ::CreateSolidBrush(colorOf(color));
+    RECT area = rectOf(rect);
+    ::FillRect(m_dc, &area, brush);
+    ::DeleteObject(brush);
+}
+
+void Win32Canvas::outline(const Rect& rect, Color color)
+{
+    HBRUSH brush = ::CreateSolidBrush(colorOf(color));
+    RECT area = rectOf(rect);
+    ::FrameRect(m_dc, &area, brush);
+    ::DeleteObject(brush);
+}
+
+void Win32Canvas::text(const Rect& rect, const std::string& text, Color color, FontHandle font, TextAlign align,
+                       TextLines lines)
+{
+    auto found = m_fonts.find(font);
+    HGDIOBJ previous = found == m_fonts.end() ? nullptr : ::SelectObject(m_dc, found->second);
+    ::SetBkMode(m_dc, TRANSPARENT);
+    ::SetTextColor(m_dc, colorOf(color));
+    UINT format = DT_NOPREFIX;
+    format |= align == TextAlign::Center ? DT_CENTER : align == TextAlign::Right ? DT_RIGHT : DT_LEFT;
+    format |= lines == TextLines::Single ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK;
+    std::wstring wide = wideText(text);
+    RECT area = rectOf(rect);
+    ::DrawTextW(m_dc, wide.c_str(), static_cast<int>(wide.size()), &area, format);
+    if(previous)
+        ::SelectObject(m_dc, previous);
+}
+
+} // namespace launcher::win32

@@ -1,0 +1,319 @@
+#include <launcher/shelllink.h>
+#include <launcher/shortcuts.h>
+#include <launcher/platform/clientwindowwatch.h>
+#include <launcher/platform/paths.h>
+#include <launcher/platform/platform.h>
+#include <launcher/platform/process.h>
+#include <launcher/platform/shortcutfiles.h>
+#include <launcher/platform/windows/internal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <windows.h>
+
+// The launcher's platform layer on Windows, through its seam.
+namespace launcher::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowsPlatform : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("zx launcher " + std::to_string(::GetCurrentProcessId()) + " " +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_folder);
+        m_root = internalPath(m_folder.string());
+    }
+    void TearDown() override
+    {
+        clearReparseMarks();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    void write(const std::string& relative, const std::string& bytes)
+    {
+        std::ofstream(m_folder / relative, std::ios::binary) << bytes;
+    }
+
+    fs::path m_folder;
+    std::string m_root;
+};
+
+TEST_F(WindowsPlatform, PathsInsideAreAbsoluteWithDrivesAndShares)
+{
+    EXPECT_TRUE(isAbsolutePath("C:/Users/a"));
+    EXPECT_TRUE(isAbsolutePath("c:\\Users"));
+    EXPECT_TRUE(isAbsolutePath("//server/share/a"));
+    EXPECT_FALSE(isAbsolutePath("C:relative"));
+    EXPECT_FALSE(isAbsolutePath("relative/a"));
+    EXPECT_EQ(internalPath("C:\\Users\\a b"), "C:/Users/a b");
+    EXPECT_EQ(internalPath("\\\\?\\C:\\long"), "C:/long");
+    EXPECT_TRUE(isAbsolutePath(localApplicationData()));
+    auto executable = executablePath();
+    ASSERT_TRUE(executable) << executable.error().text;
+    EXPECT_TRUE(isAbsolutePath(*executable));
+}
+
+// Nothing is made when one element cannot exist on the Windows file system.
+TEST_F(WindowsPlatform, PathsTheFileSystemCannotHoldAreRefusedBeforeAnythingIsWritten)
+{
+    for(std::string bad : {"CON", "con.txt", "LPT1", "nul.tar.gz", "trailing.", "trailing ", "co:lon", "a<b"}) {
+        Status error = createDirectories(m_root + "/made/" + bad + "/below", 0700);
+        ASSERT_TRUE(error) << bad;
+        EXPECT_NE(error->text.find("cannot be held by the Windows file system"), std::string::npos) << error->text;
+        EXPECT_FALSE(fs::exists(m_folder / "made")) << bad;
+    }
+    EXPECT_FALSE(createDirectories(m_root + "/made/CONSOLE/COM10/a.b", 0700));
+}
+
+TEST_F(WindowsPlatform, FileIdentitySurvivesARenameAndDiffersBetweenFiles)
+{
+    auto root = RootDir::open(m_root);
+    ASSERT_TRUE(root) << root.error().text;
+    ASSERT_FALSE(root->makeDirectory("sub", 0700));
+    auto file = root->createExclusive("a", 0600);
+    ASSERT_TRUE(file) << file.error().text;
+    ASSERT_FALSE(file->write("hello", 5));
+    auto before = file->status();
+    ASSERT_TRUE(before);
+    file->close();
+    write("b", "other");
+
+    ASSERT_FALSE(root->rename("a", "sub/a"));
+    auto after = root->statNoFollow("sub/a");
+    auto other = root->statNoFollow("b");
+    ASSERT_TRUE(after && other);
+    EXPECT_TRUE(after->isRegular);
+    EXPECT_EQ(after->size, 5);
+    EXPECT_EQ(after->device, before->device);
+    EXPECT_EQ(after->inode, before->inode);
+    EXPECT_NE(other->inode, before->inode);
+    auto again = root->createExclusive("b", 0600);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().condition, Condition::Exists);
+}
+
+TEST_F(WindowsPlatform, NamesThatLeaveTheRootAreRefused)
+{
+    auto root = RootDir::open(m_root);
+    ASSERT_TRUE(root);
+    for(std::string name : {"../x", "a/../../x", "C:/x", "/x", "\\x"}) {
+        auto file = root->openRead(name);
+        ASSERT_FALSE(file) << name;
+        EXPECT_NE(file.error().text.find("path escapes from parent"), std::string::npos) << file.error().text;
+    }
+    auto missing = root->openRead("none");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().notFound());
+}
+
+// A folder junction inside the root is a reparse point: nothing is opened through it.
+TEST_F(WindowsPlatform, AReparsePointIsSeenAndNotPassedThrough)
+{
+    fs::create_directories(m_folder / "real");
+    write("real/file", "x");
+    bool made = ::CreateSymbolicLinkW((m_folder / "link").wstring().c_str(), (m_folder / "real").wstring().c_str(),
+                                      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+                ::GetFileAttributesW((m_folder / "link").wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+    auto root = RootDir::open(m_root);
+    ASSERT_TRUE(root);
+    // Making a link may need a right the user lacks (and Wine makes none); the test hook's mark
+    // then stands in.
+    if(made) {
+        auto status = root->statNoFollow("link");
+        ASSERT_TRUE(status) << status.error().text;
+        EXPECT_TRUE(status->isReparse);
+        auto through = root->openRead("link/file");
+        ASSERT_FALSE(through);
+        EXPECT_NE(through.error().text.find("path escapes from parent"), std::string::npos);
+    }
+    markReparsePoint(m_root + "/real");
+    auto marked = statPath(m_root + "/real");
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(marked->isReparse);
+}
+
+TEST_F(WindowsPlatform, ReplaceAndMoveByRename)
+{
+    write("staged", "new");
+    write("target", "old");
+    ASSERT_FALSE(replacePath(m_root + "/staged", m_root + "/target"));
+    EXPECT_FALSE(fs::exists(m_folder / "staged"));
+    write("staged", "newer");
+    Status refused = movePathWriteThrough(m_root + "/staged", m_root + "/target");
+    EXPECT_TRUE(refused);
+    ASSERT_FALSE(movePathWriteThrough(m_root + "/staged", m_root + "/fresh"));
+    std::ifstream in(m_folder / "fresh");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "newer");
+}
+
+TEST_F(WindowsPlatform, TheInstallationLockIsExclusive)
+{
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock) << lock.error().text;
+    auto second = lockRoot(m_root);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().text, "another launcher/client is using this installation");
+    closeLock(*lock);
+    auto third = lockRoot(m_root);
+    ASSERT_TRUE(third) << third.error().text;
+    closeLock(*third);
+}
+
+// A report's access list names the current user alone and takes nothing from its folder. (Wine
+// keeps no access lists on its files, so the list is checked as the launcher hands it over.)
+TEST_F(WindowsPlatform, AReportFileIsTheUsersAlone)
+{
+    ASSERT_FALSE(writePrivateFile(m_root + "/report.json", "{}"));
+    ASSERT_FALSE(writePrivateFile(m_root + "/report.json", "{\"ok\":true}"));
+    std::ifstream in(m_folder / "report.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "{\"ok\":true}");
+
+    PrivateSecurity security;
+    ASSERT_NE(security.attributes(), nullptr);
+    auto* descriptor = static_cast<PSECURITY_DESCRIPTOR>(security.attributes()->lpSecurityDescriptor);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
+    ASSERT_TRUE(present && acl);
+    ASSERT_EQ(acl->AceCount, 1);
+    void* entry = nullptr;
+    ASSERT_TRUE(::GetAce(acl, 0, &entry));
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+    char buffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+    ::CloseHandle(token);
+    EXPECT_TRUE(::EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &allowed->SidStart));
+}
+
+TEST_F(WindowsPlatform, TheNamedMutexProbeFindsAHolderAndNeverTakesIt)
+{
+    const std::string name = "Local\\ZorvanexLauncherTest." + std::to_string(::GetCurrentProcessId());
+    EXPECT_EQ(probeNamedMutex(name), MutexProbe::NotFound);
+    HANDLE held = ::CreateMutexA(nullptr, TRUE, name.c_str());
+    ASSERT_NE(held, nullptr);
+    for(int i = 0; i < 200; ++i)
+        ASSERT_EQ(probeNamedMutex(name), MutexProbe::Held) << i;
+    ::CloseHandle(held);
+    EXPECT_EQ(probeNamedMutex(name), MutexProbe::NotFound);
+    // Another kind of object under the name cannot say whether a client runs.
+    HANDLE event = ::CreateEventA(nullptr, FALSE, FALSE, name.c_str());
+    EXPECT_EQ(probeNamedMutex(name), MutexProbe::Unverified);
+    ::CloseHandle(event);
+}
+
+class ClientStart : public WindowsPlatform
+{
+protected:
+    // The stand-in client copied to a folder whose path needs quoting.
+    ClientCommand install(const std::string& folder)
+    {
+        fs::create_directories(m_folder / folder);
+        fs::copy_file(ZX_WINDOWS_CLIENT, m_folder / folder / "Zorvanex client.exe");
+        return ClientCommand{m_root + "/" + folder + "/Zorvanex client.exe", m_root + "/" + folder};
+    }
+};
+
+TEST_F(ClientStart, TheClientStartsInItsFolderHoldingTheLockAndIsReadyByItsWindow)
+{
+    ClientCommand command = install("release one");
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    Process process;
+    ASSERT_FALSE(startWithInstallationLock(command, *lock, process));
+    closeLock(*lock);
+    ClientWindowWatch watch;
+    ASSERT_TRUE(watch.available());
+    bool ready = false;
+    for(auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        !ready && std::chrono::steady_clock::now() < end;)
+        ready = watch.windowMapped(process.pid) || (std::this_thread::sleep_for(std::chrono::milliseconds(20)), false);
+    EXPECT_TRUE(ready);
+    // The inherited duplicate keeps the root locked after the launcher let go of its own.
+    auto other = lockRoot(m_root);
+    EXPECT_FALSE(other);
+    auto code = waitForExit(process);
+    ASSERT_TRUE(code) << code.error().text;
+    EXPECT_EQ(*code, 7);
+    std::ifstream started(m_folder / "release one" / "started.txt");
+    std::string folder, line;
+    std::getline(started, folder);
+    std::getline(started, line);
+    EXPECT_EQ(internalPath(folder), command.directory);
+    EXPECT_EQ(line.front(), '"');
+    auto after = lockRoot(m_root);
+    ASSERT_TRUE(after);
+    closeLock(*after);
+}
+
+TEST_F(ClientStart, NoLockNoStart)
+{
+    ClientCommand command = install("release");
+    Process process;
+    Status error = startWithInstallationLock(command, -1, process);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "installation lock is not held");
+    EXPECT_FALSE(fs::exists(m_folder / "release" / "started.txt"));
+}
+
+// The shell writes the link; the shell and our own reader read the same fields back.
+TEST_F(WindowsPlatform, AShellWrittenLinkReadsBackThroughTheShellAndOurReader)
+{
+    const std::string path = m_root + "/Zorvanex.lnk";
+    auto created = createPathExclusive(path, 0600);
+    ASSERT_TRUE(created);
+    created->close();
+    const shortcutInfo info{m_root + "/ZorvanexLauncher.exe",
+                            "--root \"" + m_root + "\"",
+                            m_root,
+                            m_root + "/ZorvanexLauncher.exe",
+                            0,
+                            "Play Zorvanex"};
+    ASSERT_FALSE(saveShellLink(path, ShellLink{info, 1}));
+
+    auto file = openPathNoFollow(path);
+    ASSERT_TRUE(file);
+    auto shell = loadShellLink(*file, path);
+    ASSERT_TRUE(shell) << shell.error().text;
+    EXPECT_EQ(*shell, info);
+    auto bytes = file->readUpTo(static_cast<size_t>(shortcutFileLimit));
+    ASSERT_TRUE(bytes);
+    auto ours = decodeShellLink(*bytes);
+    ASSERT_TRUE(ours) << ours.error().text;
+    shortcutInfo inside = ours->info;
+    inside.Target = internalPath(inside.Target);
+    inside.WorkingDirectory = internalPath(inside.WorkingDirectory);
+    inside.Icon = internalPath(inside.Icon);
+    EXPECT_EQ(inside, info);
+    EXPECT_EQ(ours->showCommand, 1u);
+}
+
+TEST_F(WindowsPlatform, KnownFoldersAreAbsolute)
+{
+    for(KnownFolder folder : {KnownFolder::Desktop, KnownFolder::Programs}) {
+        KnownFolderPath found = knownFolder(folder);
+        EXPECT_EQ(found.hresult, 0u);
+        EXPECT_TRUE(isAbsolutePath(found.path)) << found.path;
+    }
+}
+
+} // namespace
+} // namespace launcher::platform
