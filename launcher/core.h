@@ -98,6 +98,14 @@ struct LatestRelease
     Manifest manifest;
 };
 
+// The rollback floor of an installation. receiptDamaged: the receipt could not be read or
+// authenticated and the installed release stands in for it.
+struct RollbackFloor
+{
+    ReleaseRef release;
+    bool receiptDamaged = false;
+};
+
 struct SpaceNeed
 {
     int64_t downloadBytes = 0;
@@ -150,6 +158,10 @@ struct Engine
     Status rememberRelease(std::string_view bytes, std::string_view signature) const;
     // The rollback floor: the higher of the installed release and the receipt, by sequence.
     Expected<ReleaseRef> trustedFloor(const std::string& digest, const Manifest& manifest) const;
+    // trustedFloor of the state's release; a damaged receipt gives way to an installed release.
+    Expected<RollbackFloor> rollbackFloor(const InstallState& state) const;
+    // Writes the receipt of the installed release from its own signed metadata.
+    Status renewReceipt(const InstallState& state) const;
     Expected<InstallState> installState() const;
     // installState, or, when the current release's own metadata ("current.json", its manifest
     // or signature) is damaged and a trusted receipt exists, a damaged state to repair from.
@@ -160,9 +172,12 @@ struct Engine
     Expected<std::string> get(const std::string& name, int64_t limit) const;
     Status downloadOnce(const std::string& destination, const std::string& path, int64_t size,
                         const std::string& sha256);
-    Expected<LatestRelease> latest(const std::string& floorDigest, const Manifest& floorManifest) const;
-    // The latest release, checked against the rollback floor of the installation's state.
-    Expected<LatestRelease> latestAboveFloor(const InstallState& state) const;
+    // current: the release "current.json" names, which passes whatever the floor, since
+    // rebuilding it is no rollback (empty: none).
+    Expected<LatestRelease> latest(const std::string& floorDigest, const Manifest& floorManifest,
+                                   const std::string& current = std::string()) const;
+    // The latest release, checked against the installation's rollback floor.
+    Expected<LatestRelease> latestAboveFloor(const InstallState& state, const ReleaseRef& floor) const;
 
     // Installation checks and the update transaction. verifyFile reads a file once per
     // operation while the engine has a digest cache.
@@ -174,6 +189,9 @@ struct Engine
     SpaceNeed requiredSpace(const std::string& folder, const Manifest& manifest) const;
     Status checkDisk(int64_t need) const;
     Status update(Result& result);
+    // Removes staging folders that a launcher which ended during an update left; only while
+    // the root's lock is held, so that no other launcher is filling them.
+    void removeAbandonedStaging() const;
     Status updateWithIntegration(Result& result);
     // Fills the staging folder with the manifest's files: local copies of intact installed
     // files (installed may be empty), downloads of the others.

@@ -98,10 +98,8 @@ private:
     // A failure before the lock: the window shows it; a scripted run gets the failed result.
     int earlyFailure(const Error& error)
     {
-        if(!m_action) {
-            guiError(nullptr, error, preview());
-            return 0;
-        }
+        if(!m_action)
+            return guiError(nullptr, error, preview()) ? 0 : 1;
         Result result;
         return output(result, error);
     }
@@ -177,6 +175,7 @@ int Entry::run(const std::vector<std::string>& arguments)
         return startupFailure(*root, engine.error());
     }
     engine->installationLock = *lock;
+    engine->removeAbandonedStaging();
     auto managed = managedRoot(m_settings);
     if(managed && asciiLower(cleanPath(*managed)) == asciiLower(*root)) {
         Engine* self = &*engine;
@@ -185,7 +184,9 @@ int Entry::run(const std::vector<std::string>& arguments)
 
     int code = 0;
     if(!m_action) {
-        guiError(&*engine, std::nullopt, preview());
+        // A window that cannot open has done nothing of what it was started for.
+        if(!guiError(&*engine, std::nullopt, preview()))
+            code = 1;
     } else {
         Status error = runOperation(*engine, m_flags, result);
         code = output(result, error);

@@ -88,9 +88,11 @@ Status Engine::rememberRelease(std::string_view bytes, std::string_view signatur
     return replaceMetadata(s_receiptName, encodeReceipt({std::string(bytes), std::string(signature)}));
 }
 
-Expected<ReleaseRef> Engine::trustedFloor(const std::string& digest, const Manifest& manifest) const
+namespace {
+
+// The higher of the given release and the receipt, by sequence.
+Expected<ReleaseRef> higherOf(Expected<ReleaseRef> trusted, const std::string& digest, const Manifest& manifest)
 {
-    auto trusted = receipt();
     if(!trusted) {
         if(trusted.error().notFound())
             return ReleaseRef{digest, manifest};
@@ -101,6 +103,39 @@ Expected<ReleaseRef> Engine::trustedFloor(const std::string& digest, const Manif
     if(manifest.sequence == trusted->manifest.sequence && digest != trusted->digest)
         return fail("trusted release sequence collision");
     return ReleaseRef{digest, manifest};
+}
+
+} // namespace
+
+Expected<ReleaseRef> Engine::trustedFloor(const std::string& digest, const Manifest& manifest) const
+{
+    return higherOf(receipt(), digest, manifest);
+}
+
+Expected<RollbackFloor> Engine::rollbackFloor(const InstallState& state) const
+{
+    auto trusted = receipt();
+    // A receipt that cannot be read or authenticated would refuse every update and repair for
+    // good; the installed release, authenticated by its own signed metadata, stands in for it.
+    if(!trusted && !trusted.error().notFound() && state.installed)
+        return RollbackFloor{ReleaseRef{state.digest, state.manifest}, true};
+    auto floor = higherOf(std::move(trusted), state.digest, state.manifest);
+    if(!floor)
+        return floor.error();
+    return RollbackFloor{std::move(*floor), false};
+}
+
+Status Engine::renewReceipt(const InstallState& state) const
+{
+    auto manifest = readBounded(state.folder + "/manifest.json", s_manifestLimit);
+    if(!manifest)
+        return manifest.error();
+    auto signature = readBounded(state.folder + "/manifest.sig", s_signatureLimit);
+    if(!signature)
+        return signature.error();
+    if(Status error = authenticate(*manifest, *signature, state.digest).error)
+        return error;
+    return rememberRelease(*manifest, *signature);
 }
 
 Expected<InstallState> Engine::installState() const

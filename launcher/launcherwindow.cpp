@@ -179,6 +179,8 @@ bool LauncherWindow::apply(const guiUpdate& update)
         }
     } else if(update.Text.rfind("Client running", 0) == 0) {
         m_phase = "running";
+    } else if(!update.Version.empty()) {
+        m_version = update.Version;
     }
     m_status = update.Text;
     m_percent = update.Percent;
@@ -406,26 +408,28 @@ void LauncherWindow::drawButton(int id, const ButtonState& state, const Rect& bo
     }
 }
 
-void runWindow(Engine* engine, const Status& error, const WindowPreview& preview, WindowBackend& backend)
+bool runWindow(Engine* engine, const Status& error, const WindowPreview& preview, WindowBackend& backend)
 {
     auto artwork = decodeArtwork(builtInArtwork());
     if(!artwork) {
         backend.messageBox("Launcher artwork could not be loaded.");
-        return;
+        return false;
     }
     LauncherWindow window(engine, error, backend, preview, std::move(*artwork));
-    if(window.open())
+    bool opened = window.open();
+    if(opened)
         backend.run();
     window.finish();
+    return opened;
 }
 
-void guiError(Engine* engine, const Status& error, const WindowPreview& preview)
+bool guiError(Engine* engine, const Status& error, const WindowPreview& preview)
 {
     // Where the window cannot open, the technical text still reaches whoever started us.
     if(error)
         std::cerr << "ZorvanexLauncher: " << error->text << "\n";
     auto backend = makeWindowBackend();
-    runWindow(engine, error, preview, *backend);
+    return runWindow(engine, error, preview, *backend);
 }
 
 } // namespace launcher

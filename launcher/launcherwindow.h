@@ -101,9 +101,10 @@ private:
     int m_percent = 0;
 };
 
-// Runs the window on backend until it closes; a message box tells when it cannot open.
-void runWindow(Engine* engine, const Status& error, const WindowPreview& preview, WindowBackend& backend);
+// Runs the window on backend until it closes; a message box tells when it cannot open, and
+// the result is then false.
+bool runWindow(Engine* engine, const Status& error, const WindowPreview& preview, WindowBackend& backend);
 // The window entry on the system's backend.
-void guiError(Engine* engine, const Status& error, const WindowPreview& preview);
+bool guiError(Engine* engine, const Status& error, const WindowPreview& preview);
 
 } // namespace launcher

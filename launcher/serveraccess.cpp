@@ -116,15 +116,13 @@ Status Engine::downloadOnce(const std::string& destination, const std::string& p
     return writeStream(destination, reader, size, sha256);
 }
 
-Expected<LatestRelease> Engine::latestAboveFloor(const InstallState& state) const
+Expected<LatestRelease> Engine::latestAboveFloor(const InstallState& state, const ReleaseRef& floor) const
 {
-    auto floor = trustedFloor(state.digest, state.manifest);
-    if(!floor)
-        return floor.error();
-    return latest(floor->digest, floor->manifest);
+    return latest(floor.digest, floor.manifest, state.installed ? state.digest : std::string());
 }
 
-Expected<LatestRelease> Engine::latest(const std::string& floorDigest, const Manifest& floorManifest) const
+Expected<LatestRelease> Engine::latest(const std::string& floorDigest, const Manifest& floorManifest,
+                                       const std::string& current) const
 {
     auto pointerBytes = get("latest.json", s_latestLimit);
     if(!pointerBytes)
@@ -146,6 +144,8 @@ Expected<LatestRelease> Engine::latest(const std::string& floorDigest, const Man
     release.bytes = std::move(*bytes);
     release.signature = std::move(*signature);
     release.manifest = std::move(authenticated.manifest);
+    if(!current.empty() && release.digest == current)
+        return release;
     if(Status refused =
            checkRollback(ReleaseRef{floorDigest, floorManifest}, ReleaseRef{release.digest, release.manifest}))
         return *refused;

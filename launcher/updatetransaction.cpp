@@ -49,18 +49,6 @@ std::string parentOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Staging folders of a launcher that ended during an update. The root's lock is held, so no
-// other launcher is filling them.
-void removeAbandonedStaging(const platform::RootDir& root)
-{
-    auto names = root.list("releases");
-    if(!names)
-        return;
-    for(const std::string& name : *names)
-        if(name.rfind(".pending-", 0) == 0)
-            removeTree(root, "releases/" + name);
-}
-
 // Removes the staging folder however the build ends; after the final rename it is gone anyway.
 struct StagingGuard
 {
@@ -83,15 +71,32 @@ bool holdsMetadata(const Engine& engine, const std::string& folder, const Latest
 
 } // namespace
 
+void Engine::removeAbandonedStaging() const
+{
+    auto names = Root.list("releases");
+    if(!names)
+        return;
+    for(const std::string& name : *names)
+        if(name.rfind(".pending-", 0) == 0)
+            removeTree(Root, "releases/" + name);
+}
+
 Status Engine::update(Result& result)
 {
     result = Result{};
+    removeAbandonedStaging();
     if(Status error = requireNoGame())
         return error;
     auto state = repairableState();
     if(!state)
         return state.error();
-    auto release = latestAboveFloor(*state);
+    auto floor = rollbackFloor(*state);
+    if(!floor)
+        return floor.error();
+    if(floor->receiptDamaged)
+        if(Status error = renewReceipt(*state))
+            return error;
+    auto release = latestAboveFloor(*state, floor->release);
     if(!release)
         return release.error();
     const Manifest& manifest = release->manifest;
@@ -124,11 +129,13 @@ Status Engine::update(Result& result)
     if(Status error = checkDisk(need.diskBytes))
         return error;
 
-    if(Status error = rememberRelease(release->bytes, release->signature))
-        return error;
+    // A release below the floor passed only as the installed one, rebuilt: the receipt keeps
+    // the higher floor.
+    if(release->manifest.sequence >= floor->release.manifest.sequence)
+        if(Status error = rememberRelease(release->bytes, release->signature))
+            return error;
 
     if(build) {
-        removeAbandonedStaging(Root);
         std::string staging = "releases/.pending-" + release->digest + "-" + std::to_string(platform::unixTimeNanos());
         if(Status error = makeFolders(Root, staging))
             return error;

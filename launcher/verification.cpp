@@ -132,7 +132,10 @@ Status Engine::check(Result& result) const
         result.repairNeeded = !intact;
         result.ok = intact;
     }
-    auto release = latestAboveFloor(*state);
+    auto floor = rollbackFloor(*state);
+    if(!floor)
+        return floor.error();
+    auto release = latestAboveFloor(*state, floor->release);
     if(!release)
         return release.error();
     result.updateAvailable = release->digest != state->digest || (!state->installed && !state->damaged);

@@ -27,6 +27,16 @@ void reportClientStarted(const Engine& engine, const Result& played, const Updat
     sendUpdate(update);
 }
 
+// Sent before a check asks the release server, which may take long to answer: the window then
+// shows the installed version and no longer a file check.
+void reportInstalled(const Result& verified, const UpdateSender& sendUpdate)
+{
+    guiUpdate update;
+    update.Text = "Preparing your journey...";
+    update.Version = verified.version;
+    sendUpdate(update);
+}
+
 } // namespace
 
 void runOperation(const std::string& operation, Engine& engine, const UpdateSender& sendUpdate)
@@ -34,7 +44,9 @@ void runOperation(const std::string& operation, Engine& engine, const UpdateSend
     // The operation and the verify after it check the same files: each is read once.
     OperationDigests digests(engine);
     Result result;
+    Result verified;
     Status error;
+    bool verifiedFirst = false;
     if(operation == "play") {
         error = engine.playGUI(result);
         if(!error) {
@@ -44,11 +56,14 @@ void runOperation(const std::string& operation, Engine& engine, const UpdateSend
     } else if(operation == "update" || operation == "repair") {
         error = engine.updateWithIntegration(result);
     } else {
+        // A check writes nothing, so the verify before it stands for the one after it.
+        verifiedFirst = true;
+        engine.verify(verified);
+        reportInstalled(verified, sendUpdate);
         error = engine.check(result);
     }
 
-    Result verified;
-    const bool installed = !engine.verify(verified);
+    const bool installed = verifiedFirst ? verified.ok : !engine.verify(verified);
     OperationStatus status = statusFor(operation, error, installed, result);
 
     nlohmann::json report = {{"phase", status.phase},

@@ -3,18 +3,28 @@
 # that trusts a local signing key (made on the first run and kept in the build folder), makes a
 # signed release of the client and the sample work directory, serves it over HTTPS on 127.0.0.1
 # and starts the sample's game server, then opens the launcher window on a fresh installation
-# folder: INSTALL, then PLAY starts the installed client, which logs in to the sample's game
-# server. The run ends when the client is closed.
+# folder: INSTALL, then PLAY starts the installed client, which connects to the sample's game
+# server and waits in its login window, where Enter logs in. The run ends when the client is
+# closed.
 #   scripts/run-launcher.sh [LAUNCHER-FLAG...]
 # ZX_DEMO_BUILD: the build folder (build/launcher-demo). ZX_DEMO_PROGRAMS: a folder that already
-# holds Zorvanex, make_sample_world, sample_game_server and fake_release_server (built here
-# otherwise). ZX_DEMO_ROOT: the installation folder (a fresh one otherwise).
+# holds Zorvanex, make_sample_world, make_sample_fonts, sample_game_server and fake_release_server
+# (built here otherwise). ZX_DEMO_ROOT: the installation folder (a fresh one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZX_DEMO_BUILD:-$root/build/launcher-demo}
 jobs=${ZX_JOBS:-$(nproc)}
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# The launcher refuses to install or play while a client of this user runs: its lock is an
+# abstract socket, listed with a leading "@".
+client_lock="@$(id -u):Local\\MordunZorvane.PlayerClient"
+if CLIENT_LOCK=$client_lock awk '$NF == ENVIRON["CLIENT_LOCK"] { found = 1 } END { exit !found }' /proc/net/unix; then
+  echo "A Zorvanex client of this user is already running; the launcher refuses to install or play" >&2
+  echo "while it runs. Close that client normally, then start the demo again." >&2
+  exit 1
+fi
+
 configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
     "$@" >/dev/null
@@ -27,7 +37,8 @@ else
   "$root/scripts/setup.sh"
   programs="$build/bin"
   configure
-  cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world sample_game_server fake_release_server
+  cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world make_sample_fonts sample_game_server \
+    fake_release_server
 fi
 
 demo="$build/demo"
@@ -55,10 +66,11 @@ await() {
 }
 field() { awk -v word="$2" '$1 == word { print $2; exit }' "$1"; }
 
-# The sample work directory as it is, with its generated world.
+# The sample work directory as it is, with its generated world and fonts.
 rm -rf "$demo/sample" "$demo/release" "$demo/server"
 cp -R "$root/sample" "$demo/sample"
 "$programs/make_sample_world" "$demo/sample/world" >/dev/null
+"$programs/make_sample_fonts" "$demo/sample/fonts" >/dev/null
 
 # The game server's test CA and its certificate for 127.0.0.1, made once; the client trusts the CA
 # alone, from its work directory.

@@ -1,7 +1,12 @@
 #include <tests/launcher/releaseserverfixture.h>
 
+#include <csignal>
+
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+extern char** environ;
 
 namespace launcher {
 namespace {
@@ -22,19 +27,46 @@ struct ProgramRun
 class LauncherProgram : public test::ReleaseServerTest
 {
 protected:
+    // The shell command that runs the program with its settings, without a display (no window
+    // opens).
+    std::string command(const std::string& arguments, const std::string& environment) const
+    {
+        return "cd '" + m_work.path().string() + "' && exec env -u DISPLAY " + environment +
+               " ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() + " ZX_TEST_UPDATE_BASE=" + m_server.origin() +
+               "/updates/ '" + ZX_LAUNCHER_PROGRAM + "' " + arguments;
+    }
+
     ProgramRun launch(const std::string& arguments, const std::string& environment = std::string()) const
     {
         const fs::path out = m_work / "out", err = m_work / "err";
-        std::string command = "cd '" + m_work.path().string() + "' && env -u DISPLAY " + environment +
-                              " ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() +
-                              " ZX_TEST_UPDATE_BASE=" + m_server.origin() + "/updates/ '" + ZX_LAUNCHER_PROGRAM + "' " +
-                              arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        int status = std::system(command.c_str());
+        std::string line = command(arguments, environment) + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int status = std::system(line.c_str());
         ProgramRun run;
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = readFile(out);
         run.err = readFile(err);
         return run;
+    }
+
+    // Starts the program and returns at once; its output is dropped.
+    pid_t start(const std::string& arguments) const
+    {
+        std::string line = command(arguments, "") + " >/dev/null 2>&1";
+        char shell[] = "/bin/sh", dashC[] = "-c";
+        char* argv[] = {shell, dashC, line.data(), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+        return pid;
+    }
+
+    std::vector<std::string> pendingFolders() const
+    {
+        std::vector<std::string> names;
+        if(fs::exists(m_root / "releases"))
+            for(const auto& entry : fs::directory_iterator(m_root / "releases"))
+                if(entry.path().filename().string().rfind(".pending-", 0) == 0)
+                    names.push_back(entry.path().filename().string());
+        return names;
     }
 
     std::string root() const { return "'" + m_root.path().string() + "'"; }
@@ -126,7 +158,7 @@ TEST_F(LauncherProgram, FailuresBeforeTheLockFailAScriptedRun)
     EXPECT_EQ(readFile(m_work / "r.json"), failed("installation path must be a normal directory"));
 
     ProgramRun window = launch("--root " + below);
-    EXPECT_EQ(window.code, 0);
+    EXPECT_EQ(window.code, 1);
     EXPECT_EQ(window.out, "");
     EXPECT_NE(window.err.find("installation path must be a normal directory"), std::string::npos);
 
@@ -210,6 +242,80 @@ TEST_F(LauncherProgram, ADiskThatFillsDuringTheDownloadSaysSoAndKeepsTheRelease)
     EXPECT_EQ(verify["ok"], true);
     EXPECT_EQ(verify["manifest"], installed.digest);
     EXPECT_EQ(readFile(m_work / "releases.txt").find(".pending-"), std::string::npos);
+}
+
+// Every run takes the root's lock, and with it removes what a launcher that ended during an
+// update left; a window that cannot open is a failure.
+TEST_F(LauncherProgram, EveryRunRemovesStagingThatAKilledLauncherLeft)
+{
+    publish("1.3.0", 20);
+    ASSERT_EQ(launch("--root " + root() + " --install").code, 0);
+    struct Case
+    {
+        const char* arguments;
+        const char* environment;
+        int code;
+    };
+    const Case cases[] = {
+        {"--verify", "", 0},
+        {"--play", "ZX_FAKE_CLIENT=run:100", 0},
+        {"", "", 1},
+        {"--update", "", 0},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        writeFile(m_root / ("releases/.pending-" + std::string(64, 'a') + "-1700000000000000000/data/x.png"), "x");
+        ProgramRun run = launch("--root " + root() + " " + c.arguments, c.environment);
+        EXPECT_EQ(run.code, c.code) << run.out << run.err;
+        EXPECT_TRUE(pendingFolders().empty());
+        if(c.code == 1)
+            EXPECT_NE(run.err.find("The launcher window could not be opened."), std::string::npos) << run.err;
+    }
+
+    // A repair that the server's older release makes the launcher refuse.
+    publish("1.2.0", 19);
+    writeFile(m_root / ("releases/.pending-" + std::string(64, 'a') + "-1700000000000000000/data/x.png"), "x");
+    ProgramRun refused = launch("--root " + root() + " --repair");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.out.find("rollback or release-sequence collision rejected"), std::string::npos) << refused.out;
+    EXPECT_TRUE(pendingFolders().empty());
+}
+
+// An update killed during its download has put its release in the receipt; the server then goes
+// back to the installed release. Rebuilding the installed release is no rollback, so a damaged
+// file can still be repaired and the client played; an older release stays refused.
+TEST_F(LauncherProgram, TheInstalledReleaseStaysRepairableAfterAKilledUpdate)
+{
+    tools::GeneratedRelease installed = publish("1.3.0", 20);
+    ASSERT_EQ(launch("--root " + root() + " --install").code, 0);
+    tools::GeneratedRelease withdrawn = publish("1.4.0", 21, {{"data/big.ogg", std::string(1 << 20, 'g')}});
+    m_server.script(objectPath(withdrawn.files["data/big.ogg"]), [&withdrawn](int) {
+        tools::FakeReleaseServer::Reply reply{200, withdrawn.files["data/big.ogg"]};
+        reply.headerDelay = std::chrono::milliseconds(1500);
+        return reply;
+    });
+    pid_t update = start("--root " + root() + " --update");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(m_server.requests(objectPath(withdrawn.files["data/big.ogg"])) == 0 &&
+          std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(update, SIGKILL);
+    ::waitpid(update, nullptr, 0);
+    ASSERT_NE(readFile(m_root / "trusted-release.json").find(base64Encode(withdrawn.manifest)), std::string::npos);
+    EXPECT_FALSE(pendingFolders().empty());
+
+    tools::ReleaseGenerator::publish(m_server, installed);
+    writeFile(m_root / ("releases/" + installed.digest + "/kolory.txt"), "damaged\n");
+    ProgramRun repair = launch("--root " + root() + " --repair");
+    EXPECT_EQ(repair.code, 0) << repair.out;
+    EXPECT_NE(repair.out.find("\"downloaded\": [\n    \"kolory.txt\"\n  ]"), std::string::npos) << repair.out;
+    ProgramRun play = launch("--root " + root() + " --play", "ZX_FAKE_CLIENT=run:100");
+    EXPECT_EQ(play.code, 0) << play.out;
+    // The receipt keeps the floor that the killed update raised.
+    EXPECT_NE(readFile(m_root / "trusted-release.json").find(base64Encode(withdrawn.manifest)), std::string::npos);
+    publish("1.3.5", 20);
+    EXPECT_NE(launch("--root " + root() + " --update").out.find("rollback or release-sequence collision rejected"),
+              std::string::npos);
 }
 
 } // namespace

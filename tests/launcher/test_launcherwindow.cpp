@@ -145,6 +145,25 @@ TEST_F(Window, OfflineAndDamagedInstallationsGiveTheirPhases)
     }
 }
 
+// The installed files are checked before the release server is asked: while the server keeps
+// the check waiting, the window shows the installed version, not a file check.
+TEST_F(Window, AWaitForTheServerShowsTheInstalledVersion)
+{
+    publishLatest("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    holdLatest();
+    LauncherWindow& window = openWithEngine();
+    ASSERT_TRUE(m_gate->reachedWithin(std::chrono::seconds(10)));
+    ASSERT_TRUE(m_backend.pumpUntil([&] { return window.status() != "Checking installed files..."; }));
+    EXPECT_EQ(window.status(), "Preparing your journey...");
+    EXPECT_TRUE(window.busy());
+    EXPECT_NE(m_backend.paint().findText("Version 1.3.0  /  Zorvanex"), nullptr);
+    m_gate->open();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(window.phase(), "current");
+}
+
 TEST_F(Window, CancellingAnUpdateKeepsTheInstalledRelease)
 {
     publishLatest("1.3.0", 20);
@@ -410,7 +429,7 @@ TEST_F(Window, ADpiChangeMovesTheButtonsAndRemakesTheFonts)
 TEST_F(Window, AWindowThatCannotOpenSaysSo)
 {
     m_backend.failCreate = true;
-    runWindow(&*m_engine, std::nullopt, {}, m_backend);
+    EXPECT_FALSE(runWindow(&*m_engine, std::nullopt, {}, m_backend));
     EXPECT_EQ(m_backend.messages, (Strings{"The launcher window could not be opened."}));
 }
 

@@ -339,6 +339,78 @@ TEST_F(Update, RepairFromTheReceiptStillRefusesAnAttackedRelease)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The installation's own metadata damaged in every way it can be: each time the release stays
+// as it was, a check reports, a repair brings the installation back to a state that verifies,
+// and the receipt authenticates again. A damaged receipt gives way to the installed release.
+TEST_F(Update, DamagedMetadataLeavesTheInstalledReleaseIntactAndRepairable)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const fs::path folder = m_root / ("releases/" + release.digest);
+    const std::string receipt = readFile(m_root / "trusted-release.json");
+    const std::string current = readFile(m_root / "current.json");
+    // A valid signature of other bytes under the same key.
+    const std::string forged =
+        m_generator.make("1.3.0", 20, test::fakeClientBytes(), {{"kolory.txt", "x\n"}}).signature;
+    auto receiptOf = [](const std::string& bytes, const std::string& signature) {
+        return "{\"bytes\":\"" + base64Encode(bytes) + "\",\"signature\":\"" + base64Encode(signature) + "\"}";
+    };
+    struct Case
+    {
+        std::string file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"trusted-release.json", ""},
+        {"trusted-release.json", receipt.substr(0, receipt.size() / 2)},
+        {"trusted-release.json", "not json"},
+        {"trusted-release.json", "{\"bytes\":[1,2],\"signature\":7}"},
+        {"trusted-release.json", receiptOf(release.manifest, forged)},
+        {"current.json", ""},
+        {"current.json", current.substr(0, current.size() / 2)},
+        {"current.json", "not json"},
+        {"current.json", "[\"" + release.digest + "\"]"},
+        {"current.json", "{\"manifest\":\"" + std::string(64, 'b') + "\"}"},
+        {"releases/" + release.digest + "/manifest.sig", ""},
+        {"releases/" + release.digest + "/manifest.sig", release.signature.substr(0, 32)},
+        {"releases/" + release.digest + "/manifest.sig", "not json"},
+        {"releases/" + release.digest + "/manifest.sig", "{\"signature\":\"\"}"},
+        {"releases/" + release.digest + "/manifest.sig", forged},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.bytes);
+        writeFile(m_root / "trusted-release.json", receipt);
+        writeFile(m_root / "current.json", current);
+        writeFile(folder / "manifest.sig", release.signature);
+        for(const auto& entry : fs::directory_iterator(m_root / "releases"))
+            if(entry.path() != folder)
+                fs::remove_all(entry.path());
+        writeFile(m_root / c.file, c.bytes);
+        const auto before = snapshot();
+
+        Result checked;
+        EXPECT_FALSE(m_engine->check(checked)) << checked.error;
+        EXPECT_FALSE(checked.updateAvailable);
+        EXPECT_EQ(snapshot(), before);
+
+        Result repaired;
+        ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
+        EXPECT_TRUE(repaired.ok);
+        EXPECT_TRUE(repaired.downloaded.empty());
+        Result verified;
+        EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+        EXPECT_EQ(verified.manifest, release.digest);
+        auto trusted = m_engine->receipt();
+        ASSERT_TRUE(trusted) << trusted.error().text;
+        EXPECT_EQ(trusted->digest, release.digest);
+        // The files of the installed release are as they were.
+        for(const auto& [path, bytes] : release.files)
+            EXPECT_EQ(readFile(folder / path), bytes) << path;
+        EXPECT_EQ(readFile(folder / "manifest.json"), release.manifest);
+    }
+}
+
 TEST_F(Update, AFailingSelfInstallIsAWarningOfTheUpdateThatSucceeded)
 {
     publish("1.3.0", 20);

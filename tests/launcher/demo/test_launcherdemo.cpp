@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -16,6 +18,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,16 +33,36 @@ namespace fs = std::filesystem;
 // The launcher refuses to install while the user's one client lock is held, and that lock is an
 // abstract socket: in a network namespace of the test process's own, a client that another test
 // run started is never met. Where no namespace can be made, the demo runs where it is.
+std::string s_ownNetworkError = "not entered";
+
 class OwnNetwork : public testing::Environment
 {
 public:
-    void SetUp() override { test::enterOwnNetwork(); }
+    void SetUp() override { s_ownNetworkError = test::enterOwnNetwork(); }
 };
 
 testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new OwnNetwork);
 
 // The primary button at 96 DPI on the private display (scale 1).
 constexpr int s_primaryX = 450, s_primaryY = 384;
+
+// The client's login window: 280 x 212, centred in the client's 1024 x 768 window, with its
+// title bar on top and a label above each of its three fields.
+constexpr int s_loginLeft = (1024 - 280) / 2, s_loginTop = (768 - 212) / 2;
+constexpr long s_loginRim = 0xb08a40;
+
+struct Band
+{
+    const char* text;
+    int left, top, right, bottom;
+};
+// Inside the title bar and the labels, clear of rims and fields; the panels under them are dark.
+constexpr Band s_loginTexts[] = {
+    {"title", s_loginLeft + 8, s_loginTop + 4, s_loginLeft + 272, s_loginTop + 22},
+    {"Account", s_loginLeft + 8, s_loginTop + 31, s_loginLeft + 140, s_loginTop + 45},
+    {"Password", s_loginLeft + 8, s_loginTop + 79, s_loginLeft + 140, s_loginTop + 93},
+    {"Character", s_loginLeft + 8, s_loginTop + 127, s_loginLeft + 140, s_loginTop + 141},
+};
 
 std::string readFile(const fs::path& path)
 {
@@ -132,6 +156,16 @@ protected:
 
     std::string log() const { return readFile(m_log); }
 
+    // Pixels of drawn text (light on the dark panels) in a band of a window.
+    int glyphPixels(std::uintptr_t window, const Band& band)
+    {
+        int count = 0;
+        for(int y = band.top; y < band.bottom; ++y)
+            for(int x = band.left; x < band.right; ++x)
+                count += ((m_x.pixel(window, x, y) >> 16) & 0xFF) >= 0x90;
+        return count;
+    }
+
     test::TempDir m_root;
     test::TempDir m_logs;
     test::TempDir m_home;
@@ -163,11 +197,46 @@ TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
     std::vector<pid_t> clients = processesUnder(m_root.path() / "releases");
     ASSERT_EQ(clients.size(), 1u) << log();
     EXPECT_TRUE(eventually([this] { return m_x.findWindow("Zorvanex Launcher") == 0; }, 30s));
+
+    // Its login window as a player sees it: the title and the field labels are written.
+    std::uintptr_t client = 0;
+    ASSERT_TRUE(eventually([&] { return (client = m_x.findWindow("Zorvanex")) != 0; }, 60s)) << log();
+    ASSERT_TRUE(eventually([&] { return m_x.pixel(client, s_loginLeft, s_loginTop + 122) == s_loginRim; }, 60s))
+        << std::hex << m_x.pixel(client, s_loginLeft, s_loginTop + 122);
+    for(const Band& band : s_loginTexts)
+        EXPECT_TRUE(eventually([&] { return glyphPixels(client, band) > 0; }, 10s)) << band.text;
     ::kill(clients[0], SIGTERM);
     int status = -1;
     EXPECT_TRUE(eventually([&] { return ::waitpid(m_script, &status, WNOHANG) == m_script; }, 60s)) << log();
     m_script = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+}
+
+// A client of this user that already runs keeps the launcher from installing: the demo says so
+// before it builds anything.
+TEST_F(LauncherDemo, SaysWhyWhenAClientAlreadyRuns)
+{
+    if(!s_ownNetworkError.empty())
+        GTEST_SKIP() << "no network namespace of our own: " << s_ownNetworkError;
+    // The client's lock, held as a running client holds it.
+    int lock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(lock, 0);
+    const std::string name = std::to_string(::getuid()) + ":Local\\MordunZorvane.PlayerClient";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(name.begin(), name.end(), address.sun_path + 1);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    ASSERT_EQ(::bind(lock, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(lock, 1), 0);
+
+    start();
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return ::waitpid(m_script, &status, WNOHANG) == m_script; }, 60s)) << log();
+    m_script = -1;
+    ::close(lock);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << log();
+    EXPECT_NE(log().find("client of this user is already running"), std::string::npos) << log();
+    EXPECT_FALSE(fs::exists(m_root.path() / "launcher.lock"));
 }
 
 } // namespace
