@@ -58,13 +58,20 @@ bool equalFold(std::string_view a, std::string_view b)
 // UTC, e.g. 20250102T030405.123456789Z.
 std::string backupStamp()
 {
-    int64_t nanos = platform::unixTimeNanos();
+    const int64_t nanos = platform::unixTimeNanos();
+    // Rounded down, so that a time before 1970 keeps a fraction of 0 to 999999999.
+    int64_t fraction = nanos % 1000000000;
     std::time_t seconds = static_cast<std::time_t>(nanos / 1000000000);
+    if(fraction < 0) {
+        fraction += 1000000000;
+        --seconds;
+    }
     std::tm utc{};
     ::gmtime_r(&seconds, &utc);
-    char text[40];
+    // Room for every int the fields can hold.
+    char text[96];
     std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d.%09lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(nanos % 1000000000));
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(fraction));
     return text;
 }
 
