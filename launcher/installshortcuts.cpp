@@ -60,16 +60,19 @@ bool equalFold(std::string_view a, std::string_view b)
 std::string backupStamp()
 {
     using namespace std::chrono;
-    int64_t nanos = platform::unixTimeNanos();
-    sys_seconds time{seconds(nanos / 1000000000)};
-    sys_days day = floor<days>(time);
-    year_month_day date{day};
-    hh_mm_ss clock{time - day};
-    char text[40];
+    // Rounded down, so that a time before 1970 keeps a fraction of 0 to 999999999.
+    const sys_time<nanoseconds> stamp{nanoseconds(platform::unixTimeNanos())};
+    const sys_seconds time = floor<seconds>(stamp);
+    const long long fraction = (stamp - time).count();
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    // Room for every int the fields can hold.
+    char text[96];
     std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02d.%09lldZ", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()), static_cast<long long>(nanos % 1000000000));
+                  static_cast<int>(clock.seconds().count()), fraction);
     return text;
 }
 

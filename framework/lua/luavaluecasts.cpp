@@ -214,7 +214,7 @@ bool isNumberText(const std::string& text)
     const size_t dot = text.find('.');
     if(dot == std::string::npos || dot == 0 || dot == text.size() - 1 || text.find('.', dot + 1) != std::string::npos)
         return false;
-    return isIntegerText(text.substr(0, dot)) && isIntegerText("0" + text.substr(dot + 1));
+    return isIntegerText(text.substr(0, dot)) && text.find_first_not_of("0123456789", dot + 1) == std::string::npos;
 }
 
 // Leading decimal integer of the text, in 32 bits (wrapping, never overflowing).

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <client/arena/arenacontent.h>
 #include <client/arena/arenawallgrid.h>
@@ -125,5 +127,46 @@ TEST(ArenaContent, RequirementRowsFollowTheirTables)
         EXPECT_EQ(row.phase, i / 4);
         EXPECT_EQ(row.pattern, i % 4);
         EXPECT_GT(row.pixelCount, 0u);
+    }
+}
+
+// Each frame of the fighters' look is one figure whose pieces meet across all four of its
+// sprites (x and y below -24 fall on the sprites left of and above the one on the tile), and
+// the figure facing east is the mirror image of the one facing west.
+TEST(ArenaContent, TheFightersFramesAreEachOneWholeFigure)
+{
+    using Point = std::pair<int, int>;
+    const auto pointsOf = [](const ArenaContentRequirement& row) {
+        std::set<Point> points;
+        for(uint32_t i = 0; i < row.pixelCount; ++i)
+            points.insert({static_cast<int16_t>(row.pixels[i] & 0xffff), static_cast<int16_t>(row.pixels[i] >> 16)});
+        return points;
+    };
+    for(size_t i = 0; i < kArenaSecondRequirementRows; ++i) {
+        SCOPED_TRACE(i);
+        const std::set<Point> points = pointsOf(kArenaSecondRequirements[i]);
+        ASSERT_FALSE(points.empty());
+        std::set<Point> reached{*points.begin()};
+        std::vector<Point> open{*points.begin()};
+        while(!open.empty()) {
+            const auto [x, y] = open.back();
+            open.pop_back();
+            for(const Point& next : {Point{x - 1, y}, Point{x + 1, y}, Point{x, y - 1}, Point{x, y + 1}})
+                if(points.count(next) && reached.insert(next).second)
+                    open.push_back(next);
+        }
+        EXPECT_EQ(reached.size(), points.size());
+        std::set<std::pair<bool, bool>> sprites;
+        for(const auto& [x, y] : points)
+            sprites.insert({x < -24, y < -24});
+        EXPECT_EQ(sprites.size(), 4u);
+        if(i % 4 == 1) {
+            // About the figure's axis, 43 / 2 to the left of the point the look is displaced from.
+            std::set<Point> mirrored;
+            for(const auto& [x, y] : points)
+                mirrored.insert({-43 - x, y});
+            EXPECT_NE(mirrored, points);
+            EXPECT_EQ(mirrored, pointsOf(kArenaSecondRequirements[i + 2]));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <tools/arena/content/arenalooks.h>
+#include <tools/sample/arenalookart.h>
 #include <tools/sample/arenatileart.h>
 #include <tools/dat/datgenerator.h>
 #include <tools/objects/sprgenerator.h>
@@ -268,33 +269,6 @@ void addCreatures(Sheet& sheet)
     sheet.frames(arrow.group(), directions);
 }
 
-// The arena's looks come as flat boxes, whose opaque pixels the arena checks exactly: each box
-// keeps its pixels and is shaded instead, lit from the upper left within a dark rim, violet
-// armour for the outfits with gold on their second layer and an ember for the missile.
-void shadeArenaLooks(tools::SprPlan& plan, size_t first)
-{
-    constexpr sampleart::Rgba kRim{20, 16, 28}, kArmour{132, 104, 196}, kTrim{214, 176, 96}, kEmber{246, 150, 60};
-    size_t index = first;
-    for(const arenaart::Look& look : arenaart::looks())
-        for(int i = 0; i < look.spriteCount(); ++i) {
-            tools::SprSprite& sprite = plan.sprites.at(index++);
-            const int layer = i / (look.width * look.height) % look.layers;
-            const sampleart::Rgba color = look.category == arenaart::kMissile ? kEmber : layer == 0 ? kArmour : kTrim;
-            const int rows = static_cast<int>(sprite.runs.size());
-            for(int row = 0; row < rows; ++row) {
-                std::vector<tools::SprPixel>& pixels = sprite.runs[row].colored;
-                const int columns = static_cast<int>(pixels.size());
-                for(int column = 0; column < columns; ++column) {
-                    const bool rim = row == 0 || column == 0 || row == rows - 1 || column == columns - 1;
-                    const double across = columns > 1 ? double(column) / (columns - 1) : 0.5;
-                    const double down = rows > 1 ? double(row) / (rows - 1) : 0.5;
-                    const sampleart::Rgba lit = rim ? kRim : sampleart::shade(color, 1.2 - 0.3 * across - 0.3 * down);
-                    pixels[column] = tools::SprPixel{lit.r, lit.g, lit.b, 255};
-                }
-            }
-        }
-}
-
 } // namespace
 
 const std::vector<ItemKind>& itemKinds()
@@ -325,7 +299,7 @@ AppearanceFiles buildAppearances()
     addCreatures(sheet);
     const size_t arenaLooks = sheet.plan.sprites.size();
     arenaart::addLooks(sheet.file, sheet.plan);
-    shadeArenaLooks(sheet.plan, arenaLooks);
+    sampleart::paintArenaLooks(sheet.plan, arenaLooks);
     datgen::Layout layout;
     layout.clientVersion = kClientVersion;
     return {datgen::build(sheet.file, layout), tools::makeSpr(sheet.plan)};

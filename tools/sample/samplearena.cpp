@@ -31,25 +31,23 @@ bool SampleArena::inMatch() const
     return m_match && (m_match->stage() == Stage::Countdown || m_match->stage() == Stage::Fight);
 }
 
-void SampleArena::join(const fgs::WorldPosition& player)
+void SampleArena::join()
 {
     using Stage = fgs::arena::ArenaMatchServer::Stage;
-    if(inMatch())
+    // Asked again while searching or with the ready check open, the player stays where they
+    // are: a fresh queue status would close the open ready check.
+    if(inMatch() || (m_match && m_match->searching()))
         return;
     // After a match, after leaving the queue, or with a ready check declined or let run out,
     // another match: its offer and match ids are above the last ones, as the client ignores
     // offers it has seen.
     if(m_match) {
-        // The last offer's two creatures still stand in the client's view of the village.
-        if(m_match->stage() == Stage::Queued)
-            sendVillage();
         m_match.reset();
         m_frames.clear();
         m_logged = Stage::Idle;
         ++m_matches;
     }
     m_joined = true;
-    m_player = player;
 }
 
 void SampleArena::onLine(const std::string& line)
@@ -70,9 +68,8 @@ void SampleArena::tick(uint64_t nowMs)
         fgs::arena::MatchScript script;
         script.offerId += m_matches;
         script.matchId += m_matches;
-        // A little north of the player, in the client's view.
-        script.creatureAt[0] = {m_player.x - 1, m_player.y - 2, m_player.z};
-        script.creatureAt[1] = {m_player.x + 1, m_player.y - 2, m_player.z};
+        // The match's two creatures belong to the arena: the village never shows them.
+        script.describeCreatures = false;
         // The queue panel shows a moment before an opponent is found.
         script.offerDelayMs = 3000;
         m_match = std::make_unique<fgs::arena::ArenaMatchServer>(script, m_stage.config());

@@ -24,9 +24,10 @@ public:
     bool helloSeen() const { return !m_hello.empty(); }
     // From the countdown to the result: the player is away from the village.
     bool inMatch() const;
-    // The player asks to queue, standing at the position (the match's two creatures appear next
-    // to it); again at any time outside a match, which starts the search over.
-    void join(const fgs::WorldPosition& player);
+    // The player asks to queue. Asked again while the search or its ready check is open, nothing
+    // changes; after a match, a left queue or a ready check declined or run out, the search
+    // starts over.
+    void join();
     // A decoded client line; the arena takes its opcode 58 frames.
     void onLine(const std::string& line);
     void tick(uint64_t nowMs);
@@ -38,7 +39,6 @@ private:
     std::function<fgs::WorldPosition()> m_playerAt;
     std::string m_hello;
     bool m_joined = false;
-    fgs::WorldPosition m_player;
     std::unique_ptr<fgs::arena::ArenaMatchServer> m_match;
     // The frames the match server reads: from the Hello on, once the player joined.
     std::vector<std::string> m_frames;

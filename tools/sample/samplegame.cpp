@@ -43,7 +43,7 @@ SampleGame::SampleGame(const fgs::SessionConfig& config)
                 toWorld(sampleworld::kMonsterAreaMax)),
       m_daylight(m_stage), m_arena(m_stage, [this] { return m_player.position(); })
 {
-    m_chat.addCommand("!arena", [this] { m_arena.join(m_player.position()); });
+    m_chat.addCommand("!arena", [this] { m_arena.join(); });
 }
 
 void SampleGame::start(uint64_t nowMs)

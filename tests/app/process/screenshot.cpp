@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <utility>
 
 Screenshot::Screenshot(const std::string& file)
 {
@@ -55,4 +56,39 @@ int Screenshot::countNear(int x, int y, int half, const std::function<bool(long)
 bool Screenshot::hasColorNear(int x, int y, int half, const std::function<bool(long)>& matches) const
 {
     return countNear(x, y, half, matches) > 0;
+}
+
+std::vector<int> Screenshot::regionSizes(int left, int top, int right, int bottom,
+                                         const std::function<bool(long)>& matches) const
+{
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, m_width - 1), bottom = std::min(bottom, m_height - 1);
+    const int width = right - left + 1;
+    std::vector<int> sizes;
+    if(width <= 0 || bottom < top)
+        return sizes;
+    std::vector<bool> seen(size_t(width) * (bottom - top + 1), false);
+    const auto index = [&](int x, int y) { return size_t(y - top) * width + (x - left); };
+    for(int y = top; y <= bottom; ++y)
+        for(int x = left; x <= right; ++x) {
+            if(seen[index(x, y)] || !matches(at(x, y)))
+                continue;
+            seen[index(x, y)] = true;
+            std::vector<std::pair<int, int>> open{{x, y}};
+            int size = 0;
+            while(!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                ++size;
+                for(int ny = std::max(top, py - 1); ny <= std::min(bottom, py + 1); ++ny)
+                    for(int nx = std::max(left, px - 1); nx <= std::min(right, px + 1); ++nx)
+                        if(!seen[index(nx, ny)] && matches(at(nx, ny))) {
+                            seen[index(nx, ny)] = true;
+                            open.push_back({nx, ny});
+                        }
+            }
+            sizes.push_back(size);
+        }
+    std::sort(sizes.rbegin(), sizes.rend());
+    return sizes;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 // The arena's own appearances: the outfits and the missile the arena draws, each sprite one
-// opaque box (or none). The content generator takes the expected pixel lists from here, and
+// opaque box (or none); the four boxes of a frame of the 2 x 2 fighter make one figure. The content generator takes the expected pixel lists from here, and
 // the tests build dat and sprite files from the same boxes.
 namespace arenaart {
 

@@ -27,7 +27,7 @@ struct AbilityGrant
     uint32_t cooldownEnd = 0;
     uint8_t mode = 1;
     uint16_t mana = 0;
-    std::string name;
+    std::string name{};
     uint32_t slotValue = 0;
     uint32_t cooldownTotal = 0;
 };

@@ -116,7 +116,8 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
     const std::string& kind = words[0];
     if(kind == "hello" && m_stage == Stage::Idle) {
         m_stage = Stage::Queued;
-        describeCreatures(out);
+        if(m_script.describeCreatures)
+            describeCreatures(out);
         out.push_back(frame(40, arenatwin::queueBody(1, 1, "You joined the arena queue.")));
         if(m_script.offerDelayMs > 0)
             m_offerAtMs = m_now + static_cast<uint64_t>(m_script.offerDelayMs);
@@ -124,6 +125,7 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
             offer(out);
     } else if(kind == "readyResponse" && m_stage == Stage::Queued && m_offerAtMs == 0 &&
               number(words, 1) == m_script.offerId) {
+        m_offerUntilMs = 0;
         if(number(words, 2) == 1)
             startMatch(out);
     } else if(kind == "leave" && m_stage == Stage::Queued && number(words, 1) == 0) {
@@ -171,6 +173,7 @@ void ArenaMatchServer::describeCreatures(std::vector<std::string>& out)
 void ArenaMatchServer::offer(std::vector<std::string>& out)
 {
     m_offerAtMs = 0;
+    m_offerUntilMs = m_now + kOfferMs;
     out.push_back(frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
 }
 

@@ -31,6 +31,8 @@ struct MatchScript
     // Where the two players' creatures (the match's 100 and 200) stand in the world; the
     // client's world around them is described by someone else.
     WorldPosition creatureAt[2] = {{1001, 1000, 7}, {1003, 1001, 7}};
+    // Off: the two creatures are not described in the world at all.
+    bool describeCreatures = true;
 
     /// One setting a line, "<name> <number>" with the names offer, match, map, rate, jitter,
     /// countdown, speed and violation; blank lines and lines starting with '#' are skipped.
@@ -51,6 +53,9 @@ public:
     std::vector<std::string> step(const std::vector<std::string>& log, uint64_t nowMs);
 
     Stage stage() const { return m_stage; }
+    /// Queued with the search for an opponent under way or its ready check open: neither
+    /// answered nor run out.
+    bool searching() const { return m_stage == Stage::Queued && (m_offerAtMs != 0 || m_now < m_offerUntilMs); }
     const MatchScript& script() const { return m_script; }
     const arenatwin::Body& body() const { return m_body; }
     uint64_t lastInput() const { return m_lastInput; }
@@ -80,7 +85,8 @@ private:
     uint64_t m_startMs = 0;
     uint64_t m_now = 0;
     uint64_t m_fightAtMs = 0;
-    uint64_t m_offerAtMs = 0; // 0: no offer waits
+    uint64_t m_offerAtMs = 0;    // 0: no offer waits
+    uint64_t m_offerUntilMs = 0; // the open offer's end; 0 once answered
     uint64_t m_nextSnapshotMs = 0;
     uint64_t m_snapshotSeq = 0;
     uint64_t m_movedUntilMs = 0;
