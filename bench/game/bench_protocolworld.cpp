@@ -159,4 +159,81 @@ void BM_CreatureUpdatesAndMoves(benchmark::State& state)
 }
 BENCHMARK(BM_CreatureUpdatesAndMoves)->Unit(benchmark::kMillisecond);
 
+// The longest frame of each kind a hostile server can send, against a full map description of
+// the same size: "vs_map" is the time per byte of the hostile frame over that of the
+// description. Both take turns, so that both see the same load of a shared machine.
+enum class HostileKind { SkipMarkers, Pings, UnknownCreatures };
+
+std::string positionBytes(const fgs::WorldPosition& p)
+{
+    return {static_cast<char>(p.x & 0xFF), static_cast<char>(p.x >> 8), static_cast<char>(p.y & 0xFF),
+            static_cast<char>(p.y >> 8), static_cast<char>(p.z)};
+}
+
+// Map descriptions of nothing but "end of tile, skip 255" over a 255 x 255 aware range, as
+// many as fit the size; server pings; creature records about ids never introduced.
+std::string hostileFrame(HostileKind kind, size_t size)
+{
+    std::string frame;
+    switch(kind) {
+    case HostileKind::SkipMarkers: {
+        const AwareRange range = g_map.getAwareRange();
+        const int tiles = (range.left + range.right + 1) * (range.top + range.bottom + 1) * 8;
+        std::string description = "\x64" + positionBytes(kCentre);
+        for(int covered = 0; covered < tiles; covered += 256)
+            description += "\xff\xff";
+        while(frame.size() + description.size() <= size)
+            frame += description;
+        break;
+    }
+    case HostileKind::Pings:
+        while(frame.size() < size)
+            frame += fgs::records::keepAlive(30);
+        break;
+    case HostileKind::UnknownCreatures:
+        // Light records: each one about an unknown creature is logged.
+        for(uint32_t id = 0x50000000; frame.size() + 7 <= size; ++id)
+            frame += fgs::records::creatureLight(id, 3, 215);
+        break;
+    }
+    return frame;
+}
+
+void hostileOverMap(benchmark::State& state, HostileKind kind)
+{
+    using clock = std::chrono::steady_clock;
+    WorldFixture fixture;
+    fixture.config.clientVersion = 860;
+    const fgs::WorldModel world = fullWorld();
+    fgs::KnownCreatures known;
+    const std::string map = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
+    fixture.parse(map);
+    // The map description's own range stays for the full description.
+    const std::string setup = kind == HostileKind::SkipMarkers ? fgs::records::changeAwareRange(255, 255) : "";
+    fixture.parse(setup);
+    const std::string hostile = hostileFrame(kind, map.size());
+    fixture.parse(fgs::records::changeAwareRange(18, 14));
+
+    clock::duration hostileTime{}, mapTime{};
+    for(auto _ : state) {
+        fixture.parse(setup);
+        const auto t0 = clock::now();
+        fixture.parse(hostile);
+        g_dispatcher.poll();
+        const auto t1 = clock::now();
+        fixture.parse(fgs::records::changeAwareRange(18, 14));
+        const auto t2 = clock::now();
+        fixture.parse(map);
+        g_dispatcher.poll();
+        mapTime += clock::now() - t2;
+        hostileTime += t1 - t0;
+    }
+    state.counters["bytes"] = static_cast<double>(hostile.size());
+    state.counters["vs_map"] = (double(hostileTime.count()) / double(hostile.size())) /
+                               (double(std::max<clock::rep>(1, mapTime.count())) / double(map.size()));
+}
+BENCHMARK_CAPTURE(hostileOverMap, skipMarkers, HostileKind::SkipMarkers)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileOverMap, pings, HostileKind::Pings)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileOverMap, unknownCreatures, HostileKind::UnknownCreatures)->Unit(benchmark::kMillisecond);
+
 } // namespace

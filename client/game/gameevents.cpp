@@ -115,12 +115,12 @@ void Game::processRemoveAutomapFlag(const Position& pos, int icon, const std::st
     raiseGameEvent("onRemoveAutomapFlag", pos, icon, message);
 }
 
-void Game::processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, int, int, int>>& items)
+void Game::processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, int, uint32, uint32>>& items)
 {
     raiseGameEvent("onOpenNpcTrade", items);
 }
 
-void Game::processPlayerGoods(int money, const std::vector<std::tuple<ItemPtr, int>>& goods)
+void Game::processPlayerGoods(uint64 money, const std::vector<std::tuple<ItemPtr, int>>& goods)
 {
     raiseGameEvent("onPlayerGoods", money, goods);
 }

@@ -114,9 +114,12 @@ void ProtocolGame::sendPing()
 
 void ProtocolGame::sendPingBack()
 {
-    const OutputMessagePtr msg(new OutputMessage);
-    msg->addU8(kPingBackOpcode);
-    send(msg);
+    // One message serves every answer: a frame full of pings makes no buffer per ping.
+    if(!m_pingBackMessage)
+        m_pingBackMessage = OutputMessagePtr(new OutputMessage);
+    m_pingBackMessage->reset();
+    m_pingBackMessage->addU8(kPingBackOpcode);
+    send(m_pingBackMessage);
 }
 
 void ProtocolGame::sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom)

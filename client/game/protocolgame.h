@@ -384,4 +384,5 @@ private:
     std::string m_characterName;
     MissilePtr m_pendingMissile;
     CreaturePtr m_localPlayer;
+    OutputMessagePtr m_pingBackMessage;
 };

@@ -121,14 +121,14 @@ void ProtocolGame::parseOpenNpcTrade(const InputMessagePtr& msg)
     if(has(Qzc::NpcTradeName))
         msg->getString();
     const int count = g_game.getClientVersion() > 899 ? msg->getU16() : msg->getU8();
-    std::vector<std::tuple<ItemPtr, std::string, int, int, int>> entries;
+    std::vector<std::tuple<ItemPtr, std::string, int, uint32, uint32>> entries;
     for(int i = 0; i < count; ++i) {
         const ItemPtr item = Item::create(msg->getU16());
         item->setCount(msg->getU8());
         const std::string name = msg->getString();
         const int weight = static_cast<int>(msg->getU32());
-        const int buyPrice = static_cast<int>(msg->getU32());
-        const int sellPrice = static_cast<int>(msg->getU32());
+        const uint32 buyPrice = msg->getU32();
+        const uint32 sellPrice = msg->getU32();
         entries.emplace_back(item, name, weight, buyPrice, sellPrice);
     }
     g_game.processOpenNpcTrade(entries);
@@ -144,8 +144,8 @@ void ProtocolGame::parsePlayerGoods(const InputMessagePtr& msg)
         const int amount = has(Qzc::WideAmounts) ? msg->getU16() : msg->getU8();
         goods.emplace_back(item, amount);
     }
-    // Scripts take the money as a signed 32-bit number: the low 32 bits of the wire value.
-    g_game.processPlayerGoods(static_cast<int32>(static_cast<uint32>(money)), goods);
+    // Scripts take the whole value (exact up to 2^53, a Lua number's integer range).
+    g_game.processPlayerGoods(money, goods);
 }
 
 void ProtocolGame::parseCloseNpcTrade(const InputMessagePtr&)

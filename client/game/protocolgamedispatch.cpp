@@ -66,8 +66,9 @@ void ProtocolGame::parseMessage(const InputMessagePtr& msg)
                 continue;
             }
             if(opcode == kLoginOpcode && !m_paired) {
+                // The session ends as any fault before the game does: a new login is accepted.
                 g_game.processLoginError("Paired itemization server required.");
-                disconnect();
+                endSession();
                 return;
             }
             if(!g_game.getFeature(Qzc::PendingGameStep) && !m_gameInitialized && opcode > kLastLoginStageOpcode) {

@@ -85,13 +85,17 @@ int ProtocolGame::setFloorDescription(const InputMessagePtr& msg, int x, int y, 
                                       int offset, int skip)
 {
     for(int nx = 0; nx < width; ++nx) {
-        for(int ny = 0; ny < height; ++ny) {
+        for(int ny = 0; ny < height;) {
             const Position position(x + nx + offset, y + ny + offset, static_cast<int16>(z));
             if(skip > 0) {
-                g_map.cleanTile(position);
-                --skip;
+                // A skipped stretch of this column is cleaned at once.
+                const int run = std::min(skip, height - ny);
+                g_map.cleanTiles(position, run);
+                skip -= run;
+                ny += run;
             } else {
                 skip = setTileDescription(msg, position);
+                ++ny;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include <client/map/map.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <client/map/creaturemanager.h>
@@ -171,18 +172,46 @@ void Map::cleanTile(const Position& pos)
 {
     if(!pos.isOnMap())
         return;
-    if(TileBlock* block = findBlock(pos)) {
-        // A copy, so the tile outlives its slot while it is cleaned.
-        const TilePtr tile = block->at(pos);
-        if(tile) {
-            tile->clean();
-            if(tile->isErasable())
-                block->at(pos) = nullptr;
-            notifyTileUpdate(pos);
-        }
-    }
+    if(TileBlock* block = findBlock(pos))
+        cleanTileThings(*block, pos);
     std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
         return text->getPosition() == pos && text->getMessageMode() == kSpeechMode;
+    });
+}
+
+void Map::cleanTileThings(TileBlock& block, const Position& pos)
+{
+    // A copy, so the tile outlives its slot while it is cleaned.
+    const TilePtr tile = block.at(pos);
+    if(!tile)
+        return;
+    tile->clean();
+    if(tile->isErasable())
+        block.at(pos) = nullptr;
+    notifyTileUpdate(pos);
+}
+
+void Map::cleanTiles(const Position& first, int count)
+{
+    for(int i = 0; i < count;) {
+        const Position pos(first.x, first.y + i, first.z);
+        if(!pos.isOnMap()) {
+            ++i;
+            continue;
+        }
+        const int inBlock = std::min(count - i, TileBlock::kSize - pos.y % TileBlock::kSize);
+        if(TileBlock* block = findBlock(pos)) {
+            for(int j = 0; j < inBlock; ++j)
+                cleanTileThings(*block, Position(pos.x, pos.y + j, pos.z));
+        }
+        i += inBlock;
+    }
+    if(m_staticTexts.empty())
+        return;
+    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
+        const Position& at = text->getPosition();
+        return at.x == first.x && at.z == first.z && at.y >= first.y && at.y < first.y + count && at.isOnMap() &&
+               text->getMessageMode() == kSpeechMode;
     });
 }
 

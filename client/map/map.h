@@ -75,6 +75,9 @@ public:
     const TilePtr& getOrCreateTile(const Position& pos);
     const TilePtr& createTile(const Position& pos);
     void cleanTile(const Position& pos);
+    // cleanTile for `count` tiles from `first` on towards the south; a stretch without tiles
+    // costs one look-up per block, not one per tile.
+    void cleanTiles(const Position& first, int count);
     std::vector<TilePtr> getTiles(int floor = -1);
     bool isLookPossible(const Position& pos);
     bool isCovered(const Position& pos, int firstFloor = 0);
@@ -165,6 +168,7 @@ private:
     uint16 numberAttribute(MapAttr attr) const;
     // The block that holds pos (on the map), null when it has none; the second creates it.
     TileBlock* findBlock(const Position& pos);
+    void cleanTileThings(TileBlock& block, const Position& pos);
     TileBlock& getOrCreateBlock(const Position& pos);
     // Blocks are dropped: the remembered one may be among them.
     void forgetLastBlock() { m_lastBlock = {}; }

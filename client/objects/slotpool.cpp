@@ -2,6 +2,20 @@
 
 #include <sanitizer/asan_interface.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZX_SLOT_QUARANTINE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZX_SLOT_QUARANTINE 1
+#endif
+#endif
+
+#ifdef ZX_SLOT_QUARANTINE
+const std::size_t SlotPool::kQuarantineSlots = 1000;
+#else
+const std::size_t SlotPool::kQuarantineSlots = 0;
+#endif
+
 namespace {
 
 constexpr std::size_t kSlotsPerBlock = 1024;
@@ -39,6 +53,22 @@ void SlotPool::release(void* slot)
 {
     if(!slot)
         return;
+    if(kQuarantineSlots == 0) {
+        pushFree(slot);
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
+    m_quarantine.push_back(slot);
+    if(m_quarantine.size() <= kQuarantineSlots)
+        return;
+    void* oldest = m_quarantine.front();
+    m_quarantine.pop_front();
+    ASAN_UNPOISON_MEMORY_REGION(oldest, m_slotSize);
+    pushFree(oldest);
+}
+
+void SlotPool::pushFree(void* slot)
+{
     nextFree(slot) = m_free;
     m_free = slot;
     ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
@@ -50,5 +80,5 @@ void SlotPool::addBlock()
     std::byte* block = m_blocks.back().get();
     // Linked from the end, so that new types are handed out in address order.
     for(std::size_t i = kSlotsPerBlock; i-- > 0;)
-        release(block + i * m_slotSize);
+        pushFree(block + i * m_slotSize);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,10 @@
 class SlotPool
 {
 public:
+    // Under the address sanitizer a freed slot waits behind this many others before it is
+    // handed out again, so that a stale pointer to it still reads poisoned memory.
+    static const std::size_t kQuarantineSlots;
+
     explicit SlotPool(std::size_t slotSize);
 
     SlotPool(const SlotPool&) = delete;
@@ -22,8 +27,10 @@ public:
 
 private:
     void addBlock();
+    void pushFree(void* slot);
 
     std::size_t m_slotSize;
     void* m_free = nullptr;
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::deque<void*> m_quarantine;
 };

@@ -58,7 +58,7 @@ private:
     void readQzb(const FileStreamPtr& fin);
     void readItemNodes(const BinaryTreePtr& root);
     void placeItemTypes(const ItemTypeList& itemTypes);
-    uint16 placeItemServerId(uint16 serverId, uint16 previous);
+    uint16 placeItemServerId(uint16 serverId, uint16 previous, std::vector<bool>& placed);
     void readXmlItem(const TiXmlElement* element);
     void readXmlItemRange(int first, int last, const TiXmlElement* element);
     void readXmlItemId(uint16 serverId, const TiXmlElement* element);

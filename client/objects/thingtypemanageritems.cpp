@@ -15,6 +15,7 @@ namespace {
 constexpr uint16 kVersionBlockSize = 140;
 // Server ids before the first node: no placeholders before it.
 constexpr uint16 kNoPreviousId = 99;
+constexpr size_t kServerIdCount = 0x10000;
 
 // The server ids that stand for low ids: 30001..30099 from client version 960, else
 // 20001..20099. 0 when the id lies outside the range.
@@ -118,11 +119,19 @@ void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
     m_itemTypes.resize(itemTypes.size() + 1, m_nullItemType);
     m_reverseItemTypes.resize(itemTypes.size() + 1, m_nullItemType);
 
+    // The ids this file has filled, with its own types or placeholders: a placeholder takes
+    // the place of a type from an earlier file, never of one this file put there.
+    std::vector<bool> placed(kServerIdCount, false);
     uint16 previous = kNoPreviousId;
     for(const ItemTypePtr& itemType : itemTypes) {
-        previous = placeItemServerId(itemType->getServerId(), previous);
-        itemType->setServerId(previous);
-        addItemType(itemType);
+        // Id 0 is the list's null entry: a node without a server id has no place in that list
+        // and leaves the placeholder rule alone.
+        if(itemType->getServerId() != 0) {
+            previous = placeItemServerId(itemType->getServerId(), previous, placed);
+            itemType->setServerId(previous);
+            addItemType(itemType);
+            placed[previous] = true;
+        }
 
         const uint16 clientId = itemType->getClientId();
         if(clientId >= m_reverseItemTypes.size())
@@ -131,18 +140,19 @@ void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
     }
 }
 
-uint16 ThingTypeManager::placeItemServerId(uint16 serverId, uint16 previous)
+uint16 ThingTypeManager::placeItemServerId(uint16 serverId, uint16 previous, std::vector<bool>& placed)
 {
     if(const uint16 offset = specialIdOffset(serverId))
         return serverId - offset;
-    if(previous > kNoPreviousId && serverId != static_cast<uint16>(previous + 1)) {
-        // The ids the file skips get placeholders; a type read before keeps its place.
-        for(uint16 id = previous + 1; id != serverId; ++id) {
-            if(id < m_itemTypes.size() && m_itemTypes[id] != m_nullItemType)
+    // Only the ids a rising file skips get placeholders: a falling id makes none.
+    if(previous > kNoPreviousId && serverId > previous + 1) {
+        for(int id = previous + 1; id < serverId; ++id) {
+            if(placed[id])
                 continue;
             const ItemTypePtr placeholder(new ItemType);
-            placeholder->setServerId(id);
+            placeholder->setServerId(static_cast<uint16>(id));
             addItemType(placeholder);
+            placed[id] = true;
         }
     }
     return serverId;

@@ -1,5 +1,6 @@
 #include <framework/core/eventdispatcher.h>
 
+#include <framework/core/clock.h>
 #include <framework/core/logger.h>
 
 #include <string>
@@ -87,8 +88,10 @@ void EventDispatcher::pollScheduled()
             break;
         popScheduled();
         event->execute();
-        if(event->nextCycle())
+        if(event->nextCycle()) {
+            event->skipMissedCycles(g_clock.millis());
             pushScheduled(event);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -39,9 +40,39 @@ void Logger::log(Fw::LogLevel level, const std::string& message)
         return;
 
     const std::string line = levelPrefix(level) + message;
+    if(countInBurst(level, line))
+        writeLine(level, line);
+
+    if(level == Fw::LogFatal) {
+        if(m_fatalErrorHook)
+            m_fatalErrorHook(message);
+        s_ignoreLogs = true;
+        endProcess();
+    }
+}
+
+bool Logger::countInBurst(Fw::LogLevel level, const std::string& line)
+{
+    const stdext::ticks_t now = stdext::millis();
+    if(line == m_burst.line && now - m_burst.lastMillis <= kBurstGapMillis) {
+        m_burst.lastMillis = now;
+        if(++m_burst.count <= kBurstWritten)
+            return true;
+        ++m_burst.unwritten;
+        return false;
+    }
+    // Another line ends the burst: what it left unwritten is summed up before the new line.
+    if(m_burst.unwritten > 0)
+        writeLine(m_burst.level, std::string(levelPrefix(m_burst.level)) + "... " + std::to_string(m_burst.unwritten) +
+                                     " more like this");
+    m_burst = Burst{line, level, 1, 0, now};
+    return true;
+}
+
+void Logger::writeLine(Fw::LogLevel level, const std::string& line)
+{
     std::cout << line << std::endl;
-    if(m_logFile.is_open() && m_logFile.good())
-        m_logFile << line << std::endl;
+    writeToFile(line);
 
     const stdext::ticks_t now = stdext::time();
     m_history.push_back({level, line, now});
@@ -50,13 +81,27 @@ void Logger::log(Fw::LogLevel level, const std::string& message)
 
     if(m_onLog)
         g_dispatcher.postEvent([this, level, line, now] { deliverOnLog(level, line, now); });
+}
 
-    if(level == Fw::LogFatal) {
-        if(m_fatalErrorHook)
-            m_fatalErrorHook(message);
-        s_ignoreLogs = true;
-        endProcess();
-    }
+void Logger::writeToFile(const std::string& line)
+{
+    if(!m_logFile.is_open() || !m_logFile.good())
+        return;
+    if(m_logFileSize > 0 && m_logFileSize + line.size() + 1 > m_logFileLimit)
+        rotateLogFile();
+    m_logFile << line << std::endl;
+    m_logFileSize += line.size() + 1;
+}
+
+// One earlier file is kept: the disk holds at most about twice the limit.
+void Logger::rotateLogFile()
+{
+    m_logFile.close();
+    std::error_code ignored;
+    std::filesystem::rename(m_logFileName, m_logFileName + ".1", ignored);
+    m_logFile.clear();
+    m_logFile.open(m_logFileName.c_str(), std::ios::out | std::ios::trunc);
+    m_logFileSize = 0;
 }
 
 void Logger::endProcess()
@@ -109,10 +154,21 @@ void Logger::setLogFile(const std::string& file)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Opening fails (and marks the stream failed) when a log file is already open.
     m_logFile.open(file.c_str(), std::ios::out | std::ios::app);
-    if(!m_logFile.is_open() || !m_logFile.good())
+    if(!m_logFile.is_open() || !m_logFile.good()) {
         error(stdext::format("Unable to save log to '%s'", file));
-    else
-        m_logFile.flush();
+        return;
+    }
+    m_logFile.flush();
+    m_logFileName = file;
+    std::error_code failed;
+    const uintmax_t size = std::filesystem::file_size(file, failed);
+    m_logFileSize = failed ? 0 : size;
+}
+
+void Logger::setLogFileLimit(uint64 bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_logFileLimit = bytes;
 }
 
 void Logger::setOnLog(const OnLogCallback& onLog)

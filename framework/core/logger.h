@@ -32,6 +32,12 @@ public:
     using ScriptTracebackHook = std::function<std::string()>;
 
     static constexpr size_t kMaxHistory = 1000;
+    // A burst of one message is written this many times, then counted until it ends.
+    static constexpr int kBurstWritten = 10;
+    // A repeat later than this after the last one starts a new burst.
+    static constexpr stdext::ticks_t kBurstGapMillis = 1000;
+    // Past this size the log file is moved to "<name>.1" and started afresh.
+    static constexpr uint64 kDefaultLogFileLimit = 8 * 1024 * 1024;
 
     void log(Fw::LogLevel level, const std::string& message);
     // Logs with the name of the calling function, taken from its full signature.
@@ -44,6 +50,7 @@ public:
     void fatal(const std::string& what) { log(Fw::LogFatal, what); }
 
     void setLogFile(const std::string& file);
+    void setLogFileLimit(uint64 bytes);
     // An empty callback removes the watcher.
     void setOnLog(const OnLogCallback& onLog);
     // Replays the history to the watcher, directly and oldest first.
@@ -59,12 +66,31 @@ public:
     static std::string callerName(const std::string& signature);
 
 private:
+    // The run of one line logged again and again.
+    struct Burst
+    {
+        std::string line;
+        Fw::LogLevel level = Fw::LogInfo;
+        int count = 0;
+        int64 unwritten = 0;
+        stdext::ticks_t lastMillis = 0;
+    };
+
+    // Whether the line is written: false for the repeats of a burst past its first few.
+    bool countInBurst(Fw::LogLevel level, const std::string& line);
+    void writeLine(Fw::LogLevel level, const std::string& line);
+    void writeToFile(const std::string& line);
+    void rotateLogFile();
     void deliverOnLog(Fw::LogLevel level, const std::string& line, stdext::ticks_t when);
     [[noreturn]] void endProcess();
 
     std::deque<LogEntry> m_history;
     OnLogCallback m_onLog;
     std::ofstream m_logFile;
+    std::string m_logFileName;
+    uint64 m_logFileSize = 0;
+    uint64 m_logFileLimit = kDefaultLogFileLimit;
+    Burst m_burst;
     std::recursive_mutex m_mutex;
     FatalErrorHook m_fatalErrorHook;
     ScriptTracebackHook m_scriptTracebackHook;

@@ -34,6 +34,12 @@ bool ScheduledEvent::nextCycle()
     return false;
 }
 
+void ScheduledEvent::skipMissedCycles(stdext::ticks_t now)
+{
+    if(m_ticks <= now)
+        m_ticks = now + m_delay;
+}
+
 int32_t ScheduledEvent::remainingTicks() const
 {
     const auto now = static_cast<uint32_t>(g_clock.millis());

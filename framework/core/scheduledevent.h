@@ -16,6 +16,9 @@ public:
     // Moves the due time one period on, counted from the previous due time; false when the
     // event is spent (its callback is then released).
     bool nextCycle();
+    // A due time already past (a poll came more than a period late) moves a period past `now`:
+    // a late event runs once, not once for every period it missed.
+    void skipMissedCycles(stdext::ticks_t now);
 
     // Due time and distance to it, as wrapped 32-bit millisecond counts.
     int32_t ticks() const { return static_cast<int32_t>(static_cast<uint32_t>(m_ticks)); }

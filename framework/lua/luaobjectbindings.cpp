@@ -1,6 +1,5 @@
 #include <framework/lua/luaobjectbindings.h>
 
-#include <framework/lua/luaexception.h>
 #include <framework/lua/luainterface.h>
 #include <framework/lua/luaobject.h>
 #include <framework/stdext/demangle.h>
@@ -13,9 +12,11 @@ void registerLuaObjectClass(LuaInterface* lua)
     lua->registerClassMemberFunction<LuaObject>("getFieldsTable", [](LuaInterface* lua) {
         const LuaObjectPtr object = lua->toObject();
         lua->pop();
-        if(!object)
-            luabinder::throwNilObject();
-        object->pushFieldsTable();
+        // A value that holds no object has no fields table.
+        if(object)
+            object->pushFieldsTable();
+        else
+            lua->pushNil();
         return 1;
     });
 }

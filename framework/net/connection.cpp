@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
@@ -42,8 +43,8 @@ asio::io_context& net::ioContext()
 }
 
 Connection::Io::Io()
-    : readTimer(s_ioContext), writeTimer(s_ioContext), delayedWriteTimer(s_ioContext), resolver(s_ioContext),
-      context(asio::ssl::context::tls_client), stream(s_ioContext, context)
+    : readTimer(s_ioContext), writeTimer(s_ioContext), delayedWriteTimer(s_ioContext), closeTimer(s_ioContext),
+      resolver(s_ioContext), context(asio::ssl::context::tls_client), stream(s_ioContext, context)
 {
     context.set_options(asio::ssl::context::no_compression);
 }
@@ -308,6 +309,10 @@ void Connection::internalWrite()
             return;
         stream->consume(stream->size());
         s_outputStreamPool.push_back(stream);
+        if(std::exchange(self->m_io->notifyAfterWrite, false)) {
+            self->sendCloseNotify();
+            return;
+        }
         if(!self->m_connected)
             return;
         if(error)
@@ -356,7 +361,8 @@ void Connection::close()
 {
     if(!m_connected && !m_connecting)
         return;
-    if(m_connected && !m_error && m_io->outputStream)
+    const bool clean = m_connected && !m_error;
+    if(clean && m_io->outputStream)
         internalWrite();
 
     m_connected = false;
@@ -372,6 +378,38 @@ void Connection::close()
     m_io->writeTimer.cancel();
     m_io->delayedWriteTimer.cancel();
 
+    if(clean && m_secure)
+        closeAfterNotify();
+    else
+        closeSocket();
+}
+
+// A peer then sees a clean end of the stream, not a reset. The notification goes out after what
+// was queued; the socket closes when the peer answers, or after a short grace.
+void Connection::closeAfterNotify()
+{
+    ConnectionPtr self(this);
+    m_io->closeTimer.expires_after(std::min(timeout(), std::chrono::milliseconds(kCloseGraceMillis)));
+    m_io->closeTimer.async_wait([self](const error_code& error) {
+        if(!isAborted(error))
+            self->closeSocket();
+    });
+    // Started beside a write under way, the notification would be left unsent.
+    if(m_writeInProgress)
+        m_io->notifyAfterWrite = true;
+    else
+        sendCloseNotify();
+}
+
+void Connection::sendCloseNotify()
+{
+    ConnectionPtr self(this);
+    m_io->stream.async_shutdown([self](const error_code&) { self->closeSocket(); });
+}
+
+void Connection::closeSocket()
+{
+    m_io->closeTimer.cancel();
     tcp::socket& socket = m_io->socket();
     if(socket.is_open()) {
         error_code ignored;

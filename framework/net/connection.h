@@ -25,6 +25,8 @@ public:
     using ConnectCallback = std::function<void()>;
 
     static constexpr int kTimeoutMillis = 30000;
+    // The longest a closed TLS connection waits for the peer to answer its close notification.
+    static constexpr int kCloseGraceMillis = 1000;
     // Receive counts are 16-bit: no single delivery may exceed this.
     static constexpr size_t kMaxReceive = 65535;
 
@@ -82,6 +84,9 @@ private:
     void internalWrite();
     void onTimeout(const boost::system::error_code& error);
     void handleError(const boost::system::error_code& error);
+    void closeAfterNotify();
+    void sendCloseNotify();
+    void closeSocket();
     void armReadTimer();
     bool beginRead(const RecvCallback& callback);
 

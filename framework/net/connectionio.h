@@ -31,6 +31,10 @@ struct Connection::Io
     boost::asio::steady_timer readTimer;
     boost::asio::steady_timer writeTimer;
     boost::asio::steady_timer delayedWriteTimer;
+    // Bounds how long a closed TLS connection waits for the peer's answer to its close notification.
+    boost::asio::steady_timer closeTimer;
+    // The stream takes one write at a time: a close notification waits for the write under way.
+    bool notifyAfterWrite = false;
     boost::asio::ip::tcp::resolver resolver;
     boost::asio::ssl::context context;
     boost::asio::ssl::stream<boost::asio::ip::tcp::socket> stream;

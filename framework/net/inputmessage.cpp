@@ -26,7 +26,7 @@ void InputMessage::setBuffer(const std::string& buffer)
 
 void InputMessage::fillBuffer(const uint8* buffer, uint32 size)
 {
-    if(m_readPos + size > kBufferSize || m_messageSize + size > kMaxMessageSize)
+    if(!canFill(size))
         stdext::throw_exception("InputMessage max buffer size reached");
     std::memcpy(m_buffer + m_readPos, buffer, size);
     m_messageSize += size;

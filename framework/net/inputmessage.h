@@ -22,6 +22,11 @@ public:
     void reset();
     void setBuffer(const std::string& buffer);
     void fillBuffer(const uint8* buffer, uint32 size);
+    // Whether that many more bytes fit behind what the buffer holds.
+    bool canFill(uint32 size) const
+    {
+        return m_readPos + size <= kBufferSize && m_messageSize + size <= kMaxMessageSize;
+    }
     void setHeaderSize(uint16 size);
 
     bool canRead(int bytes) const;

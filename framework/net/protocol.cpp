@@ -89,7 +89,11 @@ void Protocol::recv()
 uint16 Protocol::takeFrameHeader(const uint8* buffer, uint16 size)
 {
     m_inputMessage->fillBuffer(buffer, size);
-    return m_inputMessage->getU16();
+    const uint16 frameSize = m_inputMessage->getU16();
+    // A frame the buffer cannot hold is refused before its bytes are waited for.
+    if(!m_inputMessage->canFill(frameSize))
+        stdext::throw_exception("InputMessage max buffer size reached");
+    return frameSize;
 }
 
 bool Protocol::takeFrameData(const uint8* buffer, uint16 size)

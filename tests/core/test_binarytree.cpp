@@ -86,6 +86,25 @@ TEST(BinaryTreeTest, ReadsTheExampleFromAFile)
     resources.terminate();
 }
 
+TEST(BinaryTreeTest, EscapedMarkersInANodesOwnDataBeforeItsFirstChild)
+{
+    const std::string tree = bytes({0xFE, 0x00, 0xFD, 0xFE, 0xFD, 0xFD, 0xFD, 0xFF, 0xFE, 0x01, 0xFF, 0x22, 0xFF});
+    for(const bool childrenFirst : {false, true}) {
+        SCOPED_TRACE(childrenFirst);
+        BinaryTreePtr root = memoryStream(tree)->getBinaryTree();
+        BinaryTreeVec children;
+        if(childrenFirst)
+            children = root->getChildren();
+        for(const int expected : {0x00, 0xFE, 0xFD, 0xFF, 0x22})
+            EXPECT_EQ(root->getU8(), expected);
+        if(!childrenFirst)
+            children = root->getChildren();
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_EQ(children[0]->getU8(), 0x01);
+        EXPECT_FALSE(children[0]->canRead());
+    }
+}
+
 TEST(BinaryTreeTest, ChildrenAreListedWithoutLoadingTheParent)
 {
     // Data before, between and after the children; the walk leaves the parent's reads alone.

@@ -145,32 +145,32 @@ TEST_F(EventDispatcherTest, CancelledEventLeavesTheHeapAtItsDueTimeWithoutRunnin
     EXPECT_EQ(event->useCount(), 1);
 }
 
-TEST_F(EventDispatcherTest, CycleEventKeepsItsCadenceAndCatchesUpWithinTheEntryCount)
+TEST_F(EventDispatcherTest, CycleEventKeepsItsCadenceAndALateOneRunsOnceFromNow)
 {
-    struct Case
-    {
-        int otherScheduled;
-        int runsInFirstPoll;
-    };
-    // Three periods are missed; one poll makes up at most as many runs as the heap held at entry.
-    for(const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 3}, Case{5, 3}}) {
+    // Other scheduled events never change how often a late cycle event runs.
+    for(const int otherScheduled : {0, 5}) {
         EventDispatcher local;
         ManualClock at(5000);
         std::vector<stdext::ticks_t> dueTimes;
         ScheduledEventPtr cycle;
         cycle = local.cycleEvent([&] { dueTimes.push_back(cycle->ticks()); }, 1000);
-        for(int i = 0; i < c.otherScheduled; ++i)
+        for(int i = 0; i < otherScheduled; ++i)
             local.scheduleEvent([] {}, 1000000);
         EXPECT_EQ(cycle->maxCycles(), 0);
 
-        at.advance(3500);
+        // On time, due times count from the scheduling instant.
+        at.advance(1000);
         local.poll();
-        EXPECT_EQ(static_cast<int>(dueTimes.size()), c.runsInFirstPoll) << c.otherScheduled;
+        EXPECT_EQ(cycle->ticks(), 7000);
+        // Three periods missed: one run, and the next a period from now.
+        at.advance(3500);
         pumpDispatcher(5, local);
-        // Runs were due at 6000, 7000 and 8000, counted from the scheduling instant.
-        EXPECT_EQ(dueTimes, (std::vector<stdext::ticks_t>{6000, 7000, 8000})) << c.otherScheduled;
-        EXPECT_EQ(cycle->cyclesExecuted(), 3);
-        EXPECT_EQ(cycle->ticks(), 9000);
+        EXPECT_EQ(dueTimes, (std::vector<stdext::ticks_t>{6000, 7000})) << otherScheduled;
+        EXPECT_EQ(cycle->cyclesExecuted(), 2);
+        EXPECT_EQ(cycle->ticks(), 10500);
+        at.advance(1000);
+        local.poll();
+        EXPECT_EQ(cycle->ticks(), 11500);
 
         cycle->cancel();
         at.advance(10000);

@@ -247,6 +247,56 @@ TEST(Logger, LogFileIsAppendedAndASecondOneFails)
     EXPECT_EQ(out, "before\nWARNING: one\nERROR: Unable to save log to '" + second.string() + "'\ntwo\n");
 }
 
+TEST(Logger, ABurstOfOneMessageIsWrittenAFewTimesThenSummed)
+{
+    stdext::setManualMicros(1000000);
+    Logger logger;
+    testing::internal::CaptureStdout();
+    for(int i = 0; i < 1000; ++i)
+        logger.error("could not get creature");
+    logger.info("other");
+    // Every distinct message is kept, also between repeats.
+    for(int i = 0; i < 5; ++i)
+        logger.info(i % 2 ? "a" : "b");
+    // A full burst of "b"; after a quiet moment one more starts a burst of its own.
+    for(int i = 1; i < Logger::kBurstWritten; ++i)
+        logger.info("b");
+    stdext::setManualMicros(1000000 + (Logger::kBurstGapMillis + 1) * 1000);
+    logger.info("b");
+    const std::string out = testing::internal::GetCapturedStdout();
+    stdext::clearManualMicros();
+
+    std::string expected;
+    for(int i = 0; i < Logger::kBurstWritten; ++i)
+        expected += "ERROR: could not get creature\n";
+    expected +=
+        "ERROR: ... " + std::to_string(1000 - Logger::kBurstWritten) + " more like this\nother\nb\na\nb\na\nb\n";
+    for(int i = 1; i < Logger::kBurstWritten; ++i)
+        expected += "b\n";
+    expected += "b\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(historyOf(logger).size(), static_cast<size_t>(2 * Logger::kBurstWritten + 7));
+}
+
+TEST(Logger, TheLogFileIsRotatedOnceAtItsLimit)
+{
+    TempDir dir;
+    const auto file = dir / "log.txt";
+    std::ofstream(file) << "earlier run\n";
+    Logger logger;
+    logger.setLogFileLimit(40);
+    testing::internal::CaptureStdout();
+    logger.setLogFile(file.string());
+    for(int i = 0; i < 10; ++i)
+        logger.info("line " + std::to_string(i)); // 7 bytes a line
+    testing::internal::GetCapturedStdout();
+
+    // The earlier run's file counts: it moves aside first, then the file of lines 4 to 8.
+    EXPECT_EQ(readFile(dir / "log.txt.1"), "line 4\nline 5\nline 6\nline 7\nline 8\n");
+    EXPECT_EQ(readFile(file), "line 9\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt.2"));
+}
+
 TEST(Logger, UnopenableLogFileLeavesStandardOutputAndHistory)
 {
     TempDir dir;

@@ -73,6 +73,9 @@ void loadFixtures()
     g_resources.writeFileContents("fuzz.dat", bytes);
     if(!g_things.loadDat("fuzz.dat"))
         std::abort();
+    // As the client's own exit does: the events still scheduled (the texts' timers) are let go
+    // before the leak check runs.
+    std::atexit([] { g_dispatcher.shutdown(); });
 }
 
 void setSession(const uint8_t* header)

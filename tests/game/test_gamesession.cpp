@@ -29,6 +29,16 @@ TEST_F(GameSessionTest, LoginStoresTheNamesAndTheGameStartSendsTheModes)
     EXPECT_EQ(g_game.getCharacterName(), "");
 }
 
+TEST_F(GameSessionTest, ALogoutEndsTheStreamWithACloseNotification)
+{
+    login();
+    g_game.processGameStart();
+    g_game.forceLogout();
+    ASSERT_TRUE(nettest::pumpUntil([this] { return m_server->clientClosed(); }));
+    EXPECT_TRUE(m_server->clientSentCloseNotify());
+    EXPECT_EQ(m_server->log().back().rfind("20 logout", 0), 0u);
+}
+
 TEST_F(GameSessionTest, PingIsMeasuredAndGetPingShowsAnOverdueWait)
 {
     g_game.enableFeature(Qzc::PingByExtendedOpcode);

@@ -37,7 +37,7 @@ TEST_F(GameSessionStreamTest, AStreamThatCannotBeReadEndsTheSessionAsALostConnec
         const char* name;
         Qzc::GameFeature feature;
         std::function<void(fgs::Scenario&)> answer;
-        const char* logged;
+        const char* logged; // null: the fault has its own event and logs nothing
         const char* events;
     };
     const std::vector<Case> cases = {
@@ -56,7 +56,13 @@ TEST_F(GameSessionStreamTest, AStreamThatCannotBeReadEndsTheSessionAsALostConnec
          "onGameStart() onGameEnd()"},
         {"frame longer than the buffer", Qzc::GameFeature(-1),
          [&](fgs::Scenario& s) { s.send(start).raw("\xff\xff" + std::string(65535, '\x19')); },
-         "Protocol::internalRecvData", "onGameStart() onGameEnd()"},
+         "Protocol::internalRecvHeader", "onGameStart() onGameEnd()"},
+        // Refused from its header alone: the session does not wait for bytes that cannot fit.
+        {"header of a frame one past the buffer", Qzc::GameFeature(-1),
+         [&](fgs::Scenario& s) { s.send(start).raw("\xf9\xff\x19"); }, "Protocol::internalRecvHeader",
+         "onGameStart() onGameEnd()"},
+        {"login answer before pairing", Qzc::GameFeature(-1), [](fgs::Scenario& s) { s.send("\x0a"); }, nullptr,
+         "onLoginError(Paired itemization server required.)"},
     };
     // The pumps below run the network only, never the connection check: what ends the session
     // is the fault itself.
@@ -70,7 +76,8 @@ TEST_F(GameSessionStreamTest, AStreamThatCannotBeReadEndsTheSessionAsALostConnec
         EXPECT_EQ(events(), c.events);
         EXPECT_FALSE(g_game.isOnline());
         EXPECT_FALSE(g_game.isLogging());
-        EXPECT_EQ(log.count(c.logged), 1u) << log.text();
+        if(c.logged)
+            EXPECT_EQ(log.count(c.logged), 1u) << log.text();
         EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();
 
         // A second login to a good server goes out and is read.

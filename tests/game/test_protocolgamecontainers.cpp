@@ -152,15 +152,15 @@ TEST_F(ContainerMessagesTest, NpcTradeCountsAndMoneyWidthsFollowTheVersion)
     entry(wide, kStackable, 3);
     parse(&ProtocolGame::parseOpenNpcTrade, wide);
     EXPECT_EQ(events(),
-              "npc 101x5/thing/40/10/-294967296 npc 100x1/thing/40/10/-294967296 101x3/thing/40/10/-294967296");
+              "npc 101x5/thing/40/10/4000000000 npc 100x1/thing/40/10/4000000000 101x3/thing/40/10/4000000000");
 
-    // Goods are {item, amount}; the money is the low 32 bits, signed.
+    // Goods are {item, amount}; the money is the whole wire value.
     useVersion(972);
     parse(&ProtocolGame::parsePlayerGoods, Wire().u32(3000000000u).u8(1).u16(kPlain).u8(7));
     useVersion(973, {Qzc::WideAmounts});
     parse(&ProtocolGame::parsePlayerGoods,
           Wire().u64(0x100000005ull).u8(2).u16(kPlain).u16(300).u16(kStackable).u16(1));
-    EXPECT_EQ(events(), "goods -1294967296 100x1/7 goods 5 100x1/300 101x1/1");
+    EXPECT_EQ(events(), "goods 3000000000 100x1/7 goods 4294967301 100x1/300 101x1/1");
     parse(&ProtocolGame::parseCloseNpcTrade, Wire());
 }
 

@@ -123,11 +123,14 @@ TEST_F(LuaBinderTest, MemberCallsNeedAnObjectOfTheDeclaringClass)
 {
     const std::string nilObject =
         "C++ call failed: LUA ERROR:\nfailed to call a member function because the passed object is nil";
-    for(const char* call :
-        {"w.getX()", "w.getX(nil)", "w.getX(o)", "LuaTestWidget.kind(io.stdout)", "w.join(o, 1, 2, 'x')",
-         "LuaObject.getFieldsTable(nil)", "LuaObject.getFieldsTable(io.stdout)", "w.doubleAll(o)"})
+    for(const char* call : {"w.getX()", "w.getX(nil)", "w.getX(o)", "LuaTestWidget.kind(io.stdout)",
+                            "w.join(o, 1, 2, 'x')", "w.doubleAll(o)"})
         EXPECT_EQ(errorOf(call).rfind(nilObject, 0), 0u) << call << " gave " << errorOf(call);
 
+    // Fields of a value that is not an object are nil.
+    EXPECT_EQ(eval("tostring(LuaObject.getFieldsTable(nil)) .. tostring(LuaObject.getFieldsTable(io.stdout)) .. "
+                   "tostring(LuaObject.getFieldsTable(5))"),
+              "nilnilnil");
     EXPECT_NE(
         errorOf("w.getX(5)").find("attempt to cast a 'number' lua value to 'stdext::shared_object_ptr<LuaTestWidget>'"),
         std::string::npos);

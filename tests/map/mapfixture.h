@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <client/game/game.h>
+#include <client/map/creaturemanager.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
 #include <client/objects/creatureluafunctions.h>
@@ -203,7 +204,15 @@ inline void setUpMapWorld(TempDir& dir)
 
 inline void tearDownMapWorld()
 {
+    // Creature types, spawns and the loaded flags as a fresh program has them.
+    g_creatures = CreatureManager();
     g_map.clean();
+    // The map file's attributes outlive clean(); they read as absent when empty.
+    g_map.clearDescriptions();
+    g_map.setSpawnFile("");
+    g_map.setHouseFile("");
+    g_map.setWidth(0);
+    g_map.setHeight(0);
     g_map.setCentralPosition(Position());
     pumpDispatcher();
     g_map.setAwareRange(AwareRange());

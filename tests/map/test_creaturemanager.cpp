@@ -22,11 +22,12 @@ protected:
     void SetUp() override
     {
         ResourceDirTest::SetUp();
-        g_creatures.clear();
+        g_creatures = CreatureManager();
     }
     void TearDown() override
     {
-        g_creatures.clear();
+        // A fresh manager: clear() keeps the loaded flags, which later tests read.
+        g_creatures = CreatureManager();
         ResourceDirTest::TearDown();
     }
 

@@ -139,6 +139,17 @@ bool Peer::waitForClose()
     return false;
 }
 
+bool Peer::waitForCloseNotify()
+{
+    char buffer[256];
+    while(m_ssl && waitReadable()) {
+        const int got = SSL_read(m_ssl, buffer, sizeof(buffer));
+        if(got <= 0)
+            return SSL_get_error(m_ssl, got) == SSL_ERROR_ZERO_RETURN;
+    }
+    return false;
+}
+
 LoopbackServer::LoopbackServer(const Options& options, std::function<void(Peer&)> script) : m_options(options)
 {
     // A peer that went away must fail the server's write, not end the test process.

@@ -49,6 +49,9 @@ public:
     std::string readToEnd();
     /// Waits until the other side closes; true when it did.
     bool waitForClose();
+    /// Waits until the other side ends its TLS stream; true only for a close notification (a
+    /// bare cut or a plain stream is false).
+    bool waitForCloseNotify();
 
 private:
     bool waitReadable();

@@ -1,6 +1,8 @@
 #include <netdb.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -62,6 +64,24 @@ TEST_F(ConnectionTest, OnePollRunsABoundedShareOfTheReadyHandlersAndTheNextOnesT
     for(int polls = 0; polls < total && ran < total; ++polls)
         Connection::poll();
     EXPECT_EQ(ran, total);
+}
+
+TEST_F(ConnectionTest, OnePollStopsAtItsTimeBudget)
+{
+    // Each handler takes more than half the budget: a poll runs at most two, whatever the speed.
+    const auto half = std::chrono::microseconds(Connection::kPollBudgetMicros / 2 + 1);
+    int ran = 0;
+    for(int i = 0; i < 10; ++i)
+        boost::asio::post(net::ioContext(), [&] {
+            ++ran;
+            std::this_thread::sleep_for(half);
+        });
+    Connection::poll();
+    EXPECT_GE(ran, 1);
+    EXPECT_LE(ran, 2);
+    for(int polls = 0; polls < 10 && ran < 10; ++polls)
+        Connection::poll();
+    EXPECT_EQ(ran, 10);
 }
 
 TEST_F(ConnectionTest, WritesBeforeConnectAreDroppedAndLaterWritesLeaveTogether)
@@ -235,6 +255,27 @@ TEST_F(ConnectionTest, HandshakeWithOpensslServer)
         EXPECT_TRUE(client.connection->isConnected());
         client.connection->close();
     }
+}
+
+TEST_F(ConnectionTest, CloseSendsWhatIsQueuedThenTheCloseNotification)
+{
+    std::string received;
+    bool notified = false;
+    LoopbackServer server(tls("good"), [&](Peer& peer) {
+        peer.readExact(7, received);
+        notified = peer.waitForCloseNotify();
+    });
+    Client client(true);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+    client.write("goodbye");
+    client.connection->close();
+    EXPECT_FALSE(client.connection->isConnected());
+    ASSERT_TRUE(pumpUntil([&] { return server.finished(); }));
+    server.join();
+    EXPECT_EQ(received, "goodbye");
+    EXPECT_TRUE(notified);
+    EXPECT_TRUE(client.errors.empty());
 }
 
 TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)

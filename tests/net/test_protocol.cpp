@@ -155,8 +155,15 @@ TEST_F(ProtocolTest, AFramingFaultIsLoggedAndReadingStops)
     badChecksum[2] ^= 1;
     const std::string tooLongInner =
         nettest::le16(8) + nettest::referenceBlocks(nettest::le16(100) + "abcdef", kKey, true);
+    const std::string onePastInner =
+        nettest::le16(8) + nettest::referenceBlocks(nettest::le16(7) + "abcdef", kKey, true);
     const Case cases[] = {
         {"bad checksum", true, false, badChecksum, {"got a network message with invalid checksum"}},
+        {"inner length one past its block",
+         false,
+         true,
+         onePastInner,
+         {"invalid decrypted network message", "failed to decrypt message"}},
         {"partial block",
          false,
          true,
@@ -174,6 +181,9 @@ TEST_F(ProtocolTest, AFramingFaultIsLoggedAndReadingStops)
          true,
          nettest::le16(65535) + std::string(65535, 'o'),
          {"InputMessage max buffer size reached"}},
+        // 65,528 bytes is the most a plain frame can hold: a larger one is refused from its
+        // header, without waiting for its bytes.
+        {"header one past the buffer", false, false, nettest::le16(65529), {"InputMessage max buffer size reached"}},
     };
     for(const Case& c : cases) {
         LoopbackServer server({}, [&](Peer& peer) {

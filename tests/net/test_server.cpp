@@ -16,8 +16,9 @@ std::set<int> openDescriptors()
 {
     std::set<int> fds;
     if(DIR* dir = opendir("/proc/self/fd")) {
+        // The listing's own descriptor is closed again at once: the next socket may take it.
         while(const dirent* entry = readdir(dir))
-            if(entry->d_name[0] != '.')
+            if(entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(dir))
                 fds.insert(std::atoi(entry->d_name));
         closedir(dir);
     }

@@ -97,13 +97,63 @@ TEST_F(ItemTypes, SkippedIdsGetPlaceholdersButReadTypesStay)
     }
     EXPECT_EQ(list()[101]->getClientId(), 1101);
 
-    // Out of order: 103 comes after 105, so the gap from 105 wraps round; types read stay.
-    loadQzb(fileOf({100, 105, 103}));
+    // Out of order: 103 falls after 105 and makes no placeholders; the rise after it fills only
+    // what the file has not filled itself.
+    loadQzb(fileOf({100, 105, 103, 107}));
     EXPECT_EQ(list()[103]->getClientId(), 1103);
     EXPECT_EQ(list()[105]->getClientId(), 1105);
     EXPECT_EQ(list()[100]->getClientId(), 1100);
-    EXPECT_EQ(list().size(), 65536u);
-    EXPECT_TRUE(list()[65535]->isNull());
+    EXPECT_TRUE(list()[104]->isNull());
+    EXPECT_TRUE(list()[106]->isNull());
+    EXPECT_EQ(list().size(), 108u);
+    EXPECT_EQ(list()[0], g_things.getNullItemType());
+}
+
+TEST_F(ItemTypes, AReloadLeavesBothListsAgreeing)
+{
+    std::vector<uint16> first;
+    for(uint16 id = 100; id <= 250; ++id)
+        first.push_back(id);
+    itemsgen::QzbFile earlier;
+    for(uint16 id : first)
+        earlier.items.push_back(ItemTypeNode().serverId(id).clientId(id + 1000));
+    loadQzb(earlier);
+    itemsgen::QzbFile later;
+    later.items.push_back(ItemTypeNode().serverId(100).clientId(1100));
+    for(uint16 id = 150; id <= 300; ++id)
+        later.items.push_back(ItemTypeNode().serverId(id).clientId(id + 1000));
+    loadQzb(later);
+
+    EXPECT_TRUE(list()[120]->isNull());
+    EXPECT_EQ(list()[120]->getServerId(), 120);
+    EXPECT_EQ(g_things.findItemTypeByClientId(1120), g_things.getNullItemType());
+    for(const ItemTypePtr& type : list()) {
+        if(!type->isNull())
+            EXPECT_EQ(g_things.findItemTypeByClientId(type->getClientId()), type) << type->getServerId();
+    }
+}
+
+TEST_F(ItemTypes, ANodeWithoutServerIdMakesNoPlaceholders)
+{
+    itemsgen::QzbFile file = fileOf({100, 101});
+    file.items.push_back(ItemTypeNode().clientId(777));
+    file.items.push_back(ItemTypeNode().serverId(102).clientId(1102));
+    loadQzb(file);
+    EXPECT_EQ(list().size(), 103u);
+    EXPECT_EQ(list()[0], g_things.getNullItemType());
+    EXPECT_EQ(g_things.getItemType(102)->getClientId(), 1102);
+    EXPECT_EQ(g_things.findItemTypeByClientId(777)->getServerId(), 0);
+}
+
+TEST_F(ItemTypes, AnEmptyNameLeavesTheNextAttributeWhole)
+{
+    itemsgen::QzbFile file;
+    file.items.push_back(ItemTypeNode().serverId(100).name("").clientId(1100).writable());
+    loadQzb(file);
+    const ItemTypePtr& type = g_things.getItemType(100);
+    EXPECT_EQ(type->getName(), "");
+    EXPECT_EQ(type->getClientId(), 1100);
+    EXPECT_TRUE(type->isWritable());
 }
 
 TEST_F(ItemTypes, SpecialIdsAreLoweredByTheClientVersion)

@@ -39,10 +39,29 @@ TEST(SlotPoolTest, SlotsAreSeparateAlignedAndReused)
 
     pool.release(slots[7]);
     pool.release(slots[1200]);
+    // Under the address sanitizer, only once the quarantine has let them go.
+    const std::size_t quarantined = SlotPool::kQuarantineSlots;
+    for(std::size_t i = 0; i < quarantined; ++i)
+        pool.release(slots[1201 + i]);
     EXPECT_EQ(pool.allocate(), slots[1200]);
     EXPECT_EQ(pool.allocate(), slots[7]);
-    for(void* slot : slots)
-        pool.release(slot);
+    for(std::size_t i = 0; i < slots.size(); ++i)
+        if(i <= 1200 || i > 1200 + quarantined)
+            pool.release(slots[i]);
+}
+
+// A stale pointer to a freed slot reads poisoned memory even after the next allocation.
+TEST(SlotPoolTest, AFreedSlotIsKeptOutOfUseUnderTheAddressSanitizer)
+{
+    if(SlotPool::kQuarantineSlots == 0)
+        GTEST_SKIP() << "no address sanitizer";
+    SlotPool pool(64);
+    auto* freed = static_cast<volatile char*>(pool.allocate());
+    pool.release(const_cast<char*>(freed));
+    void* next = pool.allocate();
+    EXPECT_NE(next, freed);
+    EXPECT_DEATH((void)freed[0], "use-after-poison");
+    pool.release(next);
 }
 
 } // namespace

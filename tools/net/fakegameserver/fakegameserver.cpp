@@ -121,6 +121,7 @@ bool FakeGameServer::acceptClient()
     m_received.clear();
     m_in.xtea = m_out.xtea = false;
     m_clientClosed = false;
+    m_closeNotified = false;
     {
         // A close asked for an earlier connection is not this one's.
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -240,6 +241,7 @@ bool FakeGameServer::readAvailable()
             return true;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closeNotified = error == SSL_ERROR_ZERO_RETURN;
             m_clientClosed = true;
         }
         m_changed.notify_all();

@@ -62,6 +62,8 @@ public:
     bool clientClosed() const { return m_clientClosed; }
     // Waits until the client closed the connection.
     bool waitForClientClose(int timeoutMillis = 5000) const;
+    // Whether the client ended its last stream with a TLS close notification.
+    bool clientSentCloseNotify() const { return m_closeNotified; }
     void stop();
 
 private:
@@ -103,6 +105,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_scenarioDone{false};
     std::atomic<bool> m_clientClosed{false};
+    std::atomic<bool> m_closeNotified{false};
     std::thread m_thread;
 };
 
