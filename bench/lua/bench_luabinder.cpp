@@ -66,6 +66,12 @@ int handSetX(lua_State* L)
     return 0;
 }
 
+// A free function bound by its address, as the engine binds most of its global functions.
+int boundAdd(int a, int b)
+{
+    return a + b;
+}
+
 int handAdd(lua_State* L)
 {
     lua_pushinteger(L, static_cast<int>(lua_tointeger(L, 1)) + static_cast<int>(lua_tointeger(L, 2)));
@@ -101,7 +107,7 @@ public:
             g_lua.setField(name);
             g_lua.pop();
         }
-        g_lua.bindGlobalFunction("add", [](int a, int b) { return a + b; });
+        g_lua.bindGlobalFunction("boundAdd", boundAdd);
         lua_register(L, "handAdd", handAdd);
         m_widget = stdext::shared_object_ptr<BenchWidget>(new BenchWidget);
         g_lua.pushObject(m_widget);
@@ -215,9 +221,10 @@ void BM_FetchedMethodRatio(benchmark::State& state)
                  three ? "f(w, 1, 2, i)" : "f(w)", three ? "h(w, 1, 2, i)" : "h(w)");
 }
 
+// A free function of the engine called through a local, its result kept.
 void BM_GlobalFunctionRatio(benchmark::State& state)
 {
-    compareCalls(state, "local f, h = add, handAdd", "f(i, 2)", "h(i, 2)");
+    compareCalls(state, "local f, h = boundAdd, handAdd", "s = f(i, 2)", "s = h(i, 2)");
 }
 
 void BM_CallLuaField(benchmark::State& state)

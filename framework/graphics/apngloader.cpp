@@ -466,19 +466,22 @@ void ApngDecoder::drawPass(const Pass& pass, uint8_t* canvas)
     // 8-bit RGBA rows that replace the canvas need no conversion.
     const bool direct = !over && pass.dx == 1 && m_format.colourType == Rgba && m_format.bitDepth == 8;
 
-    // The row above the first one of a pass is all zero.
-    const uint8_t* prev = m_rows[2].data();
+    // The samples of the row above; all zero above the first row of a pass.
+    const uint8_t* above = m_rows[2].data() + 1;
     std::memset(m_rows[2].data(), 0, length + 1);
     for(uint32_t r = 0; r < rows; ++r) {
         uint8_t* row = m_inflater.read(m_rows[r & 1].data(), length + 1);
-        unfilterRow(row[0], row + 1, prev + 1, length, unit);
         const uint64_t y = uint64_t(frame.y) + pass.y + uint64_t(r) * pass.dy;
         uint8_t* dst = canvas + (y * m_width + frame.x + pass.x) * 4;
-        const uint8_t* src = row + 1;
-        if(!direct) {
-            convertRow(m_format, row + 1, columns, m_rgbaRow.data());
-            src = m_rgbaRow.data();
+        if(direct) {
+            // Unfiltered straight into the canvas, where the row above is the one just drawn.
+            unfilterRowTo(row[0], dst, row + 1, above, length, unit);
+            above = dst;
+            continue;
         }
+        unfilterRow(row[0], row + 1, above, length, unit);
+        convertRow(m_format, row + 1, columns, m_rgbaRow.data());
+        const uint8_t* src = m_rgbaRow.data();
         if(!over && pass.dx == 1)
             std::memcpy(dst, src, size_t(columns) * 4);
         else
@@ -488,7 +491,7 @@ void ApngDecoder::drawPass(const Pass& pass, uint8_t* canvas)
                 else
                     std::memcpy(dst, src, 4);
             }
-        prev = row;
+        above = row + 1;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <framework/graphics/painterogl1.h>
 
+#include <algorithm>
+
 #include <GL/glew.h>
 
 #include <framework/graphics/graphics.h>
@@ -13,19 +15,24 @@ PainterOGL1::PainterOGL1() : m_matrixMode(GL_PROJECTION)
 void PainterOGL1::bind()
 {
     refreshState();
-    if(g_graphics.canUseDrawArrays())
+    if(g_graphics.canUseDrawArrays()) {
         glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
 }
 
 void PainterOGL1::unbind()
 {
-    if(g_graphics.canUseDrawArrays())
+    if(g_graphics.canUseDrawArrays()) {
         glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
 }
 
 void PainterOGL1::refreshState()
 {
     PainterOGL::refreshState();
+    m_colorPointer = nullptr;
     updateGlColor();
     glMatrixMode(m_matrixMode);
     loadGlMatrix(GL_MODELVIEW, m_transformMatrix);
@@ -122,8 +129,28 @@ void PainterOGL1::drawClientArrays(CoordsBuffer& coordsBuffer, DrawMode drawMode
             glTexCoordPointer(2, GL_FLOAT, 0, coordsBuffer.getTextureCoordData());
         glVertexPointer(2, GL_FLOAT, 0, coordsBuffer.getVertexData());
     }
+    prepareVertexColors(coordsBuffer.getVertexCount());
     glDrawArrays(drawMode == Triangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0,
                  static_cast<GLsizei>(coordsBuffer.getVertexCount()));
+}
+
+void PainterOGL1::prepareVertexColors(uint32 count)
+{
+    // Filled on demand: a colour change after a large draw costs nothing until the next draw,
+    // which fills only its own vertices.
+    if(m_vertexColors.size() < size_t(count) * 4)
+        m_vertexColors.resize(size_t(count) * 4);
+    if(m_vertexColorCount < count) {
+        const float rgba[4] = {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity};
+        for(uint32 i = m_vertexColorCount; i < count; ++i)
+            std::copy(rgba, rgba + 4, m_vertexColors.begin() + ptrdiff_t(i) * 4);
+        m_vertexColorCount = count;
+    }
+    // Client memory, whatever buffer the vertices came from.
+    if(m_colorPointer != m_vertexColors.data()) {
+        m_colorPointer = m_vertexColors.data();
+        glColorPointer(4, GL_FLOAT, 0, m_colorPointer);
+    }
 }
 
 void PainterOGL1::drawFillCoords(CoordsBuffer& coordsBuffer)
@@ -208,6 +235,7 @@ void PainterOGL1::drawBoundingRect(const Rect& dest, int innerLineWidth)
 void PainterOGL1::updateGlColor()
 {
     glColor4f(m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity);
+    m_vertexColorCount = 0;
 }
 
 void PainterOGL1::updateGlTextureState()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <vector>
+
 #include <framework/graphics/painterogl.h>
 
 // The fixed-function painter: the colour lives in the GL current colour, the matrices in the
 // GL matrix stacks, texturing in the GL_TEXTURE_2D enable; vertices go through client arrays
-// or, without them, glBegin/glEnd.
+// or, without them, glBegin/glEnd. Client arrays take the colour from a colour array as well:
+// a driver may turn the current colour into a program constant, and then a colour change
+// between draws (filled rectangles of alternating colours) costs several times the draws.
 class PainterOGL1 : public PainterOGL
 {
 public:
@@ -38,10 +42,17 @@ private:
     void drawVertices(CoordsBuffer& coordsBuffer, DrawMode drawMode, bool textured);
     void drawClientArrays(CoordsBuffer& coordsBuffer, DrawMode drawMode, bool textured);
 
+    // The colour array holds the painter's colour for at least count vertices.
+    void prepareVertexColors(uint32 count);
     void updateGlColor();
     void updateGlTextureState();
     void loadGlMatrix(uint32 matrixMode, const Matrix3& matrix);
 
     uint32 m_matrixMode;
     bool m_textureEnabled = false;
+    // RGBA floats, the GL current colour's values; the first m_vertexColorCount vertices hold
+    // the present colour. m_colorPointer is what GL was last given as the colour array.
+    std::vector<float> m_vertexColors;
+    uint32 m_vertexColorCount = 0;
+    const float* m_colorPointer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include <framework/graphics/pngrows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <framework/graphics/pngunfilter.h>
 
@@ -149,9 +150,23 @@ void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t l
 {
     // Sub, Average and Paeth carry a chain from each pixel to the next, which the scalar loop
     // walks a byte at a time; the pixel forms take a whole pixel per step.
-    if(pngunfilter::unfilterPixels(filterType, row, prev, length, unit))
+    if(pngunfilter::unfilterPixels(filterType, row, row, prev, length, unit))
         return;
     unfilterRowScalar(filterType, row, prev, length, unit);
+}
+
+void unfilterRowTo(uint8_t filterType, uint8_t* dst, const uint8_t* row, const uint8_t* prev, size_t length,
+                   size_t unit)
+{
+    if(pngunfilter::unfilterPixels(filterType, dst, row, prev, length, unit))
+        return;
+    if(filterType == 2) {
+        for(size_t i = 0; i < length; ++i)
+            dst[i] = uint8_t(row[i] + prev[i]);
+        return;
+    }
+    std::memcpy(dst, row, length);
+    unfilterRowScalar(filterType, dst, prev, length, unit);
 }
 
 void convertRow(const SampleFormat& format, const uint8_t* src, size_t count, uint8_t* rgba)

@@ -30,6 +30,10 @@ inline uint8_t paeth(int a, int b, int c)
 // first row of an image or interlace pass); unit is the filter unit in bytes. A filter type above 4
 // leaves the row unchanged.
 void unfilterRow(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
+// The same with the unfiltered row written to dst (length bytes apart from row): a decoder that
+// unfilters straight into its picture saves copying each row there.
+void unfilterRowTo(uint8_t filterType, uint8_t* dst, const uint8_t* row, const uint8_t* prev, size_t length,
+                   size_t unit);
 // The same a byte at a time: the portable form, which unfilterRow matches byte for byte.
 void unfilterRowScalar(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
 

@@ -13,30 +13,33 @@ namespace pngunfilter {
 namespace {
 
 // One-byte and two-byte pixels (and every size where there are no vector units): the scalar
-// loops with the unit known at compile time. start is where the pixel loop resumes.
+// loops with the unit known at compile time. The row is read from src and written to dst (the
+// same row or another); start is where the pixel loop resumes.
 template<size_t U>
-void averageScalar(uint8_t* row, const uint8_t* prev, size_t length, size_t start = 0)
+void averageScalar(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length, size_t start = 0)
 {
     for(size_t i = start; i < U && i < length; ++i)
-        row[i] = uint8_t(row[i] + (prev[i] >> 1));
+        dst[i] = uint8_t(src[i] + (prev[i] >> 1));
     for(size_t i = start > U ? start : U; i < length; ++i)
-        row[i] = uint8_t(row[i] + ((unsigned(row[i - U]) + prev[i]) >> 1));
+        dst[i] = uint8_t(src[i] + ((unsigned(dst[i - U]) + prev[i]) >> 1));
 }
 
 template<size_t U>
-void paethScalar(uint8_t* row, const uint8_t* prev, size_t length, size_t start = 0)
+void paethScalar(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length, size_t start = 0)
 {
     for(size_t i = start; i < U && i < length; ++i)
-        row[i] = uint8_t(row[i] + prev[i]);
+        dst[i] = uint8_t(src[i] + prev[i]);
     for(size_t i = start > U ? start : U; i < length; ++i)
-        row[i] = uint8_t(row[i] + pngrows::paeth(row[i - U], prev[i], prev[i - U]));
+        dst[i] = uint8_t(src[i] + pngrows::paeth(dst[i - U], prev[i], prev[i - U]));
 }
 
 template<size_t U>
-void subScalar(uint8_t* row, size_t length, size_t start = 0)
+void subScalar(uint8_t* dst, const uint8_t* src, size_t length, size_t start = 0)
 {
+    for(size_t i = start; i < U && i < length; ++i)
+        dst[i] = src[i];
     for(size_t i = start > U ? start : U; i < length; ++i)
-        row[i] = uint8_t(row[i] + row[i - U]);
+        dst[i] = uint8_t(src[i] + dst[i - U]);
 }
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -71,19 +74,19 @@ __m128i select(__m128i mask, __m128i yes, __m128i no)
 // Before the first pixel the left and upper-left neighbours are zero, which makes both
 // predictors give the first-pixel rule (half the byte above, the byte above) without a case.
 template<size_t U>
-void sub(uint8_t* row, size_t length)
+void sub(uint8_t* dst, const uint8_t* src, size_t length)
 {
     __m128i left = _mm_setzero_si128();
     size_t i = 0;
     for(; i + U <= length; i += U) {
-        left = _mm_add_epi8(loadPixel<U>(row + i), left);
-        storePixel<U>(row + i, left);
+        left = _mm_add_epi8(loadPixel<U>(src + i), left);
+        storePixel<U>(dst + i, left);
     }
-    subScalar<U>(row, length, i);
+    subScalar<U>(dst, src, length, i);
 }
 
 template<size_t U>
-void average(uint8_t* row, const uint8_t* prev, size_t length)
+void average(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
     const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
@@ -92,14 +95,14 @@ void average(uint8_t* row, const uint8_t* prev, size_t length)
         const __m128i up = loadPixel<U>(prev + i);
         // The rounded-up mean less the carried-out low bit is (left + up) >> 1.
         const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
-        left = _mm_add_epi8(loadPixel<U>(row + i), mean);
-        storePixel<U>(row + i, left);
+        left = _mm_add_epi8(loadPixel<U>(src + i), mean);
+        storePixel<U>(dst + i, left);
     }
-    averageScalar<U>(row, prev, length, i);
+    averageScalar<U>(dst, src, prev, length, i);
 }
 
 template<size_t U>
-void paeth(uint8_t* row, const uint8_t* prev, size_t length)
+void paeth(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
     // The predictor in 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.
     const __m128i zero = _mm_setzero_si128();
@@ -115,12 +118,12 @@ void paeth(uint8_t* row, const uint8_t* prev, size_t length)
         const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
         const __m128i upOrCorner = select(_mm_cmpgt_epi16(pb, pc), c, b);
         const __m128i predictor = select(notA, upOrCorner, a);
-        const __m128i x = _mm_add_epi8(loadPixel<U>(row + i), _mm_packus_epi16(predictor, zero));
-        storePixel<U>(row + i, x);
+        const __m128i x = _mm_add_epi8(loadPixel<U>(src + i), _mm_packus_epi16(predictor, zero));
+        storePixel<U>(dst + i, x);
         a = _mm_unpacklo_epi8(x, zero);
         c = b;
     }
-    paethScalar<U>(row, prev, length, i);
+    paethScalar<U>(dst, src, prev, length, i);
 }
 
 #else
@@ -131,7 +134,7 @@ void sub(uint8_t* row, size_t length)
     subScalar<U>(row, length);
 }
 template<size_t U>
-void average(uint8_t* row, const uint8_t* prev, size_t length)
+void average(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
     averageScalar<U>(row, prev, length);
 }
@@ -144,27 +147,28 @@ void paeth(uint8_t* row, const uint8_t* prev, size_t length)
 #endif
 
 template<size_t U>
-bool unfilter(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length)
+bool unfilter(uint8_t filterType, uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
     switch(filterType) {
-    case 1: U >= 3 ? sub<U>(row, length) : subScalar<U>(row, length); return true;
-    case 3: U >= 3 ? average<U>(row, prev, length) : averageScalar<U>(row, prev, length); return true;
-    case 4: U >= 3 ? paeth<U>(row, prev, length) : paethScalar<U>(row, prev, length); return true;
+    case 1: U >= 3 ? sub<U>(dst, src, length) : subScalar<U>(dst, src, length); return true;
+    case 3: U >= 3 ? average<U>(dst, src, prev, length) : averageScalar<U>(dst, src, prev, length); return true;
+    case 4: U >= 3 ? paeth<U>(dst, src, prev, length) : paethScalar<U>(dst, src, prev, length); return true;
     default: return false;
     }
 }
 
 } // namespace
 
-bool unfilterPixels(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit)
+bool unfilterPixels(uint8_t filterType, uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length,
+                    size_t unit)
 {
     switch(unit) {
-    case 1: return unfilter<1>(filterType, row, prev, length);
-    case 2: return unfilter<2>(filterType, row, prev, length);
-    case 3: return unfilter<3>(filterType, row, prev, length);
-    case 4: return unfilter<4>(filterType, row, prev, length);
-    case 6: return unfilter<6>(filterType, row, prev, length);
-    case 8: return unfilter<8>(filterType, row, prev, length);
+    case 1: return unfilter<1>(filterType, dst, src, prev, length);
+    case 2: return unfilter<2>(filterType, dst, src, prev, length);
+    case 3: return unfilter<3>(filterType, dst, src, prev, length);
+    case 4: return unfilter<4>(filterType, dst, src, prev, length);
+    case 6: return unfilter<6>(filterType, dst, src, prev, length);
+    case 8: return unfilter<8>(filterType, dst, src, prev, length);
     default: return false;
     }
 }

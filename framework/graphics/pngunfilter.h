@@ -7,8 +7,10 @@
 // whole pixel per step instead of a byte per step, for the pixel sizes of 8 bits and more.
 namespace pngunfilter {
 
-/// Undoes the filter of one row in place as pngrows::unfilterRowScalar does, byte for byte.
-/// False when there is no such form for the filter and unit; the row is then left untouched.
-bool unfilterPixels(uint8_t filterType, uint8_t* row, const uint8_t* prev, size_t length, size_t unit);
+/// Undoes the filter of the row src into dst (src itself or another row of length bytes) as
+/// pngrows::unfilterRowScalar does, byte for byte. False when there is no such form for the
+/// filter and unit; dst is then left untouched.
+bool unfilterPixels(uint8_t filterType, uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length,
+                    size_t unit);
 
 } // namespace pngunfilter

@@ -163,11 +163,61 @@ F& boundCallable(void* data)
     return *std::launder(reinterpret_cast<F*>(static_cast<char*>(data) + kBoundHeaderSize));
 }
 
+// Where a trampoline finds its callable. Reading the closure's upvalue is an API call that
+// costs as much as the rest of a small call's own work, so only callables with state read it.
+template<typename F>
+struct UpvalueCallable
+{
+    [[gnu::always_inline]] static F& get(lua_State* L)
+    {
+        return boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1)));
+    }
+};
+
+/// A callable without state (a lambda without captures) is made where it is called.
+template<typename F>
+struct StatelessCallable
+{
+    [[gnu::always_inline]] static F get(lua_State*) { return F{}; }
+};
+
+inline constexpr std::size_t kPointerSlots = 8;
+
+/// Function pointers of one type: the first kPointerSlots distinct ones bound each get a
+/// trampoline of their own that reads the pointer from a static; any further ones read it from
+/// the upvalue. A pointer bound again finds its slot again.
+template<typename F>
+struct PointerSlots
+{
+    static inline F pointers[kPointerSlots] = {};
+
+    template<std::size_t K>
+    struct Slot
+    {
+        [[gnu::always_inline]] static F get(lua_State*) { return pointers[K]; }
+    };
+
+    /// The pointer's slot, taken when it has none; kPointerSlots when none is left (or the
+    /// pointer is null, which must never take one).
+    static std::size_t slotOf(F f)
+    {
+        if(!f)
+            return kPointerSlots;
+        for(std::size_t k = 0; k < kPointerSlots; ++k) {
+            if(!pointers[k])
+                pointers[k] = f;
+            if(pointers[k] == f)
+                return k;
+        }
+        return kPointerSlots;
+    }
+};
+
 /// The trampoline of a bound function: the same steps as pushCppFunction's (the coroutine's
 /// stack, the call depth, failures as Lua errors raised once no engine object is live), with
-/// the arguments read last first (missing ones as nil, surplus ones dropped) and the stack
-/// emptied before the call.
-template<typename F, typename Ret, typename... Args>
+/// the arguments read last first (missing ones as nil, surplus ones never read). They stay on
+/// the stack below whatever the call pushes; the results are the values it pushes last.
+template<typename Source, typename Ret, typename... Args>
 struct BoundCall
 {
     static int run(lua_State* L)
@@ -199,13 +249,7 @@ struct BoundCall
         Tuple args{};
         ((std::get<N - 1 - I>(args) = readArgument<std::tuple_element_t<N - 1 - I, Tuple>>(L, static_cast<int>(N - I))),
          ...);
-        lua_settop(L, 0);
-        if constexpr(std::is_empty_v<F> && std::is_default_constructible_v<F>) {
-            // A callable without state (a lambda without captures) needs no upvalue read.
-            return callWith(L, F{}, args);
-        } else {
-            return callWith(L, boundCallable<F>(lua_touserdata(L, lua_upvalueindex(1))), args);
-        }
+        return callWith(L, Source::get(L), args);
     }
 
     template<typename G, typename Tuple>
@@ -222,10 +266,25 @@ struct BoundCall
     }
 };
 
-template<typename F, typename Ret, typename... Args>
-lua_CFunction boundRun(std::tuple<Args...>*)
+template<typename F, typename Ret, typename... Args, std::size_t... K>
+lua_CFunction pointerRun(F f, std::index_sequence<K...>)
 {
-    return &BoundCall<F, plain_t<Ret>, plain_t<Args>...>::run;
+    static constexpr lua_CFunction slotted[] = {
+        &BoundCall<typename PointerSlots<F>::template Slot<K>, Ret, Args...>::run...};
+    const std::size_t slot = PointerSlots<F>::slotOf(f);
+    return slot < kPointerSlots ? slotted[slot] : &BoundCall<UpvalueCallable<F>, Ret, Args...>::run;
+}
+
+/// The trampoline for the callable f.
+template<typename F, typename Ret, typename... Args>
+lua_CFunction boundRun(const F& f, std::tuple<Args...>*)
+{
+    if constexpr(std::is_empty_v<F> && std::is_default_constructible_v<F>)
+        return &BoundCall<StatelessCallable<F>, plain_t<Ret>, plain_t<Args>...>::run;
+    else if constexpr(std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>)
+        return pointerRun<F, plain_t<Ret>, plain_t<Args>...>(f, std::make_index_sequence<kPointerSlots>());
+    else
+        return &BoundCall<UpvalueCallable<F>, plain_t<Ret>, plain_t<Args>...>::run;
 }
 
 /// Pushes the native function of a function pointer or a function object. One that already
@@ -243,7 +302,7 @@ void pushBoundFunction(const F& f)
         new (static_cast<char*>(data) + kBoundHeaderSize) Fn(f);
         *static_cast<void (**)(void*)>(data) = [](void* p) { boundCallable<Fn>(p).~Fn(); };
         lua_pushcclosure(g_lua.getLuaState(),
-                         boundRun<Fn, typename traits::result>(static_cast<typename traits::args*>(nullptr)), 1);
+                         boundRun<Fn, typename traits::result>(f, static_cast<typename traits::args*>(nullptr)), 1);
     }
 }
 

@@ -1,5 +1,5 @@
-// The row filters undone a pixel at a time against the byte-at-a-time loop, for every pixel size
-// and filter, on rows long enough to leave the first pixel and with random bytes (every predictor
+// The row filters undone a pixel at a time, in place and into another row, against the
+// byte-at-a-time loop, for every pixel size and filter, on rows long enough to leave the first pixel and with random bytes (every predictor
 // branch is taken).
 
 #include <framework/graphics/pngrows.h>
@@ -25,6 +25,12 @@ TEST(PngRows, UnfilterMatchesTheScalarLoopForEveryPixelSizeAndFilter)
                     b = uint8_t(gen());
                 std::vector<uint8_t> expected = row;
                 pngrows::unfilterRowScalar(filter, expected.data(), prev.data(), length, unit);
+                // Into another row, which starts as garbage; the filtered row stays as it was.
+                std::vector<uint8_t> into(length, 0xA5);
+                const std::vector<uint8_t> filtered = row;
+                pngrows::unfilterRowTo(filter, into.data(), row.data(), prev.data(), length, unit);
+                EXPECT_EQ(into, expected);
+                EXPECT_EQ(row, filtered);
                 pngrows::unfilterRow(filter, row.data(), prev.data(), length, unit);
                 EXPECT_EQ(row, expected);
             }

@@ -31,6 +31,12 @@ std::string describe(int a, bool b, const std::string& c)
     return std::to_string(a) + (b ? "T" : "F") + "[" + c + "]";
 }
 
+template<int K>
+int times(int x)
+{
+    return x * K;
+}
+
 class LuaBinderTest : public LuaTest
 {
 protected:
@@ -143,6 +149,21 @@ TEST_F(LuaBinderTest, MemberCallsNeedAnObjectOfTheDeclaringClass)
     EXPECT_EQ(eval("LuaTestButton.getX(b)"), "0");
     // The stack-managing form reads its own arguments.
     EXPECT_EQ(eval("select('#', w:doubleAll(1, 2, 3)) .. select(3, w:doubleAll(1, 2, 3))"), "36");
+}
+
+TEST_F(LuaBinderTest, FunctionPointersOfOneTypeEachCallTheirOwn)
+{
+    // More pointers of the type than there are trampolines of their own, one bound twice.
+    const std::pair<const char*, int (*)(int)> functions[] = {
+        {"times1", times<1>}, {"times2", times<2>},   {"times3", times<3>}, {"times4", times<4>},
+        {"times5", times<5>}, {"times6", times<6>},   {"times7", times<7>}, {"times8", times<8>},
+        {"times9", times<9>}, {"times10", times<10>}, {"again3", times<3>}, {"times11", times<11>}};
+    for(const auto& [name, function] : functions)
+        g_lua.bindGlobalFunction(name, function);
+    for(const auto& [name, function] : functions)
+        EXPECT_EQ(eval(std::string(name) + "(7)"), std::to_string(function(7))) << name;
+    EXPECT_NE(errorOf("times11('x')").find("attempt to cast a 'string' lua value to 'int'"), std::string::npos);
+    EXPECT_NE(errorOf("times1('x')").find("attempt to cast a 'string' lua value to 'int'"), std::string::npos);
 }
 
 TEST_F(LuaBinderTest, RegistrationReplacesAndShadows)

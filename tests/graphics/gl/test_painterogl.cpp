@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <framework/graphics/animatedtexture.h>
+#include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/image.h>
 #include <framework/graphics/texture.h>
 #include <tests/platform/logcapture.h>
@@ -219,6 +220,33 @@ TEST_F(PainterColor, OpacityMultipliesTheColoursAlpha)
     clearTo(Color::black);
     m_painter->drawFilledRect(Rect(0, 0, 4, 4));
     EXPECT_THAT(pixel(1, 1), NearRgb(Pixel{128, 0, 0, 255}, 1));
+}
+
+TEST_F(PainterColor, EveryVertexOfADrawTakesThePresentColour)
+{
+    // A draw of many vertices, a smaller one in another colour, the large one again: each
+    // vertex has the colour set before its draw, whatever the draws before it had.
+    CoordsBuffer many;
+    for(int i = 0; i < 40; ++i)
+        many.addRect(Rect(i * 20, 100, 10, 10));
+    clearTo(Color::black);
+    m_painter->setColor(Color::red);
+    m_painter->drawFillCoords(many);
+    fill(Rect(0, 0, 4, 4), Color::blue);
+    m_painter->setColor(Color::green);
+    m_painter->setOpacity(0.5f);
+    m_painter->drawFilledRect(Rect(10, 0, 4, 4));
+    m_painter->setOpacity(1.0f);
+    many.clear();
+    for(int i = 0; i < 40; ++i)
+        many.addRect(Rect(i * 20, 200, 10, 10));
+    m_painter->drawFillCoords(many);
+    EXPECT_TRUE(isColor(1, 101, Color::red));
+    EXPECT_TRUE(isColor(781, 101, Color::red));
+    EXPECT_TRUE(isColor(1, 1, Color::blue));
+    EXPECT_THAT(pixel(11, 1), NearRgb(Pixel{0, 128, 0, 255}, 1));
+    EXPECT_TRUE(isColor(1, 201, Color::green));
+    EXPECT_TRUE(isColor(781, 201, Color::green));
 }
 
 TEST_F(PainterColor, ChangesBelowOneByteStepMakeNoGlCall)
