@@ -89,7 +89,7 @@ TEST_F(MapViewPresentationTest, ChainProjectilesFlyTheirPathThenPlayTheirImpact)
         bool finished;
         bool startFlag;
         std::vector<Step> steps;
-        double atX, atY; // where to look; the path's first point when 0
+        double atX = 0, atY = 0; // where to look; the path's first point when 0
     };
     const std::vector<Case> cases = {
         {"one point",

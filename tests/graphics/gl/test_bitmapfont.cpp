@@ -29,18 +29,18 @@ TEST_F(BitmapFontTest, GlyphWidthsAreMeasuredFromTheSheet)
                                           {32, 4},  {160, 4}, {127, 1}, {10, 1}};
     for(const auto& [code, width] : widths)
         EXPECT_EQ(sizes[code].width(), width) << code;
-    EXPECT_EQ(sizes['a'].height(), 10);
+    EXPECT_EQ(sizes[uint8_t('a')].height(), 10);
     EXPECT_EQ(sizes[10].height(), 10);
     // Below the first glyph nothing is known.
     EXPECT_EQ(sizes[31], Size(-1, -1));
 
     // The sheet rectangle of 'i' (code 105: cell 73, column 9, row 4).
-    EXPECT_EQ(font->getGlyphsTextureCoords()['i'], Rect(Point(72, 40), Point(74, 49)));
+    EXPECT_EQ(font->getGlyphsTextureCoords()[uint8_t('i')], Rect(Point(72, 40), Point(74, 49)));
     EXPECT_EQ(font->getGlyphSpacing(), Size(1, 2));
     EXPECT_EQ(font->getYOffset(), 3);
 
     const BitmapFontPtr fixed = loadFont("  fixed-glyph-width: 7\n");
-    EXPECT_EQ(fixed->getGlyphsSize()['i'].width(), 7);
+    EXPECT_EQ(fixed->getGlyphsSize()[uint8_t('i')].width(), 7);
     EXPECT_EQ(fixed->getGlyphsSize()[32].width(), 8);
 }
 
@@ -82,8 +82,8 @@ TEST_F(BitmapFontTest, GlyphsAreClippedToTheRectangle)
 
     // Right-aligned in a rectangle 4 pixels narrower than the text: 'a' loses its left 4 columns.
     font->fillTextCoords(buffer, "ab", Rect(100, 50, 8, 10), Fw::AlignTopRight);
-    const Rect a = font->getGlyphsTextureCoords()['a'];
-    const Rect b = font->getGlyphsTextureCoords()['b'];
+    const Rect a = font->getGlyphsTextureCoords()[uint8_t('a')];
+    const Rect b = font->getGlyphsTextureCoords()[uint8_t('b')];
     std::vector<std::pair<Rect, Rect>> expected = {
         {Rect(Point(100, 50), Point(100, 59)), Rect(Point(a.left() + 4, a.top()), a.bottomRight())},
         {Rect(Point(102, 50), Point(107, 59)), b},

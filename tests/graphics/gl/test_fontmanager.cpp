@@ -43,7 +43,7 @@ TEST_F(FontManagerTest, ImportCompletesTheFileNameAndReplacesFontsByName)
     ASSERT_EQ(g_fonts.getFonts().size(), 2u);
     EXPECT_EQ(g_fonts.getFonts()[0]->getName(), "other");
     EXPECT_EQ(g_fonts.getFonts()[1]->getName(), "verdana");
-    EXPECT_EQ(g_fonts.getFont("verdana")->getGlyphsSize()['a'].width(), 7);
+    EXPECT_EQ(g_fonts.getFont("verdana")->getGlyphsSize()[uint8_t('a')].width(), 7);
     ASSERT_TRUE(g_fonts.getFont("verdana")->getTexture());
 }
 

@@ -57,8 +57,11 @@ protected:
         for(Qzc::GameFeature feature : {Qzc::WideSpriteIds, Qzc::SpriteAlpha, Qzc::AnimatorBlocks})
             g_game.disableFeature(feature);
         tools::SprPlan plan;
-        for(int k = 1; k <= kSprites; ++k)
-            plan.sprites.push_back({false, {{uint16(k), {tools::SprPixel{255, 0, 0}}}}});
+        for(int k = 1; k <= kSprites; ++k) {
+            tools::SprSprite sprite;
+            sprite.runs = {{uint16(k), {tools::SprPixel{255, 0, 0}}}};
+            plan.sprites.push_back(sprite);
+        }
         write("things.spr", tools::makeSpr(plan));
         ASSERT_TRUE(g_sprites.loadSpr("things"));
         write("things.dat", datgen::build(mapObjectsDat(), {1000}));
