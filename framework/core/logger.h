@@ -33,7 +33,7 @@ public:
 
     static constexpr size_t kMaxHistory = 1000;
     // A burst of one message is written this many times, then counted until it ends.
-    static constexpr int kBurstWritten = 10;
+    static constexpr int kBurstWritten = 50;
     // A repeat later than this after the last one starts a new burst.
     static constexpr stdext::ticks_t kBurstGapMillis = 1000;
     // Past this size the log file is moved to "<name>.1" and started afresh.
