@@ -1,11 +1,20 @@
 # Build helpers shared by every area.
 #
+# Operating-system backends: a folder named after ZX_OS ("posix" or "win32") beside an area's
+# sources holds the files of that system only; the helpers below add them on that system.
+if(WIN32)
+  set(ZX_OS win32)
+else()
+  set(ZX_OS posix)
+endif()
+#
 # zx_area_library(<target> [EXCLUDE <file>...] [DEPS <target>...])
 #   A static library from every .cpp in the calling directory (not recursive),
-#   less the files named after EXCLUDE. Backends in subfolders add their own sources.
+#   less the files named after EXCLUDE, and the ZX_OS folder's. Other backends in subfolders
+#   add their own sources.
 function(zx_area_library target)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${ZX_OS}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
@@ -25,7 +34,7 @@ endfunction()
 #   library made elsewhere: one library built from several folders.
 function(zx_area_sources target)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${ZX_OS}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
@@ -44,7 +53,8 @@ function(zx_test_suite area)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/test_*.cpp)
+  # The tests of one system alone are in the ZX_OS folder.
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/test_*.cpp ${ARG_SOURCES_DIR}/${ZX_OS}/test_*.cpp)
   if(NOT sources)
     return()
   endif()

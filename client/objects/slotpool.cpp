@@ -1,6 +1,17 @@
 #include <client/objects/slotpool.h>
 
+// The poisoning calls exist only under the address sanitizer; elsewhere they do nothing.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZX_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZX_SLOT_QUARANTINE 1

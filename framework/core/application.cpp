@@ -45,11 +45,9 @@ namespace {
 
 void setSignalHandler(int signal, void (*handler)(int))
 {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
+    // The C library's form: on Linux it keeps the handler and restarts interrupted calls; on
+    // Windows the first signal resets it, and that first one is all the close needs.
+    std::signal(signal, handler);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <boost/thread/future.hpp>
-
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -30,11 +30,11 @@ public:
     bool isRunning();
 
     template<typename F>
-    boost::shared_future<std::invoke_result_t<F>> schedule(const F& task)
+    std::shared_future<std::invoke_result_t<F>> schedule(const F& task)
     {
         using R = std::invoke_result_t<F>;
-        auto promise = std::make_shared<boost::promise<R>>();
-        boost::shared_future<R> future(promise->get_future());
+        auto promise = std::make_shared<std::promise<R>>();
+        std::shared_future<R> future(promise->get_future());
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_tasks.push_back([promise, task] { fulfil(*promise, task); });
@@ -43,9 +43,16 @@ public:
         return future;
     }
 
+    // Whether the task of a future has finished or was dropped; never waits.
+    template<typename R>
+    static bool isReady(const std::shared_future<R>& future)
+    {
+        return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+
 private:
     template<typename R, typename F>
-    static void fulfil(boost::promise<R>& promise, const F& task)
+    static void fulfil(std::promise<R>& promise, const F& task)
     {
         if constexpr(std::is_void_v<R>) {
             task();

@@ -1,8 +1,8 @@
 // The engine's global Lua functions: text forms of the value types and IPv4 helpers.
 #include <framework/core/luafunctions.h>
 
-#include <arpa/inet.h>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include <framework/core/subnet.h>
@@ -10,6 +10,7 @@
 #include <framework/stdext/cast.h>
 #include <framework/stdext/color.h>
 #include <framework/stdext/format.h>
+#include <framework/stdext/net.h>
 #include <framework/stdext/net.h>
 #include <framework/stdext/rect.h>
 #include <framework/stdext/string.h>
@@ -54,10 +55,10 @@ std::string colorToString(const Color& color)
 // Four decimal parts 0 to 255, in the byte order of stdext::ip_to_string.
 uint32 stringToIp(const std::string& text)
 {
-    in_addr address{};
-    if(::inet_pton(AF_INET, text.c_str(), &address) != 1)
+    const std::optional<uint32> address = stdext::parse_ipv4(text);
+    if(!address)
         throw std::runtime_error("invalid IPv4 address '" + text + "'");
-    return address.s_addr;
+    return *address;
 }
 
 void ucwords(std::string text)

@@ -1,5 +1,6 @@
-// The client's entry: one client per user, then the start of every subsystem in a fixed order,
-// the frame loop, and the stop in a fixed order.
+// The client's run: one client per user, then the start of every subsystem in a fixed order,
+// the frame loop, and the stop in a fixed order. The system's entry point (entry/) hands it the
+// arguments as UTF-8.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/instancelock.h>
 #include <framework/core/logger.h>
+#include <framework/core/main.h>
 #include <framework/core/messagebox.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/graphics/image.h>
@@ -48,7 +50,7 @@ void shutdownArena()
 
 } // namespace
 
-int main(int argc, char** argv)
+int runClient(std::vector<std::string> args)
 {
     MessageBox::setDialog(showDefaultMessageBox);
     InstanceLock instanceLock;
@@ -65,8 +67,6 @@ int main(int argc, char** argv)
         return 0;
     case InstanceLock::Result::Created: break;
     }
-
-    std::vector<std::string> args(argv, argv + argc);
 
     g_app.setName("Zorvanex");
     g_app.setCompactName("qzclient");

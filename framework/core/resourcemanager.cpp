@@ -1,46 +1,24 @@
 #include <framework/core/resourcemanager.h>
 
 #include <framework/core/logger.h>
+#include <framework/core/oscalls.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>
+#include <framework/stdext/path.h>
 #include <framework/stdext/string.h>
 
-#include <boost/filesystem.hpp>
 #include <physfs.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <istream>
 #include <memory>
 
 
 namespace {
-
-// The process's current directory with "/" appended; empty when it cannot be read.
-std::string currentDir()
-{
-    std::vector<char> buffer(4096);
-    if(!getcwd(buffer.data(), buffer.size()))
-        return std::string();
-    return std::string(buffer.data()) + "/";
-}
-
-// Last-write time of an operating-system path as a count of 100-nanosecond intervals since
-// 1601-01-01 (the unit the file times of scripts are kept in); 0 when it cannot be read.
-int64 fileModificationTime(const std::string& path)
-{
-    struct stat info;
-    if(stat(path.c_str(), &info) != 0)
-        return 0;
-    constexpr int64 kSecondsFrom1601To1970 = 11644473600LL;
-    return (static_cast<int64>(info.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10000000LL +
-           static_cast<int64>(info.st_mtim.tv_nsec) / 100;
-}
 
 bool isVirtualDirectory(const std::string& path)
 {
@@ -48,17 +26,17 @@ bool isVirtualDirectory(const std::string& path)
     return PHYSFS_stat(path.c_str(), &info) && info.filetype == PHYSFS_FILETYPE_DIRECTORY;
 }
 
-void collectDirectoryFiles(const boost::filesystem::path& dir, bool filenameOnly, bool recursive,
+void collectDirectoryFiles(const std::filesystem::path& dir, bool filenameOnly, bool recursive,
                            std::vector<std::string>& out)
 {
-    for(const auto& entry : boost::filesystem::directory_iterator(dir)) {
-        boost::system::error_code ec;
-        if(recursive && boost::filesystem::is_directory(entry.path(), ec))
+    for(const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::error_code ec;
+        if(recursive && std::filesystem::is_directory(entry.path(), ec))
             collectDirectoryFiles(entry.path(), filenameOnly, recursive, out);
         else if(filenameOnly)
-            out.push_back(entry.path().filename().string());
+            out.push_back(stdext::path_to_utf8(entry.path().filename()));
         else
-            out.push_back(entry.path().generic_string());
+            out.push_back(stdext::path_to_generic_utf8(entry.path()));
     }
 }
 
@@ -93,7 +71,7 @@ bool ResourceManager::findWorkDir(const std::string& existentFile)
     const std::string baseDir = getBaseDir();
     const std::string compactName = m_compactName ? m_compactName() : std::string();
     const std::string candidates[] = {
-        currentDir(),
+        oscalls::currentDir(),
         baseDir,
         baseDir + "../",
         baseDir + "../share/" + compactName + "/",
@@ -272,7 +250,7 @@ std::string ResourceManager::getRealPath(const std::string& path) const
 
 int64 ResourceManager::getFileTime(const std::string& fileName) const
 {
-    return fileModificationTime(getRealPath(fileName));
+    return oscalls::fileModificationTime(getRealPath(fileName));
 }
 
 std::string ResourceManager::readFileContents(const std::string& fileName) const
@@ -316,7 +294,7 @@ bool ResourceManager::writeFileBytes(const std::string& fileName, const uint8* d
 {
     // Beside the file, so that the rename stays inside one directory; the process id keeps
     // it apart from any file of the caller's.
-    const std::string temporary = stdext::format("%s.%d.tmp", fileName, static_cast<int>(getpid()));
+    const std::string temporary = stdext::format("%s.%d.tmp", fileName, oscalls::processId());
     PHYSFS_File* file = PHYSFS_openWrite(temporary.c_str());
     if(!file) {
         g_logger.error(getLastError());
@@ -337,9 +315,13 @@ bool ResourceManager::writeFileBytes(const std::string& fileName, const uint8* d
         // write directory and the temporary file can replace the old one in one step.
         const char* dir = PHYSFS_getWriteDir();
         const std::string writeDir = dir ? dir : "";
-        if(std::rename((writeDir + "/" + temporary).c_str(), (writeDir + "/" + fileName).c_str()) == 0)
+        // The standard library's rename replaces an existing file on every system.
+        std::error_code error;
+        std::filesystem::rename(stdext::utf8_to_path(writeDir + "/" + temporary),
+                                stdext::utf8_to_path(writeDir + "/" + fileName), error);
+        if(!error)
             return true;
-        reason = std::strerror(errno);
+        reason = error.message();
     }
     PHYSFS_delete(temporary.c_str());
     g_logger.error(stdext::format("unable to write file '%s': %s", fileName, reason));
@@ -406,12 +388,13 @@ std::vector<std::string> ResourceManager::getDirectoryFiles(const std::string& p
                                                             bool recursive) const
 {
     std::vector<std::string> files;
-    boost::system::error_code ec;
-    if(!boost::filesystem::exists(path, ec))
+    std::error_code ec;
+    const std::filesystem::path dir = stdext::utf8_to_path(path);
+    if(!std::filesystem::exists(dir, ec))
         return files;
     try {
-        collectDirectoryFiles(boost::filesystem::path(path), filenameOnly, recursive, files);
-    } catch(const boost::filesystem::filesystem_error& e) {
+        collectDirectoryFiles(dir, filenameOnly, recursive, files);
+    } catch(const std::filesystem::filesystem_error& e) {
         stdext::throw_exception(stdext::format("unable to list directory '%s': %s", path, e.code().message()));
     }
     return files;

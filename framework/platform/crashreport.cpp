@@ -1,7 +1,6 @@
 #include <framework/platform/crashreport.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 
@@ -40,26 +39,6 @@ constexpr NamedCode kExceptionNames[] = {
     {0xC00000FD, "Stack overflow"},
 };
 
-constexpr uint32 kDatatypeMisalignment = 0x80000002;
-constexpr uint32 kBreakpoint = 0x80000003;
-constexpr uint32 kSingleStep = 0x80000004;
-constexpr uint32 kAccessViolation = 0xC0000005;
-constexpr uint32 kInPageError = 0xC0000006;
-constexpr uint32 kIllegalInstruction = 0xC000001D;
-constexpr uint32 kArrayBoundsExceeded = 0xC000008C;
-constexpr uint32 kFloatDivideByZero = 0xC000008E;
-constexpr uint32 kFloatInexactResult = 0xC000008F;
-constexpr uint32 kFloatInvalidOperation = 0xC0000090;
-constexpr uint32 kFloatOverflow = 0xC0000091;
-constexpr uint32 kFloatUnderflow = 0xC0000093;
-constexpr uint32 kIntegerDivideByZero = 0xC0000094;
-constexpr uint32 kIntegerOverflow = 0xC0000095;
-constexpr uint32 kPrivilegedInstruction = 0xC0000096;
-constexpr uint32 kStackOverflow = 0xC00000FD;
-
-// A fault this close to the stack pointer is a push or a local beyond the end of the stack.
-constexpr uintptr_t kStackFaultReach = 64 * 1024;
-
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Appends printf-style text to a fixed buffer; output beyond its end is dropped.
@@ -92,32 +71,6 @@ private:
     size_t m_length = 0;
 };
 
-bool nearStackPointer(uintptr_t address, uintptr_t stackPointer)
-{
-    const uintptr_t distance = address > stackPointer ? address - stackPointer : stackPointer - address;
-    return distance <= kStackFaultReach;
-}
-
-uint32 segvCode(uintptr_t faultAddress, uintptr_t stackPointer)
-{
-    return nearStackPointer(faultAddress, stackPointer) ? kStackOverflow : kAccessViolation;
-}
-
-uint32 fpeCode(int signalCode)
-{
-    switch(signalCode) {
-    case FPE_INTDIV: return kIntegerDivideByZero;
-    case FPE_INTOVF: return kIntegerOverflow;
-    case FPE_FLTDIV: return kFloatDivideByZero;
-    case FPE_FLTOVF: return kFloatOverflow;
-    case FPE_FLTUND: return kFloatUnderflow;
-    case FPE_FLTRES: return kFloatInexactResult;
-    case FPE_FLTINV: return kFloatInvalidOperation;
-    case FPE_FLTSUB: return kArrayBoundsExceeded;
-    default: return SIGFPE;
-    }
-}
-
 // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
 void civilFromDays(int64 days, int64& year, int& month, int& day)
 {
@@ -142,21 +95,6 @@ const char* exceptionName(uint32 code)
     return "Unknown exception";
 }
 
-uint32 exceptionCode(int signal, int signalCode, uintptr_t faultAddress, uintptr_t stackPointer)
-{
-    if(signalCode <= 0)
-        return static_cast<uint32>(signal);
-    switch(signal) {
-    case SIGSEGV: return segvCode(faultAddress, stackPointer);
-    case SIGBUS: return signalCode == BUS_ADRALN ? kDatatypeMisalignment : kInPageError;
-    case SIGILL:
-        return signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG ? kPrivilegedInstruction : kIllegalInstruction;
-    case SIGFPE: return fpeCode(signalCode);
-    case SIGTRAP: return signalCode == TRAP_TRACE ? kSingleStep : kBreakpoint;
-    default: return static_cast<uint32>(signal);
-    }
-}
-
 size_t format(const Input& input, char* out, size_t capacity)
 {
     Writer writer(out, capacity);
@@ -170,18 +108,18 @@ size_t format(const Input& input, char* out, size_t capacity)
     writer.add("crash date: %s\n", input.crashDate);
     writer.add("exception: %s (0x%08lx)\n", exceptionName(input.exceptionCode),
                static_cast<unsigned long>(input.exceptionCode));
-    writer.add("exception address: 0x%08lx\n", static_cast<unsigned long>(input.exceptionAddress));
+    writer.add("exception address: 0x%08llx\n", static_cast<unsigned long long>(input.exceptionAddress));
     writer.add("  backtrace:\n");
     // Module files and symbol names are cut where the system's own lookups cut them.
     int number = 0;
     for(const Frame& frame : input.frames) {
         const char* module = frame.module ? frame.module : "Unknown";
-        const unsigned long pc = frame.pc;
+        const unsigned long long pc = frame.pc;
         if(frame.symbol)
-            writer.add("    %d: %.260s(%.254s+%#0lx) [0x%016lX]\n", number, module, frame.symbol,
-                       static_cast<unsigned long>(frame.displacement), pc);
+            writer.add("    %d: %.260s(%.254s+%#0llx) [0x%016llX]\n", number, module, frame.symbol,
+                       static_cast<unsigned long long>(frame.displacement), pc);
         else
-            writer.add("    %d: %.260s [0x%016lX]\n", number, module, pc);
+            writer.add("    %d: %.260s [0x%016llX]\n", number, module, pc);
         ++number;
     }
     writer.add("\n");

@@ -38,11 +38,6 @@ struct Input
 // The name of an exception code; "Unknown exception" for codes without one.
 const char* exceptionName(uint32 code);
 
-// The exception code of a fatal signal, from its number, its si_code, the faulting address and
-// the stack pointer at the fault. Signals that another process sent have no exception code of
-// their own: they give the signal number, which names no exception.
-uint32 exceptionCode(int signal, int signalCode, uintptr_t faultAddress, uintptr_t stackPointer);
-
 // Writes the report into out (at most capacity bytes with the terminating zero, cut short when
 // it does not fit) and returns its length.
 size_t format(const Input& input, char* out, size_t capacity);

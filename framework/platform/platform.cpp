@@ -1,52 +1,15 @@
-// Process identity, machine facts, the command line and the current directory. Files, process
-// starts and the window-class probe have their own sources.
+// Process identity, the current directory and what needs no system call. Machine facts and the
+// command line are the system's (posix/, win32/); files, process starts and the window-class
+// probe have their own sources.
 #include <framework/platform/platform.h>
 
-#include <framework/platform/platformrules.h>
-
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <framework/core/oscalls.h>
 
 Platform g_platform;
 
-namespace {
-
-// The whole content of a file of the proc file system (whose sizes read as 0), or nothing.
-bool readProcFile(const char* path, std::string& content)
-{
-    std::ifstream file(path, std::ios::binary);
-    if(!file)
-        return false;
-    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
-} // namespace
-
 int Platform::getProcessId()
 {
-    return static_cast<int>(getpid());
-}
-
-std::string Platform::getCPUName()
-{
-    std::string cpuInfo;
-    if(!readProcFile("/proc/cpuinfo", cpuInfo))
-        return {};
-    return platformrules::cpuNameFromCpuInfo(cpuInfo);
-}
-
-double Platform::getTotalSystemMemory()
-{
-    struct sysinfo info = {};
-    if(sysinfo(&info) != 0)
-        return 0;
-    return static_cast<double>(info.totalram) * static_cast<double>(info.mem_unit);
+    return oscalls::processId();
 }
 
 std::string Platform::getOSName()
@@ -54,47 +17,14 @@ std::string Platform::getOSName()
     return {};
 }
 
-std::string Platform::getTempPath()
-{
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = dir && *dir ? dir : "/tmp";
-    if(path.back() != '/')
-        path += '/';
-    return path;
-}
-
 std::string Platform::traceback(const std::string& where, int, int)
 {
     return "\nat:\n\t[C++]: " + where;
 }
 
-void Platform::readCommandLine(std::vector<std::string>& args)
-{
-    std::string cmdline;
-    if(!readProcFile("/proc/self/cmdline", cmdline) || cmdline.empty())
-        return;
-    // Each argument ends with a zero byte.
-    std::vector<std::string> parsed;
-    size_t start = 0;
-    while(start < cmdline.size()) {
-        size_t end = cmdline.find('\0', start);
-        if(end == std::string::npos)
-            end = cmdline.size();
-        parsed.push_back(cmdline.substr(start, end - start));
-        start = end + 1;
-    }
-    args = std::move(parsed);
-}
-
 std::string Platform::getCurrentDir()
 {
-    std::vector<char> buffer(4096);
-    while(!getcwd(buffer.data(), buffer.size())) {
-        if(errno != ERANGE)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::string(buffer.data()) + "/";
+    return oscalls::currentDir();
 }
 
 void Platform::setUrlOpener(const UrlOpener& opener)

@@ -1,35 +1,38 @@
 // File operations on operating-system paths.
 #include <framework/platform/platform.h>
 
-#include <framework/platform/platformrules.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <framework/core/oscalls.h>
+#include <framework/stdext/path.h>
 
 #include <filesystem>
 #include <system_error>
 
 bool Platform::fileExists(std::string file)
 {
-    struct stat info = {};
-    return stat(file.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(stdext::utf8_to_path(file), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 bool Platform::removeFile(std::string file)
 {
-    return unlink(file.c_str()) == 0;
+    // A file or a link, never a directory.
+    const std::filesystem::path path = stdext::utf8_to_path(file);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if(error || std::filesystem::is_directory(status))
+        return false;
+    return std::filesystem::remove(path, error) && !error;
 }
 
 bool Platform::copyFile(std::string from, std::string to)
 {
     std::error_code error;
-    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    return std::filesystem::copy_file(stdext::utf8_to_path(from), stdext::utf8_to_path(to),
+                                      std::filesystem::copy_options::overwrite_existing, error);
 }
 
 int64 Platform::getFileModificationTime(std::string file)
 {
-    struct stat info = {};
-    if(stat(file.c_str(), &info) != 0)
-        return 0;
-    return platformrules::fileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    return oscalls::fileModificationTime(file);
 }

@@ -4,76 +4,17 @@
 
 #include <framework/core/logger.h>
 #include <framework/platform/platformrules.h>
+#include <framework/platform/platformstart.h>
 #include <framework/stdext/format.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <system_error>
-#include <thread>
-
-namespace {
-
-// Collects the started program's exit status when it ends, so that it leaves no zombie; the
-// program runs on its own as a started Windows program would.
-void reapWhenDone(pid_t pid)
-{
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while(waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        }).detach();
-    } catch(const std::system_error&) {
-        // No thread to spare: the ended program stays a zombie until the client exits.
-    }
-}
-
-// Starts program (looked up in PATH when it has no "/") with args after it; 0 or the error.
-int startProcess(const std::string& program, const std::vector<std::string>& args)
-{
-    std::vector<std::string> argvText;
-    argvText.reserve(args.size() + 1);
-    argvText.push_back(program);
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for(std::string& arg : argvText)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    // The program starts with default signal handling and nothing blocked, whatever the client
-    // ignores or blocks itself.
-    posix_spawnattr_t attributes;
-    if(posix_spawnattr_init(&attributes) != 0)
-        return EINVAL;
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    pid_t pid = 0;
-    const int result = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if(result == 0)
-        reapWhenDone(pid);
-    return result;
-}
-
-} // namespace
 
 bool Platform::spawnProcess(std::string process, const std::vector<std::string>& args)
 {
     // Scripts name programs the Windows way, which appends ".exe"; programs of this system
     // usually have no such ending, so the name as given is the second choice.
     const std::string withExe = platformrules::withExeSuffix(process);
-    if(startProcess(withExe, args) == 0)
+    if(platformstart::startProgram(withExe, args))
         return true;
-    return withExe != process && startProcess(process, args) == 0;
+    return withExe != process && platformstart::startProgram(process, args);
 }
 
 void Platform::openUrl(std::string url)
@@ -86,5 +27,5 @@ void Platform::openUrl(std::string url)
     if(m_urlOpener)
         m_urlOpener(*address);
     else
-        startProcess("xdg-open", {*address});
+        platformstart::openWebAddress(*address);
 }

@@ -9,9 +9,6 @@ namespace platformrules {
 namespace {
 
 constexpr size_t kMaxCpuNameBytes = 1024;
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr int64 kFileTimeEpochOffset = 11644473600LL;
-constexpr int64 kFileTimeUnitsPerSecond = 10000000LL;
 
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix)
 {
@@ -132,11 +129,6 @@ std::string cpuNameFromCpuInfo(const std::string& cpuInfo)
         return value.substr(0, value.find('\0'));
     }
     return {};
-}
-
-int64 fileTimeFromUnix(int64 seconds, int64 nanoseconds)
-{
-    return (seconds + kFileTimeEpochOffset) * kFileTimeUnitsPerSecond + nanoseconds / 100;
 }
 
 } // namespace platformrules

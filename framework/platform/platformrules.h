@@ -34,7 +34,4 @@ std::optional<std::string> webAddressToOpen(const std::string& url);
 // line, at most 1024 bytes, cut at the first zero byte; empty when there is none.
 std::string cpuNameFromCpuInfo(const std::string& cpuInfo);
 
-// A file time (100-nanosecond intervals since 1601-01-01 UTC) from Unix time.
-int64 fileTimeFromUnix(int64 seconds, int64 nanoseconds);
-
 } // namespace platformrules

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vorbis/vorbisfile.h>
+#include <framework/sound/audioapi.h>
 
 #include <framework/sound/soundfile.h>
 

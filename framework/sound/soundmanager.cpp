@@ -49,9 +49,13 @@ void SoundManager::ensureContext()
 SoundFilePtr SoundManager::takeFile(const SoundFileFuture& future)
 {
     // A task dropped by a stopped dispatcher breaks its promise: that counts as no file.
-    if(!future.is_ready() || future.has_exception())
+    if(!AsyncDispatcher::isReady(future))
         return nullptr;
-    return future.get();
+    try {
+        return future.get();
+    } catch(const std::future_error&) {
+        return nullptr;
+    }
 }
 
 void SoundManager::terminate()
@@ -62,7 +66,8 @@ void SoundManager::terminate()
     // without bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadWaitMillis);
     for(auto& [source, future] : m_streamFiles) {
-        while(!future.is_ready() && g_asyncDispatcher.isRunning() && std::chrono::steady_clock::now() < deadline)
+        while(!AsyncDispatcher::isReady(future) && g_asyncDispatcher.isRunning() &&
+              std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     m_streamFiles.clear();
@@ -96,7 +101,7 @@ void SoundManager::poll()
     ensureContext();
 
     for(auto it = m_streamFiles.begin(); it != m_streamFiles.end();) {
-        if(!it->second.is_ready()) {
+        if(!AsyncDispatcher::isReady(it->second)) {
             ++it;
             continue;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <AL/alc.h>
-#include <boost/thread/future.hpp>
+#include <framework/sound/audioapi.h>
 
+#include <future>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -47,7 +47,7 @@ public:
     static constexpr int kLoadWaitMillis = 5000;
 
 private:
-    using SoundFileFuture = boost::shared_future<SoundFilePtr>;
+    using SoundFileFuture = std::shared_future<SoundFilePtr>;
 
     void ensureContext();
     static SoundFilePtr takeFile(const SoundFileFuture& future);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <AL/al.h>
+#include <framework/sound/audioapi.h>
 
 #include <string>
 

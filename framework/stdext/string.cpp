@@ -5,6 +5,7 @@
 
 #include <framework/stdext/exception.h>
 #include <framework/stdext/format.h>
+#include <framework/stdext/time.h>
 
 namespace stdext {
 
@@ -12,7 +13,7 @@ std::string date_to_string()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    local_time(now, local);
     char date[32];
     const std::size_t length = std::strftime(date, sizeof(date), "%b %d %Y %H:%M:%S", &local);
     return std::string(date, length);

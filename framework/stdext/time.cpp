@@ -83,4 +83,10 @@ bool isManualTime()
     return s_manual.load(std::memory_order_acquire);
 }
 
+int64 file_time_from_unix(int64 seconds, int64 nanoseconds)
+{
+    constexpr int64 kSecondsFrom1601To1970 = 11644473600LL;
+    return (seconds + kSecondsFrom1601To1970) * 10000000LL + nanoseconds / 100;
+}
+
 } // namespace stdext

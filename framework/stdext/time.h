@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 #include <framework/stdext/types.h>
 
 namespace stdext {
@@ -8,6 +10,14 @@ using ticks_t = int64;
 
 // Seconds since the Unix epoch (wall time).
 ticks_t time();
+
+// A file time (100-nanosecond intervals since 1601-01-01 UTC, the unit of Windows file times)
+// from Unix time.
+int64 file_time_from_unix(int64 seconds, int64 nanoseconds);
+
+// The local calendar time of a moment, safe to call from any thread; false when the system
+// cannot convert it.
+bool local_time(std::time_t moment, std::tm& local);
 
 // Elapsed time since the process start instant, read on every call. The count is monotonic:
 // setting the system time back does not move it.

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <framework/core/graphicalapplication.h>
@@ -19,24 +16,22 @@ namespace {
 class RefusingPort
 {
 public:
-    RefusingPort()
+    RefusingPort() : m_socket(m_context)
     {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        boost::system::error_code error;
+        m_socket.open(boost::asio::ip::tcp::v4(), error);
+        m_socket.bind({boost::asio::ip::address_v4::loopback(), 0}, error);
+        const boost::asio::ip::tcp::endpoint bound = m_socket.local_endpoint(error);
+        if(!error)
+            m_port = bound.port();
     }
-    ~RefusingPort() { close(m_fd); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     uint16_t port() const { return m_port; }
 
 private:
-    int m_fd = -1;
+    boost::asio::io_context m_context;
+    boost::asio::ip::tcp::socket m_socket;
     uint16_t m_port = 0;
 };
 

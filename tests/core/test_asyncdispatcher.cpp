@@ -24,12 +24,12 @@ TEST(AsyncDispatcher, RunsTasksInOrderOnAWorkerAndDeliversResults)
     };
 
     // Scheduled before the worker exists: queued until init.
-    boost::shared_future<std::string> first = dispatcher.schedule(task(1));
-    boost::shared_future<std::string> second = dispatcher.schedule(task(2));
-    EXPECT_FALSE(first.is_ready());
+    std::shared_future<std::string> first = dispatcher.schedule(task(1));
+    std::shared_future<std::string> second = dispatcher.schedule(task(2));
+    EXPECT_FALSE(AsyncDispatcher::isReady(first));
 
     dispatcher.init();
-    boost::shared_future<void> third = dispatcher.schedule([&] {
+    std::shared_future<void> third = dispatcher.schedule([&] {
         std::lock_guard<std::mutex> lock(mutex);
         order.push_back(3);
     });
@@ -51,12 +51,12 @@ TEST(AsyncDispatcher, TerminateWaitsForTheRunningTaskAndDropsTheQueuedOnes)
     bool secondRan = false;
 
     dispatcher.init();
-    boost::shared_future<int> running = dispatcher.schedule([&] {
+    std::shared_future<int> running = dispatcher.schedule([&] {
         started.set_value();
         released.wait();
         return 7;
     });
-    boost::shared_future<int> queued = dispatcher.schedule([&] {
+    std::shared_future<int> queued = dispatcher.schedule([&] {
         secondRan = true;
         return 8;
     });
@@ -66,20 +66,24 @@ TEST(AsyncDispatcher, TerminateWaitsForTheRunningTaskAndDropsTheQueuedOnes)
     // Let the task finish only once the worker has been told to stop.
     while(dispatcher.isRunning())
         std::this_thread::yield();
-    EXPECT_FALSE(running.is_ready());
+    EXPECT_FALSE(AsyncDispatcher::isReady(running));
     release.set_value();
     terminator.join();
 
     EXPECT_EQ(running.get(), 7);
     EXPECT_FALSE(secondRan);
-    ASSERT_TRUE(queued.is_ready());
-    EXPECT_TRUE(queued.has_exception());
-    EXPECT_THROW(queued.get(), boost::broken_promise);
+    ASSERT_TRUE(AsyncDispatcher::isReady(queued));
+    try {
+        queued.get();
+        ADD_FAILURE() << "a dropped task's future gave a value";
+    } catch(const std::future_error& e) {
+        EXPECT_EQ(e.code(), std::future_errc::broken_promise);
+    }
 }
 
 TEST(AsyncDispatcher, DestructionJoinsARunningWorker)
 {
-    boost::shared_future<int> result;
+    std::shared_future<int> result;
     {
         AsyncDispatcher dispatcher;
         dispatcher.init();

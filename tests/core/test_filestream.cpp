@@ -3,6 +3,7 @@
 #include <framework/core/resourcemanager.h>
 #include <framework/stdext/exception.h>
 
+#include <tests/support/posixonly.h>
 #include <tests/support/tempdir.h>
 
 #include <gmock/gmock.h>
@@ -123,6 +124,7 @@ TEST_P(FileStreamModeTest, TypedReadsAreLittleEndianAndStopAtTheEnd)
 
 TEST_P(FileStreamModeTest, ShortWritesFail)
 {
+    ZX_POSIX_ONLY("a full disk is made with a file size limit");
     FileStreamPtr out = m_resources.createFile("short.bin");
     if(memory())
         out->readAllToMemory();

@@ -2,17 +2,15 @@
 #include <framework/core/resourcemanager.h>
 #include <framework/stdext/exception.h>
 
+#include <tests/support/filetime.h>
+#include <tests/support/posixonly.h>
+#include <tests/support/runprogram.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/zipwriter.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <physfs.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,46 +67,15 @@ TEST(ResourceManagerWorkDirProbe, DISABLED_Run)
     resources.terminate();
 }
 
-struct ChildResult
+test::ProgramResult runProbe(const std::string& executable, const std::string& workingDir)
 {
-    int exitCode = -1;
-    std::string output;
-};
-
-ChildResult runProbe(const std::string& executable, const std::string& workingDir)
-{
-    int out[2];
-    if(pipe(out) != 0)
-        return {};
-    const pid_t pid = fork();
-    if(pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(out[1], STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        if(chdir(workingDir.c_str()) != 0)
-            _exit(120);
-        execl(executable.c_str(), executable.c_str(), "--gtest_also_run_disabled_tests", kProbeFilter,
-              static_cast<char*>(nullptr));
-        _exit(121);
-    }
-    close(out[1]);
-    ChildResult result;
-    char buffer[4096];
-    ssize_t got;
-    while((got = read(out[0], buffer, sizeof(buffer))) > 0)
-        result.output.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return test::runProgram(executable, {"--gtest_also_run_disabled_tests", kProbeFilter}, workingDir);
 }
 
 // Puts this test binary at <root>/bin/ under its own name (a hard link where possible).
 std::string placeExecutable(const test::TempDir& root)
 {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path self = test::selfPath();
     const fs::path target = root.path() / "bin" / self.filename();
     fs::create_directories(target.parent_path());
     std::error_code ec;
@@ -141,7 +108,7 @@ TEST(ResourceManagerWorkDirTest, CandidatesAreTriedInOrder)
             root.write(file, "-- init");
         const std::string base = fs::canonical(root.path()).string() + "/";
 
-        const ChildResult result = runProbe(executable, root.file("cwd"));
+        const test::ProgramResult result = runProbe(executable, root.file("cwd"));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_THAT(result.output, HasSubstr("work dir: [" + base + c.expected + "]"));
     }
@@ -154,8 +121,8 @@ TEST(ResourceManagerWorkDirTest, NoCandidateEndsTheProcess)
     root.makeDir("cwd");
     root.write("share/other/init.lua", "-- not this application's");
 
-    const ChildResult result = runProbe(executable, root.file("cwd"));
-    EXPECT_EQ(result.exitCode, 255);
+    const test::ProgramResult result = runProbe(executable, root.file("cwd"));
+    EXPECT_EQ(result.exitCode, test::kFatalExitCode);
     EXPECT_THAT(result.output,
                 HasSubstr("FATAL ERROR: Unable to find work directory, the application cannot be initialized.\n"));
     EXPECT_THAT(result.output, Not(HasSubstr("work dir:")));
@@ -506,6 +473,7 @@ TEST_F(ReadWriteTest, WritesReplaceTheWholeFile)
 
 TEST_F(ReadWriteTest, FailedWritesReportFalseAndKeepTheOldFile)
 {
+    ZX_POSIX_ONLY("a full disk is made with a file size limit");
     m_dir.write("blocker", "a regular file");
     std::string log = captureLog([&] { EXPECT_FALSE(m_resources.writeFileContents("blocker/x.txt", "data")); });
     EXPECT_THAT(log, StartsWith("ERROR: "));
@@ -571,8 +539,7 @@ TEST_F(ReadWriteTest, DeleteAndMakeDir)
 TEST_F(ReadWriteTest, FileTimeIsInHundredNanosecondsSince1601)
 {
     const std::string path = m_dir.write("timed.txt", "t");
-    const timespec times[2] = {{1, 500}, {1, 500}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::setModificationTime(path, 1, 500));
     EXPECT_EQ(m_resources.getFileTime("/timed.txt"), (1 + 11644473600LL) * 10000000LL + 5);
     EXPECT_EQ(m_resources.getFileTime("/missing.txt"), 0);
 }

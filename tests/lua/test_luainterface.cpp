@@ -186,7 +186,7 @@ TEST_F(LuaInterfaceTest, GlobalFieldOfAValueThatIsNotATableReadsNil)
 
 TEST_F(LuaInterfaceTest, NativeModulesBindToTheSameInterpreter)
 {
-    run("package.cpath = '" ZX_LUA_NATIVE_DIR "/?.so' marker = 'engine state'");
+    run("package.cpath = '" ZX_LUA_NATIVE_DIR "/?" ZX_LUA_NATIVE_SUFFIX "' marker = 'engine state'");
     EXPECT_EQ(eval("require('zxnative').sum(2, 3)"), "5");
     EXPECT_EQ(eval("zxnative.global('marker')"), "engine state");
 }

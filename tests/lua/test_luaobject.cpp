@@ -151,7 +151,8 @@ TEST_F(LuaObjectTest, ForeignUserdataIsNeverAnObject)
     LuaTestWidgetPtr widget(new LuaTestWidget);
     widget->setX(5);
     setGlobalObject("widget", widget);
-    run("package.cpath = '" ZX_LUA_NATIVE_DIR "/?.so' native = require('zxnative') box = native.newbox() "
+    run("package.cpath = '" ZX_LUA_NATIVE_DIR "/?" ZX_LUA_NATIVE_SUFFIX
+        "' native = require('zxnative') box = native.newbox() "
         "copy = native.copy(widget) debug.setmetatable(box, LuaTestWidget_mt)");
     const int useCount = widget->getUseCount();
     const std::vector<std::string> foreign = {"io.stdout", "box", "newproxy(true)", "copy"};

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <framework/platform/crashhandler.h>
+#include <tests/platform/crashchild.h>
 #include <tests/support/tempdir.h>
 
 // The crashing functions have external names so that the report can name their frames. The
@@ -53,36 +51,12 @@ namespace crashtest {
 
 } // namespace crashtest
 
-namespace {
-
-struct CrashRun
+void setTestCrashFacts()
 {
-    int status = 0;
-    std::string out; // standard output, where the logger writes
-    std::string err; // standard error, where the box goes
-};
-
-// Runs the crash in a child process started in dir, with the handler installed there.
-CrashRun crashInChild(const test::TempDir& dir, void (*crash)())
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if(pid == 0) {
-        if(chdir(dir.path().c_str()) != 0)
-            _exit(100);
-        dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-        dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-        setCrashReportFacts({"Zorvanex Test", "0.6.6", "clang 14", "Dec 15 2026", "Debug", "0", "devel"});
-        installCrashHandler();
-        crash();
-        _exit(101);
-    }
-    CrashRun run;
-    waitpid(pid, &run.status, 0);
-    run.out = dir.read("out.txt");
-    run.err = dir.read("err.txt");
-    return run;
+    setCrashReportFacts({"Zorvanex Test", "0.6.6", "clang 14", "Dec 15 2026", "Debug", "0", "devel"});
 }
+
+namespace {
 
 size_t count(const std::string& text, const std::string& what)
 {
@@ -101,8 +75,8 @@ TEST(CrashHandler, TwoCrashesAppendTwoReports)
     const CrashRun second = crashInChild(dir, crashtest::zxCrashByDivisionByZero);
 
     // Each died of its own signal, as without the handler.
-    EXPECT_TRUE(WIFSIGNALED(first.status) && WTERMSIG(first.status) == SIGSEGV) << first.status;
-    EXPECT_TRUE(WIFSIGNALED(second.status) && WTERMSIG(second.status) == SIGFPE) << second.status;
+    EXPECT_TRUE(endedByFault(first, SIGSEGV, 0xC0000005)) << first.status;
+    EXPECT_TRUE(endedByFault(second, SIGFPE, 0xC0000094)) << second.status;
 
     const std::string log = dir.read("crashreport.log");
     ASSERT_EQ(count(log, "== application crashed\n"), 2u) << log;
@@ -131,7 +105,7 @@ TEST(CrashHandler, TwoCrashesAppendTwoReports)
     const std::string frames2 = report2.substr(report2.find("  backtrace:\n    0: "));
     EXPECT_NE(frames2.substr(0, frames2.find('\n', 14)).find("zxCrashByDivision"), std::string::npos) << report2;
     EXPECT_NE(frames2.find("zxCrashByDivisionByZero"), std::string::npos) << report2;
-    EXPECT_NE(report2.find("test_platform(_ZN9crashtest"), std::string::npos) << report2;
+    EXPECT_NE(report2.find(kModuleAndSymbol), std::string::npos) << report2;
 
     // The user is told where the report went, and the logger has it too.
     const std::string file = (std::filesystem::canonical(dir.path()) / "crashreport.log").string();
@@ -145,7 +119,7 @@ TEST(CrashHandler, StackOverflowIsReported)
 {
     test::TempDir dir;
     const CrashRun run = crashInChild(dir, crashtest::zxCrashByStackOverflow);
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status;
+    EXPECT_TRUE(endedByFault(run, SIGSEGV, 0xC00000FD)) << run.status;
     const std::string log = dir.read("crashreport.log");
     EXPECT_NE(log.find("\nexception: Stack overflow (0xc00000fd)\n"), std::string::npos) << log.substr(0, 2000);
     EXPECT_NE(log.find("zxCrashByRecursion"), std::string::npos);
@@ -157,7 +131,7 @@ TEST(CrashHandler, UnsavedReportIsStillLoggedAndShown)
     // A folder where the file should be: opening it for appending fails, also for root.
     dir.makeDir("crashreport.log");
     const CrashRun run = crashInChild(dir, crashtest::zxCrashByInvalidAccess);
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status;
+    EXPECT_TRUE(endedByFault(run, SIGSEGV, 0xC0000005)) << run.status;
     EXPECT_NE(run.out.find("== application crashed\n"), std::string::npos);
     EXPECT_NE(run.out.find("ERROR: Failed to save crash report!\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("A crash report has been written to:\n" +

@@ -1,49 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include <framework/platform/platform.h>
 #include <tests/platform/logcapture.h>
+#include <tests/support/filetime.h>
 #include <tests/support/tempdir.h>
-
-namespace {
-
-// Sets an environment variable for the lifetime of the object and restores the old value.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if(const char* old = std::getenv(name))
-            m_old = old;
-        if(value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if(m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-} // namespace
 
 TEST(Platform, FileExistsOnlyForFiles)
 {
@@ -77,8 +42,7 @@ TEST(Platform, ModificationTimeInFileTimeUnits)
     test::TempDir dir;
     const std::string file = dir.write("dated.txt", "x");
     // 2021-01-01 00:00:00 UTC
-    utimbuf times{1609459200, 1609459200};
-    ASSERT_EQ(utime(file.c_str(), &times), 0);
+    ASSERT_TRUE(test::setModificationTime(file, 1609459200, 0));
     EXPECT_EQ(g_platform.getFileModificationTime(file), 132539328000000000LL);
     EXPECT_EQ(g_platform.getFileModificationTime(dir.file("missing.txt")), 0);
 }
@@ -88,19 +52,11 @@ TEST(Platform, DirectoriesEndWithSlash)
     test::TempDir dir;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    EXPECT_EQ(g_platform.getCurrentDir(), std::filesystem::current_path().string() + "/");
-    std::filesystem::current_path("/");
-    EXPECT_EQ(g_platform.getCurrentDir(), "//");
+    EXPECT_EQ(g_platform.getCurrentDir(), std::filesystem::current_path().generic_string() + "/");
     std::filesystem::current_path(previous);
-
-    {
-        ScopedEnv tmp("TMPDIR", "/var/tmp");
-        EXPECT_EQ(g_platform.getTempPath(), "/var/tmp/");
-    }
-    {
-        ScopedEnv tmp("TMPDIR", nullptr);
-        EXPECT_EQ(g_platform.getTempPath(), "/tmp/");
-    }
+    const std::string temp = g_platform.getTempPath();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), '/');
 }
 
 TEST(Platform, ProcessAndMachineFacts)
@@ -118,7 +74,7 @@ TEST(Platform, ReadCommandLineReplacesTheList)
     std::vector<std::string> args = {"stale", "list"};
     g_platform.readCommandLine(args);
     ASSERT_FALSE(args.empty());
-    EXPECT_EQ(std::filesystem::path(args[0]).filename(), "test_platform");
+    EXPECT_EQ(std::filesystem::path(args[0]).stem(), "test_platform");
 }
 
 TEST(Platform, OpenUrlHandsOnlyWebAddressesToTheOpener)

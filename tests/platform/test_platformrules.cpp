@@ -84,10 +84,3 @@ TEST(PlatformRules, CpuNameIsTheFirstModelName)
     EXPECT_EQ(cpuNameFromCpuInfo(std::string("model name\t: abc\0def\n", 22)), "abc");
     EXPECT_EQ(cpuNameFromCpuInfo("model name\t: " + std::string(2000, 'x') + "\n"), std::string(1024, 'x'));
 }
-
-TEST(PlatformRules, FileTimeCountsFrom1601)
-{
-    EXPECT_EQ(fileTimeFromUnix(0, 0), 116444736000000000LL);
-    EXPECT_EQ(fileTimeFromUnix(1, 999), 116444736010000009LL);
-    EXPECT_EQ(fileTimeFromUnix(-11644473600LL, 0), 0);
-}

@@ -7,6 +7,7 @@
 
 #include <framework/stdext/math.h>
 #include <framework/stdext/net.h>
+#include <framework/stdext/time.h>
 
 TEST(Adler32, MatchesZlibAcrossBlockBoundaries)
 {
@@ -72,4 +73,21 @@ TEST(IpToString, FirstPartIsTheLowestByte)
     EXPECT_EQ(stdext::ip_to_string(192u | 168u << 8 | 1u << 16 | 77u << 24), "192.168.1.77");
     EXPECT_EQ(stdext::ip_to_string(0), "0.0.0.0");
     EXPECT_EQ(stdext::ip_to_string(0xFFFFFFFFu), "255.255.255.255");
+}
+
+TEST(ParseIpv4, FourDecimalPartsOnly)
+{
+    EXPECT_EQ(stdext::parse_ipv4("192.168.1.77"), 192u | 168u << 8 | 1u << 16 | 77u << 24);
+    EXPECT_EQ(stdext::parse_ipv4("0.0.0.0"), 0u);
+    EXPECT_EQ(stdext::parse_ipv4("255.255.255.255"), 0xFFFFFFFFu);
+    for(const char* bad : {"", "1.2.3", "1.2.3.4.", "1.2.3.4.5", "256.1.1.1", "01.2.3.4", "1..3.4", "1.2.3.-4",
+                           " 1.2.3.4", "1.2.3.4 ", "1.2.3.1234", "a.b.c.d", "0x1.2.3.4"})
+        EXPECT_FALSE(stdext::parse_ipv4(bad).has_value()) << bad;
+}
+
+TEST(FileTime, CountsFrom1601)
+{
+    EXPECT_EQ(stdext::file_time_from_unix(0, 0), 116444736000000000LL);
+    EXPECT_EQ(stdext::file_time_from_unix(1, 999), 116444736010000009LL);
+    EXPECT_EQ(stdext::file_time_from_unix(-11644473600LL, 0), 0);
 }

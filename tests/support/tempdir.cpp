@@ -1,6 +1,9 @@
 #include <tests/support/tempdir.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,12 +15,22 @@ namespace {
 
 std::filesystem::path makeUnique(const std::filesystem::path& parent)
 {
-    std::string pattern = (parent / "zx-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if(!mkdtemp(buffer.data()))
-        throw std::runtime_error("unable to make a temporary directory under " + parent.string());
-    return std::filesystem::path(buffer.data());
+    // A random name that nobody else has made yet; creating it is the check.
+    static std::mt19937_64 random(std::random_device{}());
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    for(int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "zx-test-%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        std::error_code error;
+        const std::filesystem::path path = parent / name;
+        if(std::filesystem::create_directory(path, error))
+            return path;
+        if(error)
+            break;
+    }
+    throw std::runtime_error("unable to make a temporary directory under " + parent.string());
 }
 
 } // namespace
@@ -66,24 +79,6 @@ std::string TempDir::read(const std::string& relative) const
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-FileSizeLimit::FileSizeLimit(rlim_t bytes)
-{
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &m_previousAction);
-    getrlimit(RLIMIT_FSIZE, &m_previous);
-    rlimit limit = m_previous;
-    limit.rlim_cur = bytes;
-    if(setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        throw std::runtime_error("unable to limit the file size");
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    setrlimit(RLIMIT_FSIZE, &m_previous);
-    sigaction(SIGXFSZ, &m_previousAction, nullptr);
 }
 
 } // namespace test

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace test {
@@ -39,18 +38,19 @@ private:
 
 /// Limits the size of files this process writes while the object lives, so that writes past
 /// the limit come out short, as on a full disk (the signal such writes raise is ignored).
+/// POSIX only: tests that use it start with ZX_POSIX_ONLY.
 class FileSizeLimit
 {
 public:
-    explicit FileSizeLimit(rlim_t bytes);
+    explicit FileSizeLimit(std::uint64_t bytes);
     ~FileSizeLimit();
 
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit m_previous{};
-    struct sigaction m_previousAction = {};
+    struct Previous;
+    std::unique_ptr<Previous> m_previous;
 };
 
 } // namespace test

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
         std::vector<std::string> args;
         std::string workingDir;
         std::map<std::string, std::string> env;
-        // Makes every socket() call of the child fail with EACCES.
+        // Makes every socket() call of the child fail with EACCES (POSIX only).
         bool denySockets = false;
     };
 
@@ -32,6 +33,7 @@ public:
     // Reads until a line containing the text arrives; false at the end of the output or when
     // nothing matched within the timeout.
     bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // POSIX only.
     void sendSignal(int signal);
     // Waits for the exit, reading the output meanwhile; the exit code, or 128 + signal. A client
     // that has not ended within the bound is killed, with a line saying so in the output, so
@@ -41,13 +43,15 @@ public:
     const test::TempDir& home() const { return m_home; }
 
 private:
-    // Waits up to the timeout for output; false at its end or when none came in time.
+    struct Child;
+
+    // Waits up to the timeout for output (without end when negative); false at its end or when
+    // none came in time.
     bool readMore(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
     // First, so that it outlives the child the destructor ends.
     test::TempDir m_home;
-    int m_pid = -1;
-    int m_out = -1;
+    std::unique_ptr<Child> m_child;
     bool m_outputEnded = false;
     std::string m_output;
     size_t m_scanned = 0;
@@ -56,5 +60,5 @@ private:
 std::string clientBinary();
 
 class XInjector;
-// Waits up to a minute for a top-level window with the title; 0 if none appears.
+// Waits up to a minute for a top-level window with the title; 0 if none appears (POSIX only).
 std::uintptr_t waitForWindow(XInjector& injector, const std::string& title);

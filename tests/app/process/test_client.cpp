@@ -14,76 +14,11 @@
 #include <framework/core/instancelock.h>
 #include <framework/stdext/string.h>
 #include <tests/app/process/clientprocess.h>
-#include <tests/support/ownnetwork.h>
+#include <tests/app/process/clienttest.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/xinjector.h>
 
-namespace {
-
-constexpr const char* kLockName = "Local\\MordunZorvane.PlayerClient";
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path) << text;
-}
-
-int countOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for(size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-// The client's instance lock is an abstract socket, which belongs to a network namespace. The
-// test process and the clients it starts move into a namespace of their own, so that a client
-// the user runs meanwhile is never met. A lock held outside the namespace, as that client would
-// hold it, stays in place the whole time to show it.
-class OwnNetwork : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_outside.create(kLockName);
-        s_unavailable = test::enterOwnNetwork();
-    }
-
-    // Why the tests cannot run; empty when they can.
-    static inline std::string s_unavailable;
-
-private:
-    InstanceLock m_outside;
-};
-
-testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new OwnNetwork);
-
-class ClientProcessTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if(!OwnNetwork::s_unavailable.empty())
-            GTEST_SKIP() << "the client tests need a network namespace of their own, so that a running client's "
-                            "instance lock cannot stop them: "
-                         << OwnNetwork::s_unavailable;
-    }
-};
-
-// Boxes that the client shows before its window exists go to standard error alone here.
-const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}};
-
-// Waits for the client's fatal box on the display and closes it with the key, as a user would.
-void closeFatalBox(const std::string& keysym)
-{
-    XInjector injector;
-    ASSERT_TRUE(injector.isOpen()) << "no display";
-    const std::uintptr_t box = waitForWindow(injector, "FATAL ERROR");
-    ASSERT_NE(box, 0u) << "no fatal box was shown";
-    injector.focus(box);
-    injector.tap(keysym);
-}
-
-} // namespace
+namespace {} // namespace
 
 // A lock held outside the namespace is not met: the client starts and runs its script.
 TEST_F(ClientProcessTest, RunsWhileAnotherClientOfTheUserHoldsTheLock)
@@ -98,18 +33,6 @@ TEST_F(ClientProcessTest, RunsWhileAnotherClientOfTheUserHoldsTheLock)
     EXPECT_NE(client.output().find("script ran"), std::string::npos) << client.output();
 }
 
-TEST_F(ClientProcessTest, SecondInstanceExitsWithZeroBeforeStartingAnything)
-{
-    InstanceLock running;
-    ASSERT_EQ(running.create(kLockName), InstanceLock::Result::Created);
-    test::TempDir dir;
-    writeFile(dir.file("init.lua"), "print('script ran')\n");
-
-    ClientProcess client({{}, dir.path().string(), kNoDisplay, false});
-    EXPECT_EQ(client.finish(), 0);
-    EXPECT_EQ(client.output(), "Zorvanex: Zorvanex client is already running.\n");
-}
-
 TEST_F(ClientProcessTest, FailureToMakeTheLockExitsWithOneAndTheErrorCode)
 {
     test::TempDir dir;
@@ -117,18 +40,6 @@ TEST_F(ClientProcessTest, FailureToMakeTheLockExitsWithOneAndTheErrorCode)
     EXPECT_EQ(client.finish(), 1);
     EXPECT_EQ(client.output(),
               "Zorvanex: Unable to enforce the single-client limit.\nWindows error: 13.\nThe client will now exit.\n");
-}
-
-// A fatal error shows its box, which holds the client until the user closes it.
-TEST_F(ClientProcessTest, NoWorkDirectoryIsFatal)
-{
-    test::TempDir dir;
-    ClientProcess client({{}, dir.path().string(), {}, false});
-    const std::string text = "Unable to find work directory, the application cannot be initialized.";
-    ASSERT_TRUE(client.waitForLine("FATAL ERROR: " + text)) << client.output();
-    closeFatalBox("Return");
-    EXPECT_EQ(client.finish(), 255);
-    EXPECT_EQ(countOf(client.output(), text), 2) << "the log line and the box's text: " << client.output();
 }
 
 TEST_F(ClientProcessTest, FailingInitScriptIsFatal)

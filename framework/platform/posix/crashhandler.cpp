@@ -4,7 +4,9 @@
 #include <framework/platform/crashhandler.h>
 
 #include <framework/core/logger.h>
+#include <framework/platform/crashfacts.h>
 #include <framework/platform/crashreport.h>
+#include <framework/platform/posix/signalexception.h>
 #include <framework/stdext/format.h>
 
 #include <dlfcn.h>
@@ -26,7 +28,6 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
 constexpr size_t kMaxFrames = 128;
-constexpr size_t kFactBytes = 256;
 constexpr size_t kReportBytes = 128 * 1024;
 // Room for the handler and for what the sanitizers add to its frames.
 constexpr size_t kAlternateStackBytes = 256 * 1024;
@@ -34,12 +35,9 @@ constexpr size_t kAlternateStackBytes = 256 * 1024;
 constexpr unsigned kLogTimeoutSeconds = 5;
 const char* const kReportFileName = "crashreport.log";
 
-enum Fact { AppName, AppVersion, BuildCompiler, BuildDate, BuildType, BuildRevision, BuildCommit, FactCount };
-
 // Everything the handler writes lives here, so that it needs no memory of its own.
 struct CrashStorage
 {
-    char facts[FactCount][kFactBytes];
     void* addresses[kMaxFrames];
     crashreport::Frame frames[kMaxFrames];
     char date[64];
@@ -54,22 +52,6 @@ std::atomic<long> s_utcOffset{0};
 // The thread whose crash is being reported, 0 before any.
 std::atomic<pid_t> s_crashingThread{0};
 volatile sig_atomic_t s_crashSignal = 0;
-
-void copyFact(Fact fact, const std::string& text)
-{
-    const size_t length = std::min(text.size(), kFactBytes - 1);
-    std::memcpy(s_storage.facts[fact], text.data(), length);
-    s_storage.facts[fact][length] = '\0';
-}
-
-// The time zone is read here, outside the handler: the C library's local-time functions lock.
-void refreshUtcOffset()
-{
-    const time_t now = time(nullptr);
-    tm local{};
-    if(localtime_r(&now, &local))
-        s_utcOffset = local.tm_gmtoff;
-}
 
 // Ends the process by the signal's default action, as if no handler had been there.
 void dieOf(int signal)
@@ -136,13 +118,7 @@ size_t formatReport(int signal, const siginfo_t* info, const ucontext_t* context
     crashreport::formatDate(now.tv_sec, s_utcOffset, s_storage.date, sizeof(s_storage.date));
 
     crashreport::Input input;
-    input.appName = s_storage.facts[AppName];
-    input.appVersion = s_storage.facts[AppVersion];
-    input.buildCompiler = s_storage.facts[BuildCompiler];
-    input.buildDate = s_storage.facts[BuildDate];
-    input.buildType = s_storage.facts[BuildType];
-    input.buildRevision = s_storage.facts[BuildRevision];
-    input.buildCommit = s_storage.facts[BuildCommit];
+    crashfacts::fill(input);
     input.crashDate = s_storage.date;
     input.exceptionCode =
         crashreport::exceptionCode(signal, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr), sp);
@@ -251,7 +227,7 @@ void installCrashHandler()
     bool installed = false;
     if(!s_installed.compare_exchange_strong(installed, true))
         return;
-    refreshUtcOffset();
+    crashfacts::refreshUtcOffset();
     // The first walk loads the unwinder, which allocates: it must not happen in the handler.
     void* warmUp[1];
     backtrace(warmUp, 1);
@@ -265,14 +241,11 @@ void installCrashHandler()
         sigaction(signal, &action, nullptr);
 }
 
-void setCrashReportFacts(const CrashReportFacts& facts)
+// The time zone is read here, outside the handler: the C library's local-time functions lock.
+void crashfacts::refreshUtcOffset()
 {
-    copyFact(AppName, facts.appName);
-    copyFact(AppVersion, facts.appVersion);
-    copyFact(BuildCompiler, facts.buildCompiler);
-    copyFact(BuildDate, facts.buildDate);
-    copyFact(BuildType, facts.buildType);
-    copyFact(BuildRevision, facts.buildRevision);
-    copyFact(BuildCommit, facts.buildCommit);
-    refreshUtcOffset();
+    const time_t now = time(nullptr);
+    tm local{};
+    if(localtime_r(&now, &local))
+        s_utcOffset = local.tm_gmtoff;
 }

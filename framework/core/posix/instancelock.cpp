@@ -1,16 +1,33 @@
+// The lock is an abstract Unix socket (see posixinstancelock.h). The socket is closed on exec,
+// so a child never inherits the lock. A thread of the holder accepts and closes every probe,
+// so that probes never fill the socket's queue and a prober never waits.
 #include <framework/core/instancelock.h>
+
+#include <framework/core/posix/posixinstancelock.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
-std::string InstanceLock::socketName(const std::string& name)
+struct InstanceLock::Held
+{
+    int socket = -1;
+    // Wakes the probe thread when the lock is released.
+    int wake = -1;
+    std::thread probes;
+
+    void closeProbes();
+};
+
+std::string posixinstancelock::socketName(const std::string& name)
 {
     // Built by appending: g++ 12 warns falsely on a chain of temporaries here.
     std::string address(1, '\0');
@@ -20,12 +37,19 @@ std::string InstanceLock::socketName(const std::string& name)
     return address;
 }
 
+InstanceLock::InstanceLock() = default;
+
+InstanceLock::~InstanceLock()
+{
+    release();
+}
+
 InstanceLock::Result InstanceLock::create(const std::string& name)
 {
     release();
     m_error = 0;
 
-    const std::string address = socketName(name);
+    const std::string address = posixinstancelock::socketName(name);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if(address.size() > sizeof(addr.sun_path)) {
@@ -57,22 +81,24 @@ InstanceLock::Result InstanceLock::create(const std::string& name)
         ::close(fd);
         return Result::Failed;
     }
-    m_socket = fd;
-    m_wake = wake;
-    m_probes = std::thread([this] { closeProbes(); });
+    m_held = std::make_unique<Held>();
+    m_held->socket = fd;
+    m_held->wake = wake;
+    Held* held = m_held.get();
+    m_held->probes = std::thread([held] { held->closeProbes(); });
     return Result::Created;
 }
 
-void InstanceLock::closeProbes()
+void InstanceLock::Held::closeProbes()
 {
     for(;;) {
-        pollfd waiting[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        pollfd waiting[2] = {{socket, POLLIN, 0}, {wake, POLLIN, 0}};
         if(::poll(waiting, 2, -1) < 0 && errno != EINTR)
             return;
         if(waiting[1].revents != 0)
             return;
         int probe;
-        while((probe = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC)) >= 0)
+        while((probe = ::accept4(socket, nullptr, nullptr, SOCK_CLOEXEC)) >= 0)
             ::close(probe);
         // Out of descriptors, say: wait a little rather than spin on a probe that stays queued.
         if(errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
@@ -82,17 +108,14 @@ void InstanceLock::closeProbes()
 
 void InstanceLock::release()
 {
-    if(m_probes.joinable()) {
+    if(!m_held)
+        return;
+    if(m_held->probes.joinable()) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
-        m_probes.join();
+        [[maybe_unused]] const ssize_t n = ::write(m_held->wake, &one, sizeof one);
+        m_held->probes.join();
     }
-    if(m_wake >= 0) {
-        ::close(m_wake);
-        m_wake = -1;
-    }
-    if(m_socket >= 0) {
-        ::close(m_socket);
-        m_socket = -1;
-    }
+    ::close(m_held->wake);
+    ::close(m_held->socket);
+    m_held.reset();
 }

@@ -1,0 +1,15 @@
+// The wide entry point: the arguments arrive as UTF-16 and go on as UTF-8, whatever the code
+// page of the system.
+#include <framework/core/main.h>
+
+#include <framework/stdext/win32/widetext.h>
+
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> args;
+    for(int i = 0; i < argc; ++i)
+        args.push_back(stdext::wide_to_utf8(argv[i], std::wcslen(argv[i])));
+    return runClient(std::move(args));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include <framework/stdext/types.h>
+
+// The few system calls of the engine core, one implementation per system (posix/ and win32/
+// beside this file). Paths are UTF-8.
+namespace oscalls {
+
+int processId();
+// The current directory with "/" appended; empty when it cannot be read.
+std::string currentDir();
+// The last modification time in 100-nanosecond intervals since 1601-01-01 UTC (the unit the
+// file times of scripts are kept in); 0 when the file cannot be queried.
+int64 fileModificationTime(const std::string& path);
+
+} // namespace oscalls

@@ -1,0 +1,45 @@
+#include <framework/core/oscalls.h>
+
+#include <framework/stdext/win32/widetext.h>
+
+#include <windows.h>
+
+#include <vector>
+
+namespace oscalls {
+
+int processId()
+{
+    return static_cast<int>(GetCurrentProcessId());
+}
+
+std::string currentDir()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for(;;) {
+        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if(length == 0)
+            return {};
+        if(length < buffer.size()) {
+            std::string dir = stdext::wide_to_utf8(buffer.data(), length);
+            for(char& c : dir)
+                if(c == '\\')
+                    c = '/';
+            if(dir.back() != '/')
+                dir += '/';
+            return dir;
+        }
+        buffer.resize(length);
+    }
+}
+
+int64 fileModificationTime(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if(!GetFileAttributesExW(stdext::utf8_to_wide(path).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return static_cast<int64>((static_cast<uint64>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                              data.ftLastWriteTime.dwLowDateTime);
+}
+
+} // namespace oscalls

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// UTF-8 texts to and from the UTF-16 texts of the Windows calls.
+namespace stdext {
+
+std::wstring utf8_to_wide(const std::string& utf8);
+std::string wide_to_utf8(const wchar_t* text, size_t length);
+inline std::string wide_to_utf8(const std::wstring& text)
+{
+    return wide_to_utf8(text.data(), text.size());
+}
+
+} // namespace stdext

@@ -1,0 +1,156 @@
+// The client started through CreateProcessW with its standard output and error on one pipe,
+// which a thread of the test reads into a queue.
+#include <tests/app/process/clientprocess.h>
+
+#include <framework/platform/platformrules.h>
+#include <framework/stdext/win32/widetext.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <windows.h>
+
+struct ClientProcess::Child
+{
+    HANDLE process = nullptr;
+    HANDLE out = nullptr;
+    std::thread reader;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::string pending;
+    bool ended = false;
+
+    void read()
+    {
+        char buffer[4096];
+        DWORD got = 0;
+        while(ReadFile(out, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending.append(buffer, got);
+            arrived.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        arrived.notify_all();
+    }
+};
+
+namespace {
+
+// This process's environment with the test's values over it, as a block for CreateProcessW.
+std::wstring environmentBlock(const std::map<std::string, std::string>& overrides)
+{
+    std::map<std::wstring, std::wstring> values;
+    wchar_t* block = GetEnvironmentStringsW();
+    for(const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+        const std::wstring text = entry;
+        const size_t equals = text.find(L'=', 1);
+        if(equals != std::wstring::npos)
+            values[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    FreeEnvironmentStringsW(block);
+    for(const auto& [name, value] : overrides)
+        values[stdext::utf8_to_wide(name)] = stdext::utf8_to_wide(value);
+    std::wstring result;
+    for(const auto& [name, value] : values)
+        result += name + L"=" + value + L'\0';
+    result += L'\0';
+    return result;
+}
+
+} // namespace
+
+ClientProcess::ClientProcess(const Options& options) : m_child(std::make_unique<Child>())
+{
+    std::map<std::string, std::string> overrides(options.env.begin(), options.env.end());
+    overrides["HOME"] = m_home.path().string();
+    std::wstring environment = environmentBlock(overrides);
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if(!CreatePipe(&readEnd, &writeEnd, &inheritable, 0) || !SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0))
+        std::abort();
+    const std::string binary = platformrules::toSystemSeparators(clientBinary());
+    std::wstring commandLine = stdext::utf8_to_wide(platformrules::windowsCommandLine({binary}).substr(1) +
+                                                    platformrules::windowsCommandLine(options.args));
+    const std::wstring workingDir = stdext::utf8_to_wide(options.workingDir);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                        environment.data(), workingDir.empty() ? nullptr : workingDir.c_str(),
+                                        &startup, &process);
+    CloseHandle(writeEnd);
+    m_child->out = readEnd;
+    if(started) {
+        CloseHandle(process.hThread);
+        m_child->process = process.hProcess;
+    } else {
+        m_output = "[the client could not be started: error " + std::to_string(GetLastError()) + "]\n";
+    }
+    m_child->reader = std::thread([child = m_child.get()] { child->read(); });
+}
+
+ClientProcess::~ClientProcess()
+{
+    if(m_child->process) {
+        TerminateProcess(m_child->process, 1);
+        WaitForSingleObject(m_child->process, INFINITE);
+        CloseHandle(m_child->process);
+    }
+    // The read ends once every writer is gone; a process the client started may still hold the
+    // pipe, so the handle is closed under it.
+    CancelIoEx(m_child->out, nullptr);
+    m_child->reader.join();
+    CloseHandle(m_child->out);
+}
+
+bool ClientProcess::readMore(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_child->mutex);
+    const auto ready = [this] { return !m_child->pending.empty() || m_child->ended; };
+    if(timeout.count() < 0)
+        m_child->arrived.wait(lock, ready);
+    else if(!m_child->arrived.wait_for(lock, timeout, ready))
+        return false;
+    if(m_child->pending.empty()) {
+        m_outputEnded = true;
+        return false;
+    }
+    m_output += m_child->pending;
+    m_child->pending.clear();
+    return true;
+}
+
+void ClientProcess::sendSignal(int) {}
+
+int ClientProcess::finish(std::chrono::seconds bound)
+{
+    if(!m_child->process)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while(WaitForSingleObject(m_child->process, 0) == WAIT_TIMEOUT) {
+        if(std::chrono::steady_clock::now() >= deadline) {
+            m_output += "\n[the client did not end within " + std::to_string(bound.count()) + " s and was killed]\n";
+            TerminateProcess(m_child->process, 1);
+            WaitForSingleObject(m_child->process, INFINITE);
+            break;
+        }
+        if(m_outputEnded || !readMore(std::chrono::milliseconds(50)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // What it wrote before its end is still in the pipe.
+    while(!m_outputEnded && readMore(std::chrono::milliseconds(200))) {}
+    DWORD code = 0;
+    GetExitCodeProcess(m_child->process, &code);
+    CloseHandle(m_child->process);
+    m_child->process = nullptr;
+    return static_cast<int>(code);
+}
