@@ -64,7 +64,7 @@ Status prepareRoot(const std::string& path)
         if(Status error = checkRootElement(current))
             return error;
         std::string parent = parentPath(current);
-        if(parent == current)
+        if(parent == current || platform::isFileSystemRoot(current))
             break;
         current = parent;
     }

@@ -10,6 +10,8 @@ namespace launcher::platform {
 // Whether the path starts at a file system root: "/" here, a drive ("C:/") or a share
 // ("//server/share") on Windows.
 bool isAbsolutePath(std::string_view path);
+// Whether the path names the root of a file system: "/" here, a drive ("C:", "C:/") on Windows.
+bool isFileSystemRoot(std::string_view path);
 // A path given by the user in the launcher's inside form.
 std::string internalPath(std::string path);
 

@@ -183,8 +183,8 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
 }
 
 // A ready check declined or left to run out does not hold the player in the queue: asked
-// again, the arena takes the last offer's creatures out of the view with the village sent
-// again, searches anew and plays the next offer.
+// again, the arena searches anew and plays the next offer. Asked while the ready check is
+// open, it keeps that one.
 TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswered)
 {
     for(const std::string& firstAnswer : {"", "58 arena 1 13 00 readyResponse 3 0"}) {
@@ -195,12 +195,15 @@ TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswere
         m_game->tick(10);
         m_game->tick(10 + 3000);
         ASSERT_FALSE(taken().records.empty()) << "the first ready check";
+        answer("150 talk 1 \"!arena\"");
+        m_game->tick(3020);
+        EXPECT_TRUE(taken().log.empty()) << "no new search while the ready check is open";
         if(!firstAnswer.empty())
             answer(firstAnswer);
         m_game->tick(20000);
         taken();
 
-        EXPECT_FALSE(answer("150 talk 1 \"!arena\"").records.empty()) << "the village again";
+        answer("150 talk 1 \"!arena\"");
         m_game->tick(20010);
         EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
         m_game->tick(23010);

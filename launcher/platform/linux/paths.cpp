@@ -7,6 +7,11 @@ bool isAbsolutePath(std::string_view path)
     return !path.empty() && path.front() == '/';
 }
 
+bool isFileSystemRoot(std::string_view path)
+{
+    return path == "/";
+}
+
 std::string internalPath(std::string path)
 {
     return path;

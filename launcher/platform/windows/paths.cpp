@@ -57,6 +57,11 @@ bool isAbsolutePath(std::string_view path)
     return (hasDrive(path) && path.size() >= 3 && isSeparator(path[2])) || isShare(path);
 }
 
+bool isFileSystemRoot(std::string_view path)
+{
+    return hasDrive(path) && (path.size() == 2 || (path.size() == 3 && isSeparator(path[2])));
+}
+
 std::string internalPath(std::string path)
 {
     if(path.compare(0, 8, "\\\\?\\UNC\\") == 0)

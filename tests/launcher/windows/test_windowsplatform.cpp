@@ -54,6 +54,9 @@ TEST_F(WindowsPlatform, PathsInsideAreAbsoluteWithDrivesAndShares)
     EXPECT_TRUE(isAbsolutePath("//server/share/a"));
     EXPECT_FALSE(isAbsolutePath("C:relative"));
     EXPECT_FALSE(isAbsolutePath("relative/a"));
+    EXPECT_TRUE(isFileSystemRoot("C:"));
+    EXPECT_TRUE(isFileSystemRoot("c:/"));
+    EXPECT_FALSE(isFileSystemRoot("C:/Users"));
     EXPECT_EQ(internalPath("C:\\Users\\a b"), "C:/Users/a b");
     EXPECT_EQ(internalPath("\\\\?\\C:\\long"), "C:/long");
     EXPECT_TRUE(isAbsolutePath(localApplicationData()));
