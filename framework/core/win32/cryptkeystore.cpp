@@ -53,8 +53,8 @@ bool writeAll(HANDLE file, const uint8* data, std::size_t size)
 
 CryptKeyStore::ReadResult CryptKeyStore::read(const std::string& path, Key& key, std::string& error)
 {
-    FileHandle file(CreateFileW(stdext::utf8_to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileHandle file(CreateFileW(stdext::utf8_to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if(!file.valid()) {
         const DWORD code = GetLastError();
         if(code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
@@ -107,8 +107,8 @@ bool CryptKeyStore::create(const std::string& path, std::string& error)
     bool written = false;
     DWORD writeError = 0;
     {
-        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         LocalFree(descriptor);
         if(!file.valid()) {
             error = stdext::format("unable to create key file '%s': %s", path, systemMessage(GetLastError()));

@@ -132,8 +132,8 @@ bool appendReport(size_t length)
     if(file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    const bool complete = WriteFile(file, s_storage.report, static_cast<DWORD>(length), &written, nullptr) &&
-                          written == length;
+    const bool complete =
+        WriteFile(file, s_storage.report, static_cast<DWORD>(length), &written, nullptr) && written == length;
     return CloseHandle(file) && complete;
 }
 
@@ -160,10 +160,10 @@ void tellAndLog(size_t length, bool saved)
     HANDLE watchdog = CreateThread(nullptr, 64 * 1024, endAfterTimeout, nullptr, 0, nullptr);
     if(watchdog)
         CloseHandle(watchdog);
-    MessageBox::show("Application crashed",
-                     stdext::format("The application has crashed.\n\nA crash report has been written to:\n%s",
-                                    s_storage.fileName),
-                     MessageBox::Icon::Error);
+    MessageBox::show(
+        "Application crashed",
+        stdext::format("The application has crashed.\n\nA crash report has been written to:\n%s", s_storage.fileName),
+        MessageBox::Icon::Error);
     g_logger.info(std::string(s_storage.report, length));
     if(saved)
         g_logger.info(stdext::format("Crash report saved to file %s", s_storage.fileName));

@@ -12,8 +12,8 @@ bool platformstart::startProgram(const std::string& program, const std::vector<s
 {
     const std::string systemProgram = platformrules::toSystemSeparators(program);
     // The program is the command line's first argument, quoted as the others are.
-    std::wstring commandLine =
-        stdext::utf8_to_wide(platformrules::windowsCommandLine({systemProgram}).substr(1) + platformrules::windowsCommandLine(args));
+    std::wstring commandLine = stdext::utf8_to_wide(platformrules::windowsCommandLine({systemProgram}).substr(1) +
+                                                    platformrules::windowsCommandLine(args));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

@@ -11,8 +11,8 @@ std::string Platform::getCPUName()
 {
     wchar_t name[1024] = {};
     DWORD size = sizeof(name) - sizeof(wchar_t);
-    if(RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
-                    L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) != ERROR_SUCCESS)
+    if(RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"ProcessorNameString",
+                    RRF_RT_REG_SZ, nullptr, name, &size) != ERROR_SUCCESS)
         return {};
     return stdext::wide_to_utf8(name, wcsnlen(name, sizeof(name) / sizeof(wchar_t)));
 }

@@ -6,8 +6,7 @@ namespace test {
 
 // Windows has no limit of the file size per process.
 struct FileSizeLimit::Previous
-{
-};
+{};
 
 FileSizeLimit::FileSizeLimit(std::uint64_t)
 {

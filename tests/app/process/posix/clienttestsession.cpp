@@ -45,4 +45,3 @@ void closeFatalBox(const std::string& key)
     injector.focus(box);
     injector.tap(key);
 }
-

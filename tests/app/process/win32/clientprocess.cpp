@@ -84,9 +84,9 @@ ClientProcess::ClientProcess(const Options& options) : m_child(std::make_unique<
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                        environment.data(), workingDir.empty() ? nullptr : workingDir.c_str(),
-                                        &startup, &process);
+    const BOOL started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
     CloseHandle(writeEnd);
     m_child->out = readEnd;
     if(started) {
