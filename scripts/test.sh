@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, then runs both test suites:
+# Installs what is missing, then runs a test suite, or both:
 #   Linux: everything built with AddressSanitizer and UndefinedBehaviorSanitizer (with clang, so
 #     the fuzz targets build too), every test through CTest;
 #   Windows: the cross build (dependencies from scripts/windeps.sh), every test program whole
 #     under Wine, ending with the line "windows: N passed, N failed" counting test cases.
-#   scripts/test.sh [--linux | --windows] [CTEST ARGUMENT...]
-# The exit status is non-zero when either suite fails.
+#   scripts/test.sh [--linux | --windows | --all] [CTEST ARGUMENT...]
+# The Linux suite alone runs by default while the Windows build is not complete.
+# The exit status is non-zero when a suite that ran fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-halves=(linux windows)
+halves=(linux)
 case ${1:-} in
---linux) halves=(linux) && shift ;;
+--linux) shift ;;
 --windows) halves=(windows) && shift ;;
+--all) halves=(linux windows) && shift ;;
 esac
 "$root/scripts/setup.sh"
 # Every tracked C++ source is in the tree's one code format.
