@@ -24,4 +24,9 @@ private:
     enum class ReadResult { Read, Missing, Failed };
     static ReadResult read(const std::string& path, Key& key, std::string& error);
     static bool create(const std::string& path, std::string& error);
+
+    // Shared by both systems' read and create.
+    static ReadResult takeKey(uint8* buffer, std::size_t bufferSize, std::size_t total, Key& key,
+                              const std::string& path, std::string& error);
+    static bool newKey(Key& key, std::string& error);
 };

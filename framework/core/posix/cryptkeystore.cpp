@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 #include <unistd.h>
 
 #include <framework/stdext/format.h>
@@ -50,24 +49,14 @@ CryptKeyStore::ReadResult CryptKeyStore::read(const std::string& path, Key& key,
         total += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    const bool complete = total == s_keySize;
-    if(complete)
-        std::memcpy(key.data(), buffer, s_keySize);
-    OPENSSL_cleanse(buffer, sizeof(buffer));
-    if(!complete) {
-        error = stdext::format("key file '%s' is damaged", path);
-        return ReadResult::Failed;
-    }
-    return ReadResult::Read;
+    return takeKey(buffer, sizeof(buffer), total, key, path, error);
 }
 
 bool CryptKeyStore::create(const std::string& path, std::string& error)
 {
     Key key;
-    if(RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        error = "unable to read the system's random source";
+    if(!newKey(key, error))
         return false;
-    }
     // Written completely under a temporary name, then linked into place: readers never see
     // a partial key, and a key another process put there first is never replaced.
     const std::string temporary = stdext::format("%s.%d.tmp", path, static_cast<int>(::getpid()));

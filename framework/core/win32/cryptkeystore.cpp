@@ -4,7 +4,6 @@
 #include <framework/core/cryptkeystore.h>
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <framework/core/oscalls.h>
 #include <framework/stdext/format.h>
@@ -74,24 +73,14 @@ CryptKeyStore::ReadResult CryptKeyStore::read(const std::string& path, Key& key,
     while(total < sizeof(buffer) &&
           ReadFile(file.get(), buffer + total, static_cast<DWORD>(sizeof(buffer) - total), &got, nullptr) && got > 0)
         total += got;
-    const bool complete = total == s_keySize;
-    if(complete)
-        std::memcpy(key.data(), buffer, s_keySize);
-    OPENSSL_cleanse(buffer, sizeof(buffer));
-    if(!complete) {
-        error = stdext::format("key file '%s' is damaged", path);
-        return ReadResult::Failed;
-    }
-    return ReadResult::Read;
+    return takeKey(buffer, sizeof(buffer), total, key, path, error);
 }
 
 bool CryptKeyStore::create(const std::string& path, std::string& error)
 {
     Key key;
-    if(RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        error = "unable to read the system's random source";
+    if(!newKey(key, error))
         return false;
-    }
     // Protected from the folder's inherited entries; full access for the owner alone.
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if(!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &descriptor,
