@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -80,6 +81,17 @@ protected:
         Pointer pointer;
         decode(readFile(m_root / "current.json"), pointer);
         return "releases/" + (pointer.generation.empty() ? pointer.manifest : pointer.generation);
+    }
+
+    // The staging folders under the root's releases.
+    std::vector<std::string> pendingFolders() const
+    {
+        std::vector<std::string> names;
+        if(fs::exists(m_root / "releases"))
+            for(const auto& entry : fs::directory_iterator(m_root / "releases"))
+                if(entry.path().filename().string().rfind(".pending-", 0) == 0)
+                    names.push_back(entry.path().filename().string());
+        return names;
     }
 
     TempDir m_serverDir;

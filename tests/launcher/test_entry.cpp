@@ -59,16 +59,6 @@ protected:
         return pid;
     }
 
-    std::vector<std::string> pendingFolders() const
-    {
-        std::vector<std::string> names;
-        if(fs::exists(m_root / "releases"))
-            for(const auto& entry : fs::directory_iterator(m_root / "releases"))
-                if(entry.path().filename().string().rfind(".pending-", 0) == 0)
-                    names.push_back(entry.path().filename().string());
-        return names;
-    }
-
     std::string root() const { return "'" + m_root.path().string() + "'"; }
 
     // Runs the shell script in a mount namespace of its own, where it may mount file systems

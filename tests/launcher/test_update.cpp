@@ -38,16 +38,6 @@ protected:
             files[entry.path().string()] = fs::last_write_time(entry.path());
         return files;
     }
-
-    std::vector<std::string> pendingFolders() const
-    {
-        std::vector<std::string> names;
-        if(fs::exists(m_root / "releases"))
-            for(const auto& entry : fs::directory_iterator(m_root / "releases"))
-                if(entry.path().filename().string().rfind(".pending-", 0) == 0)
-                    names.push_back(entry.path().filename().string());
-        return names;
-    }
 };
 
 TEST_F(Update, InstallsFromEmptyThenFindsNothingToDo)

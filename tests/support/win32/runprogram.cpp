@@ -1,4 +1,5 @@
 #include <tests/support/runprogram.h>
+#include <tests/support/win32/outputpipe.h>
 
 #include <framework/platform/platformrules.h>
 #include <framework/stdext/win32/widetext.h>
@@ -10,25 +11,11 @@ namespace test {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir)
 {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if(!CreatePipe(&readEnd, &writeEnd, &inheritable, 0))
-        return {};
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring commandLine = stdext::utf8_to_wide(platformrules::windowsCommandLine({program}).substr(1) +
-                                                    platformrules::windowsCommandLine(args));
-    const std::wstring dir = stdext::utf8_to_wide(workingDir);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
-                                        &startup, &process);
-    CloseHandle(writeEnd);
+    HANDLE readEnd = nullptr;
+    const bool started = startWithOutputPipe(program, args, workingDir, nullptr, process, readEnd);
+    if(!readEnd)
+        return {};
     ProgramResult result;
     if(started) {
         char buffer[4096];
@@ -51,6 +38,32 @@ std::string selfPath()
     wchar_t path[32768];
     const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
     return stdext::wide_to_utf8(path, length);
+}
+
+bool startWithOutputPipe(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workingDir, wchar_t* environment, PROCESS_INFORMATION& process,
+                         HANDLE& output)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE writeEnd = nullptr;
+    output = nullptr;
+    if(!CreatePipe(&output, &writeEnd, &inheritable, 0))
+        return false;
+    SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+    std::wstring commandLine = stdext::utf8_to_wide(platformrules::windowsCommandLine({program}).substr(1) +
+                                                    platformrules::windowsCommandLine(args));
+    const std::wstring dir = stdext::utf8_to_wide(workingDir);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                        environment ? CREATE_UNICODE_ENVIRONMENT : 0, environment,
+                                        dir.empty() ? nullptr : dir.c_str(), &startup, &process);
+    CloseHandle(writeEnd);
+    return started;
 }
 
 } // namespace test

@@ -1,6 +1,7 @@
 // The client started through CreateProcessW with its standard output and error on one pipe,
 // which a thread of the test reads into a queue.
 #include <tests/app/process/clientprocess.h>
+#include <tests/support/win32/outputpipe.h>
 
 #include <framework/platform/platformrules.h>
 #include <framework/stdext/win32/widetext.h>
@@ -68,26 +69,12 @@ ClientProcess::ClientProcess(const Options& options) : m_child(std::make_unique<
     overrides["HOME"] = m_home.path().string();
     std::wstring environment = environmentBlock(overrides);
 
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if(!CreatePipe(&readEnd, &writeEnd, &inheritable, 0) || !SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0))
-        std::abort();
-    const std::string binary = platformrules::toSystemSeparators(clientBinary());
-    std::wstring commandLine = stdext::utf8_to_wide(platformrules::windowsCommandLine({binary}).substr(1) +
-                                                    platformrules::windowsCommandLine(options.args));
-    const std::wstring workingDir = stdext::utf8_to_wide(options.workingDir);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
-    CloseHandle(writeEnd);
+    HANDLE readEnd = nullptr;
+    const bool started = test::startWithOutputPipe(platformrules::toSystemSeparators(clientBinary()), options.args,
+                                                   options.workingDir, environment.data(), process, readEnd);
+    if(!readEnd)
+        std::abort();
     m_child->out = readEnd;
     if(started) {
         CloseHandle(process.hThread);
