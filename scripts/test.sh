@@ -5,13 +5,14 @@
 #   Windows: the cross build (dependencies from scripts/windeps.sh), every test program whole
 #     under Wine, ending with the line "windows: N passed, N failed" counting test cases.
 #   scripts/test.sh [--linux | --windows | --all] [CTEST ARGUMENT...]
-# The Linux suite alone runs by default while the Windows build is not complete.
+# Without a choice the default halves below run, in that order; --all runs both.
 # The exit status is non-zero when a suite that ran fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-halves=(linux)
+default_halves=(linux)
+halves=("${default_halves[@]}")
 case ${1:-} in
---linux) shift ;;
+--linux) halves=(linux) && shift ;;
 --windows) halves=(windows) && shift ;;
 --all) halves=(linux windows) && shift ;;
 esac

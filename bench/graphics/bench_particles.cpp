@@ -1,14 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include <framework/core/resourcemanager.h>
 #include <framework/graphics/particlemanager.h>
 #include <framework/stdext/math.h>
 #include <tests/support/manualclock.h>
+#include <tests/support/tempdir.h>
 
 namespace {
 
@@ -22,11 +20,9 @@ class ParticleBench
 public:
     ParticleBench()
     {
-        char pattern[] = "/tmp/zx-bench-particles-XXXXXX";
-        m_dir = std::string(mkdtemp(pattern)) + "/";
         g_resources.init(nullptr);
-        g_resources.setWriteDir(m_dir);
-        g_resources.addSearchPath(m_dir);
+        g_resources.setWriteDir(m_dir.dir());
+        g_resources.addSearchPath(m_dir.dir());
         g_resources.writeFileContents("/bench.qzps",
                                       "Particle\n  name: spark\n  duration: 10\n  colors: red yellow #ffffff00\n"
                                       "  colors-stops: 0 0.3 1\n  start-size: 4 4\n  final-size: 12 12\n"
@@ -41,8 +37,6 @@ public:
     {
         g_particles.terminate();
         g_resources.terminate();
-        unlink((m_dir + "bench.qzps").c_str());
-        rmdir(m_dir.c_str());
     }
 
     // Creates the effects at the clock's time and lets the first step make their particles.
@@ -62,7 +56,7 @@ public:
     }
 
 private:
-    std::string m_dir;
+    test::TempDir m_dir;
 };
 
 // One simulated second at 60 frames per second: 60 polls of about one step each.

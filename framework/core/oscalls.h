@@ -14,5 +14,7 @@ std::string currentDir();
 // The last modification time in 100-nanosecond intervals since 1601-01-01 UTC (the unit the
 // file times of scripts are kept in); 0 when the file cannot be queried.
 int64 fileModificationTime(const std::string& path);
+// Copies a file, replacing a file already at the destination; false when it cannot.
+bool copyFile(const std::string& from, const std::string& to);
 
 } // namespace oscalls

@@ -27,9 +27,7 @@ bool Platform::removeFile(std::string file)
 
 bool Platform::copyFile(std::string from, std::string to)
 {
-    std::error_code error;
-    return std::filesystem::copy_file(stdext::utf8_to_path(from), stdext::utf8_to_path(to),
-                                      std::filesystem::copy_options::overwrite_existing, error);
+    return oscalls::copyFile(from, to);
 }
 
 int64 Platform::getFileModificationTime(std::string file)

@@ -1,8 +1,9 @@
 #include <framework/stdext/time.h>
 
 #include <atomic>
-#include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace stdext {
 
@@ -26,12 +27,11 @@ const ticks_t s_takeStartBeforeMain = startInstant();
 std::atomic<bool> s_manual{false};
 std::atomic<ticks_t> s_manualMicros{0};
 
+// The standard library's sleep goes on after a signal until the whole time has passed, and
+// sleeps on every system (the C library of Windows builds knows no monotonic clock_nanosleep).
 void sleepNanos(ticks_t ns)
 {
-    timespec request{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    timespec remaining{};
-    while(clock_nanosleep(CLOCK_MONOTONIC, 0, &request, &remaining) == EINTR)
-        request = remaining;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
 } // namespace

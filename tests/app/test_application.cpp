@@ -54,7 +54,7 @@ TEST(Application, NetworkCompletionsRunInTheApplicationsPoll)
         std::this_thread::yield();
     }
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].value(), ECONNREFUSED);
+    EXPECT_EQ(errors[0], boost::asio::error::connection_refused) << errors[0].message();
     EXPECT_FALSE(connection->isConnecting());
     connection->close();
     g_app.Application::poll();

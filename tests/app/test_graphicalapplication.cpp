@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <string>
 
 #include <GL/glew.h>
@@ -13,6 +12,7 @@
 #include <framework/graphics/particlemanager.h>
 #include <framework/lua/luainterface.h>
 #include <tests/support/calllog.h>
+#include <tests/support/faulthandler.h>
 #include <framework/ui/uimanager.h>
 #include <framework/ui/uiwidget.h>
 #include <framework/stdext/cast.h>
@@ -101,14 +101,12 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     CallLog::setRecording(true);
 
     std::vector<std::string> args{"test_app"};
-    struct sigaction before = {};
-    sigaction(SIGSEGV, nullptr, &before);
+    const std::uintptr_t before = test::faultHandler();
     g_app.init(args);
-    // The crash handler is the platform's own: it took over the fatal signals.
-    struct sigaction after = {};
-    sigaction(SIGSEGV, nullptr, &after);
-    EXPECT_NE(after.sa_sigaction, before.sa_sigaction);
-    EXPECT_EQ(after.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK);
+    // The crash handler is the platform's own: it took over the fatal faults.
+    const std::uintptr_t after = test::faultHandler();
+    EXPECT_NE(after, 0u);
+    EXPECT_NE(after, before);
     EXPECT_EQ(CallLog::take(), (Calls{"window.init", "window.hide"}));
     // The manager sizes the root to g_window, which this test does not use.
     g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -8,10 +9,10 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <vector>
 
 #include <framework/core/crypt.h>
+#include <tests/support/fileaccess.h>
 #include <tests/support/tempdir.h>
 
 namespace {
@@ -153,9 +154,13 @@ TEST_F(CryptTest, EncryptRoundTripAndKeyFile)
     const auto keyFile = m_dir.path() / CryptKeyStore::s_fileName;
     ASSERT_TRUE(std::filesystem::exists(keyFile));
     EXPECT_EQ(std::filesystem::file_size(keyFile), CryptKeyStore::s_keySize);
-    struct stat info = {};
-    ASSERT_EQ(::stat(keyFile.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(test::onlyOwnerMayOpen(keyFile));
+    // A file made the ordinary way, readable by others, is told apart.
+    const auto plain = m_dir.path() / "plain.txt";
+    std::ofstream(plain) << "x";
+    using std::filesystem::perms;
+    std::filesystem::permissions(plain, perms::owner_read | perms::owner_write | perms::others_read);
+    EXPECT_FALSE(test::onlyOwnerMayOpen(plain));
 
     // Another Crypt on the same key file opens the text; a later start keeps the key.
     const std::string sealed = t.crypt.encrypt("kept");

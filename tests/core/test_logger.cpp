@@ -1,18 +1,22 @@
 #include <framework/core/asyncdispatcher.h>
 #include <framework/core/logger.h>
 #include <tests/support/dispatcherpump.h>
+#include <tests/support/runprogram.h>
+#include <tests/support/scopedenv.h>
+#include <tests/support/tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,20 +57,9 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zx-logger-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+using test::TempDir;
 
-private:
-    std::filesystem::path m_path;
-};
+const char* const kFatalChildVariable = "ZX_TEST_FATAL_CHILD";
 
 } // namespace
 
@@ -229,8 +222,8 @@ TEST(Logger, LogWithCallerAppendsTheFunctionName)
 TEST(Logger, LogFileIsAppendedAndASecondOneFails)
 {
     TempDir dir;
-    const auto first = dir / "first.log";
-    const auto second = dir / "second.log";
+    const auto first = dir.path() / "first.log";
+    const auto second = dir.path() / "second.log";
     std::ofstream(first) << "earlier run\n";
 
     Logger logger;
@@ -281,8 +274,8 @@ TEST(Logger, ABurstOfOneMessageIsWrittenAFewTimesThenSummed)
 TEST(Logger, TheLogFileIsRotatedOnceAtItsLimit)
 {
     TempDir dir;
-    const auto file = dir / "log.txt";
-    std::ofstream(file) << "earlier run\n";
+    const auto file = dir.path() / "log.txt";
+    std::ofstream(file, std::ios::binary) << "earlier run\n"; // 12 bytes on every system
     Logger logger;
     logger.setLogFileLimit(40);
     testing::internal::CaptureStdout();
@@ -292,15 +285,15 @@ TEST(Logger, TheLogFileIsRotatedOnceAtItsLimit)
     testing::internal::GetCapturedStdout();
 
     // The earlier run's file counts: it moves aside first, then the file of lines 4 to 8.
-    EXPECT_EQ(readFile(dir / "log.txt.1"), "line 4\nline 5\nline 6\nline 7\nline 8\n");
+    EXPECT_EQ(readFile(dir.path() / "log.txt.1"), "line 4\nline 5\nline 6\nline 7\nline 8\n");
     EXPECT_EQ(readFile(file), "line 9\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt.2"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log.txt.2"));
 }
 
 TEST(Logger, UnopenableLogFileLeavesStandardOutputAndHistory)
 {
     TempDir dir;
-    const auto plain = dir / "plain";
+    const auto plain = dir.path() / "plain";
     std::ofstream(plain) << "x";
     const std::string bad = (plain / "log.txt").string(); // under a regular file
 
@@ -312,7 +305,7 @@ TEST(Logger, UnopenableLogFileLeavesStandardOutputAndHistory)
     EXPECT_EQ(historyOf(logger).size(), 2u);
 
     // A later file that opens is written to.
-    const auto good = dir / "good.log";
+    const auto good = dir.path() / "good.log";
     testing::internal::CaptureStdout();
     logger.setLogFile(good.string());
     logger.info("in file");
@@ -320,51 +313,53 @@ TEST(Logger, UnopenableLogFileLeavesStandardOutputAndHistory)
     EXPECT_EQ(readFile(good), "in file\n");
 }
 
-TEST(Logger, FatalMessageEndsTheProcessWithStatus255)
+// The child below ends with the fatal message; it runs in its own process, started again from
+// this test program in a folder of the test's.
+TEST(Logger, FatalMessageEndsTheProcessWithTheFatalStatus)
 {
     TempDir dir;
-    const auto file = dir / "fatal.log";
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    const test::ProgramResult result = [&] {
+        const test::ScopedEnv child(kFatalChildVariable, "1");
+        return test::runProgram(test::selfPath(), {"--gtest_filter=LoggerChild.EndsWithAFatalMessage"},
+                                dir.path().string());
+    }();
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if(child == 0) {
-        alarm(60); // a child that fails to end must not hang the suite
-        close(pipeFds[0]);
-        dup2(pipeFds[1], STDOUT_FILENO);
-        // A worker that never finishes must not keep the process from ending.
-        g_asyncDispatcher.init();
-        g_asyncDispatcher.schedule([] { std::promise<void>().get_future().wait(); });
-        static Logger logger;
-        logger.setLogFile(file.string());
-        logger.setFatalErrorHook([](const std::string& text) {
-            std::cout << "BOX:" << text << std::endl;
-            logger.info("logged while the box is shown");
-        });
-        logger.fatal("boom");
-        logger.info("never");
-        _exit(3);
-    }
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[256];
-    for(ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(result.exitCode, test::kFatalExitCode) << result.output;
+    EXPECT_EQ(dir.read("out.txt"), "FATAL ERROR: boom\nBOX:boom\nlogged while the box is shown\n");
+    EXPECT_EQ(readFile(dir.path() / "fatal.log"), "FATAL ERROR: boom\nlogged while the box is shown\n");
+}
 
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_EQ(out, "FATAL ERROR: boom\nBOX:boom\nlogged while the box is shown\n");
-    EXPECT_EQ(readFile(file), "FATAL ERROR: boom\nlogged while the box is shown\n");
+// Run by the test above in a process of its own.
+TEST(LoggerChild, EndsWithAFatalMessage)
+{
+    if(!std::getenv(kFatalChildVariable))
+        GTEST_SKIP() << "started only as a fatal message test's child process";
+    // A child that fails to end must not hang the suite.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::_Exit(4);
+    }).detach();
+    std::fflush(nullptr);
+    if(!std::freopen("out.txt", "wb", stdout))
+        std::_Exit(5);
+    // A worker that never finishes must not keep the process from ending.
+    g_asyncDispatcher.init();
+    g_asyncDispatcher.schedule([] { std::promise<void>().get_future().wait(); });
+    static Logger logger;
+    logger.setLogFile("fatal.log");
+    logger.setFatalErrorHook([](const std::string& text) {
+        std::cout << "BOX:" << text << std::endl;
+        logger.info("logged while the box is shown");
+    });
+    logger.fatal("boom");
+    logger.info("never");
+    std::_Exit(3);
 }
 
 TEST(LoggerThreaded, LinesFromTwoThreadsNeverInterleaveAndWatchersRunOnTheMainThread)
 {
     TempDir dir;
-    const auto file = dir / "threads.log";
+    const auto file = dir.path() / "threads.log";
     constexpr int kLines = 300;
     Logger logger;
     const std::thread::id mainThread = std::this_thread::get_id();

@@ -17,9 +17,10 @@ namespace {
 class ModuleTestBase : public test::ModuleTest
 {
 protected:
-    ModulePtr discover(const test::ModuleDescription& description, const std::string& folder = "mods")
+    ModulePtr discover(const test::ModuleDescription& description, const std::string& folder = "mods",
+                       const std::string& file = std::string())
     {
-        return g_modules.discoverModule(m_tree.addModule(folder, description));
+        return g_modules.discoverModule(m_tree.addModule(folder, description, file));
     }
 
     // A module that notes its loading and unloading in the trace.
@@ -64,7 +65,7 @@ TEST_F(ModuleDescriptionTest, KeysAndDefaults)
                                      .dependencies = {"plain"},
                                      .scripts = {"main", "sub/extra.lua", "/top.lua"},
                                      .loadLater = {"later"}},
-                                    "full");
+                                    "full", "full"); // a file name cannot hold quotes everywhere
     ASSERT_TRUE(full);
     EXPECT_EQ(full->getName(), "full");
     EXPECT_EQ(full->getDescription(), "a module");

@@ -2,6 +2,7 @@
 #include <framework/lua/luainterface.h>
 
 #include <tests/support/moduletree.h>
+#include <tests/support/runprogram.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST_F(ModuleManagerTest, EnsureModuleLoaded)
                 std::cout.rdbuf(std::cerr.rdbuf());
                 g_modules.ensureModuleLoaded(name);
             },
-            testing::ExitedWithCode(255), "Unable to load '" + name + "' module");
+            testing::ExitedWithCode(test::kFatalExitCode), "Unable to load '" + name + "' module");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <tests/support/filetime.h>
 #include <tests/support/posixonly.h>
 #include <tests/support/runprogram.h>
+#include <tests/support/scopedenv.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/zipwriter.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -72,6 +74,17 @@ test::ProgramResult runProbe(const std::string& executable, const std::string& w
     return test::runProgram(executable, {"--gtest_also_run_disabled_tests", kProbeFilter}, workingDir);
 }
 
+// The folder the probe printed, or an empty text.
+std::string probedWorkDir(const std::string& output)
+{
+    const std::string marker = "work dir: [";
+    const size_t begin = output.find(marker);
+    const size_t end = begin == std::string::npos ? begin : output.find(']', begin);
+    if(end == std::string::npos)
+        return {};
+    return output.substr(begin + marker.size(), end - begin - marker.size());
+}
+
 // Puts this test binary at <root>/bin/ under its own name (a hard link where possible).
 std::string placeExecutable(const test::TempDir& root)
 {
@@ -110,7 +123,8 @@ TEST(ResourceManagerWorkDirTest, CandidatesAreTriedInOrder)
 
         const test::ProgramResult result = runProbe(executable, root.file("cwd"));
         EXPECT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_THAT(result.output, HasSubstr("work dir: [" + base + c.expected + "]"));
+        // Element by element: Windows separates them with either slash.
+        EXPECT_EQ(fs::path(probedWorkDir(result.output)), fs::path(base + c.expected)) << result.output;
     }
 }
 
@@ -124,7 +138,7 @@ TEST(ResourceManagerWorkDirTest, NoCandidateEndsTheProcess)
     const test::ProgramResult result = runProbe(executable, root.file("cwd"));
     EXPECT_EQ(result.exitCode, test::kFatalExitCode);
     EXPECT_THAT(result.output,
-                HasSubstr("FATAL ERROR: Unable to find work directory, the application cannot be initialized.\n"));
+                HasSubstr("FATAL ERROR: Unable to find work directory, the application cannot be initialized."));
     EXPECT_THAT(result.output, Not(HasSubstr("work dir:")));
 }
 
@@ -151,7 +165,7 @@ TEST_F(CurrentDirectoryTest, WorkDirIsMountedButNotRecorded)
 {
     m_dir.write("init.lua", "-- init");
     ASSERT_TRUE(m_resources.findWorkDir("init.lua"));
-    const std::string cwd = fs::current_path().string() + "/";
+    const std::string cwd = fs::current_path().generic_string() + "/"; // the engine's separators
     EXPECT_EQ(m_resources.getWorkDir(), cwd);
     EXPECT_TRUE(m_resources.fileExists("/init.lua"));
     EXPECT_THAT(m_resources.getSearchPaths(), IsEmpty());
@@ -370,28 +384,21 @@ class UserWriteDirTest : public ResourceManagerTest
 protected:
     void SetUp() override
     {
-        const char* home = std::getenv("HOME");
-        m_hadHome = home != nullptr;
-        if(home)
-            m_home = home;
-        setenv("HOME", m_dir.path().c_str(), 1);
+        m_home.emplace("HOME", m_dir.path().string().c_str());
         ResourceManagerTest::SetUp();
     }
     void TearDown() override
     {
         ResourceManagerTest::TearDown();
-        if(m_hadHome)
-            setenv("HOME", m_home.c_str(), 1);
-        else
-            unsetenv("HOME");
+        m_home.reset();
     }
 
-    bool m_hadHome = false;
-    std::string m_home;
+    std::optional<test::ScopedEnv> m_home;
 };
 
 TEST_F(UserWriteDirTest, CreatesTheFolderInTheUserDirectory)
 {
+    ZX_POSIX_ONLY("the Windows user directory is the account's profile folder, which a test cannot move");
     EXPECT_EQ(m_resources.getUserDir(), m_dir.dir());
     ASSERT_TRUE(m_resources.setupUserWriteDir("zxclient"));
     EXPECT_TRUE(fs::is_directory(m_dir.path() / "zxclient"));
@@ -402,6 +409,7 @@ TEST_F(UserWriteDirTest, CreatesTheFolderInTheUserDirectory)
 
 TEST_F(UserWriteDirTest, FailureKeepsThePreviousWriteDir)
 {
+    ZX_POSIX_ONLY("the Windows user directory is the account's profile folder, which a test cannot move");
     ASSERT_TRUE(m_resources.setupUserWriteDir("zxclient"));
     m_dir.write("blocker", "a regular file");
     const std::string log = captureLog([&] { EXPECT_FALSE(m_resources.setupUserWriteDir("blocker/x")); });
@@ -556,8 +564,9 @@ TEST_F(ResourceManagerTest, DirectoryFilesAreListedWithoutMounting)
 
     EXPECT_THAT(m_resources.getDirectoryFiles(list, true, false), UnorderedElementsAre("a.txt", "sub"));
     EXPECT_THAT(m_resources.getDirectoryFiles(list, true, true), UnorderedElementsAre("a.txt", "b.txt"));
+    const std::string engineList = fs::path(list).generic_string();
     EXPECT_THAT(m_resources.getDirectoryFiles(list, false, true),
-                UnorderedElementsAre(list + "/a.txt", list + "/sub/b.txt"));
+                UnorderedElementsAre(engineList + "/a.txt", engineList + "/sub/b.txt"));
     // A listed folder does not change what virtual paths resolve to.
     EXPECT_THAT(m_resources.getSearchPaths(), IsEmpty());
     EXPECT_FALSE(m_resources.fileExists("/a.txt"));

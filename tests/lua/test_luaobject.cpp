@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <framework/core/logger.h>
+#include <tests/support/runprogram.h>
 
 namespace {
 
@@ -184,6 +185,6 @@ TEST_F(LuaObjectTest, PushingAnObjectOfAnUnboundClassIsFatal)
             g_logger.setFatalErrorHook([](const std::string& message) { std::cerr << message << std::endl; });
             g_lua.pushObject(unbound);
         },
-        testing::ExitedWithCode(255),
+        testing::ExitedWithCode(test::kFatalExitCode),
         "metatable for class '.*LuaTestUnbound' not found, did you bind the C\\+\\+ class\\?");
 }

@@ -10,6 +10,21 @@
 #include <tests/platform/crashchild.h>
 #include <tests/support/tempdir.h>
 
+namespace {
+
+// The report's file as the child names it: in its working directory, in the form the system
+// gives the current directory (links resolved on POSIX systems, as set on Windows).
+std::string reportPath(const test::TempDir& dir)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(previous);
+    return (current / "crashreport.log").string();
+}
+
+} // namespace
+
 // The crashing functions have external names so that the report can name their frames. The
 // sanitizers are kept out of them, or they would report the fault themselves.
 namespace crashtest {
@@ -108,7 +123,7 @@ TEST(CrashHandler, TwoCrashesAppendTwoReports)
     EXPECT_NE(report2.find(kModuleAndSymbol), std::string::npos) << report2;
 
     // The user is told where the report went, and the logger has it too.
-    const std::string file = (std::filesystem::canonical(dir.path()) / "crashreport.log").string();
+    const std::string file = reportPath(dir);
     EXPECT_EQ(first.err, "Application crashed: The application has crashed.\n\nA crash report has been written to:\n" +
                              file + "\n");
     EXPECT_NE(first.out.find("== application crashed\n"), std::string::npos);
@@ -134,8 +149,5 @@ TEST(CrashHandler, UnsavedReportIsStillLoggedAndShown)
     EXPECT_TRUE(endedByFault(run, SIGSEGV, 0xC0000005)) << run.status;
     EXPECT_NE(run.out.find("== application crashed\n"), std::string::npos);
     EXPECT_NE(run.out.find("ERROR: Failed to save crash report!\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("A crash report has been written to:\n" +
-                           (std::filesystem::canonical(dir.path()) / "crashreport.log").string()),
-              std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("A crash report has been written to:\n" + reportPath(dir)), std::string::npos) << run.err;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,6 +17,25 @@ std::string formatted(const crashreport::Input& input, size_t capacity = 64 * 10
     EXPECT_LT(length, capacity);
     EXPECT_EQ(buffer[length], '\0');
     return std::string(buffer.data(), length);
+}
+
+// The calendar fields of a Unix time, from the standard library's calendar (the C library's
+// gmtime fails for times before 1970 on Windows).
+tm civilTime(int64 seconds)
+{
+    using namespace std::chrono;
+    const sys_seconds time{std::chrono::seconds(seconds)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> clock{time - day};
+    tm parts{};
+    parts.tm_year = static_cast<int>(date.year()) - 1900;
+    parts.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    parts.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    parts.tm_hour = static_cast<int>(clock.hours().count());
+    parts.tm_min = static_cast<int>(clock.minutes().count());
+    parts.tm_sec = static_cast<int>(clock.seconds().count());
+    return parts;
 }
 
 } // namespace
@@ -124,9 +144,7 @@ TEST(CrashReport, DateMatchesTheCLibrary)
     const int64 offsets[] = {0, 3600, -18000, 19800};
     for(int64 t : times) {
         for(int64 offset : offsets) {
-            const time_t shifted = static_cast<time_t>(t + offset);
-            tm parts{};
-            gmtime_r(&shifted, &parts);
+            const tm parts = civilTime(t + offset);
             char expected[64];
             strftime(expected, sizeof(expected), "%b %d %Y %H:%M:%S", &parts);
             char actual[64];

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace oscalls {
@@ -32,6 +34,12 @@ int64 fileModificationTime(const std::string& path)
     if(stat(path.c_str(), &info) != 0)
         return 0;
     return stdext::file_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
+
+bool copyFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
 } // namespace oscalls

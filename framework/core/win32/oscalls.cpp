@@ -42,4 +42,11 @@ int64 fileModificationTime(const std::string& path)
                               data.ftLastWriteTime.dwLowDateTime);
 }
 
+// The standard library's copy of this toolchain refuses to overwrite on Windows: it takes every
+// two files of one drive for the same file.
+bool copyFile(const std::string& from, const std::string& to)
+{
+    return CopyFileW(stdext::utf8_to_wide(from).c_str(), stdext::utf8_to_wide(to).c_str(), FALSE) != 0;
+}
+
 } // namespace oscalls

@@ -47,7 +47,8 @@ TEST(CrashChild, Crashes)
     if(!at)
         GTEST_SKIP() << "started only as a crash test's child process";
     std::fflush(nullptr);
-    if(!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr))
+    // Binary: the files hold the lines as written, without the text mode's carriage returns.
+    if(!std::freopen("out.txt", "wb", stdout) || !std::freopen("err.txt", "wb", stderr))
         std::abort();
     auto crash = reinterpret_cast<void (*)()>(reinterpret_cast<std::intptr_t>(&crashInChild) + std::atoll(at));
     setTestCrashFacts();
