@@ -49,7 +49,11 @@ windows() {
     -exec rm -rf {} + 2>/dev/null || true
   (cd "$build" && ctest -j "$jobs" --output-on-failure "$@") || tested=$?
   [ "$built" -eq 0 ] || echo "windows: the build failed (see above): its programs did not run"
-  "$root/tests/support/winsummary.sh" "$build/wine" && [ "$built" -eq 0 ] && [ "$tested" -eq 0 ]
+  # Every test program this run meant to start, so that one that did not build counts as failed.
+  local programs
+  programs=$(cd "$build" && ctest -N "$@" | sed -n 's/^ *Test *#[0-9]*: windows\.//p')
+  # shellcheck disable=SC2086 # one word a program
+  "$root/tests/support/winsummary.sh" "$build/wine" $programs && [ "$built" -eq 0 ] && [ "$tested" -eq 0 ]
 }
 
 # Each half runs whatever the other's result: errexit does not hold inside them.

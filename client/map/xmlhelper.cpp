@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace xml {
 
@@ -154,8 +156,12 @@ bool save(const TiXmlDocument& document, const std::string& path, std::string& e
         std::remove(temporary.c_str());
         return false;
     }
-    if(std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
+    // The standard library's rename replaces the old file on every system (the C library's does
+    // not on Windows).
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if(renamed) {
+        error = renamed.message();
         std::remove(temporary.c_str());
         return false;
     }

@@ -419,6 +419,10 @@ TEST_F(TileTest, GroundsTakeTheZoneColourAndTheSelectionTint)
     tile->draw(Point(0, 0), 1.0f, Qzc::DrawGround);
     EXPECT_EQ(painter.take(),
               (std::vector<std::string>{"setOpacity 0.5", "setColor #ff0000ff", "setOpacity 1", "setColor #ffffffff"}));
+    // The colour and the opacity back as other tests of the program find them (an unset
+    // colour reads as transparent).
+    g_map.setZoneColor(TILESTATE_NOLOGOUT, Color(0, 0, 0, 0));
+    g_map.setZoneOpacity(1.0f);
     g_map.setShowZones(false);
     tile->select();
     tile->draw(Point(0, 0), 1.0f, Qzc::DrawGround);

@@ -14,11 +14,14 @@ run() {
     [ -n "${3:-}" ] && printf '%s\n' "$3" >"$runs/$1/result.xml"
     return 0
 }
+# expect OUTPUT STATUS [PROGRAM...]: what the summary of the runs, expecting those programs, says.
 expect() {
-    output=$(sh "$here/winsummary.sh" "$runs")
+    wanted=$1 wanted_status=$2
+    shift 2
+    output=$(sh "$here/winsummary.sh" "$runs" "$@")
     status=$?
-    if [ "$output" != "$1" ] || [ "$status" -ne "$2" ]; then
-        printf 'expected (status %s):\n%s\ngot (status %s):\n%s\n' "$2" "$1" "$status" "$output"
+    if [ "$output" != "$wanted" ] || [ "$status" -ne "$wanted_status" ]; then
+        printf 'expected (status %s):\n%s\ngot (status %s):\n%s\n' "$wanted_status" "$wanted" "$status" "$output"
         failures=$((failures + 1))
     fi
 }
@@ -28,6 +31,8 @@ expect "windows: 0 passed, 0 failed" 1
 
 run test_a 0 "$(case_line One run completed A ' />'; case_line Two run completed A ' />')"
 expect "windows: 2 passed, 0 failed" 0
+expect "windows: FAILED test_z: the program did not run (it was not built)
+windows: 2 passed, 1 failed" 1 test_a test_z
 
 run test_b 1 "$(
     case_line Pass run completed B ' />'

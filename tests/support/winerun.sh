@@ -17,11 +17,13 @@ program=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
-# The run's folder is named after the program and its arguments; its status file holds the exit
-# status of every run, one that fails before the program starts too.
+# The run's folder is named after the program and, when it has arguments, them and the
+# environment (runs of one program with the same arguments on other driver settings are other
+# runs); its status file holds the exit status of every run, one that fails before the program
+# starts too.
 name=$(basename "$program" .exe)
 if [ "$#" -gt 0 ]; then
-    name="$name-$(printf '%s\n' "$@" | sha256sum | cut -c1-8)"
+    name="$name-$({ printf '%s\n' "$@"; env | LC_ALL=C sort; } | sha256sum | cut -c1-8)"
 fi
 run="$runs/$name"
 rm -rf "$run"

@@ -3,10 +3,12 @@
 # GoogleTest XML reports, names the failed ones and ends with the line
 #   windows: N passed, N failed[, N skipped]
 # A program that failed without a failed test in its report (a crash, no report at all) counts
-# as one failed test. Exits non-zero when anything failed or nothing ran.
-#   winsummary.sh RUNS_DIR
+# as one failed test, and so does each PROGRAM named that did not run at all (one that did not
+# build). Exits non-zero when anything failed or nothing ran.
+#   winsummary.sh RUNS_DIR [PROGRAM...]
 set -u
-runs=${1:?usage: winsummary.sh RUNS_DIR}
+runs=${1:?usage: winsummary.sh RUNS_DIR [PROGRAM...]}
+shift
 
 # One report: "F <test>" for each failed test case, then "C <passed> <failed> <skipped>".
 count_report() {
@@ -58,6 +60,13 @@ REPORT
         run_failed=1
     fi
     failed=$((failed + run_failed))
+done
+
+for program in "$@"; do
+    if [ ! -f "$runs/$program/status" ]; then
+        echo "windows: FAILED $program: the program did not run (it was not built)"
+        failed=$((failed + 1))
+    fi
 done
 
 line="windows: $passed passed, $failed failed"
