@@ -69,11 +69,7 @@ TEST_F(UIWidgetSelfDrawTest, BackgroundIsMovedAndSizedByItsRectAndSkippedWhenNea
 TEST_F(UIWidgetSelfDrawTest, TextScaleIsClampedAndAnEqualValueAsksForNoRepaint)
 {
     const UIWidgetPtr w = make("w");
-    // Only a frame clears a repaint, so this needs a process where no earlier test owed one: each
-    // test has its own process on Linux, and on Windows this test runs alone once more
-    // (ui.text_scale_alone) besides the whole program's run.
-    if(g_app.isRepaintPending())
-        GTEST_SKIP() << "an earlier test of this process owes a frame";
+    ASSERT_FALSE(g_app.isRepaintPending()) << "an earlier test left a frame owed";
     w->setTextScale(1.0f);
     w->setTextScale(std::numeric_limits<float>::quiet_NaN()); // taken as 1
     EXPECT_FALSE(g_app.isRepaintPending()) << "the default, given or reached by clamping, changes nothing";

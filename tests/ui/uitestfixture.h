@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <framework/core/graphicalapplication.h>
 #include <framework/lua/luainterface.h>
 #include <framework/ui/uiluafunctions.h>
 #include <framework/ui/uiwidget.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/luarunner.h>
 #include <tests/support/manualclock.h>
+#include <tests/support/recordingpainter.h>
+#include <tests/support/stubwindow.h>
 
 // A Lua state with the widget class and a manual clock. Widgets made through the fixture are
 // destroyed at the end, which ends their parent-child cycles. Lua handlers made by recorder
@@ -20,6 +23,7 @@ class UIWidgetTest : public testing::Test
 protected:
     void SetUp() override
     {
+        m_repaintWasPending = g_app.isRepaintPending();
         g_lua.init();
         registerUiLuaFunctions();
         run(R"(
@@ -53,6 +57,7 @@ protected:
                 widget->destroy();
         }
         m_made.clear();
+        drawOwedFrame();
         EXPECT_EQ(g_lua.stackSize(), 0) << "the test left values on the Lua stack";
         g_lua.closeLuaState();
     }
@@ -87,6 +92,30 @@ protected:
 
     ManualClock m_clock{1000};
     std::vector<UIWidgetPtr> m_made;
+
+private:
+    class ShownWindow : public StubWindow
+    {
+    public:
+        ShownWindow() { m_visible = true; }
+    };
+
+    // Changed widgets ask the application for a repaint, which only a drawn frame answers: one
+    // frame on a window and painter of its own leaves the next test of the process none pending.
+    void drawOwedFrame()
+    {
+        if(m_repaintWasPending || !g_app.isRepaintPending())
+            return;
+        ShownWindow window;
+        RecordingPainter painter;
+        PlatformWindow& previous = g_app.getWindow();
+        g_app.setWindow(&window);
+        g_app.frameLoopTurn();
+        g_app.setWindow(&previous);
+        EXPECT_FALSE(g_app.isRepaintPending()) << "a frame was drawn";
+    }
+
+    bool m_repaintWasPending = false;
 };
 
 using Lines = std::vector<std::string>;
