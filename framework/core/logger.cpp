@@ -1,12 +1,14 @@
 #include <framework/core/logger.h>
 
 #include <framework/core/eventdispatcher.h>
+#include <framework/core/oscalls.h>
 #include <framework/stdext/format.h>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <unistd.h>
 
 
@@ -87,10 +89,13 @@ void Logger::writeToFile(const std::string& line)
 {
     if(!m_logFile.is_open() || !m_logFile.good())
         return;
-    if(m_logFileSize > 0 && m_logFileSize + line.size() + 1 > m_logFileLimit)
+    // The file is binary so that the size counted is the size on disk, line endings included.
+    static const std::string_view ending = oscalls::lineEnding();
+    const uint64 size = line.size() + ending.size();
+    if(m_logFileSize > 0 && m_logFileSize + size > m_logFileLimit)
         rotateLogFile();
-    m_logFile << line << std::endl;
-    m_logFileSize += line.size() + 1;
+    m_logFile << line << ending << std::flush;
+    m_logFileSize += size;
 }
 
 // One earlier file is kept: the disk holds at most about twice the limit.
@@ -100,7 +105,7 @@ void Logger::rotateLogFile()
     std::error_code ignored;
     std::filesystem::rename(m_logFileName, m_logFileName + ".1", ignored);
     m_logFile.clear();
-    m_logFile.open(m_logFileName.c_str(), std::ios::out | std::ios::trunc);
+    m_logFile.open(m_logFileName.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
     m_logFileSize = 0;
 }
 
@@ -153,7 +158,7 @@ void Logger::setLogFile(const std::string& file)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Opening fails (and marks the stream failed) when a log file is already open.
-    m_logFile.open(file.c_str(), std::ios::out | std::ios::app);
+    m_logFile.open(file.c_str(), std::ios::out | std::ios::app | std::ios::binary);
     if(!m_logFile.is_open() || !m_logFile.good()) {
         error(stdext::format("Unable to save log to '%s'", file));
         return;

@@ -16,5 +16,7 @@ std::string currentDir();
 int64 fileModificationTime(const std::string& path);
 // Copies a file, replacing a file already at the destination; false when it cannot.
 bool copyFile(const std::string& from, const std::string& to);
+// The end of a line in the system's text files ("\n", or "\r\n" on Windows).
+const char* lineEnding();
 
 } // namespace oscalls

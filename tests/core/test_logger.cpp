@@ -49,12 +49,18 @@ std::vector<Received> historyOf(Logger& logger)
     return watcher.received;
 }
 
-std::string readFile(const std::filesystem::path& path)
+std::string readFile(const std::filesystem::path& path, std::ios::openmode mode = std::ios::in)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, mode);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The bytes on disk, line endings as written.
+std::string readBinaryFile(const std::filesystem::path& path)
+{
+    return readFile(path, std::ios::in | std::ios::binary);
 }
 
 using test::TempDir;
@@ -274,19 +280,25 @@ TEST(Logger, ABurstOfOneMessageIsWrittenAFewTimesThenSummed)
 TEST(Logger, TheLogFileIsRotatedOnceAtItsLimit)
 {
     TempDir dir;
+    // The system's line ending as its text files hold it, and a limit that the earlier run's
+    // line and four lines fill exactly on every system.
+    const auto probe = dir.path() / "probe.txt";
+    std::ofstream(probe) << "\n";
+    const std::string ending = readBinaryFile(probe);
+    const auto line = [&](int i) { return "line " + std::to_string(i) + ending; };
     const auto file = dir.path() / "log.txt";
-    std::ofstream(file, std::ios::binary) << "earlier run\n"; // 12 bytes on every system
+    std::ofstream(file) << "earlier run\n";
     Logger logger;
-    logger.setLogFileLimit(40);
+    logger.setLogFileLimit(std::filesystem::file_size(file) + 4 * line(0).size());
     testing::internal::CaptureStdout();
     logger.setLogFile(file.string());
     for(int i = 0; i < 10; ++i)
-        logger.info("line " + std::to_string(i)); // 7 bytes a line
+        logger.info("line " + std::to_string(i));
     testing::internal::GetCapturedStdout();
 
     // The earlier run's file counts: it moves aside first, then the file of lines 4 to 8.
-    EXPECT_EQ(readFile(dir.path() / "log.txt.1"), "line 4\nline 5\nline 6\nline 7\nline 8\n");
-    EXPECT_EQ(readFile(file), "line 9\n");
+    EXPECT_EQ(readBinaryFile(dir.path() / "log.txt.1"), line(4) + line(5) + line(6) + line(7) + line(8));
+    EXPECT_EQ(readBinaryFile(file), line(9));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "log.txt.2"));
 }
 

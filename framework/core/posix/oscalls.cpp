@@ -42,4 +42,9 @@ bool copyFile(const std::string& from, const std::string& to)
     return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
+const char* lineEnding()
+{
+    return "\n";
+}
+
 } // namespace oscalls

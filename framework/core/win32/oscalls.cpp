@@ -49,4 +49,9 @@ bool copyFile(const std::string& from, const std::string& to)
     return CopyFileW(stdext::utf8_to_wide(from).c_str(), stdext::utf8_to_wide(to).c_str(), FALSE) != 0;
 }
 
+const char* lineEnding()
+{
+    return "\r\n";
+}
+
 } // namespace oscalls
