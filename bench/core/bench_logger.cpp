@@ -1,35 +1,35 @@
 #include <framework/core/logger.h>
+#include <framework/core/oscalls.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fcntl.h>
+#include <iostream>
+#include <streambuf>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// Lines go to standard output too; send it to /dev/null while the benchmark runs.
+// Takes whatever is written and keeps none of it.
+class DiscardingBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// The logger writes every line to standard output too; it is discarded while the benchmark runs.
 class QuietStdout
 {
 public:
-    QuietStdout() : m_saved(dup(STDOUT_FILENO))
-    {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
+    QuietStdout() : m_previous(std::cout.rdbuf(&m_discard)) {}
+    ~QuietStdout() { std::cout.rdbuf(m_previous); }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
 
 private:
-    int m_saved;
+    DiscardingBuffer m_discard;
+    std::streambuf* m_previous;
 };
 
 Logger* s_logger = nullptr;
@@ -43,7 +43,8 @@ static void BM_LoggerToFile(benchmark::State& state)
 {
     if(state.thread_index() == 0) {
         s_quiet = new QuietStdout;
-        s_file = std::filesystem::temp_directory_path() / ("zx-bench-logger-" + std::to_string(getpid()) + ".log");
+        s_file = std::filesystem::temp_directory_path() /
+                 ("zx-bench-logger-" + std::to_string(oscalls::processId()) + ".log");
         s_logger = new Logger;
         s_logger->setLogFile(s_file.string());
     }
