@@ -9,6 +9,7 @@
 #include <client/game/protocolgame.h>
 #include <client/game/protocolgameluafunctions.h>
 #include <client/map/map.h>
+#include <client/map/minimap.h>
 #include <client/map/tileluafunctions.h>
 #include <client/objects/localplayer.h>
 #include <client/objects/thingtypemanager.h>
@@ -109,6 +110,8 @@ protected:
         for(int i = 0; i < 3; ++i)
             g_dispatcher.poll();
         g_map.clean();
+        // The tiles the messages placed are remembered there too; a later path search reads them.
+        g_minimap.clean();
         g_map.setCentralPosition(Position());
         m_protocol = nullptr;
         m_player = nullptr;
