@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <tests/support/tempdir.h>
+#include <tests/support/userinjector.h>
 
 // The real client started as a child process, its standard output and error read together.
 // Its HOME is a folder of its own, removed with the object, so that what the client keeps in
@@ -59,6 +60,5 @@ private:
 
 std::string clientBinary();
 
-class XInjector;
-// Waits up to a minute for a top-level window with the title; 0 if none appears (POSIX only).
-std::uintptr_t waitForWindow(XInjector& injector, const std::string& title);
+// Waits up to a minute for a top-level window with the title; 0 if none appears.
+std::uintptr_t waitForWindow(UserInjector& injector, const std::string& title);

@@ -12,7 +12,7 @@
 #include <tests/app/process/serverpump.h>
 #include <tests/net/nettestsupport.h>
 #include <tests/support/tempdir.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 #include <tools/sample/samplegameserver.h>
 
 // The game screen in the 1024 x 768 window the sample asks for: the map widget fills what the
@@ -58,6 +58,6 @@ protected:
     std::unique_ptr<SampleGameServer> m_server;
     std::unique_ptr<ServerPump> m_pump;
     std::unique_ptr<ClientProcess> m_client;
-    XInjector m_injector;
+    UserInjector m_injector;
     std::uintptr_t m_window = 0;
 };

@@ -16,7 +16,7 @@
 #include <tests/app/process/clientprocess.h>
 #include <tests/app/process/clienttest.h>
 #include <tests/support/tempdir.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 
 namespace {} // namespace
 
@@ -191,7 +191,7 @@ TEST_F(ClientProcessTest, ClickOnTheWindowReachesAWidget)
     )");
     ClientProcess client({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
-    XInjector injector;
+    UserInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexClickTest");
     ASSERT_NE(window, 0u) << client.output();
@@ -222,7 +222,7 @@ TEST_F(ClientProcessTest, TypingReachesAFocusedTextEdit)
     )");
     ClientProcess client({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
-    XInjector injector;
+    UserInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexTypingTest");
     ASSERT_NE(window, 0u) << client.output();

@@ -111,8 +111,12 @@ bool ClientProcess::readMore(std::chrono::milliseconds timeout)
         m_outputEnded = true;
         return false;
     }
+    // The C library ends the client's lines with CR LF; the tests read them as on every system.
+    const size_t from = m_output.empty() ? 0 : m_output.size() - 1;
     m_output += m_child->pending;
     m_child->pending.clear();
+    for(size_t at = m_output.find("\r\n", from); at != std::string::npos; at = m_output.find("\r\n", at))
+        m_output.erase(at, 1);
     return true;
 }
 
