@@ -98,7 +98,7 @@ TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
     EXPECT_NE(client.output().find("hello: module loaded"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();
     // The log file lands in the user's data folder, which is the test's own home.
-    EXPECT_NE(client.home().read(".zorvanex/zorvanex.log").find("Sample client exiting"), std::string::npos);
+    EXPECT_NE(client.userFile(".zorvanex/zorvanex.log").find("Sample client exiting"), std::string::npos);
 
     std::ifstream trace(tracePath);
     std::string line;

@@ -169,3 +169,8 @@ int ClientProcess::finish(std::chrono::seconds bound)
         return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
 }
+
+std::string ClientProcess::userFile(const std::string& name) const
+{
+    return m_home.read(name);
+}
