@@ -12,6 +12,14 @@ constexpr const char* kLockName = "Local\\MordunZorvane.PlayerClient";
 // Boxes that the client shows before its window exists go to standard error alone here.
 const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}};
 
+// Script lines that end the client once a file "stop" appears in its working directory.
+constexpr const char* kEndsOnStopFile = R"(
+    g_dispatcher.cycleEvent(function()
+      local stop = io.open("stop", "r")
+      if stop then stop:close() g_app.exit() end
+    end, 10)
+)";
+
 inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path) << text;

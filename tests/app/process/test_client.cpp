@@ -67,11 +67,7 @@ TEST_F(ClientProcessTest, TerminateSignalAsksTheScriptsOnce)
           print("onClose " .. closes) io.stdout:flush()
           return true
         end
-        g_dispatcher.cycleEvent(function()
-          local stop = io.open("stop", "r")
-          if stop then stop:close() g_app.exit() end
-        end, 10)
-    )");
+    )" + std::string(kEndsOnStopFile));
     ClientProcess client({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     client.sendSignal(SIGTERM);

@@ -30,11 +30,7 @@ TEST_F(ClientProcessTest, AClientStartsOnceTheRunningOneHasEnded)
     writeFile(dir.file("init.lua"), R"(
         g_window.setTitle("ZorvanexLockTest")
         print("running") io.stdout:flush()
-        g_dispatcher.cycleEvent(function()
-          local stop = io.open("stop", "r")
-          if stop then stop:close() g_app.exit() end
-        end, 10)
-    )");
+    )" + std::string(kEndsOnStopFile));
     ClientProcess first({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(first.waitForLine("running")) << first.output();
 

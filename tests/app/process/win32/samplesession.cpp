@@ -146,8 +146,7 @@ SampleSession::SampleSession(const std::filesystem::path& sampleDir) : m_server(
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if(!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    if(!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         m_failure = "the Linux side could not be started: error " + std::to_string(GetLastError());
         return;
     }
@@ -160,8 +159,7 @@ SampleSession::SampleSession(const std::filesystem::path& sampleDir) : m_server(
 
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     std::string log;
-    while((log = read(m_server->session / "server.log")).find("\nrsa ") == std::string::npos ||
-          log.back() != '\n') {
+    while((log = read(m_server->session / "server.log")).find("\nrsa ") == std::string::npos || log.back() != '\n') {
         if(std::filesystem::exists(m_server->session / "failed")) {
             m_failure = read(m_server->session / "failed");
             return;
@@ -175,7 +173,8 @@ SampleSession::SampleSession(const std::filesystem::path& sampleDir) : m_server(
     m_port = static_cast<uint16_t>(std::stoi(valueOf(log, "port")));
     m_rsa = valueOf(log, "rsa");
     Server& server = *m_server;
-    m_pump = std::make_unique<ServerPump>([&server] { return server.poll(); }, [&server] { return server.sessionOver(); });
+    m_pump =
+        std::make_unique<ServerPump>([&server] { return server.poll(); }, [&server] { return server.sessionOver(); });
 }
 
 SampleSession::~SampleSession()
