@@ -87,7 +87,11 @@ void SampleGameServer::serve()
     const std::vector<std::string> log = m_server->log();
     for(; m_seen < log.size(); ++m_seen)
         onLine(log[m_seen], nowMs);
-    if(m_game && !m_server->clientClosed()) {
+    // The game of a client that has gone ends with it: what it would go on sending belongs to no
+    // one, least of all to the next client, which has not logged in yet.
+    if(m_game && m_server->clientClosed())
+        endGame();
+    if(m_game) {
         m_game->tick(nowMs);
         const auto now = std::chrono::steady_clock::now();
         if(now - m_lastPing >= kPingPeriod) {
@@ -108,7 +112,7 @@ void SampleGameServer::onLine(const std::string& line, uint64_t nowMs)
     if(!m_game)
         return;
     if(opcode == kLogout) {
-        flush();
+        endGame();
         m_server->closeClient();
         addLog("logout");
         return;
@@ -131,6 +135,12 @@ void SampleGameServer::onLogin(const std::string& line, uint64_t nowMs)
     m_loggedIn = true;
     m_arenaHelloSeen = false;
     m_lastPing = std::chrono::steady_clock::now();
+}
+
+void SampleGameServer::endGame()
+{
+    flush();
+    m_game.reset();
 }
 
 void SampleGameServer::addLog(const std::string& line)

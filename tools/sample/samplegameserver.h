@@ -114,6 +114,7 @@ private:
     void onLine(const std::string& line, uint64_t nowMs);
     void onLogin(const std::string& line, uint64_t nowMs);
     void flush();
+    void endGame();
     void addLog(const std::string& line);
 
     fgs::SessionConfig m_config;
