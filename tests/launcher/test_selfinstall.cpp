@@ -6,7 +6,6 @@
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/releaseserverfixture.h>
 
-#include <tests/support/posixonly.h>
 
 #include <regex>
 #include <sstream>
@@ -212,28 +211,34 @@ protected:
     test::Environment m_env;
 };
 
+// The per-user folders come from these variables on Linux; on Windows the desktop and programs
+// are the known folders of the run's own Wine prefix, whose Desktop is the run's scratch HOME.
 TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
 {
-    ZX_POSIX_ONLY("the per-user folders from LOCALAPPDATA, HOME and the data home; Windows takes its known folders");
     m_env.set("LOCALAPPDATA", (m_user / "local").string());
     m_env.set("HOME", (m_user / "home").string());
     m_env.set("XDG_DATA_HOME", (m_user / "data").string());
     m_env.unset("XDG_CONFIG_HOME");
     tools::GeneratedRelease release = publish("1.3.0", 20);
-    const fs::path root = m_user / "local/Programs/Mordun Zorvane";
+    auto managed = managedRoot(settings());
+    ASSERT_TRUE(managed) << managed.error().text;
+    const std::string inside = *managed;
+    const fs::path root = inside;
+    auto folders = shortcutDirectories();
+    ASSERT_TRUE(folders) << folders.error().text;
 
     std::string out;
     ASSERT_EQ(run({"--update"}, out), 0) << out;
+    EXPECT_TRUE(test::sameFile(m_user / "local/Programs/Mordun Zorvane", root)) << inside;
     EXPECT_EQ(out.find("shortcutWarning"), std::string::npos) << out;
-    const std::string compare = "cmp -s '" + fs::read_symlink("/proc/self/exe").string() + "' '" +
-                                (root / "ZorvanexLauncher.exe").string() + "'";
-    EXPECT_EQ(std::system(compare.c_str()), 0);
-    for(const fs::path& link :
-        {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
-        auto read = readShortcut(link.string());
+    auto self = platform::executablePath();
+    ASSERT_TRUE(self) << self.error().text;
+    EXPECT_EQ(readFile(*self), readFile(root / "ZorvanexLauncher.exe"));
+    for(const std::string& link : {folders->desktop + "/Zorvanex.lnk", folders->programs + "/Zorvanex/Zorvanex.lnk"}) {
+        auto read = readShortcut(link);
         ASSERT_TRUE(read) << link << ": " << read.error().text;
-        EXPECT_EQ(read->Target, root.string() + "/ZorvanexLauncher.exe");
-        EXPECT_EQ(read->Arguments, "--root \"" + root.string() + "\"");
+        EXPECT_EQ(read->Target, inside + "/ZorvanexLauncher.exe");
+        EXPECT_EQ(read->Arguments, "--root \"" + inside + "\"");
     }
 
     ASSERT_EQ(run({"--uninstall-cleanup"}, out), 0) << out;
@@ -241,7 +246,7 @@ TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
     EXPECT_FALSE(fs::exists(root / "releases"));
     EXPECT_FALSE(fs::exists(root / "current.json"));
     EXPECT_TRUE(fs::exists(root / "ZorvanexLauncher.exe"));
-    EXPECT_TRUE(fs::exists(m_user / "home/Desktop/Zorvanex.lnk"));
+    EXPECT_TRUE(fs::exists(fs::path(folders->desktop) / "Zorvanex.lnk"));
 }
 
 } // namespace
