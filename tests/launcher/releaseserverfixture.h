@@ -44,6 +44,8 @@ protected:
     {
         platform::resetMutexProbe();
         platform::resetDiskFreeSpace();
+        platform::setNamedMutexSuffix("");
+        ::unsetenv("ZX_FAKE_CLIENT_LOCK_SUFFIX");
     }
 
     BuildSettings settings() const

@@ -209,9 +209,9 @@ TEST_F(DatFile, AnAppearanceOfExactlyTheSpriteLimitLoadsAndOneMoreDoesNot)
         file.at(0, 100).group().patternX = static_cast<uint8_t>(c.patternX);
         file.at(0, 100).group().patternY = static_cast<uint8_t>(c.patternY);
         test::StdoutCapture log;
-        EXPECT_EQ(load(file, {1000}), c.loads) << log.text();
+        ASSERT_EQ(load(file, {1000}), c.loads) << log.text();
         if(c.loads) {
-            EXPECT_EQ(item(100)->getSprites().size(), 4096u);
+            ASSERT_EQ(item(100)->getSprites().size(), 4096u);
             EXPECT_EQ(item(100)->getSprites().back(), 4096);
         } else {
             EXPECT_NE(log.text().find("a thing type has more than 4096 sprites"), std::string::npos) << log.text();
