@@ -64,11 +64,18 @@ bool Logger::countInBurst(Fw::LogLevel level, const std::string& line)
         return false;
     }
     // Another line ends the burst: what it left unwritten is summed up before the new line.
+    endBurst();
+    m_burst = Burst{line, level, 1, 0, now};
+    return true;
+}
+
+void Logger::endBurst()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if(m_burst.unwritten > 0)
         writeLine(m_burst.level, std::string(levelPrefix(m_burst.level)) + "... " + std::to_string(m_burst.unwritten) +
                                      " more like this");
-    m_burst = Burst{line, level, 1, 0, now};
-    return true;
+    m_burst = Burst{};
 }
 
 void Logger::writeLine(Fw::LogLevel level, const std::string& line)

@@ -49,6 +49,10 @@ public:
     void error(const std::string& what) { log(Fw::LogError, what); }
     void fatal(const std::string& what) { log(Fw::LogFatal, what); }
 
+    // Ends the burst under way: what it left unwritten is summed up now, and the next line,
+    // whatever it is, is written as a new one.
+    void endBurst();
+
     void setLogFile(const std::string& file);
     void setLogFileLimit(uint64 bytes);
     // An empty callback removes the watcher.

@@ -277,6 +277,26 @@ TEST(Logger, ABurstOfOneMessageIsWrittenAFewTimesThenSummed)
     EXPECT_EQ(historyOf(logger).size(), static_cast<size_t>(2 * Logger::kBurstWritten + 7));
 }
 
+TEST(Logger, AnEndedBurstIsSummedAtOnceAndItsLineStartsAfresh)
+{
+    stdext::setManualMicros(1000000);
+    Logger logger;
+    testing::internal::CaptureStdout();
+    for(int i = 0; i < Logger::kBurstWritten + 3; ++i)
+        logger.error("again");
+    logger.endBurst();
+    logger.endBurst();
+    logger.error("again");
+    const std::string out = testing::internal::GetCapturedStdout();
+    stdext::clearManualMicros();
+
+    std::string expected;
+    for(int i = 0; i < Logger::kBurstWritten; ++i)
+        expected += "ERROR: again\n";
+    expected += "ERROR: ... 3 more like this\nERROR: again\n";
+    EXPECT_EQ(out, expected);
+}
+
 TEST(Logger, TheLogFileIsRotatedOnceAtItsLimit)
 {
     TempDir dir;

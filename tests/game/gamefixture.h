@@ -13,6 +13,7 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/eventdispatcher.h>
+#include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/netluafunctions.h>
 #include <tests/support/luarunner.h>
@@ -65,6 +66,8 @@ class GameLuaTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // A burst of lines an earlier test logged must not hold back this test's first ones.
+        g_logger.endBurst();
         g_lua.init();
         // ProtocolGame's base class comes first, as in the engine's registration order.
         registerNetLuaFunctions();
