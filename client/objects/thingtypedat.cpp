@@ -44,9 +44,7 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
 
-// The readers of a record are inlined whole into it, so that its cursor stays in registers.
-[[gnu::always_inline]] inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin,
-                                                            const ThingTypeLayout& layout)
+inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
     const auto attr = static_cast<ThingAttr>(held);
     switch(attr) {
