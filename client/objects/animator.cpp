@@ -10,6 +10,11 @@
 void Animator::unserialize(int animationPhases, const FileStreamPtr& fin)
 {
     FileStreamCursor in(*fin);
+    unserialize(animationPhases, in);
+}
+
+void Animator::unserialize(int animationPhases, FileStreamCursor& in)
+{
     m_animationPhases = animationPhases;
     m_async = in.getU8() == 0;
     m_loopCount = in.get32();

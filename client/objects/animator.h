@@ -10,6 +10,7 @@
 #include <boost/container/small_vector.hpp>
 
 class FileStream;
+class FileStreamCursor;
 class Animator;
 using FileStreamPtr = stdext::shared_object_ptr<FileStream>;
 using AnimatorPtr = stdext::shared_object_ptr<Animator>;
@@ -22,6 +23,8 @@ public:
     // Reads the record of a frame group with that many phases and starts at the start phase.
     // A short record throws the stream's error; a start phase past the phases is refused.
     void unserialize(int animationPhases, const FileStreamPtr& fin);
+    // The same through a cursor over the stream, as a reader of a whole record holds one.
+    void unserialize(int animationPhases, FileStreamCursor& in);
     void serialize(const FileStreamPtr& fout) const;
 
     // The phase to draw now, advancing the animation by the time passed since the last call.

@@ -1,20 +1,7 @@
 #include <client/objects/itemtype.h>
 
-void ItemType::unserialize(BinaryTree& node)
-{
-    m_null = false;
-    m_category = static_cast<ItemCategory>(node.getU8());
-    node.getU32(); // flags
-    while(node.canRead()) {
-        const uint8 code = node.getU8();
-        if(code == 0 || code == 0xFF)
-            break;
-        const uint16 length = node.getU16();
-        readAttribute(code, length, node);
-    }
-}
-
-void ItemType::readAttribute(uint8 code, uint16 length, BinaryTree& node)
+// Inlined into the node's loop: item nodes are small and many.
+[[gnu::always_inline]] inline void ItemType::readAttribute(uint8 code, uint16 length, BinaryTree& node)
 {
     switch(code) {
     // One uint16 whatever the length says.
@@ -26,5 +13,19 @@ void ItemType::readAttribute(uint8 code, uint16 length, BinaryTree& node)
         break;
     case ItemTypeAttrWritable: m_writable = true; break;
     default: node.skip(length); break;
+    }
+}
+
+void ItemType::unserialize(BinaryTree& node)
+{
+    m_null = false;
+    m_category = static_cast<ItemCategory>(node.getU8());
+    node.getU32(); // flags
+    while(node.canRead()) {
+        const uint8 code = node.getU8();
+        if(code == 0 || code == 0xFF)
+            break;
+        const uint16 length = node.getU16();
+        readAttribute(code, length, node);
     }
 }

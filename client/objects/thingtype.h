@@ -225,12 +225,12 @@ private:
     bool isValidPhase(int animationPhase) const;
 
     // thingtypedat.cpp
-    void readAttributes(FileStream& stream, const ThingTypeLayout& layout);
+    void readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout);
     void readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
-    void readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    void readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout);
     // Returns the group's phases.
-    int readFrameGeometry(FileStream& stream, const ThingTypeLayout& layout);
-    void readSpriteIds(FileStream& stream, const ThingTypeLayout& layout, uint64 count);
+    int readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout);
+    void readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64 count);
     void writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeAnimatorBlock(const FileStreamPtr& fout, int phases) const;

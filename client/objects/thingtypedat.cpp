@@ -27,17 +27,19 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     m_null = false;
     m_id = clientId;
     m_category = category;
-    readAttributes(*fin, layout);
+    // One cursor for the whole record, so that its position stays in registers throughout.
+    FileStreamCursor cursor(*fin);
+    readAttributes(cursor, layout);
 
     // The groups' ids follow one another in one list: an item's few fit the object itself.
     m_spritesIndex.clear();
     m_animationPhases = 0;
     const bool countedGroups = category == ThingCategoryCreature && layout.creatureFrameGroups;
-    m_frameGroupCount = countedGroups ? fin->getU8() : 1;
+    m_frameGroupCount = countedGroups ? cursor.getU8() : 1;
     for(int i = 0; i < m_frameGroupCount; ++i) {
         if(countedGroups)
-            fin->getU8(); // the group's type is not kept
-        readFrameGroup(fin, layout);
+            cursor.getU8(); // the group's type is not kept
+        readFrameGroup(cursor, layout);
     }
     // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
@@ -89,10 +91,8 @@ inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const Th
     }
 }
 
-void ThingType::readAttributes(FileStream& stream, const ThingTypeLayout& layout)
+inline void ThingType::readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    // Each reader keeps its cursor to itself, so that the compiler holds it in registers.
-    FileStreamCursor fin(stream);
     int lastAttr = 0;
     for(int count = 0; count < ThingLastAttr; ++count) {
         const uint8 code = fin.getU8();
@@ -106,21 +106,20 @@ void ThingType::readAttributes(FileStream& stream, const ThingTypeLayout& layout
                                            static_cast<int>(m_category), static_cast<int>(ThingLastAttr), lastAttr));
 }
 
-void ThingType::readFrameGroup(const FileStreamPtr& fin, const ThingTypeLayout& layout)
+inline void ThingType::readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    const int phases = readFrameGeometry(*fin, layout);
+    const int phases = readFrameGeometry(fin, layout);
     if(phases > 1 && layout.animatorBlocks) {
         m_animator = AnimatorPtr(new Animator);
         m_animator->unserialize(phases, fin);
     }
     const uint64 count = static_cast<uint64>(m_size.width()) * m_size.height() * m_layers * m_numPatternX *
                          m_numPatternY * m_numPatternZ * phases;
-    readSpriteIds(*fin, layout, count);
+    readSpriteIds(fin, layout, count);
 }
 
-int ThingType::readFrameGeometry(FileStream& stream, const ThingTypeLayout& layout)
+inline int ThingType::readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    FileStreamCursor fin(stream);
     const int width = fin.getU8();
     const int height = fin.getU8();
     m_size = Size(width, height);
@@ -138,14 +137,13 @@ int ThingType::readFrameGeometry(FileStream& stream, const ThingTypeLayout& layo
     return phases;
 }
 
-void ThingType::readSpriteIds(FileStream& stream, const ThingTypeLayout& layout, uint64 count)
+inline void ThingType::readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64 count)
 {
     const size_t first = m_spritesIndex.size();
     if(first + count > kMaxSprites)
         stdext::throw_exception("a thing type has more than 4096 sprites");
     m_spritesIndex.resize(first + count, boost::container::default_init);
     int* ids = m_spritesIndex.data() + first;
-    FileStreamCursor fin(stream);
     if(layout.wideSpriteIds) {
         for(uint64 i = 0; i < count; ++i)
             ids[i] = static_cast<int>(fin.getU32());

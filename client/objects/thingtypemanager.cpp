@@ -30,6 +30,18 @@ ThingCategory categoryOfTag(const QZMLNodePtr& node)
     throw QZMLException(node, "not a valid thing category");
 }
 
+// The old appearances lie scattered over far more memory than the caches hold, and each is
+// released just before its successor is built in the same slot: fetching one a few ids ahead
+// lets those misses overlap instead of stalling every record on its own.
+constexpr size_t kPrefetchAhead = 48;
+
+void prefetchObject(const ThingType* type)
+{
+    const auto* bytes = reinterpret_cast<const char*>(type);
+    for(size_t offset = 0; offset < sizeof(ThingType); offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+}
+
 } // namespace
 
 void ThingTypeManager::init()
@@ -89,6 +101,8 @@ void ThingTypeManager::readDat(const FileStreamPtr& fin, const ThingTypeLayout& 
         ThingTypeList& list = m_thingTypes[category];
         ThingTypeList& old = previous[category];
         for(size_t id = firstId(category); id < list.size(); ++id) {
+            if(id + kPrefetchAhead < old.size())
+                prefetchObject(old[id + kPrefetchAhead].get());
             if(id < old.size())
                 old[id] = nullptr;
             ThingTypePtr type(new ThingType);

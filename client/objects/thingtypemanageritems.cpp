@@ -47,6 +47,38 @@ std::string lowerText(const char* text)
     return lowered;
 }
 
+// Item types lie scattered over more memory than the caches hold: walks over long lists of them
+// fetch each a few entries ahead, so that the misses overlap instead of stalling one by one.
+constexpr size_t kPrefetchAhead = 48;
+
+void prefetchObject(const ItemType* itemType)
+{
+    __builtin_prefetch(itemType, 1);
+}
+
+void releaseAll(ItemTypeList& list)
+{
+    for(size_t i = 0; i < list.size(); ++i) {
+        if(i + kPrefetchAhead < list.size())
+            prefetchObject(list[i + kPrefetchAhead].get());
+        list[i] = nullptr;
+    }
+    list.clear();
+}
+
+// Before placing the new type at index `at`: the new type two strides ahead, whose ids are read,
+// and the held type its server id will replace one stride ahead.
+void prefetchPlacement(const ItemTypeList& incoming, size_t at, const ItemTypeList& held)
+{
+    if(at + 2 * kPrefetchAhead < incoming.size())
+        prefetchObject(incoming[at + 2 * kPrefetchAhead].get());
+    if(at + kPrefetchAhead < incoming.size()) {
+        const uint16 serverId = incoming[at + kPrefetchAhead]->getServerId();
+        if(serverId < held.size())
+            prefetchObject(held[serverId].get());
+    }
+}
+
 } // namespace
 
 void ThingTypeManager::initItemTypes()
@@ -85,6 +117,8 @@ void ThingTypeManager::readQzb(const FileStreamPtr& fin)
     if(fin->getU32() != 0)
         stdext::throw_exception("invalid qzb file");
     const BinaryTreePtr root = fin->getBinaryTree();
+    // Every item node is read: the file is scanned once for the root and them together.
+    root->loadWithChildren();
     root->skip(1); // node kind
     if(root->getU32() != 0)
         stdext::throw_exception("invalid qzb file");
@@ -115,7 +149,7 @@ void ThingTypeManager::readItemNodes(const BinaryTreePtr& root)
 
 void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
 {
-    m_reverseItemTypes.clear();
+    releaseAll(m_reverseItemTypes);
     m_itemTypes.resize(itemTypes.size() + 1, m_nullItemType);
     m_reverseItemTypes.resize(itemTypes.size() + 1, m_nullItemType);
 
@@ -124,6 +158,7 @@ void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
     std::vector<bool> placed(kServerIdCount, false);
     uint16 previous = kNoPreviousId;
     for(const ItemTypePtr& itemType : itemTypes) {
+        prefetchPlacement(itemTypes, static_cast<size_t>(&itemType - itemTypes.data()), m_itemTypes);
         // Id 0 is the list's null entry: a node without a server id has no place in that list
         // and leaves the placeholder rule alone.
         if(itemType->getServerId() != 0) {

@@ -47,7 +47,10 @@ public:
     void finish() { m_stream.seek(position()); }
 
     void skipNode();
-    uint32 readNodeData(std::vector<uint8>& data);
+    // With children given, each child's own data is appended there and the child noted
+    // instead of skipped.
+    uint32 readNodeData(std::vector<uint8>& data, std::vector<uint8>* childData = nullptr,
+                        std::vector<TakenChild>* children = nullptr);
 
 private:
     void refill()
@@ -88,20 +91,26 @@ void BinaryTree::BlockReader::skipNode()
 }
 
 // Entered after a node's 0xFE: takes its content up to and including its 0xFF, appending its
-// own bytes (escapes removed) to data. Returns how many children it skipped.
-uint32 BinaryTree::BlockReader::readNodeData(std::vector<uint8>& data)
+// own bytes (escapes removed) to data. Returns how many children it skipped or took.
+uint32 BinaryTree::BlockReader::readNodeData(std::vector<uint8>& data, std::vector<uint8>* childData,
+                                             std::vector<TakenChild>* children)
 {
-    uint32 children = 0;
+    uint32 count = 0;
     for(;;) {
         const auto [begin, end] = takeRun();
         data.insert(data.end(), begin, end);
         // A run ends at a marker or at the block's end, where the next byte may be plain.
         const uint8 byte = next();
         if(byte == kNodeEnd)
-            return children;
+            return count;
         if(byte == kNodeStart) {
-            ++children;
-            skipNode();
+            ++count;
+            if(children) {
+                const uint32 start = position();
+                const uint32 grandchildren = readNodeData(*childData);
+                children->push_back({start, static_cast<uint32>(childData->size()), grandchildren});
+            } else
+                skipNode();
         } else if(byte == kEscape)
             data.push_back(next());
         else
@@ -126,10 +135,18 @@ void BinaryTree::loadNodeBytes(BlockReader& reader)
     // inside stays unloaded and fails again instead of offering half its data. The bytes are
     // gathered in place: a reused node keeps its buffer.
     m_position = kUnloaded;
+    m_takenEnd = 0;
     m_data.clear();
     if(m_data.capacity() < kInitialCapacity)
         m_data.reserve(kInitialCapacity);
     m_childCount = reader.readNodeData(m_data);
+    useOwnData();
+}
+
+void BinaryTree::useOwnData()
+{
+    m_bytes = m_data.data();
+    m_size = static_cast<uint32>(m_data.size());
     m_position = 0;
 }
 
@@ -142,7 +159,7 @@ uint32 BinaryTree::getChildCount()
 void BinaryTree::seek(uint32 position)
 {
     ensureLoaded();
-    if(position > m_data.size())
+    if(position > m_size)
         stdext::throw_exception("BinaryTree: seek failed");
     m_position = position;
 }
@@ -151,7 +168,7 @@ void BinaryTree::skip(uint32 count)
 {
     ensureLoaded();
     const uint64 target = static_cast<uint64>(m_position) + count;
-    if(target > m_data.size())
+    if(target > m_size)
         stdext::throw_exception("BinaryTree: seek failed");
     m_position = static_cast<uint32>(target);
 }
@@ -167,11 +184,11 @@ std::string BinaryTree::getString(uint32 count)
     const uint32 start = m_position;
     if(count == 0)
         count = getU16();
-    if(static_cast<uint64>(m_position) + count > m_data.size()) {
+    if(static_cast<uint64>(m_position) + count > m_size) {
         m_position = start;
         stdext::throw_exception("BinaryTree: getString failed: string length exceeded buffer size.");
     }
-    std::string text(reinterpret_cast<const char*>(m_data.data() + m_position), count);
+    std::string text(reinterpret_cast<const char*>(m_bytes + m_position), count);
     m_position += count;
     return text;
 }
@@ -208,6 +225,10 @@ BinaryTreeVec BinaryTree::getChildren()
 void BinaryTree::forEachChild(const std::function<void(BinaryTree& child)>& visit)
 {
     const BinaryTreePtr child(new BinaryTree(m_stream));
+    if(m_takenEnd != 0) {
+        visitTakenChildren(*child, visit);
+        return;
+    }
     BlockReader reader(*m_stream, m_start);
     for(;;) {
         reader.takeRun();
@@ -223,4 +244,36 @@ void BinaryTree::forEachChild(const std::function<void(BinaryTree& child)>& visi
         }
     }
     reader.finish();
+}
+
+void BinaryTree::loadWithChildren()
+{
+    // As loadNodeBytes: a node the stream ends inside stays unloaded, its children untaken.
+    m_position = kUnloaded;
+    m_takenEnd = 0;
+    m_data.clear();
+    m_childData.clear();
+    m_takenChildren.clear();
+    BlockReader reader(*m_stream, m_start);
+    m_childCount = reader.readNodeData(m_data, &m_childData, &m_takenChildren);
+    useOwnData();
+    reader.finish();
+    m_takenEnd = reader.position();
+}
+
+void BinaryTree::visitTakenChildren(BinaryTree& child, const std::function<void(BinaryTree& child)>& visit)
+{
+    uint32 from = 0;
+    for(const TakenChild& taken : m_takenChildren) {
+        child.m_start = taken.start;
+        child.m_bytes = m_childData.data() + from;
+        child.m_size = taken.dataEnd - from;
+        child.m_childCount = taken.childCount;
+        child.m_position = 0;
+        child.m_takenEnd = 0;
+        from = taken.dataEnd;
+        visit(child);
+    }
+    // Where a scan of the children would leave it, wherever the visits moved it.
+    m_stream->seek(m_takenEnd);
 }

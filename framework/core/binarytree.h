@@ -31,7 +31,7 @@ public:
     bool canRead()
     {
         ensureLoaded();
-        return m_position < m_data.size();
+        return m_position < m_size;
     }
     // Positions up to and including the data size are accepted.
     void seek(uint32 position);
@@ -55,6 +55,10 @@ public:
     // the list and again for every child. One node is reused for every child: it is valid only
     // during its call and must not be kept. A visit may read the stream elsewhere.
     void forEachChild(const std::function<void(BinaryTree& child)>& visit);
+    // Loads the node's data and, in the same pass, the data of each child, which forEachChild
+    // then hands out without reading the stream again: for a node of many small children that
+    // are all read, which would otherwise be scanned once for the node and again for them.
+    void loadWithChildren();
 
 private:
     static constexpr uint32 kUnloaded = 0xFFFFFFFF;
@@ -72,6 +76,9 @@ private:
     class BlockReader;
 
     void loadNodeBytes();
+    // Once m_data holds the node's bytes: reads start there.
+    void useOwnData();
+    void visitTakenChildren(BinaryTree& child, const std::function<void(BinaryTree& child)>& visit);
     // From a reader that stands at this node's content, as a walk over children does.
     void loadNodeBytes(BlockReader& reader);
     [[noreturn]] static void throwFailure(const char* failure);
@@ -79,17 +86,33 @@ private:
     T readValue(const char* failure)
     {
         ensureLoaded();
-        if(static_cast<uint64>(m_position) + sizeof(T) > m_data.size())
+        if(static_cast<uint64>(m_position) + sizeof(T) > m_size)
             throwFailure(failure);
         T value = 0;
         for(std::size_t i = 0; i < sizeof(T); ++i)
-            value = static_cast<T>(value | static_cast<T>(static_cast<T>(m_data[m_position + i]) << (8 * i)));
+            value = static_cast<T>(value | static_cast<T>(static_cast<T>(m_bytes[m_position + i]) << (8 * i)));
         m_position += sizeof(T);
         return value;
     }
 
+    // One child taken by loadWithChildren: its data ends at dataEnd in m_childData.
+    struct TakenChild
+    {
+        uint32 start;
+        uint32 dataEnd;
+        uint32 childCount;
+    };
+
     FileStreamPtr m_stream;
     std::vector<uint8> m_data;
+    // The data read: m_data's bytes, or for a child handed out by forEachChild after
+    // loadWithChildren, its part of the parent's m_childData.
+    const uint8* m_bytes = nullptr;
+    uint32 m_size = 0;
+    std::vector<uint8> m_childData;
+    std::vector<TakenChild> m_takenChildren;
+    // Where the stream stood after this node when its children were taken; 0 when they were not.
+    uint32 m_takenEnd = 0;
     uint32 m_position = kUnloaded;
     uint32 m_start;
     uint32 m_childCount = 0;

@@ -136,19 +136,11 @@ void PainterOGL1::drawClientArrays(CoordsBuffer& coordsBuffer, DrawMode drawMode
 
 void PainterOGL1::prepareVertexColors(uint32 count)
 {
-    // Filled on demand: a colour change after a large draw costs nothing until the next draw,
-    // which fills only its own vertices.
-    if(m_vertexColors.size() < size_t(count) * 4)
-        m_vertexColors.resize(size_t(count) * 4);
-    if(m_vertexColorCount < count) {
-        const float rgba[4] = {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity};
-        for(uint32 i = m_vertexColorCount; i < count; ++i)
-            std::copy(rgba, rgba + 4, m_vertexColors.begin() + ptrdiff_t(i) * 4);
-        m_vertexColorCount = count;
-    }
+    const float rgba[4] = {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity};
+    const float* colors = m_vertexColors.prepare(count, rgba);
     // Client memory, whatever buffer the vertices came from.
-    if(m_colorPointer != m_vertexColors.data()) {
-        m_colorPointer = m_vertexColors.data();
+    if(m_colorPointer != colors) {
+        m_colorPointer = colors;
         glColorPointer(4, GL_FLOAT, 0, m_colorPointer);
     }
 }
@@ -235,7 +227,7 @@ void PainterOGL1::drawBoundingRect(const Rect& dest, int innerLineWidth)
 void PainterOGL1::updateGlColor()
 {
     glColor4f(m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity);
-    m_vertexColorCount = 0;
+    m_vertexColors.invalidate();
 }
 
 void PainterOGL1::updateGlTextureState()

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <framework/graphics/painterogl.h>
+#include <framework/graphics/vertexcolorarray.h>
 
 // The fixed-function painter: the colour lives in the GL current colour, the matrices in the
 // GL matrix stacks, texturing in the GL_TEXTURE_2D enable; vertices go through client arrays
@@ -50,9 +49,8 @@ private:
 
     uint32 m_matrixMode;
     bool m_textureEnabled = false;
-    // RGBA floats, the GL current colour's values; the first m_vertexColorCount vertices hold
-    // the present colour. m_colorPointer is what GL was last given as the colour array.
-    std::vector<float> m_vertexColors;
-    uint32 m_vertexColorCount = 0;
+    // The GL current colour's values per vertex; m_colorPointer is what GL was last given as
+    // the colour array.
+    VertexColorArray m_vertexColors;
     const float* m_colorPointer = nullptr;
 };

@@ -33,12 +33,41 @@ void PainterOGL2::bind()
     m_vertexColorKnown = false;
     glEnableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
+    glDisableVertexAttribArray(PainterShaderProgram::COLOR_ATTR);
+    m_texCoordArrayEnabled = true;
+    m_colorArrayEnabled = false;
+}
+
+namespace {
+
+void setAttributeArray(uint32 attribute, bool enabled, bool& state)
+{
+    if(enabled == state)
+        return;
+    if(enabled)
+        glEnableVertexAttribArray(attribute);
+    else
+        glDisableVertexAttribArray(attribute);
+    state = enabled;
+}
+
+} // namespace
+
+void PainterOGL2::enableTexCoordArray(bool enabled)
+{
+    setAttributeArray(PainterShaderProgram::TEXCOORD_ATTR, enabled, m_texCoordArrayEnabled);
+}
+
+void PainterOGL2::enableColorArray(bool enabled)
+{
+    setAttributeArray(PainterShaderProgram::COLOR_ATTR, enabled, m_colorArrayEnabled);
 }
 
 void PainterOGL2::unbind()
 {
     glDisableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
+    glDisableVertexAttribArray(PainterShaderProgram::COLOR_ATTR);
     PainterShaderProgram::release();
 }
 
@@ -74,15 +103,15 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
         program->bindMultiTextures();
     }
     program->setOpacity(m_opacity);
-    if(program == m_drawSolidColorProgram.get())
-        setVertexColor(m_color);
-    else
+    const bool solidColor = program == m_drawSolidColorProgram.get();
+    if(!solidColor)
         program->setColor(m_color);
     program->setResolution(m_resolution);
     program->updateTime();
 
     coordsBuffer.updateCaches();
     const bool hardwareCached = coordsBuffer.isHardwareCached();
+    enableTexCoordArray(textured);
     if(textured) {
         if(hardwareCached) {
             coordsBuffer.getHardwareTextureCoordArray()->bind();
@@ -91,8 +120,6 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
             glVertexAttribPointer(PainterShaderProgram::TEXCOORD_ATTR, 2, GL_FLOAT, GL_FALSE, 0,
                                   coordsBuffer.getTextureCoordData());
         }
-    } else {
-        glDisableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
     }
 
     if(hardwareCached) {
@@ -104,22 +131,27 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
                               coordsBuffer.getVertexData());
     }
 
+    // Client memory, whatever buffer the vertices came from.
+    enableColorArray(solidColor);
+    if(solidColor)
+        prepareVertexColors(uint32(vertexCount));
+
     if(drawMode == Triangles)
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     else if(drawMode == TriangleStrip)
         glDrawArrays(GL_TRIANGLE_STRIP, 0, vertexCount);
-
-    if(!textured)
-        glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
 }
 
-void PainterOGL2::setVertexColor(const Color& color)
+void PainterOGL2::prepareVertexColors(uint32 count)
 {
-    if(m_vertexColorKnown && color.rgba() == m_vertexColor.rgba())
-        return;
-    glVertexAttrib4f(PainterShaderProgram::COLOR_ATTR, color.rF(), color.gF(), color.bF(), color.aF());
-    m_vertexColor = color;
-    m_vertexColorKnown = true;
+    if(!m_vertexColorKnown || m_color.rgba() != m_vertexColor.rgba()) {
+        m_vertexColors.invalidate();
+        m_vertexColor = m_color;
+        m_vertexColorKnown = true;
+    }
+    const float rgba[4] = {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF()};
+    glVertexAttribPointer(PainterShaderProgram::COLOR_ATTR, 4, GL_FLOAT, GL_FALSE, 0,
+                          m_vertexColors.prepare(count, rgba));
 }
 
 void PainterOGL2::drawFillCoords(CoordsBuffer& coordsBuffer)

@@ -245,6 +245,45 @@ TEST(BinaryTreeTest, ChildrenAreVisitedInOneWalk)
     EXPECT_EQ(visits, 1);
 }
 
+TEST(BinaryTreeTest, ChildrenTakenWithTheNodeAreVisitedAsAWalkVisitsThem)
+{
+    const std::string content = bytes({0xFE, 0x00, 0x11, 0xFE, 0x01, 0xFD, 0xFF, 0xFF, 0x22, 0xFE, 0x02,
+                                       0xFE, 0x03, 0xFF, 0x04, 0xFF, 0xFE, 0xFF, 0x33, 0xFF, 0x99});
+    const auto visitAll = [](BinaryTree& root) {
+        std::vector<std::vector<int>> seen;
+        root.forEachChild([&seen](BinaryTree& child) {
+            std::vector<int> data{static_cast<int>(child.getChildCount())};
+            while(child.canRead())
+                data.push_back(child.getU8());
+            // Listing the grandchildren moves the shared stream.
+            data.push_back(static_cast<int>(child.getChildren().size()) * 100);
+            seen.push_back(data);
+        });
+        return seen;
+    };
+    const FileStreamPtr walked = memoryStream(content);
+    const BinaryTreePtr walkedRoot = walked->getBinaryTree();
+    const auto expected = visitAll(*walkedRoot);
+
+    const FileStreamPtr taken = memoryStream(content);
+    const BinaryTreePtr takenRoot = taken->getBinaryTree();
+    takenRoot->loadWithChildren();
+    EXPECT_EQ(taken->tell(), content.size() - 1);
+    EXPECT_EQ(takenRoot->getChildCount(), 3u);
+    EXPECT_EQ(visitAll(*takenRoot), expected);
+    EXPECT_EQ(taken->tell(), walked->tell());
+    std::vector<int> rootData;
+    while(takenRoot->canRead())
+        rootData.push_back(takenRoot->getU8());
+    EXPECT_THAT(rootData, ElementsAre(0x00, 0x11, 0x22, 0x33));
+
+    // A stream that ends inside the node leaves it unloaded: its reads fail alike.
+    BinaryTreePtr broken = memoryStream(bytes({0xFE, 0x00, 0xFE, 0x01, 0xFF, 0xFE, 0x02}))->getBinaryTree();
+    EXPECT_THAT([&] { broken->loadWithChildren(); },
+                ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
+    EXPECT_THAT([&] { broken->getU8(); }, ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
+}
+
 TEST(BinaryTreeTest, AWalkGoesOnWhereItWasWhateverTheVisitsReadElsewhere)
 {
     // Enough children for the walk to read the stream in many blocks; every visit lists the

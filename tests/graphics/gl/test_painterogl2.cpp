@@ -31,12 +31,13 @@ TEST_F(PainterOGL2Draw, UnchangedStateCostsNoUniformUploadAndNoBind)
     EXPECT_EQ(calls("glUniformMatrix3fv"), 0);
     EXPECT_EQ(calls("glDrawArrays"), 1);
 
-    // A new colour is one upload (the solid program's colour is attribute 2's constant value);
-    // the same colour again is none.
+    // A new colour changes only the contents of attribute 2's array, the solid program's
+    // colour: no uniform, no constant value and no array turned on or off.
     m_painter2->setColor(Color::blue);
     m_painter2->drawFilledRect(Rect(40, 0, 10, 10));
     m_painter2->drawFilledRect(Rect(60, 0, 10, 10));
-    EXPECT_EQ(calls("glVertexAttrib4f"), 1);
+    EXPECT_EQ(calls("glVertexAttrib4f"), 0);
+    EXPECT_EQ(calls("glEnableVertexAttribArray") + calls("glDisableVertexAttribArray"), 0);
     EXPECT_EQ(calls("glUniform4f"), 0);
     EXPECT_EQ(calls("glUseProgram"), 0);
     EXPECT_THAT(pixel(65, 5), NearRgb(rgba(Color::blue), 1));
@@ -109,14 +110,19 @@ TEST_F(PainterOGL2Draw, ABufferWithoutTextureCoordinatesDrawsWithAttributeOneOff
     m_painter2->setColor(Color::green);
     m_painter2->drawTextureCoords(buffer, texture);
     EXPECT_EQ(calls("glDisableVertexAttribArray"), 1);
-    EXPECT_EQ(calls("glEnableVertexAttribArray"), 1);
+    EXPECT_EQ(calls("glEnableVertexAttribArray"), 0);
     EXPECT_EQ(calls("glVertexAttribPointer"), 1);
     EXPECT_EQ(calls("glActiveTexture"), 0);
     EXPECT_EQ(calls("glDrawArrays"), 1);
-    // Attribute 1 is on again between draws.
-    GLint enabled = 0;
-    glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
-    EXPECT_EQ(enabled, 1);
+    const auto attributeOneOn = [] {
+        GLint enabled = 0;
+        glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        return enabled == 1;
+    };
+    EXPECT_FALSE(attributeOneOn());
+    // The next draw with texture coordinates turns it on again.
+    m_painter2->drawTexturedRect(Rect(0, 0, 8, 8), texture, Rect(0, 0, 8, 8));
+    EXPECT_TRUE(attributeOneOn());
 }
 
 TEST_F(PainterOGL2Draw, AtMostThreeMultiTexturesBoundToUnitsOneToThree)
