@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the particles file importer as a ".qzps" file, then creates every
 // effect it registered: bad files must end in a logged error, never in a crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "fuzzsupport.h"
 
 #include <framework/core/resourcemanager.h>
 #include <framework/graphics/particleeffecttype.h>
@@ -13,22 +13,15 @@
 
 namespace {
 
-// A private write directory, mounted once for the whole run.
+// A private write directory, mounted once for the whole run; the particles go before it.
 bool mountDirectory()
 {
-    char pattern[] = "/tmp/zx-fuzz-particles-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if(!dir)
-        return false;
-    static const std::string path = std::string(dir) + "/";
-    g_resources.init(nullptr);
+    fuzz::mountWorkDirectory("fuzz_particles");
     std::atexit([] {
         g_particles.terminate();
         g_resources.terminate();
-        unlink((path + "input.qzps").c_str());
-        rmdir(path.c_str());
     });
-    return g_resources.setWriteDir(path) && g_resources.addSearchPath(path);
+    return true;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <framework/core/resourcemanager.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -12,12 +13,19 @@
 namespace fuzz {
 
 // Makes a fresh directory under /tmp named after the target and mounts it as the resources'
-// write directory and search path; a target that cannot have one stops at once.
+// write directory and search path; a target that cannot have one stops at once. The directory
+// and what the target wrote into it are removed when the process exits; an exit handler the
+// target registers after this call runs before the removal.
 inline void mountWorkDirectory(const std::string& name)
 {
-    std::string pattern = "/tmp/" + name + "_XXXXXX";
+    static std::string pattern;
+    pattern = "/tmp/" + name + "_XXXXXX";
     if(!mkdtemp(pattern.data()))
         std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    });
     g_resources.init(nullptr);
     if(!g_resources.setWriteDir(pattern) || !g_resources.addSearchPath(pattern))
         std::abort();
