@@ -1,6 +1,8 @@
 #include <tests/support/win32injector.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <map>
 #include <vector>
 
@@ -68,10 +70,19 @@ void send(INPUT input)
 
 } // namespace
 
+// The keys go to the foreground window; a window shown a moment ago may not take the
+// foreground at the first request, so it is asked until it has it, for a while.
 void Win32Injector::focus(std::uintptr_t window)
 {
-    SetForegroundWindow(toWindow(window));
-    SetFocus(toWindow(window));
+    const HWND target = toWindow(window);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for(;;) {
+        SetForegroundWindow(target);
+        SetFocus(target);
+        if(GetForegroundWindow() == target || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void Win32Injector::key(const std::string& keysym, bool press)

@@ -29,6 +29,8 @@ constexpr size_t kNameBytes = 512;
 constexpr size_t kReportBytes = 128 * 1024;
 // Stack kept back on the installing thread for the filter of a stack overflow.
 constexpr ULONG kOverflowReserveBytes = 64 * 1024;
+// The stack of the thread that reports a stack overflow.
+constexpr SIZE_T kReporterStackBytes = 1024 * 1024;
 // Logging may wait for a lock that the crashed code held; the process ends anyway after this.
 constexpr DWORD kLogTimeoutMillis = 5000;
 const wchar_t* const kReportFileName = L"crashreport.log";
@@ -83,11 +85,11 @@ crashreport::Frame resolveFrame(HANDLE process, DWORD64 pc, size_t index)
     return frame;
 }
 
-// The frames from the faulting instruction outwards, walked from the fault's own context.
-size_t walkStack(const CONTEXT& faultContext)
+// The frames from the faulting instruction outwards, walked from the fault's own context on the
+// thread that crashed.
+size_t walkStack(const CONTEXT& faultContext, HANDLE thread)
 {
     HANDLE process = GetCurrentProcess();
-    HANDLE thread = GetCurrentThread();
     s_storage.context = faultContext;
     STACKFRAME64 frame{};
     frame.AddrPC.Offset = faultContext.Rip;
@@ -109,9 +111,9 @@ size_t walkStack(const CONTEXT& faultContext)
     return count;
 }
 
-size_t formatReport(const EXCEPTION_POINTERS& exception)
+size_t formatReport(const EXCEPTION_POINTERS& exception, HANDLE thread)
 {
-    const size_t frameCount = walkStack(*exception.ContextRecord);
+    const size_t frameCount = walkStack(*exception.ContextRecord, thread);
     crashreport::formatDate(unixNow(), s_utcOffset, s_storage.date, sizeof(s_storage.date));
 
     crashreport::Input input;
@@ -171,6 +173,42 @@ void tellAndLog(size_t length, bool saved)
         g_logger.error("Failed to save crash report!");
 }
 
+void report(EXCEPTION_POINTERS* exception, HANDLE crashedThread)
+{
+    const size_t length = formatReport(*exception, crashedThread);
+    const bool saved = appendReport(length);
+    nameReportFile();
+    tellAndLog(length, saved);
+}
+
+struct OverflowReport
+{
+    EXCEPTION_POINTERS* exception;
+    HANDLE crashedThread;
+};
+OverflowReport s_overflow;
+
+DWORD WINAPI reportOverflow(void*)
+{
+    report(s_overflow.exception, s_overflow.crashedThread);
+    return 0;
+}
+
+// What is left of an overflowed stack does not hold the walk, the box and the log: they run on
+// a thread of their own while the crashed one waits. Should that thread not end, the watchdog's
+// bound still ends the process.
+void reportOnStackOfItsOwn(EXCEPTION_POINTERS* exception)
+{
+    s_overflow = {exception, nullptr};
+    if(!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &s_overflow.crashedThread, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS))
+        return;
+    HANDLE reporter = CreateThread(nullptr, kReporterStackBytes, reportOverflow, nullptr, 0, nullptr);
+    if(!reporter)
+        return;
+    WaitForSingleObject(reporter, 2 * kLogTimeoutMillis);
+}
+
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
 {
     const DWORD self = GetCurrentThreadId();
@@ -184,12 +222,21 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
             Sleep(INFINITE);
     }
     s_exitCode = exception->ExceptionRecord->ExceptionCode;
-    const size_t length = formatReport(*exception);
-    const bool saved = appendReport(length);
-    nameReportFile();
-    tellAndLog(length, saved);
+    if(s_exitCode == EXCEPTION_STACK_OVERFLOW)
+        reportOnStackOfItsOwn(exception);
+    else
+        report(exception, GetCurrentThread());
     TerminateProcess(GetCurrentProcess(), s_exitCode);
     return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// A stack overflow is taken when it is raised: by the time the system's search reaches the
+// filter, its own handlers may have used up what the guard page left.
+LONG WINAPI onStackOverflow(EXCEPTION_POINTERS* exception)
+{
+    if(exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
+        return EXCEPTION_CONTINUE_SEARCH;
+    return onUnhandledException(exception);
 }
 
 } // namespace
@@ -208,6 +255,7 @@ void installCrashHandler()
     // No dialog of the system's own for a crash: the report and our box say it.
     SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(onUnhandledException);
+    AddVectoredExceptionHandler(1, onStackOverflow);
 }
 
 // The time zone is read here, outside the filter: the C library's local-time functions lock.

@@ -1,6 +1,9 @@
 // What the client process tests need on every system; starting and reading the child is the
 // system's (posix/, win32/).
 #include <tests/app/process/clientprocess.h>
+#include <tests/app/process/clienttest.h>
+
+#include <thread>
 
 std::string clientBinary()
 {
@@ -23,4 +26,23 @@ bool ClientProcess::waitForLine(const std::string& text, std::chrono::millisecon
         if(left.count() <= 0 || !readMore(left))
             return false;
     }
+}
+
+std::uintptr_t waitForWindow(UserInjector& injector, const std::string& title)
+{
+    std::uintptr_t window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while(!(window = injector.findWindow(title)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return window;
+}
+
+void closeBox(const std::string& title, const std::string& key)
+{
+    UserInjector injector;
+    ASSERT_TRUE(injector.isOpen()) << "no display";
+    const std::uintptr_t box = waitForWindow(injector, title);
+    ASSERT_NE(box, 0u) << "no box titled " << title << " was shown";
+    injector.focus(box);
+    injector.tap(key);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <tests/support/tempdir.h>
+#include <tests/support/userinjector.h>
 
 // The real client started as a child process, its standard output and error read together.
 // Its HOME is a folder of its own, removed with the object, so that what the client keeps in
@@ -33,7 +34,7 @@ public:
     // Reads until a line containing the text arrives; false at the end of the output or when
     // nothing matched within the timeout.
     bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(120));
-    // POSIX only.
+    // On Windows SIGTERM alone, as a close of the client's windows.
     void sendSignal(int signal);
     // Waits for the exit, reading the output meanwhile; the exit code, or 128 + signal. A client
     // that has not ended within the bound is killed, with a line saying so in the output, so
@@ -41,6 +42,10 @@ public:
     int finish(std::chrono::seconds bound = std::chrono::seconds(200));
     const std::string& output() const { return m_output; }
     const test::TempDir& home() const { return m_home; }
+    // What the client wrote into a file of the user's data folder ("" when nothing). That is
+    // HOME, the client's own, on POSIX systems; on Windows it is the user's profile, which every
+    // client of the test program shares, so only what was added after this client started counts.
+    std::string userFile(const std::string& name) const;
 
 private:
     struct Child;
@@ -51,6 +56,8 @@ private:
 
     // First, so that it outlives the child the destructor ends.
     test::TempDir m_home;
+    // The sizes of the files in the user's profile when the client started (Windows only).
+    std::map<std::string, std::uintmax_t> m_userFilesBefore;
     std::unique_ptr<Child> m_child;
     bool m_outputEnded = false;
     std::string m_output;
@@ -59,6 +66,5 @@ private:
 
 std::string clientBinary();
 
-class XInjector;
-// Waits up to a minute for a top-level window with the title; 0 if none appears (POSIX only).
-std::uintptr_t waitForWindow(XInjector& injector, const std::string& title);
+// Waits up to a minute for a top-level window with the title; 0 if none appears.
+std::uintptr_t waitForWindow(UserInjector& injector, const std::string& title);

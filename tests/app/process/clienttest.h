@@ -12,6 +12,14 @@ constexpr const char* kLockName = "Local\\MordunZorvane.PlayerClient";
 // Boxes that the client shows before its window exists go to standard error alone here.
 const std::map<std::string, std::string> kNoDisplay = {{"DISPLAY", ""}};
 
+// Script lines that end the client once a file "stop" appears in its working directory.
+constexpr const char* kEndsOnStopFile = R"(
+    g_dispatcher.cycleEvent(function()
+      local stop = io.open("stop", "r")
+      if stop then stop:close() g_app.exit() end
+    end, 10)
+)";
+
 inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path) << text;
@@ -25,16 +33,14 @@ inline int countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-// Whether the client shows its boxes on the display, or on standard error alone: a Windows
-// build whose window runs on the fake native services has no dialog.
-#if ZX_CLIENT_SHOWS_BOXES
-constexpr bool kClientShowsBoxes = true;
-#else
-constexpr bool kClientShowsBoxes = false;
-#endif
+// Waits for the client's box of that title and closes it with the key (an X key name), as a
+// user would.
+void closeBox(const std::string& title, const std::string& key);
 
-// Waits for the client's fatal box and closes it with the key (an X key name), as a user would.
-void closeFatalBox(const std::string& key);
+inline void closeFatalBox(const std::string& key)
+{
+    closeBox("FATAL ERROR", key);
+}
 
 // Why the clients of this test program could meet a single-instance lock that is not the
 // test's; empty when they cannot (posix/ and win32/ beside this file).

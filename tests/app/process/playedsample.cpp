@@ -5,27 +5,19 @@
 #include <filesystem>
 #include <thread>
 
-#include <tools/sample/samplefonts.h>
-#include <tools/sample/sampleworld.h>
 
 using namespace std::chrono_literals;
 
 void PlayedSample::SetUp()
 {
-    ASSERT_TRUE(m_pki.ok());
-    m_server = std::make_unique<SampleGameServer>(m_pki.certFile("good"), m_pki.keyFile("good"));
-    ASSERT_NE(m_server->port(), 0);
-    m_pump = std::make_unique<ServerPump>(*m_server);
-
     std::filesystem::copy(ZX_SAMPLE_DIR, m_dir.path() / "sample", std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(sampleworld::write(sampleFile("world")));
-    std::string fontError;
-    ASSERT_TRUE(samplefonts::write(sampleFile("fonts"), fontError)) << fontError;
-    // Over the one that scripts/run.sh leaves in the sample.
-    std::filesystem::copy_file(m_pki.caFile(), sampleFile("transport-ca.pem"),
-                               std::filesystem::copy_options::overwrite_existing);
+    m_session = std::make_unique<SampleSession>(m_dir.path() / "sample");
+    if(!m_session->unavailable().empty())
+        GTEST_SKIP() << m_session->unavailable();
+    ASSERT_EQ(m_session->failure(), "");
+    m_pump = &m_session->pump();
     m_client = std::make_unique<ClientProcess>(ClientProcess::Options{
-        {"--game-port", std::to_string(m_server->port()), "--game-rsa", m_server->rsaModulus()},
+        {"--game-port", std::to_string(m_session->port()), "--game-rsa", m_session->rsaModulus()},
         sampleFile(""),
         // Without a window manager the window never reports itself shown; the trace switch
         // keeps the frame loop drawing.

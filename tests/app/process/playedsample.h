@@ -8,11 +8,11 @@
 #include <string>
 
 #include <tests/app/process/clientprocess.h>
+#include <tests/app/process/samplesession.h>
 #include <tests/app/process/screenshot.h>
 #include <tests/app/process/serverpump.h>
-#include <tests/net/nettestsupport.h>
 #include <tests/support/tempdir.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 #include <tools/sample/samplegameserver.h>
 
 // The game screen in the 1024 x 768 window the sample asks for: the map widget fills what the
@@ -53,11 +53,10 @@ protected:
     // Logs in with the prefilled account: the password field has the focus.
     void logIn();
 
-    nettest::TestPki m_pki;
     test::TempDir m_dir;
-    std::unique_ptr<SampleGameServer> m_server;
-    std::unique_ptr<ServerPump> m_pump;
+    std::unique_ptr<SampleSession> m_session;
+    ServerPump* m_pump = nullptr;
     std::unique_ptr<ClientProcess> m_client;
-    XInjector m_injector;
+    UserInjector m_injector;
     std::uintptr_t m_window = 0;
 };

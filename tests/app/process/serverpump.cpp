@@ -1,10 +1,10 @@
 #include <tests/app/process/serverpump.h>
 
-#include <tools/sample/samplegameserver.h>
-
 using namespace std::chrono_literals;
 
-ServerPump::ServerPump(SampleGameServer& server) : m_server(server), m_thread([this] { run(); }) {}
+ServerPump::ServerPump(Poll poll, SessionOver sessionOver)
+    : m_poll(std::move(poll)), m_over(std::move(sessionOver)), m_thread([this] { run(); })
+{}
 
 ServerPump::~ServerPump()
 {
@@ -50,12 +50,12 @@ std::string ServerPump::log() const
 void ServerPump::run()
 {
     while(!m_stop) {
-        std::vector<std::string> lines = m_server.poll();
+        std::vector<std::string> lines = m_poll();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lines.insert(m_lines.end(), lines.begin(), lines.end());
         }
-        m_sessionOver = m_server.sessionOver();
+        m_sessionOver = m_over();
         std::this_thread::sleep_for(10ms);
     }
 }

@@ -2,19 +2,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-class SampleGameServer;
 
 // Polls the sample's game server on a thread of its own, as its own program's loop does, and
 // keeps every line it reports.
 class ServerPump
 {
 public:
-    explicit ServerPump(SampleGameServer& server);
+    // The server's lines since the last call, and whether its session is over.
+    using Poll = std::function<std::vector<std::string>()>;
+    using SessionOver = std::function<bool()>;
+
+    ServerPump(Poll poll, SessionOver sessionOver);
     ~ServerPump();
     ServerPump(const ServerPump&) = delete;
     ServerPump& operator=(const ServerPump&) = delete;
@@ -29,7 +32,8 @@ public:
 private:
     void run();
 
-    SampleGameServer& m_server;
+    Poll m_poll;
+    SessionOver m_over;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
     size_t m_scanned = 0;

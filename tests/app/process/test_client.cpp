@@ -16,7 +16,7 @@
 #include <tests/app/process/clientprocess.h>
 #include <tests/app/process/clienttest.h>
 #include <tests/support/tempdir.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 
 namespace {} // namespace
 
@@ -67,11 +67,7 @@ TEST_F(ClientProcessTest, TerminateSignalAsksTheScriptsOnce)
           print("onClose " .. closes) io.stdout:flush()
           return true
         end
-        g_dispatcher.cycleEvent(function()
-          local stop = io.open("stop", "r")
-          if stop then stop:close() g_app.exit() end
-        end, 10)
-    )");
+    )" + std::string(kEndsOnStopFile));
     ClientProcess client({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
     client.sendSignal(SIGTERM);
@@ -98,7 +94,7 @@ TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
     EXPECT_NE(client.output().find("hello: module loaded"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();
     // The log file lands in the user's data folder, which is the test's own home.
-    EXPECT_NE(client.home().read(".zorvanex/zorvanex.log").find("Sample client exiting"), std::string::npos);
+    EXPECT_NE(client.userFile(".zorvanex/zorvanex.log").find("Sample client exiting"), std::string::npos);
 
     std::ifstream trace(tracePath);
     std::string line;
@@ -191,7 +187,7 @@ TEST_F(ClientProcessTest, ClickOnTheWindowReachesAWidget)
     )");
     ClientProcess client({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
-    XInjector injector;
+    UserInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexClickTest");
     ASSERT_NE(window, 0u) << client.output();
@@ -222,7 +218,7 @@ TEST_F(ClientProcessTest, TypingReachesAFocusedTextEdit)
     )");
     ClientProcess client({{}, dir.path().string(), {}, false});
     ASSERT_TRUE(client.waitForLine("running")) << client.output();
-    XInjector injector;
+    UserInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexTypingTest");
     ASSERT_NE(window, 0u) << client.output();

@@ -111,7 +111,7 @@ TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
     EXPECT_EQ(m_client->finish(), 0) << m_client->output();
     EXPECT_EQ(m_client->output().find("rejected arena frame"), std::string::npos) << m_client->output();
     EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
-    EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();
+    EXPECT_TRUE(m_session->faults().empty()) << m_session->faults().front();
 }
 
 // A ready check left unanswered stays up for the time the server gives it (10 s) and then

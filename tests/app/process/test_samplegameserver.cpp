@@ -13,7 +13,7 @@
 #include <tests/app/process/clientprocess.h>
 #include <tests/net/nettestsupport.h>
 #include <tests/support/tempdir.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 #include <tools/sample/samplegameserver.h>
 #include <tools/sample/sampleworld.h>
 
@@ -163,7 +163,7 @@ end
                           false});
     ASSERT_TRUE(client.waitForLine("login: window shown")) << client.output();
 
-    XInjector injector;
+    UserInjector injector;
     ASSERT_TRUE(injector.isOpen()) << "no display";
     const std::uintptr_t window = waitForWindow(injector, "ZorvanexSampleServer");
     ASSERT_NE(window, 0u) << client.output();

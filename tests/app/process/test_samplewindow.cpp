@@ -159,10 +159,10 @@ TEST_F(PlayedSample, IsPlayedFromTheLoginWindowToQuit)
     EXPECT_TRUE(m_pump->sessionOver()) << m_pump->log();
     EXPECT_NE(m_pump->log().find("logout"), std::string::npos) << m_pump->log();
     // The log file in the user's data folder holds what standard output showed.
-    const std::string logged = m_client->home().read(".zorvanex/zorvanex.log");
+    const std::string logged = m_client->userFile(".zorvanex/zorvanex.log");
     EXPECT_NE(logged.find("game menu: quit"), std::string::npos) << logged;
     EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
-    EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();
+    EXPECT_TRUE(m_session->faults().empty()) << m_session->faults().front();
 }
 
 // What a player sees after the login: a world of many colours, the hero in the outfit's

@@ -19,7 +19,7 @@ const char* const kCrashVariable = "ZX_TEST_CRASH_AT";
 
 } // namespace
 
-const char* const kModuleAndSymbol = "test_platform.exe(_ZN9crashtest";
+const char* const kModuleAndSymbol = "test_platform.exe(crashtest::";
 
 CrashRun crashInChild(const test::TempDir& dir, void (*crash)())
 {

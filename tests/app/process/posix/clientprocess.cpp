@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <tests/support/gldriver.h>
-#include <tests/support/xinjector.h>
 
 namespace {
 
@@ -171,11 +170,7 @@ int ClientProcess::finish(std::chrono::seconds bound)
     return 128 + WTERMSIG(status);
 }
 
-std::uintptr_t waitForWindow(XInjector& injector, const std::string& title)
+std::string ClientProcess::userFile(const std::string& name) const
 {
-    std::uintptr_t window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while(!(window = injector.findWindow(title)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return window;
+    return m_home.read(name);
 }

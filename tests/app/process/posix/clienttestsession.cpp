@@ -7,7 +7,6 @@
 #include <framework/core/instancelock.h>
 #include <tests/app/process/clientprocess.h>
 #include <tests/support/ownnetwork.h>
-#include <tests/support/xinjector.h>
 
 namespace {
 
@@ -34,14 +33,4 @@ testing::Environment* const s_ownNetwork = testing::AddGlobalTestEnvironment(new
 std::string clientSessionUnavailable()
 {
     return OwnNetwork::s_unavailable;
-}
-
-void closeFatalBox(const std::string& key)
-{
-    XInjector injector;
-    ASSERT_TRUE(injector.isOpen()) << "no display";
-    const std::uintptr_t box = waitForWindow(injector, "FATAL ERROR");
-    ASSERT_NE(box, 0u) << "no fatal box was shown";
-    injector.focus(box);
-    injector.tap(key);
 }

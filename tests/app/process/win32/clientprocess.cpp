@@ -7,7 +7,11 @@
 #include <framework/stdext/win32/widetext.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -61,9 +65,33 @@ std::wstring environmentBlock(const std::map<std::string, std::string>& override
     return result;
 }
 
+// The user's profile, where the client keeps its data folder.
+std::filesystem::path userProfile()
+{
+    const char* profile = std::getenv("USERPROFILE");
+    return profile ? std::filesystem::path(profile) : std::filesystem::path();
+}
+
+// The sizes of the files in the profile's dot folders, which the programs of the user keep.
+std::map<std::string, std::uintmax_t> userFileSizes()
+{
+    std::map<std::string, std::uintmax_t> sizes;
+    std::error_code error;
+    const std::filesystem::path profile = userProfile();
+    for(const auto& top : std::filesystem::directory_iterator(profile, error)) {
+        if(!top.is_directory() || top.path().filename().string().rfind('.', 0) != 0)
+            continue;
+        for(const auto& entry : std::filesystem::recursive_directory_iterator(top.path(), error))
+            if(entry.is_regular_file())
+                sizes[std::filesystem::relative(entry.path(), profile).generic_string()] = entry.file_size();
+    }
+    return sizes;
+}
+
 } // namespace
 
-ClientProcess::ClientProcess(const Options& options) : m_child(std::make_unique<Child>())
+ClientProcess::ClientProcess(const Options& options)
+    : m_userFilesBefore(userFileSizes()), m_child(std::make_unique<Child>())
 {
     std::map<std::string, std::string> overrides(options.env.begin(), options.env.end());
     overrides["HOME"] = m_home.path().string();
@@ -111,12 +139,30 @@ bool ClientProcess::readMore(std::chrono::milliseconds timeout)
         m_outputEnded = true;
         return false;
     }
+    // The C library ends the client's lines with CR LF; the tests read them as on every system.
+    const size_t from = m_output.empty() ? 0 : m_output.size() - 1;
     m_output += m_child->pending;
     m_child->pending.clear();
+    for(size_t at = m_output.find("\r\n", from); at != std::string::npos; at = m_output.find("\r\n", at))
+        m_output.erase(at, 1);
     return true;
 }
 
-void ClientProcess::sendSignal(int) {}
+// A terminate request is what the system sends a program's windows when it wants it to end:
+// a close of each of them.
+void ClientProcess::sendSignal(int signal)
+{
+    if(signal != SIGTERM || !m_child->process)
+        return;
+    const auto closeIfOwned = [](HWND window, LPARAM owner) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if(process == static_cast<DWORD>(owner) && IsWindowVisible(window))
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
+    };
+    EnumWindows(closeIfOwned, static_cast<LPARAM>(GetProcessId(m_child->process)));
+}
 
 int ClientProcess::finish(std::chrono::seconds bound)
 {
@@ -140,4 +186,14 @@ int ClientProcess::finish(std::chrono::seconds bound)
     CloseHandle(m_child->process);
     m_child->process = nullptr;
     return static_cast<int>(code);
+}
+
+std::string ClientProcess::userFile(const std::string& name) const
+{
+    std::ifstream file(userProfile() / name, std::ios::binary);
+    if(const auto before = m_userFilesBefore.find(name); before != m_userFilesBefore.end())
+        file.seekg(static_cast<std::streamoff>(before->second));
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
