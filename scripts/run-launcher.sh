@@ -6,20 +6,29 @@
 # folder: INSTALL, then PLAY starts the installed client, which connects to the sample's game
 # server and waits in its login window, where Enter logs in. The run ends when the client is
 # closed.
-#   scripts/run-launcher.sh [LAUNCHER-FLAG...]
+#   scripts/run-launcher.sh [--windows] [LAUNCHER-FLAG...]
+# --windows builds the Windows launcher and client instead (cross-built with mingw-w64, in
+# build/launcher-demo-windows) and runs the launcher under Wine, in a Wine prefix of its own there;
+# the release server, the game server and the sample's tools stay the Linux programs.
 # ZX_DEMO_BUILD: the build folder (build/launcher-demo). ZX_DEMO_PROGRAMS: a folder that already
 # holds Zorvanex, make_sample_world, make_sample_fonts, sample_game_server and fake_release_server
 # (built here otherwise). ZX_DEMO_ROOT: the installation folder (a fresh one otherwise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+windows=0
+if [ "${1:-}" = "--windows" ]; then
+  windows=1
+  shift
+fi
 build=${ZX_DEMO_BUILD:-$root/build/launcher-demo}
+winbuild="$build-windows"
 jobs=${ZX_JOBS:-$(nproc)}
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # The launcher refuses to install or play while a client of this user runs: its lock is an
 # abstract socket, listed with a leading "@".
 client_lock="@$(id -u):Local\\MordunZorvane.PlayerClient"
-if CLIENT_LOCK=$client_lock awk '$NF == ENVIRON["CLIENT_LOCK"] { found = 1 } END { exit !found }' /proc/net/unix; then
+if [ "$windows" -eq 0 ] && CLIENT_LOCK=$client_lock awk '$NF == ENVIRON["CLIENT_LOCK"] { found = 1 } END { exit !found }' /proc/net/unix; then
   echo "A Zorvanex client of this user is already running; the launcher refuses to install or play" >&2
   echo "while it runs. Close that client normally, then start the demo again." >&2
   exit 1
@@ -28,6 +37,10 @@ fi
 configure() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
     "$@" >/dev/null
+}
+configure_windows() {
+  cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" "$@" >/dev/null
 }
 
 if [ -n "${ZX_DEMO_PROGRAMS:-}" ]; then
@@ -39,6 +52,15 @@ else
   configure
   cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world make_sample_fonts sample_game_server \
     fake_release_server
+fi
+
+# The client of the release: the Linux one, or the Windows one for the Windows launcher.
+client_program="$programs/Zorvanex"
+if [ "$windows" -eq 1 ]; then
+  "$root/scripts/windeps.sh"
+  configure_windows
+  cmake --build "$winbuild" -j "$jobs" --target Zorvanex
+  client_program="$winbuild/bin/Zorvanex.exe"
 fi
 
 demo="$build/demo"
@@ -92,7 +114,7 @@ game_rsa=$(field "$game_log" rsa)
 # command line and runs the sample's own start script.
 release="$demo/release"
 mkdir -p "$release"
-cp "$programs/Zorvanex" "$release/Zorvanex.exe"
+cp "$client_program" "$release/Zorvanex.exe"
 cp "$pki/ca.pem" "$release/transport-ca.pem"
 cat >"$release/init.lua" <<EOF
 -- The demo release: the sample work directory, packed as data/sample.dat, with this run's game server.
@@ -117,13 +139,29 @@ authority=$(field "$release_log" authority)
 key=$(field "$release_log" key)
 
 # The launcher trusts that key and that server; its website button stays hidden.
-configure -DZX_LAUNCHER_TRUST_KEY="$key" -DZX_LAUNCHER_UPDATE_BASE="https://127.0.0.1:$release_port/updates/" \
-  -DZX_LAUNCHER_DEVELOPMENT=true -DZX_LAUNCHER_WEBSITE=
-cmake --build "$build" -j "$jobs" --target ZorvanexLauncher
-
+settings=(-DZX_LAUNCHER_TRUST_KEY="$key" -DZX_LAUNCHER_UPDATE_BASE="https://127.0.0.1:$release_port/updates/"
+  -DZX_LAUNCHER_DEVELOPMENT=true -DZX_LAUNCHER_WEBSITE=)
 installation=${ZX_DEMO_ROOT:-$(mktemp -d "$demo/root.XXXXXX")}
 echo "Installing into $installation"
 status=0
+if [ "$windows" -eq 1 ]; then
+  configure_windows "${settings[@]}"
+  cmake --build "$winbuild" -j "$jobs" --target ZorvanexLauncher
+  # Wine sees this machine's files on its drive Z:. Its output goes to files of its own: a Wine
+  # service inherits the outputs and would hold a pipe open after the launcher ends.
+  export WINEPREFIX="$winbuild/wine/prefix" HOME="$winbuild/wine/home" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$WINEPREFIX" "$HOME"
+  SSL_CERT_FILE="Z:$authority" NO_PROXY=127.0.0.1,localhost wine "$winbuild/bin/ZorvanexLauncher.exe" \
+    --root="Z:$installation" "$@" >"$demo/launcher.out" 2>"$demo/launcher.err" </dev/null || status=$?
+  cat "$demo/launcher.out"
+  cat "$demo/launcher.err" >&2
+  # A started client runs on in the prefix; the servers stay up till it ends.
+  wineserver -w
+  exit "$status"
+fi
+configure "${settings[@]}"
+cmake --build "$build" -j "$jobs" --target ZorvanexLauncher
 SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLauncher" --root="$installation" "$@" ||
   status=$?
 # A started client holds the installation's lock until it ends; the servers stay up till then.

@@ -1,6 +1,8 @@
 #include <launcher/core.h>
 #include <launcher/digest.h>
 
+#include <bench/launcher/benchfolder.h>
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -26,8 +28,7 @@ struct Release
 
     Release()
     {
-        std::string pattern = (fs::temp_directory_path() / "zx-verifytree-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        root = launcher::bench::freshFolder("zx-verifytree");
         manifest.version = "1.3.0";
         manifest.protocol = 760;
         manifest.build = "bench";

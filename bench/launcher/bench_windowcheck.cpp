@@ -4,6 +4,9 @@
 #include <tools/launcher/fakereleaseserver.h>
 #include <tools/launcher/releasegenerator.h>
 
+#include <bench/launcher/benchfolder.h>
+#include <tests/launcher/environmentfixture.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,11 +24,7 @@ namespace fs = std::filesystem;
 constexpr int s_files = 400;
 constexpr int64_t s_totalBytes = 200LL * 1024 * 1024;
 
-fs::path freshFolder(const char* name)
-{
-    std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-    return ::mkdtemp(pattern.data());
-}
+using launcher::bench::freshFolder;
 
 // A release of 400 files and 200 MB served by the fake release server and installed by the
 // engine, so that the window's check finds it current and intact.
@@ -36,17 +33,17 @@ struct InstalledRelease
     fs::path serverDir = freshFolder("zx-windowcheck-server");
     fs::path keyDir = freshFolder("zx-windowcheck-keys");
     fs::path root = freshFolder("zx-windowcheck-root");
-    tools::FakeReleaseServer server{ZX_OPENSSL_PROGRAM, serverDir.string()};
-    tools::ReleaseGenerator generator{ZX_OPENSSL_PROGRAM, keyDir.string()};
+    tools::FakeReleaseServer server{serverDir.string()};
+    tools::ReleaseGenerator generator{keyDir.string()};
     std::vector<std::string> paths;
     std::unique_ptr<launcher::Engine> engine;
     std::string error;
 
     InstalledRelease()
     {
-        ::setenv("SSL_CERT_FILE", server.authorityFile().c_str(), 1);
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-        launcher::platform::setNamedMutexSuffix(".windowcheck." + std::to_string(::getpid()));
+        launcher::test::setVariable("SSL_CERT_FILE", server.authorityFile());
+        launcher::test::setVariable("NO_PROXY", "127.0.0.1,localhost");
+        launcher::platform::setNamedMutexSuffix(".windowcheck." + std::to_string(launcher::test::processId()));
         std::map<std::string, std::string> extra;
         std::string bytes(static_cast<size_t>(s_totalBytes / s_files), '\0');
         for(int i = 0; i < s_files; ++i) {

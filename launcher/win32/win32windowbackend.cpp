@@ -218,6 +218,13 @@ void Win32WindowBackend::run()
 {
     MSG message{};
     while(::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Enter presses the focused button, as the space bar does; the dialog manager would send
+        // its OK command instead, which no button answers.
+        if(m_window && message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+           ::GetParent(message.hwnd) == m_window) {
+            ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+            continue;
+        }
         // Tab moves the focus between the buttons.
         if(m_window && ::IsDialogMessageW(m_window, &message))
             continue;

@@ -5,7 +5,42 @@
 #include <optional>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace launcher::test {
+
+// The process's environment, for the programs it starts too.
+inline void setVariable(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    ::_putenv_s(name, value.c_str());
+#else
+    ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+inline void unsetVariable(const char* name)
+{
+#ifdef _WIN32
+    // An empty value removes the variable.
+    ::_putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
+inline unsigned long processId()
+{
+#ifdef _WIN32
+    return static_cast<unsigned long>(::_getpid());
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
 
 // The environment of one test, put back afterwards.
 class Environment
@@ -14,17 +49,17 @@ public:
     void set(const char* name, const std::string& value)
     {
         remember(name);
-        ::setenv(name, value.c_str(), 1);
+        setVariable(name, value);
     }
     void unset(const char* name)
     {
         remember(name);
-        ::unsetenv(name);
+        unsetVariable(name);
     }
     ~Environment()
     {
         for(const auto& [name, value] : m_saved)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+            value ? setVariable(name.c_str(), *value) : unsetVariable(name.c_str());
     }
 
 private:

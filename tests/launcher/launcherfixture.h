@@ -1,18 +1,26 @@
 #pragma once
 
 #include <launcher/core.h>
+#include <launcher/platform/paths.h>
+#include <launcher/platform/platform.h>
 #include <launcher/textcodec.h>
+#include <tools/launcher/signingkey.h>
+
+#include <tests/support/tempdir.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace launcher::test {
 
@@ -34,44 +42,93 @@ inline std::string readFile(const fs::path& path)
     return bytes.str();
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// The permission bits of a path where the system keeps them; none on Windows, where access is an
+// access list (the platform's own tests check the list it hands over: Wine stores none).
+inline std::optional<unsigned> modeBits(const fs::path& path)
+{
+#ifdef _WIN32
+    static_cast<void>(path);
+    return std::nullopt;
+#else
+    struct stat st = {};
+    if(::stat(path.c_str(), &st) != 0)
+        return 07777;
+    return static_cast<unsigned>(st.st_mode & 0777);
+#endif
+}
+
+// A path in the launcher's inside form ("/" between elements on every system).
+inline std::string inside(const fs::path& path)
+{
+    return platform::internalPath(path.string());
+}
+
+// An absolute path of the system's from a POSIX one: on Windows on drive C:.
+inline std::string systemPath(const std::string& posixPath)
+{
+#ifdef _WIN32
+    return "C:" + posixPath;
+#else
+    return posixPath;
+#endif
+}
+
+// The system's text for a file that does not exist, as the platform layer reports it.
+inline std::string missingFileReason()
+{
+    auto missing = platform::statPath((fs::temp_directory_path() / "zx-launcher-no-such-file").string());
+    const std::string text = missing ? std::string() : missing.error().text;
+    return text.substr(text.rfind(": ") + 2);
+}
+
+// A symbolic link at link to target. Where the system makes none (Wine does not), a plain entry
+// of the same kind that the platform's test hook marks as a reparse point stands in: the
+// launcher refuses both where it refuses reparse points. The caller clears the marks. Whether a
+// real link was made.
+inline bool makeLink(const fs::path& target, const fs::path& link, bool directory = false)
+{
+    std::error_code error;
+    if(directory)
+        fs::create_directory_symlink(target, link, error);
+    else
+        fs::create_symlink(target, link, error);
+    if(!error)
+        return true;
+    if(directory)
+        fs::create_directories(link);
+    else
+        std::ofstream(link, std::ios::binary).put('x');
+    platform::markReparsePoint(platform::internalPath(link.string()));
+    return false;
+}
+
+// Whether two paths are the same file, by its identity rather than by its name.
+inline bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it; its path
+// has no link in it.
 class TempDir
 {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zx-launcher-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        m_path = fs::canonical(pattern);
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir() : m_path(fs::canonical(m_dir.path())) {}
 
     const fs::path& path() const { return m_path; }
     fs::path operator/(const std::string& name) const { return m_path / name; }
 
 private:
+    ::test::TempDir m_dir;
     fs::path m_path;
 };
 
-// An Ed25519 key pair made by the openssl program; signs like the release tooling does.
+// An Ed25519 key pair of its own; signs like the release tooling does.
 class TestKey
 {
 public:
-    TestKey()
-    {
-        run("genpkey -algorithm ed25519 -out " + file("key.pem"));
-        run("pkey -in " + file("key.pem") + " -pubout -outform DER -out " + file("public.der"));
-        std::string der = readFile(m_dir / "public.der");
-        EXPECT_GE(der.size(), 32u);
-        m_public = der.substr(der.size() - 32);
-    }
+    TestKey() : m_key((m_dir / "key.pem").string()), m_public(m_key.publicKey()) {}
 
     // The raw 32-byte public key as the hexadecimal text of the trust-key setting.
     std::string publicHex() const { return hexEncode(m_public); }
@@ -82,30 +139,11 @@ public:
         return key;
     }
 
-    std::string sign(const std::string& bytes) const
-    {
-        writeFile(m_dir / "message", bytes);
-        run("pkeyutl -sign -inkey " + file("key.pem") + " -rawin -in " + file("message") + " -out " +
-            file("signature"));
-        return readFile(m_dir / "signature");
-    }
+    std::string sign(const std::string& bytes) const { return m_key.sign(bytes); }
 
 private:
-    // Appended piece by piece: g++ 12 warns falsely about "literal" + string here.
-    std::string file(const std::string& name) const
-    {
-        std::string quotedPath(1, '\'');
-        quotedPath.append((m_dir / name).string()).push_back('\'');
-        return quotedPath;
-    }
-    static void run(const std::string& arguments)
-    {
-        std::string command(ZX_OPENSSL_PROGRAM);
-        command.append(" ").append(arguments).append(" 2>/dev/null");
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     TempDir m_dir;
+    tools::SigningKey m_key;
     std::string m_public;
 };
 

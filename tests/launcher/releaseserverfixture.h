@@ -4,13 +4,12 @@
 #include <tools/launcher/fakereleaseserver.h>
 #include <tools/launcher/releasegenerator.h>
 
+#include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/launcherfixture.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace launcher::test {
 
@@ -26,24 +25,26 @@ inline const std::string& fakeClientBytes()
 class ReleaseServerTest : public ::testing::Test
 {
 protected:
-    ReleaseServerTest()
-        : m_server(ZX_OPENSSL_PROGRAM, m_serverDir.path().string()),
-          m_generator(ZX_OPENSSL_PROGRAM, m_keyDir.path().string())
+    ReleaseServerTest() : m_server(m_serverDir.path().string()), m_generator(m_keyDir.path().string())
     {
-        ::setenv("SSL_CERT_FILE", m_server.authorityFile().c_str(), 1);
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        m_environment.set("SSL_CERT_FILE", m_server.authorityFile());
+        m_environment.set("NO_PROXY", "127.0.0.1,localhost");
         platform::resetMutexProbe();
         platform::resetDiskFreeSpace();
         // The fake clients of this process take a lock name no other test process watches.
-        std::string suffix = "." + std::to_string(::getpid());
+        std::string suffix = "." + std::to_string(processId());
         platform::setNamedMutexSuffix(suffix);
-        ::setenv("ZX_FAKE_CLIENT_LOCK_SUFFIX", suffix.c_str(), 1);
+        m_environment.set("ZX_FAKE_CLIENT_LOCK_SUFFIX", suffix);
         m_engine = makeEngine();
     }
+    // Tests of one program run one after another in one process (on Windows always): each
+    // leaves the platform's hooks as it found them.
     ~ReleaseServerTest() override
     {
         platform::resetMutexProbe();
         platform::resetDiskFreeSpace();
+        platform::setNamedMutexSuffix("");
+        platform::clearReparseMarks();
     }
 
     BuildSettings settings() const
@@ -94,6 +95,7 @@ protected:
         return names;
     }
 
+    Environment m_environment;
     TempDir m_serverDir;
     TempDir m_keyDir;
     TempDir m_root;

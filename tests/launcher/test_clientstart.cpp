@@ -1,8 +1,6 @@
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/releaseserverfixture.h>
 
-#include <sys/stat.h>
-
 #include <thread>
 
 namespace launcher {
@@ -26,14 +24,9 @@ protected:
         auto lock = platform::lockRoot(m_root.path().string());
         ASSERT_TRUE(lock) << lock.error().text;
         m_engine->installationLock = *lock;
-        ::setenv("ZX_FAKE_CLIENT_REPORT", (m_root / "report.txt").c_str(), 1);
+        m_environment.set("ZX_FAKE_CLIENT_REPORT", (m_root / "report.txt").string());
     }
-    void TearDown() override
-    {
-        platform::closeLock(m_engine->installationLock);
-        ::unsetenv("ZX_FAKE_CLIENT_REPORT");
-        ::unsetenv("ZX_FAKE_CLIENT");
-    }
+    void TearDown() override { platform::closeLock(m_engine->installationLock); }
 
     // Whether another launcher could take the root's lock within the time.
     bool lockFreeWithin(std::chrono::milliseconds time) const
@@ -50,13 +43,12 @@ protected:
         return false;
     }
 
-    test::Environment m_environment;
     tools::GeneratedRelease m_release;
 };
 
 TEST_F(ClientStart, PlayRunsTheVerifiedClientWithOnlyTheLockInherited)
 {
-    ::setenv("ZX_FAKE_CLIENT", "run:100", 1);
+    m_environment.set("ZX_FAKE_CLIENT", "run:100");
     Result result;
     ASSERT_FALSE(m_engine->play(result)) << result.error;
     EXPECT_TRUE(result.ok);
@@ -66,7 +58,13 @@ TEST_F(ClientStart, PlayRunsTheVerifiedClientWithOnlyTheLockInherited)
     EXPECT_NE(fs::status(folder / "Zorvanex.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(fs::status(folder / "init.lua").permissions() & fs::perms::owner_exec, fs::perms::none);
     std::string report = readFile(m_root / "report.txt");
-    EXPECT_NE(report.find("cwd " + folder.string() + "\n"), std::string::npos) << report;
+    ASSERT_EQ(report.compare(0, 4, "cwd "), 0) << report;
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(report.substr(4, report.find('\n') - 4), folder, error)) << report;
+    // Windows lists no process's inherited handles to itself: the platform's own tests see the
+    // lock inherited there, through the root staying locked while the client runs.
+    if(report.find("fd ") == std::string::npos)
+        return;
     std::vector<std::string> descriptors;
     for(size_t at = report.find("fd "); at != std::string::npos; at = report.find("fd ", at + 1))
         descriptors.push_back(report.substr(at + 3, report.find('\n', at) - at - 3));
@@ -77,7 +75,7 @@ TEST_F(ClientStart, PlayRunsTheVerifiedClientWithOnlyTheLockInherited)
 
 TEST_F(ClientStart, TheClientKeepsTheRootLockedAfterTheLauncherLetsGo)
 {
-    ::setenv("ZX_FAKE_CLIENT", "run:1500", 1);
+    m_environment.set("ZX_FAKE_CLIENT", "run:1500");
     Result result;
     ASSERT_FALSE(m_engine->playGUI(result)) << result.error;
     platform::closeLock(m_engine->installationLock);
@@ -90,10 +88,10 @@ TEST_F(ClientStart, TheClientKeepsTheRootLockedAfterTheLauncherLetsGo)
 
 TEST_F(ClientStart, ReportsClientsThatFailOrNeverStart)
 {
-    ::setenv("ZX_FAKE_CLIENT", "exit:0", 1);
+    m_environment.set("ZX_FAKE_CLIENT", "exit:0");
     Result result;
     EXPECT_EQ(errorText(m_engine->playGUI(result)), "client exited during startup");
-    ::setenv("ZX_FAKE_CLIENT", "exit:4", 1);
+    m_environment.set("ZX_FAKE_CLIENT", "exit:4");
     EXPECT_EQ(errorText(m_engine->play(result)), "client exited with status 4");
 
     fs::remove(m_root / "report.txt");

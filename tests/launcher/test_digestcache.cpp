@@ -1,10 +1,10 @@
 #include <launcher/digest.h>
 #include <launcher/digestcache.h>
 
-#include <tests/launcher/launcherfixture.h>
+#include <launcher/platform/platform.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <tests/launcher/launcherfixture.h>
+#include <tests/support/filetime.h>
 
 namespace launcher {
 namespace {
@@ -46,15 +46,18 @@ protected:
 
     bool intact() const { return m_engine.verifyFile("releases/r", "data.bin", 8, hash(m_bytes)); }
     std::string path() const { return (m_root / "releases/r/data.bin").string(); }
+    bool setModified(int64_t nanos) const
+    {
+        return ::test::setModificationTime(path(), nanos / 1000000000, nanos % 1000000000);
+    }
 
     // Other bytes of the same length, the file keeping its modification time.
     void replaceKeepingTime()
     {
-        struct stat before = {};
-        ASSERT_EQ(::stat(path().c_str(), &before), 0);
+        auto before = platform::statPath(path());
+        ASSERT_TRUE(before);
         writeFile(path(), "DAMAGED!");
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path().c_str(), times, 0), 0);
+        ASSERT_TRUE(setModified(before->modifiedNanos));
     }
 
     test::TempDir m_root;
@@ -79,12 +82,11 @@ TEST_F(OperationDigestsTest, ReadsAgainAFileThatChanged)
 {
     OperationDigests digests(m_engine);
     ASSERT_TRUE(intact());
-    struct stat before = {};
-    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    auto before = platform::statPath(path());
+    ASSERT_TRUE(before);
     writeFile(path(), "DAMAGED!");
     // A later modification time even where the clock is coarse.
-    const struct timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path().c_str(), times, 0), 0);
+    ASSERT_TRUE(setModified(before->modifiedNanos + 1000000000));
     EXPECT_FALSE(intact());
 }
 

@@ -1,16 +1,13 @@
 #include <launcher/core.h>
 
+#include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/launcherfixture.h>
 
-#include <csignal>
-#include <cstddef>
+#include <tests/support/posixonly.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
+#include <thread>
 
 namespace launcher {
 namespace {
@@ -120,7 +117,7 @@ TEST(NewEngine, ConfigurationMustBeARegularFile)
 {
     test::TempDir root, elsewhere;
     writeFile(elsewhere / "config.json", R"({"updateBaseURL":"https://release.test/updates/"})");
-    fs::create_symlink(elsewhere / "config.json", root / "launcher-config.json");
+    test::makeLink(elsewhere / "config.json", root / "launcher-config.json");
     EXPECT_EQ(newEngine(root.path().string(), releaseTestSettings()).error().text,
               "launcher configuration must be a regular file");
 
@@ -128,6 +125,7 @@ TEST(NewEngine, ConfigurationMustBeARegularFile)
     fs::create_directory(folderRoot / "launcher-config.json");
     EXPECT_EQ(newEngine(folderRoot.path().string(), releaseTestSettings()).error().text,
               "launcher configuration must be a regular file");
+    platform::clearReparseMarks();
 }
 
 TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
@@ -171,6 +169,7 @@ TEST(RetryConfigRead, RetriesOnlyTooManyLinks)
 
 TEST(ManagedRoot, JoinsTheLocalApplicationFolder)
 {
+    ZX_POSIX_ONLY("LOCALAPPDATA, the data home and HOME as POSIX paths; Windows' own is its known folder");
     test::Environment env;
     // A null value removes the variable.
     auto put = [&env](const char* name, const char* value) { value ? env.set(name, value) : env.unset(name); };
@@ -205,78 +204,76 @@ TEST(PrepareRoot, CreatesTheRootBehindNormalFolders)
 {
     test::TempDir base;
     const fs::path root = base / "a/b/root";
-    EXPECT_EQ(errorText(prepareRoot(root.string())), "");
-    struct stat st = {};
-    ASSERT_EQ(::stat(root.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(errorText(prepareRoot(root.string())), "");
+    EXPECT_EQ(errorText(prepareRoot(test::inside(root))), "");
+    EXPECT_TRUE(fs::is_directory(root));
+    EXPECT_EQ(test::modeBits(root).value_or(0700), 0700u);
+    EXPECT_EQ(errorText(prepareRoot(test::inside(root))), "");
 
     writeFile(base / "file", "x");
-    fs::create_directory_symlink(base / "a", base / "link");
-    EXPECT_EQ(errorText(prepareRoot((base / "file/root").string())), "installation path must be a normal directory");
-    EXPECT_EQ(errorText(prepareRoot((base / "link/root").string())), "installation path must be a normal directory");
-    EXPECT_EQ(errorText(prepareRoot((base / "link").string())), "installation path must be a normal directory");
+    EXPECT_EQ(errorText(prepareRoot(test::inside(base / "file/root"))), "installation path must be a normal directory");
+    // Where the system makes links (Wine makes none); the mark below stands for one elsewhere.
+    std::error_code noLinks;
+    fs::create_directory_symlink(base / "a", base / "link", noLinks);
+    if(!noLinks) {
+        EXPECT_EQ(errorText(prepareRoot(test::inside(base / "link/root"))),
+                  "installation path must be a normal directory");
+        EXPECT_EQ(errorText(prepareRoot(test::inside(base / "link"))), "installation path must be a normal directory");
+    }
 
-    platform::markReparsePoint((base / "a").string());
-    EXPECT_EQ(errorText(prepareRoot((base / "a/b/other").string())), "installation path contains a reparse point");
+    platform::markReparsePoint(test::inside(base / "a"));
+    EXPECT_EQ(errorText(prepareRoot(test::inside(base / "a/b/other"))), "installation path contains a reparse point");
     platform::clearReparseMarks();
     EXPECT_FALSE(fs::exists(base / "a/b/other"));
     EXPECT_FALSE(fs::exists(base / "file/root"));
 }
 
-// A process that holds a named mutex the way the game client does, until it is killed.
+// Another process that holds the client's named mutex, as the game client does (the fake client
+// under a name of the test's own), until it is stopped.
 class MutexHolder
 {
 public:
-    explicit MutexHolder(const std::string& name)
+    explicit MutexHolder(const std::string& suffix)
     {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        m_pid = ::fork();
-        if(m_pid == 0) {
-            std::string address(1, '\0');
-            address += std::to_string(::getuid()) + ":" + name;
-            struct sockaddr_un socketAddress = {};
-            socketAddress.sun_family = AF_UNIX;
-            address.copy(socketAddress.sun_path, address.size());
-            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            auto length = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + address.size());
-            char status = ::bind(fd, reinterpret_cast<sockaddr*>(&socketAddress), length) == 0 && ::listen(fd, 4) == 0;
-            [[maybe_unused]] ssize_t written = ::write(ready[1], &status, 1);
-            for(;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char status = 0;
-        EXPECT_EQ(::read(ready[0], &status, 1), 1);
-        EXPECT_EQ(status, 1);
-        ::close(ready[0]);
+        test::Environment env;
+        env.set("ZX_FAKE_CLIENT", "run:120000");
+        env.set("ZX_FAKE_CLIENT_LOCK_SUFFIX", suffix);
+        m_program = std::make_unique<test::BackgroundProgram>(ZX_FAKE_CLIENT, std::vector<std::string>{});
+        EXPECT_TRUE(m_program->started());
     }
-    ~MutexHolder() { stop(); }
 
-    void stop()
-    {
-        if(m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
+    void stop() { m_program->kill(); }
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<test::BackgroundProgram> m_program;
 };
 
+// The probe's outcome once it stops being `from`, or `from` after a long while.
+platform::MutexProbe probeUntilNot(const std::string& name, platform::MutexProbe from)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    platform::MutexProbe outcome = platform::probeNamedMutex(name);
+    while(outcome == from && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        outcome = platform::probeNamedMutex(name);
+    }
+    return outcome;
+}
+
+// Found, not found and many probes in a row, whatever tests ran before in this process.
 TEST(NamedMutex, ProbeFindsARunningHoldersLock)
 {
-    const std::string name = "Local\\ZorvanexLauncherTest." + std::to_string(::getpid());
+    platform::resetMutexProbe();
+    platform::setNamedMutexSuffix("");
+    const std::string suffix = ".probe." + std::to_string(test::processId());
+    const std::string name = clientLockName + suffix;
     EXPECT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::NotFound);
-    MutexHolder holder(name);
-    EXPECT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::Held);
+    MutexHolder holder(suffix);
+    ASSERT_EQ(probeUntilNot(name, platform::MutexProbe::NotFound), platform::MutexProbe::Held);
+    for(int i = 0; i < 200; ++i)
+        ASSERT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::Held) << i;
     EXPECT_EQ(platform::probeNamedMutex(name + ".other"), platform::MutexProbe::NotFound);
     holder.stop();
-    EXPECT_EQ(platform::probeNamedMutex(name), platform::MutexProbe::NotFound);
+    EXPECT_EQ(probeUntilNot(name, platform::MutexProbe::Held), platform::MutexProbe::NotFound);
 }
 
 TEST(NamedMutex, RequireNoGameNamesEachOutcome)

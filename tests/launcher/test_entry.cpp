@@ -1,12 +1,9 @@
+#include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/releaseserverfixture.h>
 
-#include <csignal>
+#include <tests/support/posixonly.h>
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <thread>
 
 namespace launcher {
 namespace {
@@ -14,6 +11,14 @@ namespace {
 using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
+
+// Without a display (the Linux runs) the window cannot open. Windows' desktop is always there:
+// the window opens, shows what it was given and is closed as a user would close it.
+#ifdef _WIN32
+constexpr bool s_windowOpens = true;
+#else
+constexpr bool s_windowOpens = false;
+#endif
 
 struct ProgramRun
 {
@@ -27,36 +32,79 @@ struct ProgramRun
 class LauncherProgram : public test::ReleaseServerTest
 {
 protected:
-    // The shell command that runs the program with its settings, without a display (no window
-    // opens).
-    std::string command(const std::string& arguments, const std::string& environment) const
+    // The words of a text as a shell splits it: spaces part them, single quotes hold spaces.
+    static std::vector<std::string> words(const std::string& text)
     {
-        return "cd '" + m_work.path().string() + "' && exec env -u DISPLAY " + environment +
-               " ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() + " ZX_TEST_UPDATE_BASE=" + m_server.origin() +
-               "/updates/ '" + ZX_LAUNCHER_PROGRAM + "' " + arguments;
+        std::vector<std::string> list;
+        std::string word;
+        bool quoted = false, any = false;
+        for(char c : text) {
+            if(c == '\'') {
+                quoted = !quoted;
+                any = true;
+            } else if(c == ' ' && !quoted) {
+                if(any)
+                    list.push_back(word);
+                word.clear();
+                any = false;
+            } else {
+                word += c;
+                any = true;
+            }
+        }
+        if(any)
+            list.push_back(word);
+        return list;
+    }
+
+    static std::string withoutCarriageReturns(std::string text)
+    {
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
+
+    // The program's settings, without a display (no window opens), and the changes that the
+    // words of environment make: "-u NAME" removes a variable, "NAME=value" sets one.
+    void prepare(test::Environment& env, const std::string& environment) const
+    {
+        env.unset("DISPLAY");
+        env.set("ZX_TEST_TRUST_KEY", m_generator.publicKeyHex());
+        env.set("ZX_TEST_UPDATE_BASE", m_server.origin() + "/updates/");
+        const std::vector<std::string> changes = words(environment);
+        for(size_t i = 0; i < changes.size(); ++i) {
+            if(changes[i] == "-u" && i + 1 < changes.size()) {
+                env.unset(changes[++i].c_str());
+                continue;
+            }
+            size_t equals = changes[i].find('=');
+            ASSERT_NE(equals, std::string::npos) << changes[i];
+            env.set(changes[i].substr(0, equals).c_str(), changes[i].substr(equals + 1));
+        }
     }
 
     ProgramRun launch(const std::string& arguments, const std::string& environment = std::string()) const
     {
         const fs::path out = m_work / "out", err = m_work / "err";
-        std::string line = command(arguments, environment) + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        int status = std::system(line.c_str());
         ProgramRun run;
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = readFile(out);
-        run.err = readFile(err);
+        {
+            test::Environment env;
+            prepare(env, environment);
+            test::BackgroundProgram program(ZX_LAUNCHER_PROGRAM, words(arguments), m_work.path().string(), out.string(),
+                                            err.string());
+            run.code = program.waitClosingWindows();
+        }
+        // Windows' standard output ends lines with CR LF.
+        run.out = withoutCarriageReturns(readFile(out));
+        run.err = withoutCarriageReturns(readFile(err));
         return run;
     }
 
     // Starts the program and returns at once; its output is dropped.
-    pid_t start(const std::string& arguments) const
+    std::unique_ptr<test::BackgroundProgram> start(const std::string& arguments) const
     {
-        std::string line = command(arguments, "") + " >/dev/null 2>&1";
-        char shell[] = "/bin/sh", dashC[] = "-c";
-        char* argv[] = {shell, dashC, line.data(), nullptr};
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ), 0);
-        return pid;
+        test::Environment env;
+        prepare(env, "");
+        return std::make_unique<test::BackgroundProgram>(ZX_LAUNCHER_PROGRAM, words(arguments), m_work.path().string());
     }
 
     std::string root() const { return "'" + m_root.path().string() + "'"; }
@@ -66,8 +114,11 @@ protected:
     // False when no such namespace can be made here.
     bool runIsolated(const std::string& script) const
     {
-        const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
-        if(std::system((unshare + " true 2>/dev/null").c_str()) != 0)
+        std::string unshare;
+        for(const char* command : {"unshare -m", "unshare -rm"})
+            if(unshare.empty() && std::system((std::string(command) + " true 2>/dev/null").c_str()) == 0)
+                unshare = command;
+        if(unshare.empty())
             return false;
         const fs::path file = m_work / "isolated.sh";
         writeFile(file, "launcher() { env -u DISPLAY ZX_TEST_TRUST_KEY=" + m_generator.publicKeyHex() +
@@ -102,9 +153,7 @@ TEST_F(LauncherProgram, UpdatePrintsTheResultAndWritesThePrivateResultFile)
         "\",\n  \"downloaded\": [" + downloaded + "\n  ],\n  \"reused\": 0\n}";
     EXPECT_EQ(run.out, expected + "\n");
     EXPECT_EQ(readFile(m_work / "r.json"), expected);
-    struct stat st = {};
-    ASSERT_EQ(::stat((m_work / "r.json").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(test::modeBits(m_work / "r.json").value_or(0600), 0600u);
 
     // Update takes precedence over play; verify then succeeds.
     EXPECT_EQ(launch("-root=" + root() + " -play -update").out,
@@ -132,9 +181,8 @@ TEST_F(LauncherProgram, FailuresExitWithOne)
     EXPECT_EQ(window.code, 1);
     EXPECT_EQ(window.out, busy + "\n");
     EXPECT_EQ(readFile(m_root / "launcher-startup-error.json"), busy);
-    struct stat st = {};
-    ASSERT_EQ(::stat((m_root / "launcher-startup-error.json").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(fs::exists(m_root / "launcher-startup-error.json"));
+    EXPECT_EQ(test::modeBits(m_root / "launcher-startup-error.json").value_or(0600), 0600u);
     platform::closeLock(*held);
 }
 
@@ -147,26 +195,26 @@ TEST_F(LauncherProgram, FailuresBeforeTheLockFailAScriptedRun)
     EXPECT_EQ(action.out, failed("installation path must be a normal directory") + "\n");
     EXPECT_EQ(readFile(m_work / "r.json"), failed("installation path must be a normal directory"));
 
+    // A window that showed the error has done what it was started for.
     ProgramRun window = launch("--root " + below);
-    EXPECT_EQ(window.code, 1);
+    EXPECT_EQ(window.code, s_windowOpens ? 0 : 1);
     EXPECT_EQ(window.out, "");
     EXPECT_NE(window.err.find("installation path must be a normal directory"), std::string::npos);
-
-    ProgramRun noHome = launch("--verify", "-u LOCALAPPDATA -u XDG_DATA_HOME -u HOME");
-    EXPECT_EQ(noHome.code, 1);
-    EXPECT_EQ(noHome.out, failed("per-user application directory is unavailable") + "\n");
 }
 
 TEST_F(LauncherProgram, TheDefaultRootLivesInTheDataHome)
 {
+    ZX_POSIX_ONLY("LOCALAPPDATA, the data home and HOME; Windows' is its known folder");
+    ProgramRun noHome = launch("--verify", "-u LOCALAPPDATA -u XDG_DATA_HOME -u HOME");
+    EXPECT_EQ(noHome.code, 1);
+    EXPECT_EQ(noHome.out, failed("per-user application directory is unavailable") + "\n");
+
     const fs::path data = m_work / "data";
     ProgramRun run = launch("--verify", "-u LOCALAPPDATA XDG_DATA_HOME='" + data.string() + "'");
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(fs::is_directory(data / "Programs/Mordun Zorvane"));
     EXPECT_TRUE(fs::exists(data / "Programs/Mordun Zorvane/launcher.lock"));
-    struct stat st = {};
-    ASSERT_EQ(::stat((data / "Programs/Mordun Zorvane").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(test::modeBits(data / "Programs/Mordun Zorvane").value_or(0700), 0700u);
 }
 
 TEST_F(LauncherProgram, CommandLineErrorsAndTheResultFileExitWithTwo)
@@ -192,6 +240,7 @@ TEST_F(LauncherProgram, CommandLineErrorsAndTheResultFileExitWithTwo)
 
 TEST_F(LauncherProgram, AReadOnlyRootSaysThatItCannotBeWritten)
 {
+    ZX_POSIX_ONLY("a read-only mount in a mount namespace of the test's own");
     // Permissions do not stop every user, a read-only mount does.
     const std::string ro = "installation folder cannot be written: Read-only file system";
     if(!runIsolated("R=" + root() +
@@ -207,6 +256,7 @@ TEST_F(LauncherProgram, AReadOnlyRootSaysThatItCannotBeWritten)
 
 TEST_F(LauncherProgram, ADiskThatFillsDuringTheDownloadSaysSoAndKeepsTheRelease)
 {
+    ZX_POSIX_ONLY("a small file system mounted in a mount namespace of the test's own");
     const std::string client = test::fakeClientBytes();
     tools::GeneratedRelease installed = publish("1.3.0", 20);
     ASSERT_EQ(launch("--root " + root() + " --install").code, 0);
@@ -249,7 +299,7 @@ TEST_F(LauncherProgram, EveryRunRemovesStagingThatAKilledLauncherLeft)
     const Case cases[] = {
         {"--verify", "", 0},
         {"--play", "ZX_FAKE_CLIENT=run:100", 0},
-        {"", "", 1},
+        {"", "", s_windowOpens ? 0 : 1},
         {"--update", "", 0},
     };
     for(const Case& c : cases) {
@@ -258,7 +308,7 @@ TEST_F(LauncherProgram, EveryRunRemovesStagingThatAKilledLauncherLeft)
         ProgramRun run = launch("--root " + root() + " " + c.arguments, c.environment);
         EXPECT_EQ(run.code, c.code) << run.out << run.err;
         EXPECT_TRUE(pendingFolders().empty());
-        if(c.code == 1)
+        if(c.arguments[0] == '\0' && !s_windowOpens)
             EXPECT_NE(run.err.find("The launcher window could not be opened."), std::string::npos) << run.err;
     }
 
@@ -284,13 +334,12 @@ TEST_F(LauncherProgram, TheInstalledReleaseStaysRepairableAfterAKilledUpdate)
         reply.headerDelay = std::chrono::milliseconds(1500);
         return reply;
     });
-    pid_t update = start("--root " + root() + " --update");
+    auto update = start("--root " + root() + " --update");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while(m_server.requests(objectPath(withdrawn.files["data/big.ogg"])) == 0 &&
           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(update, SIGKILL);
-    ::waitpid(update, nullptr, 0);
+    update->kill();
     ASSERT_NE(readFile(m_root / "trusted-release.json").find(base64Encode(withdrawn.manifest)), std::string::npos);
     EXPECT_FALSE(pendingFolders().empty());
 

@@ -12,9 +12,10 @@ namespace fs = std::filesystem;
 class Window : public test::WindowTest
 {};
 
+// The file's mode where the system keeps one; 0600 otherwise, so that only a wrong mode fails.
 unsigned permissions(const fs::path& path)
 {
-    return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::all);
+    return test::modeBits(path).value_or(0600);
 }
 
 TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)

@@ -108,7 +108,7 @@ TEST_F(Metadata, CurrentLocationRefusesBadPointers)
         {pointer(release.digest, other + "-repair-17"), "invalid generation pointer"},
         {pointer(release.digest, release.digest + "-repair-"), "invalid generation pointer"},
         {pointer(release.digest, "../x"), "invalid generation pointer"},
-        {pointer(other), "open releases/" + other + "/manifest.json: No such file or directory"},
+        {pointer(other), "open releases/" + other + "/manifest.json: " + test::missingFileReason()},
         {std::string(1025, ' '), "invalid metadata size or type"},
     };
     install(release, release.digest, "");

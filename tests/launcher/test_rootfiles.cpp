@@ -3,7 +3,11 @@
 
 #include <tests/launcher/launcherfixture.h>
 
+#include <tests/support/posixonly.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace launcher {
 namespace {
@@ -22,6 +26,7 @@ protected:
         ASSERT_TRUE(engine) << engine.error().text;
         m_engine.emplace(std::move(*engine));
     }
+    void TearDown() override { platform::clearReparseMarks(); }
 
     std::vector<std::string> entries() const
     {
@@ -70,6 +75,7 @@ TEST_F(RootFiles, ReadBoundedChecksTheSizeBeforeReading)
 
 TEST(ReadBounded, StopsAFileThatGrowsPastItsStatus)
 {
+    ZX_POSIX_ONLY("a file that reports a size of 0 and then delivers text, as under /proc");
     // Files under /proc report a size of 0 and then deliver their text.
     auto engine = newEngine("/proc/self", test::testSettings(std::string(64, '1')));
     ASSERT_TRUE(engine) << engine.error().text;
@@ -78,18 +84,23 @@ TEST(ReadBounded, StopsAFileThatGrowsPastItsStatus)
 
 TEST_F(RootFiles, ReadBoundedRefusesAFifoWithoutBlocking)
 {
+    ZX_POSIX_ONLY("a named pipe in the file system");
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((m_root / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(m_engine->readBounded("pipe", 1024).error().text, "invalid metadata size or type");
+#endif
 }
 
 TEST_F(RootFiles, NamesCannotLeaveTheRoot)
 {
     writeFile(m_outside / "secret", "outside");
     writeFile(m_root / "inside", "inside");
-    fs::create_directory_symlink(m_outside.path(), m_root / "away");
-    fs::create_symlink(m_outside / "secret", m_root / "absolute-link");
-    fs::create_symlink("../" + m_outside.path().filename().string() + "/secret", m_root / "relative-link");
-    fs::create_symlink("inside", m_root / "local-link");
+    if(!test::makeLink(m_outside.path(), m_root / "away", true))
+        GTEST_SKIP() << "no symbolic links on this system (Wine makes none); the Windows platform tests see a "
+                        "reparse point refused";
+    test::makeLink(m_outside / "secret", m_root / "absolute-link");
+    test::makeLink("../" + m_outside.path().filename().string() + "/secret", m_root / "relative-link");
+    test::makeLink("inside", m_root / "local-link");
 
     for(const char* name :
         {"../secret", "away/secret", "absolute-link", "relative-link", "/etc/hostname", "inside/../../secret"}) {
@@ -116,9 +127,7 @@ TEST_F(RootFiles, WriteStreamKeepsOnlyAVerifiedFile)
     MemorySource good(bytes);
     EXPECT_EQ(errorText(m_engine->writeStream("good", good, bytes.size(), hash(bytes))), "");
     EXPECT_EQ(readFile(m_root / "good"), bytes);
-    struct stat st = {};
-    ASSERT_EQ(::stat((m_root / "good").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(test::modeBits(m_root / "good").value_or(0644), 0644u);
 
     struct Case
     {
@@ -150,7 +159,7 @@ TEST_F(RootFiles, WriteStreamKeepsOnlyAVerifiedFile)
 TEST_F(RootFiles, WriteStreamNeverReplacesAnExistingName)
 {
     writeFile(m_root / "existing", "keep me");
-    fs::create_symlink(m_outside / "target", m_root / "link");
+    test::makeLink(m_outside / "target", m_root / "link");
     MemorySource source("new");
     Status error = m_engine->writeStream("existing", source, 3, hash("new"));
     ASSERT_TRUE(error);

@@ -6,10 +6,9 @@
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/releaseserverfixture.h>
 
+
 #include <regex>
 #include <sstream>
-
-#include <sys/stat.h>
 
 namespace launcher {
 namespace {
@@ -28,7 +27,7 @@ protected:
     {
         fs::create_directories(m_rootPath);
         writeFile(m_launcher, "launcher build 1");
-        auto engine = newEngine(m_rootPath.string(), test::testSettings(std::string(64, '1')));
+        auto engine = newEngine(test::inside(m_rootPath), test::testSettings(std::string(64, '1')));
         EXPECT_TRUE(engine) << engine.error().text;
         m_engine = std::make_unique<Engine>(std::move(*engine));
     }
@@ -36,12 +35,13 @@ protected:
 
     Status install() const
     {
-        return installLauncherShortcutsAt(*m_engine, m_launcher.string(), m_desktop.string(), m_programs.string());
+        return installLauncherShortcutsAt(*m_engine, test::inside(m_launcher), test::inside(m_desktop),
+                                          test::inside(m_programs));
     }
 
     shortcutInfo desired() const
     {
-        const std::string root = m_rootPath.string(), copy = root + "/ZorvanexLauncher.exe";
+        const std::string root = test::inside(m_rootPath), copy = root + "/ZorvanexLauncher.exe";
         return shortcutInfo{copy, "--root \"" + root + "\"", root, copy, 0, "Play Zorvanex"};
     }
 
@@ -84,20 +84,19 @@ TEST_F(SelfInstall, FirstInstallThenARerunThatChangesNothing)
     EXPECT_EQ(readFile(m_rootPath / "zorvanex-installed-launcher.json"),
               "{\"sha256\":\"" + digest + "\",\"version\":\"1.2.4\"}");
     for(const fs::path& link : {m_desktopLink, m_menuLink}) {
-        auto read = readShortcut(link.string());
+        auto read = readShortcut(test::inside(link));
         ASSERT_TRUE(read) << read.error().text;
         EXPECT_EQ(*read, desired()) << link;
         EXPECT_EQ(tools::viewShellLink(readFile(link)).showCommand, 1u);
     }
     EXPECT_FALSE(fs::exists(m_rootPath / "shortcut-backups"));
 
-    struct stat before = {};
-    ASSERT_EQ(::stat(m_desktopLink.c_str(), &before), 0);
+    // A hard link keeps the file's identity under a name of the test's.
+    fs::create_hard_link(m_desktopLink, m_desktopLink.string() + ".before");
     fs::remove(m_rootPath / "zorvanex-installed-launcher.json");
     ASSERT_EQ(errorText(install()), "");
-    struct stat after = {};
-    ASSERT_EQ(::stat(m_desktopLink.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(test::sameFile(m_desktopLink, m_desktopLink.string() + ".before"));
+    fs::remove(m_desktopLink.string() + ".before");
     EXPECT_TRUE(fs::exists(m_rootPath / "zorvanex-installed-launcher.json"));
     EXPECT_TRUE(backups().empty());
     for(const auto& entry : fs::directory_iterator(m_rootPath))
@@ -124,21 +123,21 @@ TEST_F(SelfInstall, RefusesWhatItCannotProveItsOwn)
 
 TEST_F(SelfInstall, BacksUpAndReplacesTheShortcutOfASiblingTestFolder)
 {
-    const std::string sibling = (m_dir / "Programs/mordun zorvane local test/MordunZorvaneLauncher.exe").string();
+    const std::string sibling = test::inside(m_dir / "Programs/mordun zorvane local test/MordunZorvaneLauncher.exe");
     const std::string theirs = linkTo(sibling);
     writeFile(m_desktopLink, theirs);
     ASSERT_EQ(errorText(install()), "");
-    EXPECT_EQ(*readShortcut(m_desktopLink.string()), desired());
+    EXPECT_EQ(*readShortcut(test::inside(m_desktopLink)), desired());
     std::vector<fs::path> saved = backups();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(std::regex_match(saved[0].string(), std::regex("[0-9]{8}T[0-9]{6}\\.[0-9]{9}Z/Desktop\\.lnk")))
+    EXPECT_TRUE(std::regex_match(saved[0].generic_string(), std::regex("[0-9]{8}T[0-9]{6}\\.[0-9]{9}Z/Desktop\\.lnk")))
         << saved[0];
     EXPECT_EQ(readFile(m_rootPath / "shortcut-backups" / saved[0]), theirs);
 }
 
 TEST_F(SelfInstall, StopsWhenAShortcutChangesDuringInstallation)
 {
-    const std::string sibling = (m_dir / "Programs/Mordun Zorvane Hardening Test/ZorvanexLauncher.exe").string();
+    const std::string sibling = test::inside(m_dir / "Programs/Mordun Zorvane Hardening Test/ZorvanexLauncher.exe");
     writeFile(m_desktopLink, linkTo(sibling));
     setShortcutStageHook([&](std::string_view stage) {
         if(stage == "planned")
@@ -162,7 +161,7 @@ TEST_F(SelfInstall, StopsWhenAShortcutChangesDuringInstallation)
 
 TEST(SelfInstallRules, OwnTargetsAndArgumentQuoting)
 {
-    const std::string root = "/home/p/.local/share/Programs/Mordun Zorvane";
+    const std::string root = test::systemPath("/home/p/.local/share/Programs/Mordun Zorvane");
     const struct
     {
         std::string target;
@@ -171,9 +170,9 @@ TEST(SelfInstallRules, OwnTargetsAndArgumentQuoting)
         {root + "/ZorvanexLauncher.exe", true},
         {root + "/zorvanexlauncher.EXE", true},
         {root + "/./sub/../MordunZorvaneLauncher.exe", true},
-        {"/home/p/.local/share/Programs/Mordun Zorvane Local Test/ZorvanexLauncher.exe", true},
-        {"/home/p/.local/share/Programs/Mordun Zorvane Other/ZorvanexLauncher.exe", false},
-        {"/home/q/Programs/Mordun Zorvane/ZorvanexLauncher.exe", false},
+        {test::systemPath("/home/p/.local/share/Programs/Mordun Zorvane Local Test/ZorvanexLauncher.exe"), true},
+        {test::systemPath("/home/p/.local/share/Programs/Mordun Zorvane Other/ZorvanexLauncher.exe"), false},
+        {test::systemPath("/home/q/Programs/Mordun Zorvane/ZorvanexLauncher.exe"), false},
         {root + "/Zorvanex.exe", false},
         {"Mordun Zorvane/ZorvanexLauncher.exe", false},
         {"", false},
@@ -212,6 +211,8 @@ protected:
     test::Environment m_env;
 };
 
+// The per-user folders come from these variables on Linux; on Windows the desktop and programs
+// are the known folders of the run's own Wine prefix, whose Desktop is the run's scratch HOME.
 TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
 {
     m_env.set("LOCALAPPDATA", (m_user / "local").string());
@@ -219,20 +220,25 @@ TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
     m_env.set("XDG_DATA_HOME", (m_user / "data").string());
     m_env.unset("XDG_CONFIG_HOME");
     tools::GeneratedRelease release = publish("1.3.0", 20);
-    const fs::path root = m_user / "local/Programs/Mordun Zorvane";
+    auto managed = managedRoot(settings());
+    ASSERT_TRUE(managed) << managed.error().text;
+    const std::string inside = *managed;
+    const fs::path root = inside;
+    auto folders = shortcutDirectories();
+    ASSERT_TRUE(folders) << folders.error().text;
 
     std::string out;
     ASSERT_EQ(run({"--update"}, out), 0) << out;
+    EXPECT_TRUE(test::sameFile(m_user / "local/Programs/Mordun Zorvane", root)) << inside;
     EXPECT_EQ(out.find("shortcutWarning"), std::string::npos) << out;
-    const std::string compare = "cmp -s '" + fs::read_symlink("/proc/self/exe").string() + "' '" +
-                                (root / "ZorvanexLauncher.exe").string() + "'";
-    EXPECT_EQ(std::system(compare.c_str()), 0);
-    for(const fs::path& link :
-        {m_user / "home/Desktop/Zorvanex.lnk", m_user / "data/applications/Zorvanex/Zorvanex.lnk"}) {
-        auto read = readShortcut(link.string());
+    auto self = platform::executablePath();
+    ASSERT_TRUE(self) << self.error().text;
+    EXPECT_EQ(readFile(*self), readFile(root / "ZorvanexLauncher.exe"));
+    for(const std::string& link : {folders->desktop + "/Zorvanex.lnk", folders->programs + "/Zorvanex/Zorvanex.lnk"}) {
+        auto read = readShortcut(link);
         ASSERT_TRUE(read) << link << ": " << read.error().text;
-        EXPECT_EQ(read->Target, root.string() + "/ZorvanexLauncher.exe");
-        EXPECT_EQ(read->Arguments, "--root \"" + root.string() + "\"");
+        EXPECT_EQ(read->Target, inside + "/ZorvanexLauncher.exe");
+        EXPECT_EQ(read->Arguments, "--root \"" + inside + "\"");
     }
 
     ASSERT_EQ(run({"--uninstall-cleanup"}, out), 0) << out;
@@ -240,7 +246,7 @@ TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
     EXPECT_FALSE(fs::exists(root / "releases"));
     EXPECT_FALSE(fs::exists(root / "current.json"));
     EXPECT_TRUE(fs::exists(root / "ZorvanexLauncher.exe"));
-    EXPECT_TRUE(fs::exists(m_user / "home/Desktop/Zorvanex.lnk"));
+    EXPECT_TRUE(fs::exists(fs::path(folders->desktop) / "Zorvanex.lnk"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/launcherfixture.h>
 
+#include <tests/support/posixonly.h>
+
 namespace launcher {
 namespace {
 
@@ -12,10 +14,10 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-const shortcutInfo s_info{"/opt/Zorvanex/ZorvanexLauncher.exe",
-                          "--root /opt/Zorvanex",
-                          "/opt/Zorvanex",
-                          "/opt/Zorvanex/ZorvanexLauncher.exe",
+const shortcutInfo s_info{test::systemPath("/opt/Zorvanex/ZorvanexLauncher.exe"),
+                          "--root " + test::systemPath("/opt/Zorvanex"),
+                          test::systemPath("/opt/Zorvanex"),
+                          test::systemPath("/opt/Zorvanex/ZorvanexLauncher.exe"),
                           0,
                           "Play Zorvanex"};
 
@@ -28,7 +30,7 @@ protected:
         platform::clearReparseMarks();
     }
 
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string path(const std::string& name) const { return test::inside(m_dir / name); }
 
     // Everything left in the folder, staged files included.
     std::vector<std::string> names(const std::string& folder) const
@@ -45,13 +47,13 @@ protected:
 TEST_F(Shortcuts, PathsMustBeAbsoluteBoundedLinksOutsideLinkedFolders)
 {
     fs::create_directories(m_dir / "real");
-    fs::create_symlink(m_dir / "real", m_dir / "junction");
+    test::makeLink(m_dir / "real", m_dir / "junction", true);
     fs::create_directories(m_dir / "marked");
     platform::markReparsePoint(path("marked"));
     writeFile(m_dir / "file", "x");
     writeFile(m_dir / "big.lnk", std::string(1048577, 'x'));
     writeFile(m_dir / "limit.lnk", std::string(1048576, 'x'));
-    fs::create_symlink(m_dir / "limit.lnk", m_dir / "linked.lnk");
+    test::makeLink(m_dir / "limit.lnk", m_dir / "linked.lnk");
 
     const std::string absolute = "shortcut path must be an absolute .lnk path";
     const std::string reparse = "shortcut directory must not be a reparse point";
@@ -84,10 +86,10 @@ TEST_F(Shortcuts, WritesNewAndReplacesExistingThroughAStagedFile)
     auto read = readShortcut(link);
     ASSERT_TRUE(read) << read.error().text;
     EXPECT_EQ(*read, s_info);
-    EXPECT_EQ(fs::status(m_dir / "menu/Zorvanex").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(test::modeBits(m_dir / "menu/Zorvanex").value_or(0700), 0700u);
 
     shortcutInfo changed = s_info;
-    changed.Arguments = "--root \"/opt/Mordun Zorvane\"";
+    changed.Arguments = "--root \"" + test::systemPath("/opt/Mordun Zorvane") + "\"";
     changed.IconIndex = 4;
     ASSERT_FALSE(writeShortcut(link, changed));
     EXPECT_EQ(*readShortcut(link), changed);
@@ -103,7 +105,7 @@ TEST_F(Shortcuts, RefusesFieldsBeforeWritingAnything)
     shortcutInfo zero = s_info;
     zero.Arguments = std::string("--root\0x", 8);
     shortcutInfo notText = s_info;
-    notText.WorkingDirectory = "/opt/\xff";
+    notText.WorkingDirectory = test::systemPath("/opt/\xff");
     const struct
     {
         const char* name;
@@ -156,6 +158,7 @@ TEST_F(Shortcuts, AShortcutCreatedBeforeActivationIsLeftAlone)
 
 TEST_F(Shortcuts, FoldersComeFromTheUserDirectories)
 {
+    ZX_POSIX_ONLY("the desktop's user-dirs and data home; the Windows platform tests check its known folders");
     test::Environment env;
     const std::string home = path("home");
     env.set("HOME", home);

@@ -27,7 +27,7 @@ TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
 
     // A folder named like a release whose manifest another key signed.
     test::TempDir otherKeyDir;
-    tools::ReleaseGenerator other(ZX_OPENSSL_PROGRAM, otherKeyDir.path().string());
+    tools::ReleaseGenerator other(otherKeyDir.path().string());
     tools::GeneratedRelease foreign = other.make("1.4.0", 21, "client");
     const fs::path foreignFolder = m_root / ("releases/" + foreign.digest);
     writeFile(foreignFolder / "manifest.json", foreign.manifest);
@@ -49,7 +49,7 @@ TEST_F(Cleanup, RemovesVerifiedReleaseFilesAndKeepsEverythingElse)
     EXPECT_EQ(readFile(original / "data/things/760/Mordun.dat"), "edited by the user");
     std::vector<std::string> left;
     for(const auto& entry : fs::recursive_directory_iterator(original))
-        left.push_back(fs::relative(entry.path(), original).string());
+        left.push_back(fs::relative(entry.path(), original).generic_string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"data", "data/things", "data/things/760", "data/things/760/Mordun.dat"}));
     EXPECT_EQ(readFile(foreignFolder / "init.lua"), foreign.files["init.lua"]);

@@ -1,15 +1,9 @@
 #include <launcher/patterns.h>
 
+#include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/releaseserverfixture.h>
 
-#include <csignal>
 #include <thread>
-
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace launcher {
 namespace {
@@ -152,7 +146,7 @@ TEST_F(Update, VerifyRefusesExtraAndLinkedEntries)
     fs::remove(folder / "notes.txt");
     fs::create_directories(folder / "data/empty");
     EXPECT_FALSE(m_engine->verify(result));
-    fs::create_symlink("../init.lua", folder / "data/link");
+    test::makeLink("../init.lua", folder / "data/link");
     EXPECT_EQ(errorText(m_engine->verify(result)), "linked runtime entry rejected");
     fs::remove(folder / "data/link");
 
@@ -235,13 +229,11 @@ TEST_F(Update, ADownloadThatKeepsFailingRemovesTheStaging)
 
 TEST_F(Update, AGameThatNeverAnswersItsLockRefusesEveryUpdateAtOnce)
 {
-    // The fake client holds the lock and never accepts the probes' connections.
-    std::string program = ZX_FAKE_CLIENT;
-    char* arguments[] = {program.data(), nullptr};
-    ::setenv("ZX_FAKE_CLIENT", "run:60000", 1);
-    pid_t holder = -1;
-    ASSERT_EQ(posix_spawn(&holder, program.c_str(), nullptr, nullptr, arguments, environ), 0);
-    ::unsetenv("ZX_FAKE_CLIENT");
+    // The fake client holds the lock (on Linux it never accepts the probes' connections).
+    m_environment.set("ZX_FAKE_CLIENT", "run:60000");
+    test::BackgroundProgram holder(ZX_FAKE_CLIENT, {});
+    m_environment.unset("ZX_FAKE_CLIENT");
+    ASSERT_TRUE(holder.started());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while(!requireNoGame() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -254,8 +246,6 @@ TEST_F(Update, AGameThatNeverAnswersItsLockRefusesEveryUpdateAtOnce)
             << "update " << i;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "update " << i;
     }
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
 }
 
 TEST_F(Update, RemovesStagingThatAKilledLauncherLeft)

@@ -1,47 +1,11 @@
 #include <tools/launcher/fakereleaseserver.h>
 
-#include <openssl/err.h>
+#include <tools/launcher/testauthority.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 namespace tools {
 namespace {
-
-void run(const std::string& command)
-{
-    if(std::system((command + " >/dev/null 2>&1").c_str()) != 0)
-        throw std::runtime_error("command failed: " + command);
-}
-
-std::string quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
-// A test authority and a leaf for 127.0.0.1 and localhost signed by it.
-void makeCertificates(const std::string& openssl, const std::string& dir)
-{
-    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    run(openssl + " req -x509" + key + " -keyout " + quoted(dir + "/ca.key") + " -out " + quoted(dir + "/ca.pem") +
-        " -days 2 -subj /CN=ZorvanexTestAuthority -addext basicConstraints=critical,CA:TRUE"
-        " -addext keyUsage=critical,keyCertSign,cRLSign");
-    run(openssl + " req" + key + " -keyout " + quoted(dir + "/leaf.key") + " -out " + quoted(dir + "/leaf.csr") +
-        " -subj /CN=127.0.0.1");
-    std::ofstream(dir + "/leaf.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                                        "extendedKeyUsage=serverAuth\n";
-    run(openssl + " x509 -req -in " + quoted(dir + "/leaf.csr") + " -CA " + quoted(dir + "/ca.pem") + " -CAkey " +
-        quoted(dir + "/ca.key") + " -CAcreateserial -days 2 -extfile " + quoted(dir + "/leaf.ext") + " -out " +
-        quoted(dir + "/leaf.pem"));
-}
 
 const char* reason(int status)
 {
@@ -68,27 +32,14 @@ bool sendAll(SSL* ssl, const std::string& bytes)
 
 } // namespace
 
-FakeReleaseServer::FakeReleaseServer(const std::string& opensslProgram, const std::string& workDir)
+FakeReleaseServer::FakeReleaseServer(const std::string& workDir)
 {
-    // A launcher that closes early (a refused length, a size limit) must not end the test
-    // process while the server still writes.
-    std::signal(SIGPIPE, SIG_IGN);
-    makeCertificates(opensslProgram, workDir);
+    writeTestCertificates(workDir);
     m_authority = workDir + "/ca.pem";
     m_context = SSL_CTX_new(TLS_server_method());
     if(!m_context || SSL_CTX_use_certificate_chain_file(m_context, (workDir + "/leaf.pem").c_str()) != 1 ||
        SSL_CTX_use_PrivateKey_file(m_context, (workDir + "/leaf.key").c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("test server certificate could not be loaded");
-
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if(m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-       ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("test server could not listen");
-    m_port = ntohs(address.sin_port);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -96,13 +47,12 @@ FakeReleaseServer::~FakeReleaseServer()
 {
     m_stop = true;
     m_thread.join();
-    ::close(m_listener);
     SSL_CTX_free(m_context);
 }
 
 std::string FakeReleaseServer::origin() const
 {
-    return "https://127.0.0.1:" + std::to_string(m_port);
+    return "https://127.0.0.1:" + std::to_string(port());
 }
 
 void FakeReleaseServer::serve(const std::string& path, const std::string& body)
@@ -176,21 +126,18 @@ FakeReleaseServer::Reply FakeReleaseServer::replyFor(const std::string& path)
 void FakeReleaseServer::run()
 {
     while(!m_stop) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if(::poll(&waiting, 1, 50) <= 0)
-            continue;
-        int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if(client >= 0)
+        Socket client = m_listener.accept(std::chrono::milliseconds(50));
+        if(client != kNoSocket)
             handle(client);
     }
 }
 
-void FakeReleaseServer::handle(int client)
+void FakeReleaseServer::handle(Socket client)
 {
-    timeval timeout{5, 0};
-    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setReceiveTimeout(client, std::chrono::seconds(5));
     SSL* ssl = SSL_new(m_context);
-    SSL_set_fd(ssl, client);
+    // OpenSSL takes a Windows socket through the same int.
+    SSL_set_fd(ssl, static_cast<int>(client));
     bool reset = false;
     pause(std::chrono::milliseconds(m_handshakeStall.load()));
     if(SSL_accept(ssl) == 1) {
@@ -234,13 +181,10 @@ void FakeReleaseServer::handle(int client)
                 SSL_shutdown(ssl);
         }
     }
-    if(reset) {
-        // A zero linger time turns the close into a reset.
-        linger abort{1, 0};
-        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    }
+    if(reset)
+        resetOnClose(client);
     SSL_free(ssl);
-    ::close(client);
+    closeSocket(client);
 }
 
 } // namespace tools

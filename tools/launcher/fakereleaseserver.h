@@ -8,12 +8,14 @@
 #include <string>
 #include <thread>
 
+#include <tools/launcher/loopbacklistener.h>
+
 #include <openssl/ssl.h>
 
 namespace tools {
 
 // A release server for tests: HTTPS on 127.0.0.1 (a free port) with a certificate issued by
-// a test authority that the openssl program makes in a private folder. It serves exact bytes
+// a test authority that it makes in a private folder. It serves exact bytes
 // per path and answers per path and attempt as a script says.
 class FakeReleaseServer
 {
@@ -39,14 +41,14 @@ public:
     // The attempt counts requests to the path from 1.
     using Script = std::function<Reply(int attempt)>;
 
-    FakeReleaseServer(const std::string& opensslProgram, const std::string& workDir);
+    explicit FakeReleaseServer(const std::string& workDir);
     ~FakeReleaseServer();
     FakeReleaseServer(const FakeReleaseServer&) = delete;
     FakeReleaseServer& operator=(const FakeReleaseServer&) = delete;
 
     // The authority's certificate, for SSL_CERT_FILE.
     const std::string& authorityFile() const { return m_authority; }
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     // "https://127.0.0.1:<port>"
     std::string origin() const;
 
@@ -63,15 +65,14 @@ public:
 
 private:
     void run();
-    void handle(int client);
+    void handle(Socket client);
     Reply replyFor(const std::string& path);
     // Sleeps for time, or less when the server stops.
     void pause(std::chrono::milliseconds time) const;
 
     std::string m_authority;
     SSL_CTX* m_context = nullptr;
-    int m_listener = -1;
-    int m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::atomic<long long> m_handshakeStall{0};
     mutable std::mutex m_mutex;

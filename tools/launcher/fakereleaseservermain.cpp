@@ -80,8 +80,8 @@ int main(int argc, char** argv)
         const std::string clientBytes = client->second;
         files.erase(client);
 
-        tools::FakeReleaseServer server(ZX_OPENSSL_PROGRAM, argv[2]);
-        tools::ReleaseGenerator generator(ZX_OPENSSL_PROGRAM, argv[1]);
+        tools::FakeReleaseServer server(argv[2]);
+        tools::ReleaseGenerator generator(argv[1]);
         tools::GeneratedRelease release = generator.make(argv[3], std::stoll(argv[4]), clientBytes, files);
         tools::ReleaseGenerator::publish(server, release);
         std::cout << "port " << server.port() << "\nauthority " << server.authorityFile() << "\nkey "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tools/launcher/fakereleaseserver.h>
+#include <tools/launcher/signingkey.h>
 
 #include <cstdint>
 #include <map>
@@ -19,12 +20,12 @@ struct GeneratedRelease
 };
 
 // Writes releases with the required runtime files and signs their manifests with an Ed25519
-// test key that the openssl program makes in the work folder (or the one it already holds). Built apart from the launcher's own readers: it
-// writes JSON, digests and signatures with its own code.
+// test key kept in the work folder ("release.key", made on first use). Built apart from the
+// launcher's own readers: it writes JSON, digests and signatures with its own code.
 class ReleaseGenerator
 {
 public:
-    ReleaseGenerator(std::string opensslProgram, std::string workDir);
+    explicit ReleaseGenerator(const std::string& workDir);
 
     // The raw public key as 64 hexadecimal characters, the form of the trust-key setting.
     const std::string& publicKeyHex() const { return m_publicHex; }
@@ -43,8 +44,7 @@ public:
     static std::string sha256(const std::string& bytes);
 
 private:
-    std::string m_openssl;
-    std::string m_dir;
+    SigningKey m_key;
     std::string m_publicHex;
 };
 

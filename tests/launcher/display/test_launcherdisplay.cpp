@@ -3,22 +3,18 @@
 #include <launcher/launcherwindow.h>
 #include <launcher/windowlayout.h>
 
+#include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/releaseserverfixture.h>
 #include <tests/support/eventually.h>
 #include <tests/support/ownnetwork.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/posixonly.h>
+#include <tests/support/userinjector.h>
 
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <future>
 #include <set>
 #include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace launcher {
 namespace {
@@ -27,12 +23,18 @@ using namespace std::chrono_literals;
 using test::readFile;
 namespace fs = std::filesystem;
 
-// The real clients these tests start take the user's one client lock, an abstract socket: in a
-// network namespace of the test process's own, no other client's lock is met.
+// The real clients these tests start take the user's one client lock, an abstract socket on
+// Linux: in a network namespace of the test process's own, no other client's lock is met. On
+// Windows it is a named mutex of the session, and the run's Wine prefix holds no other client.
 class OwnNetwork : public testing::Environment
 {
 public:
-    void SetUp() override { s_unavailable = ::test::enterOwnNetwork(); }
+    void SetUp() override
+    {
+#ifndef _WIN32
+        s_unavailable = ::test::enterOwnNetwork();
+#endif
+    }
     static inline std::string s_unavailable;
 };
 
@@ -52,10 +54,11 @@ struct Screenshot
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Screenshot capture(XInjector& x, std::uintptr_t window)
+Screenshot capture(UserInjector& x, std::uintptr_t window)
 {
     Screenshot shot;
-    const std::string file = std::string(ZX_TEST_BINARY_DIR) + "/launcher-text-" + std::to_string(::getpid()) + ".ppm";
+    const std::string file =
+        std::string(ZX_TEST_BINARY_DIR) + "/launcher-text-" + std::to_string(test::processId()) + ".ppm";
     if(!x.screenshot(window, file))
         return shot;
     std::ifstream in(file, std::ios::binary);
@@ -65,13 +68,16 @@ Screenshot capture(XInjector& x, std::uintptr_t window)
     in.get();
     std::string bytes(static_cast<size_t>(shot.width) * shot.height * 3, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if(magic != "P6" || !in)
+    const bool read = magic == "P6" && in;
+    // Windows removes no file that is still open.
+    in.close();
+    fs::remove(file);
+    if(!read)
         return Screenshot{};
     for(size_t i = 0; i + 2 < bytes.size(); i += 3)
         shot.pixels.push_back(static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) << 16) |
                               static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1]) << 8) |
                               static_cast<unsigned char>(bytes[i + 2]));
-    fs::remove(file);
     return shot;
 }
 
@@ -79,36 +85,21 @@ Screenshot capture(XInjector& x, std::uintptr_t window)
 class LauncherOnDisplay : public test::ReleaseServerTest
 {
 protected:
-    ~LauncherOnDisplay() override
-    {
-        if(m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
     void start(const std::string& flag = std::string())
     {
-        ::setenv("ZX_TEST_TRUST_KEY", m_generator.publicKeyHex().c_str(), 1);
-        ::setenv("ZX_TEST_UPDATE_BASE", (m_server.origin() + "/updates/").c_str(), 1);
-        std::string program = ZX_LAUNCHER_PROGRAM, root = "--root=" + m_root.path().string();
-        std::string extra = flag;
-        char* arguments[] = {program.data(), root.data(), flag.empty() ? nullptr : extra.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+        m_environment.set("ZX_TEST_TRUST_KEY", m_generator.publicKeyHex());
+        m_environment.set("ZX_TEST_UPDATE_BASE", m_server.origin() + "/updates/");
+        std::vector<std::string> arguments{"--root=" + m_root.path().string()};
+        if(!flag.empty())
+            arguments.push_back(flag);
+        m_program = std::make_unique<test::BackgroundProgram>(ZX_LAUNCHER_PROGRAM, arguments);
+        ASSERT_TRUE(m_program->started());
         ASSERT_TRUE(m_x.isOpen());
         ASSERT_TRUE(eventually([this] { return (m_window = m_x.findWindow("Zorvanex Launcher")) != 0; }));
     }
 
     // The exit code once the program has ended within the time, else -1.
-    int exitCode(std::chrono::milliseconds time = 20s)
-    {
-        int status = 0;
-        bool ended = eventually([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, time);
-        if(!ended)
-            return -1;
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int exitCode(std::chrono::milliseconds time = 20s) { return m_program->waitFor(time).value_or(-1); }
 
     void click(int x, int y)
     {
@@ -123,9 +114,9 @@ protected:
         return report.is_object() && report.contains("phase") ? report["phase"].get<std::string>() : std::string();
     }
 
-    XInjector m_x;
+    UserInjector m_x;
     std::uintptr_t m_window = 0;
-    pid_t m_pid = -1;
+    std::unique_ptr<test::BackgroundProgram> m_program;
 };
 
 TEST_F(LauncherOnDisplay, TheWindowShowsTheArtworkAndItsPrimaryButtonInstalls)
@@ -210,6 +201,33 @@ TEST_F(LauncherOnDisplay, TextIsAntiAliasedInItsBoxesAtItsSizes)
     EXPECT_EQ(exitCode(), 0);
 }
 
+// The whole way of a player: INSTALL, then PLAY; the installed client's window comes up, the
+// launcher's closes, and the client ends by itself a while later.
+TEST_F(LauncherOnDisplay, InstallThenPlayBringsUpTheInstalledClientsWindow)
+{
+    if(!OwnNetwork::s_unavailable.empty())
+        GTEST_SKIP() << "the real client needs a network namespace of its own: " << OwnNetwork::s_unavailable;
+    tools::ReleaseGenerator::publish(
+        m_server,
+        m_generator.make("1.3.0", 20, test::readFile(ZX_CLIENT_BINARY),
+                         {{"init.lua", "g_window.setTitle('Installed client')\n"
+                                       "local function quit() g_app.exit() end\n"
+                                       "function g_app.onRun() g_dispatcher.scheduleEvent(quit, 10000) end\n"}}));
+    start();
+    const auto enabled = [this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; };
+    ASSERT_TRUE(eventually([this] { return statusPhase() == "install"; }));
+    ASSERT_TRUE(eventually(enabled));
+    click(s_primaryX, s_primaryY);
+    // The real client is large, and the fake server in this process slow to send it on a busy
+    // machine.
+    ASSERT_TRUE(eventually([this] { return statusPhase() == "ready"; }, 240s));
+    ASSERT_TRUE(eventually(enabled));
+    click(s_primaryX, s_primaryY);
+    EXPECT_TRUE(eventually([this] { return m_x.findWindow("Installed client") != 0; }, 60s));
+    EXPECT_EQ(exitCode(60s), 0);
+    EXPECT_TRUE(eventually([this] { return m_x.findWindow("Installed client") == 0; }, 60s));
+}
+
 // The system's backend, except that its window cannot be made.
 class WindowlessBackend final : public WindowBackend
 {
@@ -240,15 +258,18 @@ private:
 
 TEST(LauncherDialog, AWindowThatCannotOpenShowsADialogThatEnterCloses)
 {
-    XInjector x;
+    UserInjector x;
     ASSERT_TRUE(x.isOpen());
     WindowlessBackend backend;
     ::testing::internal::CaptureStderr();
     auto shown = std::async(std::launch::async, [&backend] { runWindow(nullptr, std::nullopt, {}, backend); });
     std::uintptr_t dialog = 0;
     ASSERT_TRUE(eventually([&] { return (dialog = x.findWindow("Zorvanex Launcher")) != 0; }));
-    // The dialog takes the keyboard once it is mapped; its text is painted on white.
+#ifndef _WIN32
+    // Our X dialog takes the keyboard once it is mapped; its text is painted on white. (On
+    // Windows the box is the system's own.)
     ASSERT_TRUE(eventually([&] { return x.pixel(dialog, 2, 2) == 0xFFFFFF; }, 5s));
+#endif
     EXPECT_EQ(shown.wait_for(200ms), std::future_status::timeout);
     x.focus(dialog);
     x.tap("Return");
@@ -314,20 +335,20 @@ protected:
     }
     ~ClientOnDisplay() override { platform::closeLock(m_engine->installationLock); }
 
-    XInjector m_x;
+    UserInjector m_x;
 };
 
 TEST_F(ClientOnDisplay, AClientWithoutAWindowNeverCountsAsStarted)
 {
+    ZX_POSIX_ONLY("the fake client shows no window on Linux alone; on Windows it is ready by its window");
     ASSERT_TRUE(m_x.isOpen());
     ASSERT_NO_FATAL_FAILURE(install(test::fakeClientBytes()));
     // The fake client takes the lock and maps no window, then exits at once or a little later.
     for(const char* behaviour : {"run:0", "run:1500"}) {
-        ::setenv("ZX_FAKE_CLIENT", behaviour, 1);
+        m_environment.set("ZX_FAKE_CLIENT", behaviour);
         Result result;
         EXPECT_EQ(test::errorText(m_engine->playGUI(result)), "client exited during startup") << behaviour;
     }
-    ::unsetenv("ZX_FAKE_CLIENT");
 }
 
 TEST_F(ClientOnDisplay, TheRealClientIsStartedOnlyOnceItsWindowIsMapped)
