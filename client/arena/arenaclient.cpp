@@ -3,6 +3,7 @@
 #include <string>
 
 #include <client/arena/arenaclientmapview.h>
+#include <client/arena/arenadraw.h>
 #include <client/game/game.h>
 #include <framework/core/graphicalapplication.h>
 #include <framework/core/logger.h>
@@ -54,7 +55,10 @@ void checkAbilityBar(const UIWidgetPtr& bar)
 
 ArenaClient::ArenaClient() : createdAt(stdext::micros()) {}
 
-ArenaClient::~ArenaClient() = default;
+ArenaClient::~ArenaClient()
+{
+    arenaForgetAssets();
+}
 
 void ArenaClient::start()
 {

@@ -121,9 +121,25 @@ std::vector<ArenaPassive> arenaPassiveList(const ArenaNet::MatchPlayer* player)
     return list;
 }
 
-TexturePtr arenaTexture(const std::string& name, bool smooth)
+namespace {
+
+std::map<std::string, TexturePtr>& textureCache()
 {
     static std::map<std::string, TexturePtr> cache;
+    return cache;
+}
+
+std::map<std::string, BitmapFontPtr>& fontCache()
+{
+    static std::map<std::string, BitmapFontPtr> cache;
+    return cache;
+}
+
+} // namespace
+
+TexturePtr arenaTexture(const std::string& name, bool smooth)
+{
+    std::map<std::string, TexturePtr>& cache = textureCache();
     if(auto it = cache.find(name); it != cache.end())
         return it->second;
     const std::string path = !name.empty() && name[0] == '/' ? name : "/arena-ui/" + name;
@@ -136,11 +152,16 @@ TexturePtr arenaTexture(const std::string& name, bool smooth)
 
 BitmapFontPtr arenaFont(const std::string& name)
 {
-    static std::map<std::string, BitmapFontPtr> cache;
-    BitmapFontPtr& entry = cache[name];
+    BitmapFontPtr& entry = fontCache()[name];
     if(!entry)
         entry = g_fonts.getFont(name);
     return entry ? entry : g_fonts.getDefaultFont();
+}
+
+void arenaForgetAssets()
+{
+    textureCache().clear();
+    fontCache().clear();
 }
 
 void arenaPreloadTextures()

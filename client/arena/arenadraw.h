@@ -49,6 +49,9 @@ std::vector<ArenaPassive> arenaPassiveList(const ArenaNet::MatchPlayer* player);
 TexturePtr arenaTexture(const std::string& name, bool smooth = false);
 BitmapFontPtr arenaFont(const std::string& name);
 void arenaPreloadTextures();
+/// Drops the cached pictures and fonts, so that an arena made later loads them afresh from the
+/// texture and font managers of its time (the arena client's end calls it).
+void arenaForgetAssets();
 
 void arenaFillRect(const Rect& rect, const Color& color);
 void arenaDrawSpinner(const Point& center, uint64_t nowMs, const Color& color);

@@ -80,6 +80,19 @@ void MapView::drawFramebuffer(const Frame& frame, int flags)
     const bool nearest = frame.smoothFollow && frame.tileSize > 32;
     if(nearest)
         bindNearestSampler(true);
+    // A drawing step that throws must not leave the frame buffer and the sampler bound for
+    // every later frame of the screen.
+    struct Unbind
+    {
+        const FrameBufferPtr& framebuffer;
+        bool nearest;
+        ~Unbind()
+        {
+            if(nearest)
+                bindNearestSampler(false);
+            framebuffer->release();
+        }
+    } unbind{m_framebuffer, nearest};
 
     if(m_mustCleanFramebuffer) {
         g_painter->setColor(Color::black);
@@ -122,9 +135,6 @@ void MapView::drawFramebuffer(const Frame& frame, int flags)
         s_overheadLayer(frame.camera.x, frame.camera.y, m_virtualCenterOffset.x * frame.tileSize,
                         m_virtualCenterOffset.y * frame.tileSize, frame.scale);
 
-    if(nearest)
-        bindNearestSampler(false);
-    m_framebuffer->release();
     m_mustDrawVisibleTilesCache = false;
 }
 

@@ -286,7 +286,9 @@ void Connection::write(const uint8* buffer, size_t size)
 
 void Connection::onCanWrite(const error_code& error)
 {
-    m_io->delayedWriteTimer.cancel();
+    // No cancel here: a wait that write() aborted still runs its handler, and cancelling then
+    // would abort the wait armed after it, leaving the new output unsent for good. Completions
+    // may run before a zero timer's handler (Windows' completion port does that).
     if(isAborted(error))
         return;
     if(m_connected)

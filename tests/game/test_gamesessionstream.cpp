@@ -1,6 +1,8 @@
 // The session over a stream it cannot read on, and under a flood of valid frames.
 #include <functional>
 
+#include <boost/asio/error.hpp>
+
 #include <tests/game/sessionfixture.h>
 #include <tests/support/luarunner.h>
 #include <framework/core/eventdispatcher.h>
@@ -92,7 +94,9 @@ TEST_F(GameSessionStreamTest, ACutWithoutCloseNotificationIsAReset)
 {
     loginTo([](fgs::Scenario& s) { s.cut(); });
     ASSERT_TRUE(nettest::pumpUntil([] { return !g_game.getProtocolGame(); }));
-    EXPECT_EQ(events(), "onConnectionError(Connection reset by peer,104)");
+    // Scripts see the system's own number for a reset.
+    EXPECT_EQ(events(), "onConnectionError(Connection reset by peer," +
+                            std::to_string(boost::asio::error::connection_reset) + ")");
 }
 
 TEST_F(GameSessionStreamTest, AFloodOfFramesLeavesTheDispatcherRunningAndLosesNoFrame)

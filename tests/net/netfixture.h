@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(pki().ok()) << "the openssl command could not make the test certificates";
+        ASSERT_TRUE(pki().ok()) << "the test certificates could not be made";
         m_previousDir = std::filesystem::current_path();
         std::filesystem::current_path(m_workDir.path());
         m_workDir.write("net-test-marker", "work dir");

@@ -1,22 +1,16 @@
 #include <tests/net/nettestsupport.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <vector>
+#include <memory>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <framework/net/connection.h>
+
+using loopback::LoopbackSocket;
 
 namespace nettest {
 
@@ -24,12 +18,35 @@ namespace {
 
 constexpr int kPeerTimeoutMillis = 5000;
 
-bool run(const std::string& command)
+struct Freer
 {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(X509* cert) const { X509_free(cert); }
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, Freer>;
+using CertPtr = std::unique_ptr<X509, Freer>;
+using BioPtr = std::unique_ptr<BIO, Freer>;
+
+CertPtr readCertificate(const std::string& file)
+{
+    BioPtr bio(BIO_new_file(file.c_str(), "r"));
+    return CertPtr(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
 }
 
-const char* kEcKey = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+KeyPtr readKey(const std::string& file)
+{
+    BioPtr bio(BIO_new_file(file.c_str(), "r"));
+    return KeyPtr(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+}
+
+bool addExtension(X509* cert, X509V3_CTX& context, int nid, const std::string& value)
+{
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+    const bool added = extension && X509_add_ext(cert, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    return added;
+}
 
 } // namespace
 
@@ -45,29 +62,78 @@ TestPki::TestPki()
 
 bool TestPki::makeCa(const std::string& name)
 {
-    return run("openssl req -x509 " + std::string(kEcKey) + " -keyout " + m_dir.file(name + ".key") + " -out " +
-               m_dir.file(name + ".pem") + " -days 2 -subj /CN=" + name + "-test-authority");
+    return makeCertificate(name, name + "-test-authority", std::string(),
+                           {{NID_subject_key_identifier, "hash"},
+                            {NID_authority_key_identifier, "keyid:always"},
+                            {NID_basic_constraints, "critical,CA:TRUE"}},
+                           2);
 }
 
 bool TestPki::makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca,
                        const std::string& commonName)
 {
-    const std::string ext = m_dir.write(name + ".ext", (altNames.empty() ? "" : "subjectAltName=" + altNames + "\n") +
-                                                           "basicConstraints=CA:FALSE\n");
-    static int serial = 1;
-    return run("openssl req " + std::string(kEcKey) + " -keyout " + m_dir.file(name + ".key") + " -out " +
-               m_dir.file(name + ".csr") + " -subj /CN=" + (commonName.empty() ? name : commonName)) &&
-           run("openssl x509 -req -in " + m_dir.file(name + ".csr") + " -CA " + m_dir.file(ca + ".pem") + " -CAkey " +
-               m_dir.file(ca + ".key") + " -set_serial " + std::to_string(++serial) + " -days 1 -extfile " + ext +
-               " -out " + m_dir.file(name + ".pem"));
+    std::vector<std::pair<int, std::string>> extensions = {{NID_subject_key_identifier, "hash"},
+                                                           {NID_authority_key_identifier, "keyid"},
+                                                           {NID_basic_constraints, "CA:FALSE"}};
+    if(!altNames.empty())
+        extensions.emplace_back(NID_subject_alt_name, altNames);
+    return makeCertificate(name, commonName.empty() ? name : commonName, ca, extensions, 1);
+}
+
+// Writes "<name>.key" and "<name>.pem": a new P-256 key and its certificate, signed by the
+// issuer's key (self-signed when no issuer is named).
+bool TestPki::makeCertificate(const std::string& name, const std::string& commonName, const std::string& issuer,
+                              const std::vector<std::pair<int, std::string>>& extensions, int days)
+{
+    static long serial = 1;
+    const KeyPtr key(EVP_EC_gen("prime256v1"));
+    const CertPtr cert(X509_new());
+    if(!key || !cert)
+        return false;
+    CertPtr issuerCert;
+    KeyPtr issuerKey;
+    if(!issuer.empty()) {
+        issuerCert = readCertificate(certFile(issuer));
+        issuerKey = readKey(keyFile(issuer));
+        if(!issuerCert || !issuerKey)
+            return false;
+    }
+    X509* signer = issuerCert ? issuerCert.get() : cert.get();
+    X509_set_version(cert.get(), X509_VERSION_3);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), ++serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400L * days);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert.get()), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+    X509_set_pubkey(cert.get(), key.get());
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, signer, cert.get(), nullptr, nullptr, 0);
+    for(const auto& [nid, value] : extensions)
+        if(!addExtension(cert.get(), context, nid, value))
+            return false;
+    if(X509_sign(cert.get(), issuerKey ? issuerKey.get() : key.get(), EVP_sha256()) <= 0)
+        return false;
+    const BioPtr keyOut(BIO_new_file(keyFile(name).c_str(), "w"));
+    const BioPtr certOut(BIO_new_file(certFile(name).c_str(), "w"));
+    return keyOut && certOut &&
+           PEM_write_bio_PrivateKey(keyOut.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+           PEM_write_bio_X509(certOut.get(), cert.get()) == 1;
 }
 
 bool Peer::waitReadable()
 {
     if(m_ssl && SSL_pending(m_ssl) > 0)
         return true;
-    pollfd p{m_fd, POLLIN, 0};
-    return ::poll(&p, 1, kPeerTimeoutMillis) > 0;
+    return m_socket.waitReadable(kPeerTimeoutMillis);
+}
+
+int Peer::readSome(char* buffer, size_t size)
+{
+    if(m_ssl)
+        return SSL_read(m_ssl, buffer, static_cast<int>(size));
+    return static_cast<int>(m_socket.receive(buffer, size));
 }
 
 bool Peer::write(const std::string& bytes)
@@ -78,7 +144,7 @@ bool Peer::write(const std::string& bytes)
         return SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
     size_t sent = 0;
     while(sent < bytes.size()) {
-        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const long n = m_socket.send(bytes.data() + sent, bytes.size() - sent);
         if(n <= 0)
             return false;
         sent += static_cast<size_t>(n);
@@ -93,9 +159,7 @@ bool Peer::readExact(size_t n, std::string& out)
     while(out.size() < n) {
         if(!waitReadable())
             return false;
-        const size_t want = std::min(sizeof(buffer), n - out.size());
-        const int got =
-            m_ssl ? SSL_read(m_ssl, buffer, static_cast<int>(want)) : static_cast<int>(::recv(m_fd, buffer, want, 0));
+        const int got = readSome(buffer, std::min(sizeof(buffer), n - out.size()));
         if(got <= 0)
             return false;
         out.append(buffer, static_cast<size_t>(got));
@@ -108,8 +172,7 @@ std::string Peer::readOnce()
     char buffer[65536];
     if(!waitReadable())
         return {};
-    const int got =
-        m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
+    const int got = readSome(buffer, sizeof(buffer));
     return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
 }
 
@@ -118,8 +181,7 @@ std::string Peer::readToEnd()
     std::string out;
     char buffer[4096];
     while(waitReadable()) {
-        const int got =
-            m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
+        const int got = readSome(buffer, sizeof(buffer));
         if(got <= 0)
             break;
         out.append(buffer, static_cast<size_t>(got));
@@ -131,9 +193,7 @@ bool Peer::waitForClose()
 {
     char buffer[256];
     while(waitReadable()) {
-        const int got =
-            m_ssl ? SSL_read(m_ssl, buffer, sizeof(buffer)) : static_cast<int>(::recv(m_fd, buffer, sizeof(buffer), 0));
-        if(got <= 0)
+        if(readSome(buffer, sizeof(buffer)) <= 0)
             return true;
     }
     return false;
@@ -152,17 +212,8 @@ bool Peer::waitForCloseNotify()
 
 LoopbackServer::LoopbackServer(const Options& options, std::function<void(Peer&)> script) : m_options(options)
 {
-    // A peer that went away must fail the server's write, not end the test process.
-    ::signal(SIGPIPE, SIG_IGN);
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::inet_pton(AF_INET, m_options.bindAddress.c_str(), &address.sin_addr);
-    socklen_t length = sizeof(address);
-    ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(m_listenFd, 4);
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = LoopbackSocket::listenOn(m_options.bindAddress);
+    m_port = m_listener.localPort();
 
     if(!m_options.certFile.empty()) {
         m_context = SSL_CTX_new(TLS_server_method());
@@ -185,10 +236,7 @@ void LoopbackServer::join()
 {
     if(m_thread.joinable())
         m_thread.join();
-    if(m_listenFd >= 0) {
-        ::close(m_listenFd);
-        m_listenFd = -1;
-    }
+    m_listener.close();
 }
 
 std::string LoopbackServer::serverName() const
@@ -198,114 +246,46 @@ std::string LoopbackServer::serverName() const
 
 void LoopbackServer::run(std::function<void(Peer&)> script)
 {
-    pollfd p{m_listenFd, POLLIN, 0};
-    if(::poll(&p, 1, kPeerTimeoutMillis) <= 0) {
+    LoopbackSocket socket = m_listener.accept(kPeerTimeoutMillis);
+    if(!socket.valid()) {
         m_done = true;
         return;
     }
-    const int fd = ::accept(m_listenFd, nullptr, nullptr);
-    if(fd < 0) {
-        m_done = true;
-        return;
-    }
-    timeval limit{kPeerTimeoutMillis / 1000, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    socket.setTimeouts(kPeerTimeoutMillis);
     if(m_options.acceptOnly) {
-        Peer peer(fd, nullptr);
+        Peer peer(socket, nullptr);
         if(script)
             script(peer);
-        ::close(fd);
+        socket.close();
         m_done = true;
         return;
     }
     SSL* ssl = nullptr;
     if(m_context) {
         ssl = SSL_new(m_context);
-        SSL_set_fd(ssl, fd);
+        SSL_set_fd(ssl, socket.tlsHandle());
         const bool ok = SSL_accept(ssl) == 1;
         if(const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name))
             m_serverName = name;
         m_handshakeOk = ok;
         if(!ok) {
             SSL_free(ssl);
-            ::close(fd);
+            socket.close();
             m_done = true;
             return;
         }
     } else {
         m_handshakeOk = true;
     }
-    Peer peer(fd, ssl);
+    Peer peer(socket, ssl);
     if(script)
         script(peer);
     if(ssl) {
         SSL_shutdown(ssl);
         SSL_free(ssl);
     }
-    ::close(fd);
+    socket.close();
     m_done = true;
-}
-
-OpensslServer::OpensslServer(const std::string& certFile, const std::string& keyFile, const std::string& extraOptions)
-{
-    m_port = freePort();
-    std::vector<std::string> args = {"openssl",  "s_server", "-accept", "127.0.0.1:" + std::to_string(m_port),
-                                     "-cert",    certFile,   "-key",    keyFile,
-                                     "-naccept", "1"};
-    std::istringstream extra(extraOptions);
-    for(std::string word; extra >> word;)
-        args.push_back(word);
-    std::vector<char*> argv;
-    for(std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    int inputFds[2];
-    if(::pipe(pipeFds) != 0 || ::pipe(inputFds) != 0)
-        return;
-    // The server ends its connection when its input ends: keep that input open and silent.
-    m_input = inputFds[1];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    ::close(inputFds[0]);
-    m_output = pipeFds[0];
-    if(spawned != 0)
-        return;
-    m_pid = pid;
-    // The server says ACCEPT once it listens.
-    std::string seen;
-    char buffer[256];
-    pollfd p{m_output, POLLIN, 0};
-    while(seen.find("ACCEPT") == std::string::npos && ::poll(&p, 1, kPeerTimeoutMillis) > 0) {
-        const ssize_t n = ::read(m_output, buffer, sizeof(buffer));
-        if(n <= 0)
-            break;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    m_started = seen.find("ACCEPT") != std::string::npos;
-}
-
-OpensslServer::~OpensslServer()
-{
-    if(m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    if(m_output >= 0)
-        ::close(m_output);
-    if(m_input >= 0)
-        ::close(m_input);
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int limitMillis)
@@ -328,15 +308,8 @@ void pumpFor(int millis)
 
 unsigned short freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    // The port is free again once the listener closes.
+    return LoopbackSocket::listenOn().localPort();
 }
 
 } // namespace nettest

@@ -4,14 +4,17 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <openssl/ssl.h>
 
 #include <tests/support/tempdir.h>
+#include <tools/net/loopback/loopbacksocket.h>
 
 namespace nettest {
 
-/// A test CA and server certificates, made with the openssl command in a fresh directory.
+/// A test CA and server certificates (P-256 keys), made with the TLS library in a fresh directory.
 /// Leaf names: "good" (DNS localhost, IP 127.0.0.1 and ::1), "dnsonly" (DNS localhost),
 /// "wrongname" (DNS other.example), "rogue" (as good, from another CA), "wildcard"
 /// (DNS *.example.test), "partial" (DNS a*.example.test), "cnonly" (no alternative names, common
@@ -29,6 +32,8 @@ private:
     bool makeCa(const std::string& name);
     bool makeLeaf(const std::string& name, const std::string& altNames, const std::string& ca,
                   const std::string& commonName = std::string());
+    bool makeCertificate(const std::string& name, const std::string& commonName, const std::string& issuer,
+                         const std::vector<std::pair<int, std::string>>& extensions, int days);
 
     test::TempDir m_dir;
     std::string m_caFile;
@@ -39,7 +44,7 @@ private:
 class Peer
 {
 public:
-    Peer(int fd, SSL* ssl) : m_fd(fd), m_ssl(ssl) {}
+    Peer(loopback::LoopbackSocket& socket, SSL* ssl) : m_socket(socket), m_ssl(ssl) {}
     bool write(const std::string& bytes);
     /// Exactly n bytes, or false on end of stream, error or time-out.
     bool readExact(size_t n, std::string& out);
@@ -55,7 +60,9 @@ public:
 
 private:
     bool waitReadable();
-    int m_fd;
+    /// One read of at most `size` bytes: > 0 bytes, <= 0 at the end, on error or time-out.
+    int readSome(char* buffer, size_t size);
+    loopback::LoopbackSocket& m_socket;
     SSL* m_ssl;
 };
 
@@ -89,30 +96,13 @@ private:
     void run(std::function<void(Peer&)> script);
 
     Options m_options;
-    int m_listenFd = -1;
+    loopback::LoopbackSocket m_listener;
     unsigned short m_port = 0;
     SSL_CTX* m_context = nullptr;
     std::atomic<bool> m_handshakeOk{false};
     std::string m_serverName;
     std::atomic<bool> m_done{false};
     std::thread m_thread;
-};
-
-/// An `openssl s_server` on 127.0.0.1 that serves one connection; stopped when the object goes.
-class OpensslServer
-{
-public:
-    OpensslServer(const std::string& certFile, const std::string& keyFile, const std::string& extraOptions = "");
-    ~OpensslServer();
-    bool started() const { return m_started; }
-    unsigned short port() const { return m_port; }
-
-private:
-    int m_pid = -1;
-    int m_output = -1;
-    int m_input = -1;
-    unsigned short m_port = 0;
-    bool m_started = false;
 };
 
 /// Polls the network until the condition holds or the wall-clock limit passes.

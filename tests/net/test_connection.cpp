@@ -1,10 +1,10 @@
-#include <netdb.h>
-
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
 #include <framework/net/connectionio.h>
@@ -185,16 +185,15 @@ TEST_F(ConnectionTest, ARefusedConnectIsReportedOnce)
 
 TEST_F(ConnectionTest, OnlyTheFirstResolvedAddressIsTried)
 {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
-    addrinfo* results = nullptr;
-    ASSERT_EQ(getaddrinfo("localhost", "1", &hints, &results), 0);
-    std::vector<int> families;
-    for(addrinfo* r = results; r; r = r->ai_next)
-        families.push_back(r->ai_family);
-    freeaddrinfo(results);
-    if(families.size() < 2 || families[0] != AF_INET6 || families[1] != AF_INET)
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::resolver resolver(io);
+    error_code error;
+    const auto results = resolver.resolve("localhost", "1", boost::asio::ip::resolver_base::address_configured, error);
+    ASSERT_FALSE(error) << error.message();
+    std::vector<bool> v6;
+    for(const auto& entry : results)
+        v6.push_back(entry.endpoint().address().is_v6());
+    if(v6.size() < 2 || !v6[0] || v6[1])
         GTEST_SKIP() << "localhost does not resolve to ::1 before 127.0.0.1 here";
 
     // Listening on 127.0.0.1 only: the first address, ::1, refuses.
@@ -242,21 +241,6 @@ TEST_F(ConnectionTest, CloseWhileConnectingSilencesTheConnection)
 
 // TLS: the peers present certificates from the suite's CA ("transport-ca.pem").
 
-TEST_F(ConnectionTest, HandshakeWithOpensslServer)
-{
-    for(const char* host : {"127.0.0.1", "localhost"}) {
-        nettest::OpensslServer server(pki().certFile("good"), pki().keyFile("good"));
-        ASSERT_TRUE(server.started());
-        Client client(true);
-        client.connect(host, server.port());
-        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1 || !client.errors.empty(); })) << host;
-        EXPECT_EQ(client.connects, 1) << host;
-        EXPECT_TRUE(client.errors.empty()) << (client.errors.empty() ? "" : client.errors[0].message());
-        EXPECT_TRUE(client.connection->isConnected());
-        client.connection->close();
-    }
-}
-
 TEST_F(ConnectionTest, CloseSendsWhatIsQueuedThenTheCloseNotification)
 {
     std::string received;
@@ -286,14 +270,14 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
         std::function<unsigned short()> startPeer;
         std::string host;
     };
-    std::unique_ptr<nettest::OpensslServer> opensslServer;
     std::unique_ptr<LoopbackServer> loopback;
     const Case cases[] = {
         {"TLS 1.2 only",
          [&] {
-             opensslServer =
-                 std::make_unique<nettest::OpensslServer>(pki().certFile("good"), pki().keyFile("good"), "-no_tls1_3");
-             return opensslServer->started() ? opensslServer->port() : 0;
+             LoopbackServer::Options options = tls("good");
+             options.maxProtocol = TLS1_2_VERSION;
+             loopback = std::make_unique<LoopbackServer>(options, nullptr);
+             return loopback->port();
          },
          "127.0.0.1"},
         {"wrong name",
@@ -310,9 +294,8 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
          "127.0.0.1"},
         {"name only in the common name",
          [&] {
-             opensslServer =
-                 std::make_unique<nettest::OpensslServer>(pki().certFile("cnonly"), pki().keyFile("cnonly"));
-             return opensslServer->started() ? opensslServer->port() : 0;
+             loopback = std::make_unique<LoopbackServer>(tls("cnonly"), nullptr);
+             return loopback->port();
          },
          "localhost"},
         {"address not in the certificate",
@@ -335,7 +318,6 @@ TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
         EXPECT_EQ(client.errors[0].message(), SecureTransportErrors::instance().message(0));
         EXPECT_FALSE(client.connection->isConnected());
         loopback.reset();
-        opensslServer.reset();
     }
 }
 

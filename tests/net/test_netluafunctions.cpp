@@ -1,8 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <boost/asio/error.hpp>
 
 #include <tests/net/frametestutil.h>
@@ -12,24 +7,7 @@ using nettest::LoopbackServer;
 using nettest::Peer;
 using nettest::pumpUntil;
 
-namespace {
-
-/// A blocking loopback client socket (the listener's backlog accepts it at once).
-int connectRaw(unsigned short port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
+using loopback::LoopbackSocket;
 
 class NetLua : public NetLuaTest
 {};
@@ -106,9 +84,7 @@ TEST_F(NetLua, ServerCreateFailsOnAPortInUse)
     run("s = Server.create(" + std::to_string(holder.port()) + ")");
     EXPECT_TRUE(evalTrue("s == nil"));
     EXPECT_EQ(log.count("ERROR: Failed to initialize server: "), 1u);
-    const int client = connectRaw(holder.port()); // lets the holder finish
-    if(client >= 0)
-        ::close(client);
+    LoopbackSocket::connectTo("127.0.0.1", holder.port()); // lets the holder finish
 }
 
 TEST_F(NetLua, ServerAcceptsOneConnectionPerAcceptNext)
@@ -123,10 +99,11 @@ TEST_F(NetLua, ServerAcceptsOneConnectionPerAcceptNext)
         "end\n"
         "s:acceptNext()");
     ASSERT_TRUE(evalTrue("s ~= nil and s:isOpen()"));
-    const int first = connectRaw(port);
-    const int second = connectRaw(port);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
+    // Blocking connects: the listener's backlog takes them at once.
+    const LoopbackSocket first = LoopbackSocket::connectTo("127.0.0.1", port);
+    const LoopbackSocket second = LoopbackSocket::connectTo("127.0.0.1", port);
+    ASSERT_TRUE(first.valid());
+    ASSERT_TRUE(second.valid());
     pumpUntil([&] { return evalTrue("#accepts >= 1"); });
     nettest::pumpFor(50);
     EXPECT_EQ(eval("#accepts"), "1");
@@ -148,8 +125,6 @@ TEST_F(NetLua, ServerAcceptsOneConnectionPerAcceptNext)
     ASSERT_TRUE(pumpUntil([&] { return evalTrue("#accepts == 4"); }));
     EXPECT_EQ(eval("accepts[4].value"), std::to_string(boost::asio::error::bad_descriptor));
     run("accepts = nil s = nil collectgarbage()");
-    ::close(first);
-    ::close(second);
 }
 
 TEST_F(NetLua, ProtocolHttpDeliversBlocksEndingWithAnEmptyLine)

@@ -1,6 +1,7 @@
 #include "arenadrawtest.h"
 
 #include <client/map/mapview.h>
+#include <framework/graphics/framebuffer.h>
 #include <framework/graphics/texture.h>
 #include <tests/support/stdoutcapture.h>
 
@@ -250,5 +251,8 @@ TEST_F(ArenaOverheadTest, AThrowInTheMapViewIsReportedWithItsStage)
     EXPECT_EQ(arenaui::calls(),
               "setArena false|showError The arena view failed and you were logged out safely. Your character "
               "returns to where the match started. Please log in again.");
+    // The frames after the failed one draw to the screen again, with the usual sampler.
+    EXPECT_EQ(FrameBuffer::getBoundFbo(), 0u);
+    EXPECT_FALSE(MapView::isNearestSamplerBound());
     MapView::setOverheadLayer(&ArenaClient::drawOverheadLayer);
 }

@@ -1,14 +1,6 @@
 #include <tools/net/fakegameserver/fakegameserver.h>
 
 #include <chrono>
-#include <csignal>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -36,8 +28,6 @@ int millisSince(Clock::time_point start)
 
 FakeGameServer::FakeGameServer(Options options) : m_options(std::move(options))
 {
-    // A client that is gone makes a write fail with an error instead of ending the process.
-    std::signal(SIGPIPE, SIG_IGN);
     m_in.checksum = m_out.checksum = m_options.session.has(kMessageChecksum);
     if(listenOnLoopback())
         m_thread = std::thread([this] { run(); });
@@ -48,8 +38,7 @@ FakeGameServer::FakeGameServer(Options options) : m_options(std::move(options))
 FakeGameServer::~FakeGameServer()
 {
     stop();
-    if(m_listenFd >= 0)
-        ::close(m_listenFd);
+    m_listener.close();
     if(m_context)
         SSL_CTX_free(m_context);
 }
@@ -70,17 +59,12 @@ bool FakeGameServer::listenOnLoopback()
         addFault("tls: cannot load the server certificate or key");
         return false;
     }
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if(m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-       ::listen(m_listenFd, 4) != 0 || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    m_listener = loopback::LoopbackSocket::listenOn("127.0.0.1");
+    m_port = m_listener.localPort();
+    if(m_port == 0) {
         addFault("listen: cannot listen on 127.0.0.1");
         return false;
     }
-    m_port = ntohs(address.sin_port);
     return true;
 }
 
@@ -99,17 +83,12 @@ void FakeGameServer::run()
 
 bool FakeGameServer::acceptClient()
 {
-    pollfd waiting{m_listenFd, POLLIN, 0};
-    if(::poll(&waiting, 1, 20) <= 0)
+    m_socket = m_listener.accept(20);
+    if(!m_socket.valid())
         return false;
-    m_fd = ::accept(m_listenFd, nullptr, nullptr);
-    if(m_fd < 0)
-        return false;
-    timeval timeout{kHandshakeMillis / 1000, 0};
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    m_socket.setTimeouts(kHandshakeMillis);
     m_ssl = SSL_new(m_context);
-    SSL_set_fd(m_ssl, m_fd);
+    SSL_set_fd(m_ssl, m_socket.tlsHandle());
     if(SSL_accept(m_ssl) != 1) {
         char reason[256] = "";
         ERR_error_string_n(ERR_get_error(), reason, sizeof(reason));
@@ -117,7 +96,7 @@ bool FakeGameServer::acceptClient()
         endConnection(false);
         return false;
     }
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    m_socket.setNonBlocking();
     m_received.clear();
     m_in.xtea = m_out.xtea = false;
     m_clientClosed = false;
@@ -217,8 +196,7 @@ bool FakeGameServer::pump(int millis)
             if(!writeMessage(message))
                 return false;
         }
-        pollfd readable{m_fd, POLLIN, 0};
-        if(SSL_pending(m_ssl) > 0 || ::poll(&readable, 1, millis > 0 ? kSliceMillis : 0) > 0) {
+        if(SSL_pending(m_ssl) > 0 || m_socket.waitReadable(millis > 0 ? kSliceMillis : 0)) {
             if(!readAvailable())
                 return false;
         }
@@ -303,8 +281,7 @@ bool FakeGameServer::writeBytes(const std::string& frame)
             endConnection(false);
             return false;
         }
-        pollfd writable{m_fd, POLLOUT, 0};
-        ::poll(&writable, 1, kSliceMillis);
+        m_socket.waitWritable(kSliceMillis);
     }
     return true;
 }
@@ -312,19 +289,15 @@ bool FakeGameServer::writeBytes(const std::string& frame)
 void FakeGameServer::endConnection(bool reset)
 {
     if(m_ssl) {
-        if(reset) {
-            linger hard{1, 0};
-            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
-        } else {
+        if(!reset)
             SSL_shutdown(m_ssl);
-        }
         SSL_free(m_ssl);
         m_ssl = nullptr;
     }
-    if(m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    if(reset)
+        m_socket.closeWithReset();
+    else
+        m_socket.close();
     ERR_clear_error();
 }
 

@@ -12,6 +12,7 @@
 #include <tools/net/fakegameserver/scenario.h>
 #include <tools/net/fakegameserver/sessionconfig.h>
 #include <tools/net/fakegameserver/wirecodec.h>
+#include <tools/net/loopback/loopbacksocket.h>
 
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
@@ -86,9 +87,9 @@ private:
 
     Options m_options;
     SSL_CTX* m_context = nullptr;
-    int m_listenFd = -1;
+    loopback::LoopbackSocket m_listener;
     uint16_t m_port = 0;
-    int m_fd = -1;
+    loopback::LoopbackSocket m_socket;
     SSL* m_ssl = nullptr;
     std::string m_received;
     FrameLayers m_in;
