@@ -229,27 +229,23 @@ Status HttpGet::pump(bool forHeaders)
     }
 }
 
-// Each phase has its own time from its own start: the connection from the start of the
-// transfer, the TLS handshake from the connection, the response headers from the handshake's end
-// (when the request goes out).
 const char* HttpGet::overduePhase() const
 {
     Transfer& t = *m_transfer;
     const Clock::time_point now = Clock::now();
-    if(!t.connectedAt) {
-        if(std::none_of(t.sockets.begin(), t.sockets.end(), platform::socketConnected))
-            return now - t.started > m_settings.connectTimeout ? "connection timed out" : nullptr;
+    if(!t.connectedAt && std::any_of(t.sockets.begin(), t.sockets.end(), platform::socketConnected))
         t.connectedAt = now;
-    }
-    Clock::time_point sent = *t.connectedAt;
-    if(asciiLower(m_url.substr(0, 8)) == "https://") {
+    RequestPhases phases;
+    phases.started = t.started;
+    phases.connected = t.connectedAt;
+    phases.secure = asciiLower(m_url.substr(0, 8)) == "https://";
+    if(phases.secure) {
         curl_off_t secured = 0;
         curl_easy_getinfo(t.easy, CURLINFO_APPCONNECT_TIME_T, &secured);
-        if(secured == 0)
-            return now - *t.connectedAt > m_settings.tlsHandshakeTimeout ? "TLS handshake timed out" : nullptr;
-        sent = std::max(sent, t.started + std::chrono::microseconds(secured));
+        if(secured != 0)
+            phases.secured = t.started + std::chrono::microseconds(secured);
     }
-    return now - sent > m_settings.responseHeaderTimeout ? "timed out awaiting response headers" : nullptr;
+    return launcher::overduePhase(m_settings, phases, now);
 }
 
 Expected<size_t> HttpGet::read(char* data, size_t size)

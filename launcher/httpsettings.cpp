@@ -1,5 +1,7 @@
 #include <launcher/httpsettings.h>
 
+#include <algorithm>
+
 namespace launcher {
 namespace {
 
@@ -38,6 +40,19 @@ Status redirectPolicy(std::string_view next, const std::vector<std::string>& via
     if(via.empty() || !(originOf(next) == originOf(via.front())))
         return fail("cross-origin redirect rejected");
     return std::nullopt;
+}
+
+const char* overduePhase(const HttpSettings& settings, const RequestPhases& phases, RequestPhases::TimePoint now)
+{
+    if(!phases.connected)
+        return now - phases.started > settings.connectTimeout ? "connection timed out" : nullptr;
+    RequestPhases::TimePoint sent = *phases.connected;
+    if(phases.secure) {
+        if(!phases.secured)
+            return now - *phases.connected > settings.tlsHandshakeTimeout ? "TLS handshake timed out" : nullptr;
+        sent = std::max(sent, *phases.secured);
+    }
+    return now - sent > settings.responseHeaderTimeout ? "timed out awaiting response headers" : nullptr;
 }
 
 } // namespace launcher

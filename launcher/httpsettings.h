@@ -3,6 +3,7 @@
 #include <launcher/error.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,23 @@ struct HttpSettings
     std::chrono::seconds requestTimeout{45};
     int maxRedirects = 3;
 };
+
+// When the phases of one request began; a phase not reached yet is unset.
+struct RequestPhases
+{
+    using TimePoint = std::chrono::steady_clock::time_point;
+    TimePoint started;
+    std::optional<TimePoint> connected;
+    // Only an https request has a TLS handshake: secured is when it ended.
+    bool secure = false;
+    std::optional<TimePoint> secured;
+};
+
+// The time-out text of the phase a request waits in when that phase has lasted longer than its
+// own time-out, null otherwise. Each phase counts from its own start: the connection from the
+// request's, the TLS handshake from the connection, the response headers from the handshake's
+// end (from the connection without TLS).
+const char* overduePhase(const HttpSettings& settings, const RequestPhases& phases, RequestPhases::TimePoint now);
 
 // Whether to follow a redirect to next, given the requests of the chain so far (first one
 // first): at most three, and only to the scheme and host (with port) of the first request.

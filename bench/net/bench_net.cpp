@@ -1,7 +1,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -147,3 +149,31 @@ void BM_ProtocolFramesOverLoopbackTls(benchmark::State& state)
 BENCHMARK(BM_ProtocolFramesOverLoopbackTls)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+/// Queuing one 16 MB block on a connection whose peer reads nothing: the copy into the output
+/// buffer alone, on the main thread.
+void BM_ConnectionQueuesALargeBlock(benchmark::State& state)
+{
+    const std::vector<uint8> block(16 << 20, 'b');
+    for(auto _ : state) {
+        state.PauseTiming();
+        std::atomic<bool> over{false};
+        nettest::LoopbackServer idle({}, [&](nettest::Peer&) {
+            while(!over)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        ConnectionPtr connection(new Connection(false));
+        connection->connect("127.0.0.1", idle.port(), nullptr);
+        nettest::pumpUntil([&] { return connection->isConnected(); });
+        state.ResumeTiming();
+        connection->write(block.data(), block.size());
+        state.PauseTiming();
+        connection->close();
+        over = true;
+        idle.join();
+        nettest::pumpFor(10);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(block.size()));
+}
+BENCHMARK(BM_ConnectionQueuesALargeBlock)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

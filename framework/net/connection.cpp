@@ -67,10 +67,10 @@ Connection::~Connection()
 void Connection::poll()
 {
     s_ioContext.restart();
-    const auto start = std::chrono::steady_clock::now();
-    const auto budget = std::chrono::microseconds(kPollBudgetMicros);
+    // The application's clock, which tests can set by hand.
+    const stdext::ticks_t start = stdext::micros();
     for(int handlers = 0; handlers < kPollHandlerLimit && s_ioContext.poll_one() > 0; ++handlers)
-        if(std::chrono::steady_clock::now() - start >= budget)
+        if(stdext::micros() - start >= kPollBudgetMicros)
             break;
 }
 
@@ -281,7 +281,11 @@ void Connection::write(const uint8* buffer, size_t size)
         ConnectionPtr self(this);
         m_io->delayedWriteTimer.async_wait([self](const error_code& error) { self->onCanWrite(error); });
     }
-    m_io->outputStream->sputn(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(size));
+    // One reservation for the whole block: a stream's own put would grow the buffer a few
+    // bytes at a time, which makes a large block cost seconds.
+    asio::streambuf& output = *m_io->outputStream;
+    asio::buffer_copy(output.prepare(size), asio::buffer(buffer, size));
+    output.commit(size);
 }
 
 void Connection::onCanWrite(const error_code& error)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include <GL/glew.h>
@@ -234,4 +235,138 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(CallLog::take(), concat({{"window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
     CallLog::setRecording(false);
+}
+
+namespace {
+
+// The application started against a test window (hidden, as init leaves it) with the panes'
+// widget and a script that notes each onFps; turns of the frame loop are run one by one.
+class FrameLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Each test starts well past the last one, so that the frame counters' second (kept
+        // in g_app) is over at its first turn.
+        s_lastStart += 100000;
+        m_start = s_lastStart;
+        m_clock.setMillis(m_start);
+        g_app.setWindow(&m_window);
+        g_graphics.featureSwitches().cacheBackbuffer = true;
+        std::vector<std::string> args{"test_app"};
+        g_app.init(args);
+        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
+        g_lua.registerClass<PaneWidget, UIWidget>();
+        const UIWidgetPtr paneWidget(new PaneWidget);
+        paneWidget->setRect(Rect(0, 0, 800, 600));
+        g_ui.getRootWidget()->addChild(paneWidget);
+        g_lua.bindGlobalFunction("note", [](const std::string& text) { CallLog::record("lua " + text); });
+        g_lua.loadBuffer("function g_app.onFps(fps) note('onFps ' .. fps) end", "@frameloop");
+        g_lua.safeCall(0, 0);
+        CallLog::setRecording(true);
+        CallLog::take();
+    }
+    void TearDown() override
+    {
+        unsetenv("PLAYER_SUBPIXEL_TRACE");
+        CallLog::setRecording(false);
+        g_app.deinit();
+        g_app.terminate();
+        CallLog::take();
+    }
+
+    // One turn at the given time (milliseconds after the test's start); the calls it made.
+    Calls turnAt(stdext::ticks_t millis)
+    {
+        m_clock.setMillis(m_start + millis);
+        g_app.frameLoopTurn();
+        return CallLog::take();
+    }
+
+    // Whether the turn ended by closing a second of the frame counter; that note is taken off.
+    static bool takeOnFps(Calls& calls)
+    {
+        if(calls.empty() || calls.back().rfind("lua onFps ", 0) != 0)
+            return false;
+        calls.pop_back();
+        return true;
+    }
+
+    static inline stdext::ticks_t s_lastStart = 100000;
+    stdext::ticks_t m_start = 0;
+    ManualClock m_clock{s_lastStart};
+    TestWindow m_window;
+};
+
+const Calls kBothPanesViaCache = {"window.poll", "widget.draw 1", "widget.draw 2", "window.swapBuffers"};
+const Calls kBackgroundWithCache = {"window.poll", "widget.draw 2", "window.swapBuffers"};
+
+} // namespace
+
+TEST_F(FrameLoopTest, AHiddenWindowIsOnlyPolledAndSleptUnlessTheTraceAsksForFrames)
+{
+    ASSERT_FALSE(m_window.isVisible());
+    g_app.setBackgroundPaneMaxFps(0);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(turnAt(0), kPoll);
+    // A sleep lasts at least what it asked for, however fast the machine.
+    EXPECT_GE(std::chrono::steady_clock::now() - before,
+              std::chrono::milliseconds(GraphicalApplication::kHiddenSleepMillis));
+    // Seconds go by without a frame or an onFps.
+    EXPECT_EQ(turnAt(1500), kPoll);
+    EXPECT_EQ(turnAt(3000), kPoll);
+
+    // The trace draws frames even so, and counts them.
+    setenv("PLAYER_SUBPIXEL_TRACE", "1", 1);
+    Calls traced = turnAt(3001);
+    EXPECT_TRUE(takeOnFps(traced));
+    EXPECT_EQ(traced, kBothPanesViaCache);
+    EXPECT_EQ(turnAt(4001), concat({kBothPanesViaCache, {"lua onFps 1"}}));
+    unsetenv("PLAYER_SUBPIXEL_TRACE");
+    EXPECT_EQ(turnAt(6000), kPoll);
+}
+
+TEST_F(FrameLoopTest, OnFpsComesOnceASecondWithThePreviousSecondsFrames)
+{
+    m_window.show();
+    CallLog::take();
+    g_app.setBackgroundPaneMaxFps(0);
+    // The first turn closes whatever second the counter had open.
+    Calls first = turnAt(0);
+    EXPECT_TRUE(takeOnFps(first));
+    EXPECT_EQ(first, kBothPanesViaCache);
+
+    for(const stdext::ticks_t at : {250, 500, 750, 999})
+        EXPECT_EQ(turnAt(at), kBothPanesViaCache) << at;
+    // The four frames above and this turn's own, which finds the foreground drawn 1 ms ago.
+    EXPECT_EQ(turnAt(1000), concat({kBackgroundWithCache, {"lua onFps 5"}}));
+    EXPECT_EQ(g_app.getBackgroundPaneFps(), 5);
+    EXPECT_EQ(turnAt(1999), kBothPanesViaCache);
+    EXPECT_EQ(turnAt(2000), concat({kBackgroundWithCache, {"lua onFps 2"}}));
+}
+
+TEST_F(FrameLoopTest, AForegroundAt60IsCachedBetweenItsFramesOverABackgroundAt144)
+{
+    m_window.show();
+    CallLog::take();
+    g_app.setForegroundPaneMaxFps(60);
+    g_app.setBackgroundPaneMaxFps(144);
+    g_app.repaint();
+    // Times in microseconds from here: the background is due every 6,944, the foreground
+    // every 16,666.
+    const auto turnAtMicros = [this](stdext::ticks_t micros) {
+        m_clock.setMicros(m_start * 1000 + micros);
+        g_app.frameLoopTurn();
+        Calls calls = CallLog::take();
+        // The second that the first turn closes is not this test's concern.
+        takeOnFps(calls);
+        return calls;
+    };
+    EXPECT_EQ(turnAtMicros(0), kBothPanesViaCache);
+    EXPECT_EQ(turnAtMicros(3000), kPoll) << "the background is not due yet";
+    EXPECT_EQ(turnAtMicros(7000), kBackgroundWithCache);
+    EXPECT_EQ(turnAtMicros(14000), kBackgroundWithCache);
+    EXPECT_EQ(turnAtMicros(17000), kPoll) << "the foreground is due, but not the background that draws it";
+    EXPECT_EQ(turnAtMicros(21000), kBothPanesViaCache);
+    EXPECT_EQ(turnAtMicros(28000), kBackgroundWithCache);
 }

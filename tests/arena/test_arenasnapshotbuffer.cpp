@@ -2,6 +2,8 @@
 
 #include <client/arena/arenasnapshotbuffer.h>
 
+#include <limits>
+
 namespace {
 
 constexpr uint32_t kTile = 8192;
@@ -169,6 +171,27 @@ TEST(ArenaSnapshotBuffer, RenderTimeNeverPassesTheNewestSnapshotNorGoesBack)
     }
     EXPECT_EQ(previous, 1033.0);
     EXPECT_TRUE(ArenaSnapshotBuffer().sample(100.0).empty());
+}
+
+TEST(ArenaSnapshotBuffer, ARenderTimeAtTheTopOfItsRangeGivesTheLargestTick)
+{
+    const uint64_t top = std::numeric_limits<uint64_t>::max();
+    // Server times this high are 2^64 as doubles; 2^53 is the largest that stays exact.
+    struct Case
+    {
+        uint64_t newest;
+        uint64_t tick;
+    };
+    for(const Case& c : {Case{top, top}, Case{top - 1000, top}, Case{uint64_t(1) << 53, uint64_t(1) << 53}}) {
+        Stream s;
+        ASSERT_TRUE(s.buffer.push(snapshot(1, c.newest - 33, {player(1, kX, kY)}), 500)) << c.newest;
+        ASSERT_TRUE(s.buffer.push(snapshot(2, c.newest, {player(1, kX + 330, kY)}), 533)) << c.newest;
+        const auto samples = s.buffer.sample(5000.0);
+        ASSERT_EQ(samples.size(), 1u) << c.newest;
+        EXPECT_EQ(samples[0].renderTick, c.tick) << c.newest;
+        EXPECT_EQ(s.buffer.renderTick(), c.tick) << c.newest;
+        EXPECT_EQ(samples[0].renderTimeMs, double(c.newest)) << c.newest;
+    }
 }
 
 TEST(ArenaSnapshotBuffer, SamplePositions)

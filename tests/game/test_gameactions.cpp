@@ -415,3 +415,189 @@ TEST_F(GameActionsTest, ItemAndContainerActionsSendWhatTheServerDecodes)
 }
 
 } // namespace
+
+namespace {
+
+// Lowers and raises g_game's online state around a version change, which an online session refuses.
+class OnlineState : public Game
+{
+public:
+    static void setClientVersion(int version)
+    {
+        g_game.*(&OnlineState::m_online) = false;
+        g_game.setClientVersion(version);
+        g_game.*(&OnlineState::m_online) = true;
+    }
+};
+
+// Appearances of the walk tests, in a file of client version 0: ground, a thing with
+// elevation, and a thing nothing walks on.
+constexpr int kGround = 100;
+constexpr int kElevated = 101;
+constexpr int kBlocking = 102;
+
+} // namespace
+
+class GameWalkTest : public GameActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        GameActionsTest::SetUp();
+        datgen::DatFile file;
+        file.counts[0] = kBlocking;
+        file.counts[1] = 128;
+        file.at(0, kGround).u16(ThingAttrGround, 150);
+        file.at(0, kElevated).u16(ThingAttrElevation, 8);
+        file.at(0, kBlocking).flag(ThingAttrNotWalkable);
+        m_workDir.write("things.dat", datgen::build(file, datgen::Layout{0}));
+        ASSERT_TRUE(g_things.loadDat("things.dat"));
+        m_player = stdext::static_pointer_cast<LocalPlayer>(g_game.getLocalPlayer());
+        // Well past any dash of an earlier test, whose timer g_game keeps: each test starts
+        // further on than the one before went.
+        s_offset += 100000;
+        m_clock->advance(s_offset);
+    }
+    void TearDown() override
+    {
+        m_player = nullptr;
+        GameActionsTest::TearDown();
+    }
+
+    static void put(const Position& position, std::initializer_list<int> things)
+    {
+        const TilePtr tile = g_map.getOrCreateTile(position);
+        for(const int id : things)
+            tile->addThing(Item::create(id), -1);
+    }
+    // The player standing still at (100, 100, 7) on an empty map, its last step long over.
+    void standAgain()
+    {
+        stopPlayer(*m_player);
+        g_map.clean();
+        m_player->setPosition(Position(100, 100, 7));
+        m_clock->advance(3000);
+        sent();
+        events();
+    }
+
+    static inline stdext::ticks_t s_offset = 0;
+    LocalPlayerPtr m_player;
+};
+
+TEST_F(GameWalkTest, ADashStepWaitsForTheStepTimeLessThePing)
+{
+    put(Position(100, 100, 7), {kGround});
+    put(Position(101, 100, 7), {kGround});
+    put(Position(102, 100, 7), {kGround});
+    const int least = static_cast<int>(m_player->getStepDuration(false, Qzc::East) - g_game.getPing());
+    ASSERT_GT(least, 30);
+    EXPECT_TRUE(g_game.walk(Qzc::East, true));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"102 walkEast"}));
+    ASSERT_TRUE(m_player->isWalking());
+    m_clock->advance(least - 1);
+    EXPECT_FALSE(g_game.walk(Qzc::East, true));
+    EXPECT_TRUE(sent().empty());
+    m_clock->advance(1);
+    ASSERT_TRUE(m_player->isWalking());
+    EXPECT_TRUE(g_game.walk(Qzc::East, true));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"102 walkEast"}));
+    EXPECT_EQ(events(), "onWalk(1,true) onForceWalk(1) onWalk(1,true) onForceWalk(1)");
+}
+
+TEST_F(GameWalkTest, AStepDuringAnAutoWalkStopsItFirst)
+{
+    for(int x = 100; x <= 103; ++x)
+        put(Position(x, 100, 7), {kGround});
+    put(Position(100, 101, 7), {kGround});
+    put(Position(101, 101, 7), {kGround});
+    ASSERT_TRUE(m_player->autoWalk(Position(103, 100, 7)));
+    ASSERT_TRUE(m_player->isAutoWalking());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"100 autoWalk 3 1 1 1"}));
+    events();
+    // A dash, which the step under way does not hold back.
+    EXPECT_TRUE(g_game.walk(Qzc::South, true));
+    EXPECT_FALSE(m_player->isAutoWalking());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"105 stop", "103 walkSouth"}));
+    EXPECT_EQ(events(), "onWalk(2,true) onForceWalk(2)");
+}
+
+TEST_F(GameWalkTest, AStepThatCannotBePredictedIsSentOnlyWhereTheServerMayTakeIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> lay;
+        bool sent;
+    };
+    const Position own(100, 100, 7);
+    const Position east(101, 100, 7);
+    const Case cases[] = {
+        {"a stack of three below",
+         [&] {
+             put(east.translated(0, 0, 1), {kGround, kElevated, kElevated, kElevated});
+         },
+         true},
+        {"a stack of two below",
+         [&] {
+             put(east.translated(0, 0, 1), {kGround, kElevated, kElevated});
+         },
+         false},
+        {"a stack of three here and ground above",
+         [&] {
+             put(own, {kGround, kElevated, kElevated, kElevated});
+             put(east.translated(0, 0, -1), {kGround});
+         },
+         true},
+        {"a stack of three here and nothing walkable above",
+         [&] {
+             put(own, {kGround, kElevated, kElevated, kElevated});
+             put(east.translated(0, 0, -1), {kGround, kBlocking});
+         },
+         false},
+        {"no tile", [] {}, true},
+        {"an empty tile", [&] { g_map.getOrCreateTile(east); }, true},
+    };
+    for(const Case& c : cases) {
+        standAgain();
+        // The destination holds a thing nothing walks on, unless the case lays it otherwise.
+        if(std::string(c.what) != "no tile" && std::string(c.what) != "an empty tile")
+            put(east, {kBlocking});
+        c.lay();
+        EXPECT_EQ(g_game.walk(Qzc::East, false), c.sent) << c.what;
+        EXPECT_FALSE(m_player->isPreWalking()) << c.what;
+        EXPECT_EQ(sent(), c.sent ? std::vector<std::string>{"102 walkEast"} : std::vector<std::string>{}) << c.what;
+        // The request is remembered and the walk locked for 250 ms.
+        if(c.sent) {
+            EXPECT_FALSE(m_player->canWalk(Qzc::East)) << c.what;
+            m_clock->advance(250);
+            EXPECT_TRUE(m_player->canWalk(Qzc::East)) << c.what;
+        }
+    }
+    events();
+}
+
+TEST_F(GameWalkTest, UpTo740AStepOntoAHigherStackIsPredictedButNotSent)
+{
+    struct Case
+    {
+        int clientVersion;
+        int elevation;
+        bool sent;
+    };
+    const Case cases[] = {{0, 2, false}, {740, 2, false}, {740, 1, true}, {760, 2, true}};
+    for(const Case& c : cases) {
+        OnlineState::setClientVersion(c.clientVersion);
+        standAgain();
+        put(Position(100, 100, 7), {kGround});
+        put(Position(101, 100, 7), {kGround});
+        for(int i = 0; i < c.elevation; ++i)
+            put(Position(101, 100, 7), {kElevated});
+        EXPECT_EQ(g_game.walk(Qzc::East, false), c.sent) << c.clientVersion << " " << c.elevation;
+        EXPECT_TRUE(m_player->isPreWalking()) << c.clientVersion << " " << c.elevation;
+        EXPECT_EQ(sent(), c.sent ? std::vector<std::string>{"102 walkEast"} : std::vector<std::string>{})
+            << c.clientVersion << " " << c.elevation;
+    }
+    OnlineState::setClientVersion(0);
+    events();
+}

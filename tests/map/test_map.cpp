@@ -315,6 +315,42 @@ TEST_F(MapFixture, TilesOfDroppedBlocksAreGoneAndComeBackNew)
     }
 }
 
+TEST_F(MapFixture, EachLookUpFindsItsOwnBlocksTileWhateverWasLookedUpBefore)
+{
+    g_map.setCentralPosition(Position(100, 100, 7));
+    // Two blocks of floor 7 side by side, and the block under the second one's key on floor 6.
+    const Position inDropped(93, 100, 7);
+    const Position inKept(100, 100, 7);
+    const Position above(100, 100, 6);
+    for(const Position& pos : {inDropped, inKept, above})
+        g_map.addThing(Item::create(Ground), pos);
+    const TilePtr dropped = g_map.getTile(inDropped);
+    const TilePtr kept = g_map.getTile(inKept);
+    const TilePtr upper = g_map.getTile(above);
+    ASSERT_TRUE(dropped && kept && upper);
+    EXPECT_NE(kept, upper);
+    for(int round = 0; round < 2; ++round) {
+        EXPECT_EQ(g_map.getTile(inKept), kept);
+        EXPECT_EQ(g_map.getTile(above), upper);
+        EXPECT_EQ(g_map.getTile(inDropped), dropped);
+        EXPECT_EQ(g_map.getTile(inKept), kept);
+    }
+
+    // The first block leaves the aware area while it is the last one looked up.
+    ASSERT_EQ(g_map.getTile(inDropped), dropped);
+    g_map.setCentralPosition(Position(104, 100, 7));
+    for(int round = 0; round < 2; ++round) {
+        EXPECT_EQ(g_map.getTile(inKept), kept);
+        EXPECT_EQ(g_map.getTile(inDropped), nullptr);
+        EXPECT_EQ(g_map.getTile(above), upper);
+        EXPECT_EQ(g_map.getTile(inDropped), nullptr);
+    }
+    const TilePtr again = g_map.getOrCreateTile(inDropped);
+    EXPECT_NE(again, dropped);
+    EXPECT_EQ(g_map.getTile(inKept), kept);
+    EXPECT_EQ(g_map.getTile(inDropped), again);
+}
+
 TEST_F(MapFixture, CleanTileFreesOnlyErasableTiles)
 {
     const Position plain(10, 10, 7);

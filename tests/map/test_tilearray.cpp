@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,25 @@ TEST(TileArrayTest, AnEmptiedArrayHoldsNoStorageAndAFullOneRefuses)
     EXPECT_FALSE(array.insert(0, entry(-1)));
     EXPECT_EQ(*array[0], 0);
     EXPECT_EQ(array.size(), TileArray<std::shared_ptr<int>>::kMaxCount);
+}
+
+TEST(TileArrayTest, TheCapacityDoublesFromThreeAndStopsAt255)
+{
+    using Array = TileArray<std::shared_ptr<int>>;
+    Array array;
+    std::vector<int> capacities;
+    for(int i = 0; i < Array::kMaxCount; ++i) {
+        ASSERT_TRUE(array.insert(i / 2, entry(i)));
+        if(capacities.empty() || capacities.back() != array.capacity())
+            capacities.push_back(array.capacity());
+        ASSERT_GE(array.capacity(), array.size());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{3, 6, 12, 24, 48, 96, 192, 255}));
+    // The last growth kept every entry; emptied from the front, the storage goes back.
+    EXPECT_EQ(array.find(array[Array::kMaxCount - 1]), Array::kMaxCount - 1);
+    while(!array.empty())
+        array.erase(0);
+    EXPECT_EQ(array.capacity(), 0);
 }
 
 // What a released entry sees of the array as it goes: the entries that stay, in order.

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <framework/net/connectionio.h>
 #include <framework/net/securetransporterrors.h>
 #include <tests/net/netfixture.h>
+#include <tests/support/manualclock.h>
 
 using boost::system::error_code;
 using nettest::LoopbackServer;
@@ -68,17 +70,17 @@ TEST_F(ConnectionTest, OnePollRunsABoundedShareOfTheReadyHandlersAndTheNextOnesT
 
 TEST_F(ConnectionTest, OnePollStopsAtItsTimeBudget)
 {
-    // Each handler takes more than half the budget: a poll runs at most two, whatever the speed.
-    const auto half = std::chrono::microseconds(Connection::kPollBudgetMicros / 2 + 1);
+    // Each handler takes a little more than half the budget on the clock set by hand: the
+    // second one uses it up.
+    ManualClock clock(1000);
     int ran = 0;
     for(int i = 0; i < 10; ++i)
         boost::asio::post(net::ioContext(), [&] {
             ++ran;
-            std::this_thread::sleep_for(half);
+            clock.advance(Connection::kPollBudgetMicros / 2000 + 1);
         });
     Connection::poll();
-    EXPECT_GE(ran, 1);
-    EXPECT_LE(ran, 2);
+    EXPECT_EQ(ran, 2);
     for(int polls = 0; polls < 10 && ran < 10; ++polls)
         Connection::poll();
     EXPECT_EQ(ran, 10);
@@ -166,6 +168,30 @@ TEST_F(ConnectionTest, ASilentPeerTimesTheReadOut)
     server.join();
     EXPECT_TRUE(peerSawClose);
     EXPECT_EQ(deliveries, 0);
+}
+
+TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
+{
+    Connection::setTimeoutMillisForTesting(200);
+    for(const bool secure : {false, true}) {
+        // The peer reads nothing until the test is over (bounded in case it fails).
+        std::atomic<bool> over{false};
+        LoopbackServer server(secure ? tls("good") : LoopbackServer::Options{}, [&](Peer&) {
+            for(int waited = 0; waited < 100 && !over; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        });
+        Client client(secure);
+        client.connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
+        // Far more than both ends' socket buffers hold.
+        client.write(std::string(64 << 20, 'w'));
+        EXPECT_TRUE(pumpUntil([&] { return !client.errors.empty(); })) << secure;
+        over = true;
+        server.join();
+        ASSERT_EQ(client.errors.size(), 1u) << secure;
+        EXPECT_EQ(client.errors[0], boost::asio::error::timed_out) << secure;
+        EXPECT_FALSE(client.connection->isConnected()) << secure;
+    }
 }
 
 TEST_F(ConnectionTest, ARefusedConnectIsReportedOnce)

@@ -23,8 +23,10 @@ public:
     std::vector<std::string> bodies;
     std::vector<error_code> errors;
     bool keepReading = true;
+    int framingFaults = 0;
 
 protected:
+    void onFramingFault() override { ++framingFaults; }
     void onConnect() override { ++connects; }
     void onRecv(const InputMessagePtr& message) override
     {
@@ -136,6 +138,7 @@ TEST_F(ProtocolTest, ReceivesFramesInEveryMode)
             ASSERT_EQ(protocol->bodies.size(), 3u) << checksum << xtea;
             for(int i = 0; i < 3; ++i)
                 EXPECT_EQ(protocol->bodies[i], bodies[i]) << checksum << xtea;
+            EXPECT_EQ(protocol->framingFaults, 0) << checksum << xtea;
             protocol->disconnect();
         }
     }
@@ -200,6 +203,7 @@ TEST_F(ProtocolTest, AFramingFaultIsLoggedAndReadingStops)
         for(const std::string& line : c.lines)
             EXPECT_EQ(log.count("ERROR: " + line), 1u) << c.what << ": " << log.text();
         EXPECT_TRUE(protocol->bodies.empty()) << c.what;
+        EXPECT_EQ(protocol->framingFaults, 1) << c.what;
         EXPECT_TRUE(protocol->isConnected()) << c.what;
         protocol->disconnect();
     }

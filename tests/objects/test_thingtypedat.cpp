@@ -194,6 +194,31 @@ TEST_F(DatFile, FrameListsWaitForTheFirstTexture)
     }
 }
 
+TEST_F(DatFile, AnAppearanceOfExactlyTheSpriteLimitLoadsAndOneMoreDoesNot)
+{
+    struct Case
+    {
+        int patternX;
+        int patternY;
+        bool loads;
+    };
+    // 64 by 64 is 4,096 sprites; 17 by 241 is 4,097.
+    for(const Case& c : {Case{64, 64, true}, Case{17, 241, false}}) {
+        datgen::DatFile file;
+        file.counts[0] = 100;
+        file.at(0, 100).group().patternX = static_cast<uint8_t>(c.patternX);
+        file.at(0, 100).group().patternY = static_cast<uint8_t>(c.patternY);
+        test::StdoutCapture log;
+        EXPECT_EQ(load(file, {1000}), c.loads) << log.text();
+        if(c.loads) {
+            EXPECT_EQ(item(100)->getSprites().size(), 4096u);
+            EXPECT_EQ(item(100)->getSprites().back(), 4096);
+        } else {
+            EXPECT_NE(log.text().find("a thing type has more than 4096 sprites"), std::string::npos) << log.text();
+        }
+    }
+}
+
 TEST_F(DatFile, FailuresKeepWhatWasReadAndLog)
 {
     struct Failure
