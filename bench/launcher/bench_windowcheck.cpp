@@ -41,8 +41,8 @@ struct InstalledRelease
 
     InstalledRelease()
     {
-        launcher::test::setVariable("SSL_CERT_FILE", server.authorityFile());
-        launcher::test::setVariable("NO_PROXY", "127.0.0.1,localhost");
+        test::setEnv("SSL_CERT_FILE", server.authorityFile().c_str());
+        test::setEnv("NO_PROXY", "127.0.0.1,localhost");
         launcher::platform::setNamedMutexSuffix(".windowcheck." + std::to_string(launcher::test::processId()));
         std::map<std::string, std::string> extra;
         std::string bytes(static_cast<size_t>(s_totalBytes / s_files), '\0');

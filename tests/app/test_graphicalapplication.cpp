@@ -20,6 +20,7 @@
 #include <tests/app/loggingframehooks.h>
 #include <tests/app/testwindow.h>
 #include <tests/support/manualclock.h>
+#include <tests/support/scopedenv.h>
 #include <tests/support/tempdir.h>
 
 namespace {
@@ -268,7 +269,7 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("PLAYER_SUBPIXEL_TRACE");
+        test::setEnv("PLAYER_SUBPIXEL_TRACE", nullptr);
         CallLog::setRecording(false);
         g_app.deinit();
         g_app.terminate();
@@ -317,12 +318,12 @@ TEST_F(FrameLoopTest, AHiddenWindowIsOnlyPolledAndSleptUnlessTheTraceAsksForFram
     EXPECT_EQ(turnAt(3000), kPoll);
 
     // The trace draws frames even so, and counts them.
-    setenv("PLAYER_SUBPIXEL_TRACE", "1", 1);
+    test::setEnv("PLAYER_SUBPIXEL_TRACE", "1");
     Calls traced = turnAt(3001);
     EXPECT_TRUE(takeOnFps(traced));
     EXPECT_EQ(traced, kBothPanesViaCache);
     EXPECT_EQ(turnAt(4001), concat({kBothPanesViaCache, {"lua onFps 1"}}));
-    unsetenv("PLAYER_SUBPIXEL_TRACE");
+    test::setEnv("PLAYER_SUBPIXEL_TRACE", nullptr);
     EXPECT_EQ(turnAt(6000), kPoll);
 }
 

@@ -1,76 +1,38 @@
 #pragma once
 
-#include <cstdlib>
-#include <map>
-#include <optional>
-#include <string>
+#include <tests/support/scopedenv.h>
 
-#ifdef _WIN32
-#include <process.h>
-#else
 #include <unistd.h>
-#endif
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace launcher::test {
 
-// The process's environment, for the programs it starts too.
-inline void setVariable(const char* name, const std::string& value)
-{
-#ifdef _WIN32
-    ::_putenv_s(name, value.c_str());
-#else
-    ::setenv(name, value.c_str(), 1);
-#endif
-}
-
-inline void unsetVariable(const char* name)
-{
-#ifdef _WIN32
-    // An empty value removes the variable.
-    ::_putenv_s(name, "");
-#else
-    ::unsetenv(name);
-#endif
-}
-
 inline unsigned long processId()
 {
-#ifdef _WIN32
-    return static_cast<unsigned long>(::_getpid());
-#else
     return static_cast<unsigned long>(::getpid());
-#endif
 }
 
-// The environment of one test, put back afterwards.
+// The environment of one test (for the programs it starts too), put back afterwards.
 class Environment
 {
 public:
     void set(const char* name, const std::string& value)
     {
-        remember(name);
-        setVariable(name, value);
+        m_changes.push_back(std::make_unique<::test::ScopedEnv>(name, value.c_str()));
     }
-    void unset(const char* name)
-    {
-        remember(name);
-        unsetVariable(name);
-    }
+    void unset(const char* name) { m_changes.push_back(std::make_unique<::test::ScopedEnv>(name, nullptr)); }
+    // The last change is undone first, so that a name changed twice gets its first value back.
     ~Environment()
     {
-        for(const auto& [name, value] : m_saved)
-            value ? setVariable(name.c_str(), *value) : unsetVariable(name.c_str());
+        while(!m_changes.empty())
+            m_changes.pop_back();
     }
 
 private:
-    void remember(const char* name)
-    {
-        if(m_saved.count(name) == 0) {
-            const char* value = std::getenv(name);
-            m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
-    }
-    std::map<std::string, std::optional<std::string>> m_saved;
+    std::vector<std::unique_ptr<::test::ScopedEnv>> m_changes;
 };
 
 } // namespace launcher::test

@@ -25,12 +25,17 @@ inline const std::string& fakeClientBytes()
 class ReleaseServerTest : public ::testing::Test
 {
 protected:
+    static constexpr int64_t kRoomToSpare = int64_t(1) << 40;
+
     ReleaseServerTest() : m_server(m_serverDir.path().string()), m_generator(m_keyDir.path().string())
     {
         m_environment.set("SSL_CERT_FILE", m_server.authorityFile());
         m_environment.set("NO_PROXY", "127.0.0.1,localhost");
         platform::resetMutexProbe();
-        platform::resetDiskFreeSpace();
+        // The disk check sees room to spare, in this process and in the launcher programs it
+        // starts, whatever the machine's disk holds; tests of a full disk set their own.
+        platform::forceDiskFreeSpace(kRoomToSpare);
+        m_environment.set("ZX_TEST_FREE_SPACE", std::to_string(kRoomToSpare));
         // The fake clients of this process take a lock name no other test process watches.
         std::string suffix = "." + std::to_string(processId());
         platform::setNamedMutexSuffix(suffix);

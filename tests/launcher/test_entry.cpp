@@ -139,7 +139,7 @@ TEST_F(LauncherProgram, UpdatePrintsTheResultAndWritesThePrivateResultFile)
 {
     tools::GeneratedRelease release = publish("1.3.0", 20);
     ProgramRun run = launch("--root " + root() + " --update --result r.json");
-    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
 
     int64_t total = 0;
     std::string downloaded;

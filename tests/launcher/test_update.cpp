@@ -410,7 +410,7 @@ TEST_F(Update, AFailingSelfInstallIsAWarningOfTheUpdateThatSucceeded)
     publish("1.4.0", 20);
     Result refused;
     EXPECT_TRUE(m_engine->updateWithIntegration(refused));
-    platform::resetDiskFreeSpace();
+    platform::forceDiskFreeSpace(kRoomToSpare);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(refused.shortcutWarning.empty());
 }

@@ -3,6 +3,7 @@
 #include <tools/launcher/testauthority.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tools {
 namespace {
@@ -33,7 +34,10 @@ bool sendAll(SSL* ssl, const std::string& bytes)
 } // namespace
 
 FakeReleaseServer::FakeReleaseServer(const std::string& workDir)
+    : m_listener(loopback::LoopbackSocket::listenOn("127.0.0.1", 0, 16))
 {
+    if(!m_listener.valid())
+        throw std::runtime_error("test server could not listen");
     writeTestCertificates(workDir);
     m_authority = workDir + "/ca.pem";
     m_context = SSL_CTX_new(TLS_server_method());
@@ -126,18 +130,18 @@ FakeReleaseServer::Reply FakeReleaseServer::replyFor(const std::string& path)
 void FakeReleaseServer::run()
 {
     while(!m_stop) {
-        Socket client = m_listener.accept(std::chrono::milliseconds(50));
-        if(client != kNoSocket)
-            handle(client);
+        loopback::LoopbackSocket client = m_listener.accept(50);
+        if(client.valid())
+            handle(std::move(client));
     }
 }
 
-void FakeReleaseServer::handle(Socket client)
+void FakeReleaseServer::handle(loopback::LoopbackSocket client)
 {
-    setReceiveTimeout(client, std::chrono::seconds(5));
+    client.setTimeouts(5000);
     SSL* ssl = SSL_new(m_context);
     // OpenSSL takes a Windows socket through the same int.
-    SSL_set_fd(ssl, static_cast<int>(client));
+    SSL_set_fd(ssl, client.tlsHandle());
     bool reset = false;
     pause(std::chrono::milliseconds(m_handshakeStall.load()));
     if(SSL_accept(ssl) == 1) {
@@ -181,10 +185,9 @@ void FakeReleaseServer::handle(Socket client)
                 SSL_shutdown(ssl);
         }
     }
-    if(reset)
-        resetOnClose(client);
     SSL_free(ssl);
-    closeSocket(client);
+    if(reset)
+        client.closeWithReset();
 }
 
 } // namespace tools

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include <tools/launcher/loopbacklistener.h>
+#include <tools/net/loopback/loopbacksocket.h>
 
 #include <openssl/ssl.h>
 
@@ -48,7 +48,7 @@ public:
 
     // The authority's certificate, for SSL_CERT_FILE.
     const std::string& authorityFile() const { return m_authority; }
-    int port() const { return m_listener.port(); }
+    int port() const { return m_listener.localPort(); }
     // "https://127.0.0.1:<port>"
     std::string origin() const;
 
@@ -65,14 +65,14 @@ public:
 
 private:
     void run();
-    void handle(Socket client);
+    void handle(loopback::LoopbackSocket client);
     Reply replyFor(const std::string& path);
     // Sleeps for time, or less when the server stops.
     void pause(std::chrono::milliseconds time) const;
 
     std::string m_authority;
     SSL_CTX* m_context = nullptr;
-    LoopbackListener m_listener;
+    loopback::LoopbackSocket m_listener;
     std::atomic<bool> m_stop{false};
     std::atomic<long long> m_handshakeStall{0};
     mutable std::mutex m_mutex;

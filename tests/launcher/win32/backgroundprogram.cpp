@@ -3,6 +3,8 @@
 #include <launcher/installshortcuts.h>
 #include <launcher/platform/windows/internal.h>
 
+#include <tests/support/win32/closewindows.h>
+
 namespace launcher::test {
 namespace {
 
@@ -15,16 +17,6 @@ HANDLE outputFile(const std::string& file)
         return INVALID_HANDLE_VALUE;
     return ::CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Asks a visible top-level window of the process to close, as its close button does.
-BOOL CALLBACK closeWindowOf(HWND window, LPARAM pid)
-{
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if(owner == static_cast<DWORD>(pid) && ::IsWindowVisible(window))
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-    return TRUE;
 }
 
 } // namespace
@@ -89,7 +81,7 @@ int BackgroundProgram::waitClosingWindows()
         return -1;
     const DWORD pid = ::GetProcessId(reinterpret_cast<HANDLE>(m_process));
     while(::WaitForSingleObject(reinterpret_cast<HANDLE>(m_process), 100) == WAIT_TIMEOUT)
-        ::EnumWindows(closeWindowOf, static_cast<LPARAM>(pid));
+        ::test::closeWindowsOf(pid);
     return wait();
 }
 

@@ -1,6 +1,7 @@
 // The client started through CreateProcessW with its standard output and error on one pipe,
 // which a thread of the test reads into a queue.
 #include <tests/app/process/clientprocess.h>
+#include <tests/support/win32/closewindows.h>
 #include <tests/support/win32/outputpipe.h>
 
 #include <framework/platform/platformrules.h>
@@ -154,14 +155,7 @@ void ClientProcess::sendSignal(int signal)
 {
     if(signal != SIGTERM || !m_child->process)
         return;
-    const auto closeIfOwned = [](HWND window, LPARAM owner) -> BOOL {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if(process == static_cast<DWORD>(owner) && IsWindowVisible(window))
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        return TRUE;
-    };
-    EnumWindows(closeIfOwned, static_cast<LPARAM>(GetProcessId(m_child->process)));
+    test::closeWindowsOf(GetProcessId(m_child->process));
 }
 
 int ClientProcess::finish(std::chrono::seconds bound)

@@ -34,7 +34,8 @@ intptr_t openStream()
     // end the process with SIGPIPE.
     static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
     (void)ignored;
-    return ::socket(AF_INET, SOCK_STREAM, 0);
+    // Not handed to the programs that tests start.
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
 bool bindAndListen(intptr_t handle, const std::string& ip, uint16_t port, int backlog)
@@ -66,7 +67,7 @@ uint16_t localPort(intptr_t handle)
 
 intptr_t acceptStream(intptr_t handle)
 {
-    return ::accept(fd(handle), nullptr, nullptr);
+    return ::accept4(fd(handle), nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 bool waitFor(intptr_t handle, bool writable, int timeoutMillis)

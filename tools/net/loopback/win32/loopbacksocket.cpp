@@ -15,6 +15,15 @@ bool toAddress(const std::string& ip, uint16_t port, sockaddr_in& address)
     return ::inet_pton(AF_INET, ip.c_str(), &address.sin_addr) == 1;
 }
 
+// A socket handle of the process's own, not handed to the programs that tests start.
+intptr_t own(SOCKET s)
+{
+    if(s == INVALID_SOCKET)
+        return -1;
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return static_cast<intptr_t>(s);
+}
+
 SOCKET sock(intptr_t handle)
 {
     return static_cast<SOCKET>(handle);
@@ -35,13 +44,15 @@ intptr_t openStream()
         WSADATA data;
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }();
-    const SOCKET s = started ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
-    return s == INVALID_SOCKET ? -1 : static_cast<intptr_t>(s);
+    return own(started ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET);
 }
 
 bool bindAndListen(intptr_t handle, const std::string& ip, uint16_t port, int backlog)
 {
     sockaddr_in address;
+    // Exclusive use: no other socket may take the port over while this one listens.
+    const BOOL exclusive = TRUE;
+    setOption(handle, SO_EXCLUSIVEADDRUSE, exclusive);
     return toAddress(ip, port, address) &&
            ::bind(sock(handle), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
            ::listen(sock(handle), backlog) == 0;
@@ -69,8 +80,7 @@ uint16_t localPort(intptr_t handle)
 
 intptr_t acceptStream(intptr_t handle)
 {
-    const SOCKET s = ::accept(sock(handle), nullptr, nullptr);
-    return s == INVALID_SOCKET ? -1 : static_cast<intptr_t>(s);
+    return own(::accept(sock(handle), nullptr, nullptr));
 }
 
 bool waitFor(intptr_t handle, bool writable, int timeoutMillis)
