@@ -7,8 +7,11 @@
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/launcherfixture.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace launcher::test {
@@ -18,6 +21,16 @@ inline const std::string& fakeClientBytes()
 {
     static const std::string bytes = readFile(ZX_FAKE_CLIENT);
     return bytes;
+}
+
+// Waits, a minute at most, until no process holds the named mutex: a client that a test started
+// may still be ending when the test does, and the next test of the same process must not find
+// its lock.
+inline void waitUntilNobodyHolds(const std::string& name)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while(platform::probeNamedMutex(name) == platform::MutexProbe::Held && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 // A fake release server with a signed release generator and an engine on a fresh root that
@@ -36,10 +49,8 @@ protected:
         // starts, whatever the machine's disk holds; tests of a full disk set their own.
         platform::forceDiskFreeSpace(kRoomToSpare);
         m_environment.set("ZX_TEST_FREE_SPACE", std::to_string(kRoomToSpare));
-        // The fake clients of this process take a lock name no other test process watches.
-        std::string suffix = "." + std::to_string(processId());
-        platform::setNamedMutexSuffix(suffix);
-        m_environment.set("ZX_FAKE_CLIENT_LOCK_SUFFIX", suffix);
+        platform::setNamedMutexSuffix(m_suffix);
+        m_environment.set("ZX_FAKE_CLIENT_LOCK_SUFFIX", m_suffix);
         m_engine = makeEngine();
     }
     // Tests of one program run one after another in one process (on Windows always): each
@@ -47,6 +58,7 @@ protected:
     ~ReleaseServerTest() override
     {
         platform::resetMutexProbe();
+        waitUntilNobodyHolds(clientLockName + m_suffix);
         platform::resetDiskFreeSpace();
         platform::setNamedMutexSuffix("");
         platform::clearReparseMarks();
@@ -100,6 +112,8 @@ protected:
         return names;
     }
 
+    // The fake clients of this process take a lock name no other test process watches.
+    const std::string m_suffix = "." + std::to_string(processId());
     Environment m_environment;
     TempDir m_serverDir;
     TempDir m_keyDir;

@@ -333,7 +333,12 @@ protected:
         ASSERT_TRUE(lock) << lock.error().text;
         m_engine->installationLock = *lock;
     }
-    ~ClientOnDisplay() override { platform::closeLock(m_engine->installationLock); }
+    // The real client takes the client's own lock, which the next real client must find free.
+    ~ClientOnDisplay() override
+    {
+        platform::closeLock(m_engine->installationLock);
+        test::waitUntilNobodyHolds(clientLockName);
+    }
 
     UserInjector m_x;
 };
