@@ -12,6 +12,7 @@
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/item.h>
 #include <client/objects/thingtypemanager.h>
+#include <framework/core/logger.h>
 #include <framework/graphics/painter.h>
 #include <framework/lua/luainterface.h>
 #include <tests/support/dispatcherpump.h>
@@ -157,6 +158,8 @@ inline TestCreaturePtr creature(const std::string& name, uint32 id = 0, bool loc
 /// and an empty map with the default aware range.
 inline void setUpMapWorld(TempDir& dir)
 {
+    // A burst of lines an earlier test logged must not hold back this test's first ones.
+    g_logger.endBurst();
     g_lua.init();
     g_things.init();
     // Files of 860 to 999 use the attribute codes themselves.
