@@ -23,13 +23,21 @@ inline const std::string& fakeClientBytes()
     return bytes;
 }
 
-// Waits, a minute at most, until no process holds the named mutex: a client that a test started
-// may still be ending when the test does, and the next test of the same process must not find
-// its lock.
-inline void waitUntilNobodyHolds(const std::string& name)
+// Numbers the tests of this process, for names of their own.
+inline unsigned nextTestNumber()
 {
+    static unsigned count = 0;
+    return ++count;
+}
+
+// Waits, a minute at most, until no process holds the client's lock under the name suffix: a
+// client that a test started may still be ending when the test does. Leaves the suffix set.
+inline void waitUntilNobodyHolds(const std::string& suffix)
+{
+    platform::setNamedMutexSuffix(suffix);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while(platform::probeNamedMutex(name) == platform::MutexProbe::Held && std::chrono::steady_clock::now() < deadline)
+    while(platform::probeNamedMutex(clientLockName) == platform::MutexProbe::Held &&
+          std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
@@ -58,7 +66,7 @@ protected:
     ~ReleaseServerTest() override
     {
         platform::resetMutexProbe();
-        waitUntilNobodyHolds(clientLockName + m_suffix);
+        waitUntilNobodyHolds(m_suffix);
         platform::resetDiskFreeSpace();
         platform::setNamedMutexSuffix("");
         platform::clearReparseMarks();
@@ -112,8 +120,9 @@ protected:
         return names;
     }
 
-    // The fake clients of this process take a lock name no other test process watches.
-    const std::string m_suffix = "." + std::to_string(processId());
+    // The fake clients of this test take a lock name that no other test watches, whether of
+    // another process or of this one: a client that an earlier test started may still hold its own.
+    const std::string m_suffix = "." + std::to_string(processId()) + "." + std::to_string(nextTestNumber());
     Environment m_environment;
     TempDir m_serverDir;
     TempDir m_keyDir;

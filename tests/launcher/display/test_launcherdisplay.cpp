@@ -337,7 +337,7 @@ protected:
     ~ClientOnDisplay() override
     {
         platform::closeLock(m_engine->installationLock);
-        test::waitUntilNobodyHolds(clientLockName);
+        test::waitUntilNobodyHolds("");
     }
 
     UserInjector m_x;
