@@ -9,8 +9,7 @@
 # The exit status is non-zero when a suite that ran fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# The Linux suite alone until the Windows suite passes whole.
-default_halves=(linux)
+default_halves=(linux windows)
 halves=("${default_halves[@]}")
 case ${1:-} in
 --linux) halves=(linux) && shift ;;
