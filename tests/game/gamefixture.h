@@ -6,6 +6,7 @@
 
 #include <client/game/game.h>
 #include <client/game/gameluafunctions.h>
+#include <client/game/messagemodes.h>
 #include <client/objects/containerluafunctions.h>
 #include <client/objects/creatureluafunctions.h>
 #include <client/objects/itemluafunctions.h>
@@ -60,6 +61,24 @@ for _, name in ipairs({'onLoginError', 'onLoginAdvice', 'onLoginWait', 'onUpdate
 end
 )";
 
+// The process-wide message mode table built for g_game's protocol version again: a test that
+// sets versions on a Game of its own, or builds the table itself, changes it behind g_game's back.
+inline void rebuildMessageModes()
+{
+    buildMessageModesMap(g_game.getProtocolVersion());
+}
+
+// g_game as a test finds it: no versions, the features of none, and the message mode table in
+// step. Needs a Lua state: a version change raises a script event.
+inline void resetGameVersions()
+{
+    g_game.setProtocolVersion(0);
+    // A version change rebuilds the features that a test switched on.
+    g_game.setClientVersion(1000);
+    g_game.setClientVersion(0);
+    rebuildMessageModes();
+}
+
 // A fresh Lua state with g_game and the object classes, the event recorder, and g_game reset.
 class GameLuaTest : public testing::Test
 {
@@ -77,9 +96,7 @@ protected:
         registerCreatureLuaFunctions();
         registerLocalPlayerLuaFunctions();
         registerContainerLuaFunctions();
-        // A version change rebuilds the features that other tests switched on.
-        g_game.setClientVersion(1000);
-        g_game.setClientVersion(0);
+        resetGameVersions();
         test::runLua(kEventRecorder);
         g_things.init();
         g_game.init();
@@ -87,8 +104,7 @@ protected:
     void TearDown() override
     {
         g_game.terminate();
-        g_game.setProtocolVersion(0);
-        g_game.setClientVersion(0);
+        resetGameVersions();
         g_things.terminate();
         EXPECT_EQ(g_lua.stackSize(), 0);
         g_lua.closeLuaState();

@@ -6,6 +6,7 @@
 #include <client/game/gameluafunctions.h>
 #include <client/game/messagemodes.h>
 #include <framework/lua/luainterface.h>
+#include <tests/game/gamefixture.h>
 #include <tests/support/luarunner.h>
 
 namespace {
@@ -53,8 +54,10 @@ protected:
                      "g_game.onProtocolVersionChange = function(v) events = events .. 'p' .. v .. ' ' end\n"
                      "g_game.onClientVersionChange = function(v) events = events .. 'c' .. v .. ' ' end");
     }
+    // The tests' own game still builds the process's message mode table, and scripts reach g_game.
     void TearDown() override
     {
+        gametest::resetGameVersions();
         EXPECT_EQ(g_lua.stackSize(), 0);
         g_lua.closeLuaState();
     }

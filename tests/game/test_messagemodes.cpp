@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <client/game/messagemodes.h>
+#include <tests/game/gamefixture.h>
 
 namespace {
 
@@ -31,7 +32,14 @@ const Reverse kFromServer[] = {
     {900, 43, 255}, {1055, 10, 51}, {1055, 11, 10}, {1055, 20, 50}, {1055, 21, 19}, {1094, 43, 41},
 };
 
-TEST(MessageModes, ClientModesAreSentAsTheBytesOfTheirGeneration)
+// The table is the process's: each test leaves it built for g_game's version again.
+class MessageModeTable : public testing::Test
+{
+protected:
+    void TearDown() override { gametest::rebuildMessageModes(); }
+};
+
+TEST_F(MessageModeTable, ClientModesAreSentAsTheBytesOfTheirGeneration)
 {
     for(const Translation& row : kToServer) {
         buildMessageModesMap(row.version);
@@ -40,7 +48,7 @@ TEST(MessageModes, ClientModesAreSentAsTheBytesOfTheirGeneration)
     }
 }
 
-TEST(MessageModes, WireBytesGiveTheLowestClientModeSentAsThem)
+TEST_F(MessageModeTable, WireBytesGiveTheLowestClientModeSentAsThem)
 {
     for(const Reverse& row : kFromServer) {
         buildMessageModesMap(row.version);
@@ -49,7 +57,7 @@ TEST(MessageModes, WireBytesGiveTheLowestClientModeSentAsThem)
     }
 }
 
-TEST(MessageModes, EveryTranslationFailsBeforeVersion760AndAfterARebuild)
+TEST_F(MessageModeTable, EveryTranslationFailsBeforeVersion760AndAfterARebuild)
 {
     buildMessageModesMap(1099);
     buildMessageModesMap(759);

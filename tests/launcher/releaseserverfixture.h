@@ -30,15 +30,25 @@ inline unsigned nextTestNumber()
     return ++count;
 }
 
+// The probe's outcome once it stops being `from`, or `from` once the time is up.
+inline platform::MutexProbe probeUntilNot(const std::string& name, platform::MutexProbe from,
+                                          std::chrono::steady_clock::duration limit = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    platform::MutexProbe outcome = platform::probeNamedMutex(name);
+    while(outcome == from && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        outcome = platform::probeNamedMutex(name);
+    }
+    return outcome;
+}
+
 // Waits, a minute at most, until no process holds the client's lock under the name suffix: a
 // client that a test started may still be ending when the test does. Leaves the suffix set.
 inline void waitUntilNobodyHolds(const std::string& suffix)
 {
     platform::setNamedMutexSuffix(suffix);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while(platform::probeNamedMutex(clientLockName) == platform::MutexProbe::Held &&
-          std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    probeUntilNot(clientLockName, platform::MutexProbe::Held, std::chrono::minutes(1));
 }
 
 // A fake release server with a signed release generator and an engine on a fresh root that

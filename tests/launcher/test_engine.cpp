@@ -3,6 +3,7 @@
 #include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/environmentfixture.h>
 #include <tests/launcher/launcherfixture.h>
+#include <tests/launcher/releaseserverfixture.h>
 
 #include <tests/support/posixonly.h>
 
@@ -13,6 +14,7 @@ namespace launcher {
 namespace {
 
 using test::errorText;
+using test::probeUntilNot;
 using test::writeFile;
 namespace fs = std::filesystem;
 
@@ -246,18 +248,6 @@ public:
 private:
     std::unique_ptr<test::BackgroundProgram> m_program;
 };
-
-// The probe's outcome once it stops being `from`, or `from` after a long while.
-platform::MutexProbe probeUntilNot(const std::string& name, platform::MutexProbe from)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    platform::MutexProbe outcome = platform::probeNamedMutex(name);
-    while(outcome == from && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        outcome = platform::probeNamedMutex(name);
-    }
-    return outcome;
-}
 
 // Found, not found and many probes in a row, whatever tests ran before in this process.
 TEST(NamedMutex, ProbeFindsARunningHoldersLock)

@@ -7,7 +7,8 @@
 #include <framework/core/logger.h>
 
 // Collects the logger's lines for its lifetime. The logger hands lines over through the event
-// dispatcher, so reading them polls it once.
+// dispatcher, so reading them polls it once; so does the end, which takes the lines still on
+// their way rather than leave them to whoever watches the log next.
 class LogCapture
 {
 public:
@@ -15,7 +16,11 @@ public:
     {
         g_logger.setOnLog([this](Fw::LogLevel, const std::string& line, stdext::ticks_t) { m_lines.push_back(line); });
     }
-    ~LogCapture() { g_logger.setOnLog(nullptr); }
+    ~LogCapture()
+    {
+        g_dispatcher.poll();
+        g_logger.setOnLog(nullptr);
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
