@@ -48,6 +48,8 @@ void TextureManager::terminate()
     }
     clearCache();
     m_emptyTexture = nullptr;
+    // Started again, the manager polls from its start on.
+    m_lastPollTime = 0;
 }
 
 void TextureManager::poll()

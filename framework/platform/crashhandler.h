@@ -22,6 +22,10 @@ struct CrashReportFacts
 // alone has the alternate stack. Call once at start-up, early; calling again changes nothing.
 void installCrashHandler();
 
+// Puts back the fault handling that installCrashHandler found, after which it installs again:
+// for tests that start and stop the application more than once in one process.
+void uninstallCrashHandler();
+
 // The facts that later reports name; texts longer than 255 bytes are cut. Call whenever they
 // change (they start empty).
 void setCrashReportFacts(const CrashReportFacts& facts);

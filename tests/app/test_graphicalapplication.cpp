@@ -12,6 +12,7 @@
 #include <framework/graphics/painter.h>
 #include <framework/graphics/particlemanager.h>
 #include <framework/lua/luainterface.h>
+#include <framework/platform/crashhandler.h>
 #include <tests/support/calllog.h>
 #include <tests/support/faulthandler.h>
 #include <framework/ui/uimanager.h>
@@ -236,6 +237,9 @@ TEST(GraphicalApplication, StartFrameLoopAndStopTrace)
     EXPECT_EQ(g_painter, nullptr);
     EXPECT_EQ(CallLog::take(), concat({{"window.hide", "lua onTerminate"}, kPoll, {"window.terminate"}}));
     CallLog::setRecording(false);
+    // The handler stays after the stop; taken away, the process's own is back for the next start.
+    uninstallCrashHandler();
+    EXPECT_EQ(test::faultHandler(), before);
 }
 
 namespace {
@@ -273,6 +277,7 @@ protected:
         CallLog::setRecording(false);
         g_app.deinit();
         g_app.terminate();
+        uninstallCrashHandler();
         CallLog::take();
     }
 

@@ -4,6 +4,12 @@
 
 namespace test {
 
+void GlContext::clearSurface()
+{
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 std::array<uint8, 4> GlContext::pixel(int x, int y, int targetHeight)
 {
     std::array<uint8, 4> rgba{};

@@ -31,6 +31,10 @@ public:
     std::array<uint8, 4> pixel(int x, int y) const { return pixel(x, y, m_height); }
 
 private:
+    // A new surface may hold what an earlier context of the process drew, alpha included: it
+    // starts cleared, the same whatever ran before.
+    static void clearSurface();
+
     // EGL's display and surface; on Windows the hidden window and its device context.
     void* m_display = nullptr;
     void* m_surface = nullptr;

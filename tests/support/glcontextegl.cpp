@@ -51,6 +51,7 @@ GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
         return;
     }
     m_context = context;
+    clearSurface();
 }
 
 GlContext::~GlContext()

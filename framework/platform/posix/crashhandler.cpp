@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -48,6 +49,9 @@ struct CrashStorage
 
 CrashStorage s_storage;
 std::atomic<bool> s_installed{false};
+// What the install replaced: each fatal signal's action and the alternate stack's memory.
+struct sigaction s_previousActions[std::size(kFatalSignals)];
+void* s_alternateStack = nullptr;
 std::atomic<long> s_utcOffset{0};
 // The thread whose crash is being reported, 0 before any.
 std::atomic<pid_t> s_crashingThread{0};
@@ -218,6 +222,8 @@ void setUpAlternateStack()
     stack.ss_size = kAlternateStackBytes;
     if(sigaltstack(&stack, nullptr) != 0)
         munmap(memory, kAlternateStackBytes);
+    else
+        s_alternateStack = memory;
 }
 
 } // namespace
@@ -237,8 +243,24 @@ void installCrashHandler()
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for(int signal : kFatalSignals)
-        sigaction(signal, &action, nullptr);
+    for(size_t i = 0; i < std::size(kFatalSignals); ++i)
+        sigaction(kFatalSignals[i], &action, &s_previousActions[i]);
+}
+
+void uninstallCrashHandler()
+{
+    bool installed = true;
+    if(!s_installed.compare_exchange_strong(installed, false))
+        return;
+    for(size_t i = 0; i < std::size(kFatalSignals); ++i)
+        sigaction(kFatalSignals[i], &s_previousActions[i], nullptr);
+    if(s_alternateStack) {
+        stack_t disabled{};
+        disabled.ss_flags = SS_DISABLE;
+        sigaltstack(&disabled, nullptr);
+        munmap(s_alternateStack, kAlternateStackBytes);
+        s_alternateStack = nullptr;
+    }
 }
 
 // The time zone is read here, outside the handler: the C library's local-time functions lock.

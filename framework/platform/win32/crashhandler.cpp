@@ -51,6 +51,10 @@ struct CrashStorage
 
 CrashStorage s_storage;
 std::atomic<bool> s_installed{false};
+// What the install replaced or added.
+LPTOP_LEVEL_EXCEPTION_FILTER s_previousFilter = nullptr;
+PVOID s_overflowHandler = nullptr;
+UINT s_previousErrorMode = 0;
 std::atomic<long> s_utcOffset{0};
 std::atomic<DWORD> s_crashingThread{0};
 std::atomic<DWORD> s_exitCode{0};
@@ -253,9 +257,23 @@ void installCrashHandler()
     ULONG reserve = kOverflowReserveBytes;
     SetThreadStackGuarantee(&reserve);
     // No dialog of the system's own for a crash: the report and our box say it.
-    SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX);
-    SetUnhandledExceptionFilter(onUnhandledException);
-    AddVectoredExceptionHandler(1, onStackOverflow);
+    s_previousErrorMode = GetErrorMode();
+    SetErrorMode(s_previousErrorMode | SEM_NOGPFAULTERRORBOX);
+    s_previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
+    s_overflowHandler = AddVectoredExceptionHandler(1, onStackOverflow);
+}
+
+void uninstallCrashHandler()
+{
+    bool installed = true;
+    if(!s_installed.compare_exchange_strong(installed, false))
+        return;
+    if(s_overflowHandler)
+        RemoveVectoredExceptionHandler(s_overflowHandler);
+    s_overflowHandler = nullptr;
+    SetUnhandledExceptionFilter(s_previousFilter);
+    SetErrorMode(s_previousErrorMode);
+    SymCleanup(GetCurrentProcess());
 }
 
 // The time zone is read here, outside the filter: the C library's local-time functions lock.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 extern char** environ;
 
@@ -101,15 +102,34 @@ std::string run(const std::string& command)
     return output;
 }
 
+// The line of the mode that xrandr marks as current; empty when it marks none.
+std::string xrandrCurrentModeLine()
+{
+    std::istringstream lines(run("xrandr --current"));
+    for(std::string line; std::getline(lines, line);)
+        if(line.find('*') != std::string::npos)
+            return line;
+    return std::string();
+}
+
 // The rate that xrandr marks as current, rounded; -1 when it marks none.
 int xrandrCurrentRate()
 {
-    const std::string output = run("xrandr --current");
-    const size_t star = output.find('*');
+    const std::string line = xrandrCurrentModeLine();
+    const size_t star = line.find('*');
     if(star == std::string::npos)
         return -1;
-    const size_t start = output.find_last_of(' ', star) + 1;
-    return static_cast<int>(std::lround(std::stod(output.substr(start, star - start))));
+    const size_t start = line.find_last_of(' ', star) + 1;
+    return static_cast<int>(std::lround(std::stod(line.substr(start, star - start))));
+}
+
+// The name of the current mode.
+std::string xrandrCurrentMode()
+{
+    std::istringstream words(xrandrCurrentModeLine());
+    std::string name;
+    words >> name;
+    return name;
 }
 
 TEST_F(WindowTest, ClipboardRoundTripsWithAnotherProgram)
@@ -185,6 +205,15 @@ TEST_F(WindowTest, RefreshRateIsTheCurrentModes)
     // The server's own mode has no timing: the rate is unknown, which reads as 0.
     ASSERT_EQ(xrandrCurrentRate(), 0);
     EXPECT_EQ(window.queryRefreshRate(), 0);
+    // The server is the whole program's: its own mode is current again at the end, the test's gone.
+    struct ModeBack
+    {
+        std::string mode;
+        ~ModeBack()
+        {
+            run("xrandr --output screen --mode " + mode + " && xrandr --delmode screen zx75 && xrandr --rmmode zx75");
+        }
+    } modeBack{xrandrCurrentMode()};
 
     run("xrandr --newmode zx75 138.75 1280 1368 1496 1712 1024 1027 1034 1083 -hsync +vsync && "
         "xrandr --addmode screen zx75 && xrandr --output screen --mode zx75");
