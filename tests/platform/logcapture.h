@@ -14,6 +14,8 @@ class LogCapture
 public:
     LogCapture()
     {
+        // A burst counted before the capture is summed up to whoever watched then.
+        g_logger.endBurst();
         g_logger.setOnLog([this](Fw::LogLevel, const std::string& line, stdext::ticks_t) { m_lines.push_back(line); });
     }
     ~LogCapture()

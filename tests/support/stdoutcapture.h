@@ -5,13 +5,20 @@
 #include <string>
 #include <vector>
 
+#include <framework/core/logger.h>
+
 namespace test {
 
 /// Captures what is written to standard output (the logger's lines among it) while it lives.
+/// A burst that the logger was counting before is summed up before the capture starts, not in it.
 class StdoutCapture
 {
 public:
-    StdoutCapture() : m_previous(std::cout.rdbuf(m_buffer.rdbuf())) {}
+    StdoutCapture()
+    {
+        g_logger.endBurst();
+        m_previous = std::cout.rdbuf(m_buffer.rdbuf());
+    }
     ~StdoutCapture() { std::cout.rdbuf(m_previous); }
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
@@ -45,7 +52,7 @@ public:
 
 private:
     std::stringstream m_buffer;
-    std::streambuf* m_previous;
+    std::streambuf* m_previous = nullptr;
 };
 
 } // namespace test
