@@ -93,6 +93,9 @@ public:
     ThingType();
     ~ThingType() override;
 
+    // Back to the state of a new appearance, so that a reload can read a record into an
+    // appearance nothing else holds instead of releasing it and making another.
+    void reset();
     // The dat record of one appearance (thingtypedat.cpp).
     void unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin, const ThingTypeLayout& layout);
     void serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
@@ -201,7 +204,7 @@ private:
     void setFlag(ThingAttr attr) { m_attributes.set(attr); }
     void removeAttribute(ThingAttr attr) { m_attributes.reset(attr); }
     // The slot of an attribute that carries a 16-bit value; -1 for any other.
-    static int u16Slot(ThingAttr attr)
+    static constexpr int u16Slot(ThingAttr attr)
     {
         switch(attr) {
         case ThingAttrGround: return 0;
@@ -226,7 +229,8 @@ private:
 
     // thingtypedat.cpp
     void readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout);
-    void readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
+    // The attributes that carry a payload other than one 16-bit value.
+    void readAttributePayload(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
     void readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout);
     // Returns the group's phases.
     int readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout);
@@ -250,6 +254,7 @@ private:
         std::vector<Point> framesOffsets;
     };
 
+    // Every member below is set back to its initial value by reset().
     // The members that own memory come first and together: a reload releases tens of thousands
     // of appearances, and their destructors then visit the first cache lines of each only.
     AnimatorPtr m_animator;

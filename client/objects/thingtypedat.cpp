@@ -2,6 +2,7 @@
 #include <client/objects/thingtype.h>
 
 #include <algorithm>
+#include <array>
 
 #include <client/objects/animator.h>
 #include <framework/core/filestreamcursor.h>
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr uint64 kMaxSprites = 4096;
+// How readAttributes takes a held code that is not one of the 16-bit value slots.
+constexpr int kFlagOnly = -1;
+constexpr int kPayload = -2;
 // Durations of the animator block written for a phase that has none.
 constexpr int kDefaultPhaseDuration = 500;
 
@@ -44,17 +48,10 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
 
-inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout)
+void ThingType::readAttributePayload(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
     const auto attr = static_cast<ThingAttr>(held);
     switch(attr) {
-    case ThingAttrGround:
-    case ThingAttrWritable:
-    case ThingAttrWritableOnce:
-    case ThingAttrMinimapColor:
-    case ThingAttrLensHelp:
-    case ThingAttrCloth:
-    case ThingAttrUsable: setU16(attr, fin.getU16()); break;
     case ThingAttrLight: {
         Light light;
         light.intensity = static_cast<uint8>(fin.getU16());
@@ -93,15 +90,36 @@ inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const Th
 
 inline void ThingType::readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    int lastAttr = 0;
+    // What each held code carries, looked up once per attribute: most are a flag or one 16-bit
+    // value, read here; the few with payloads of their own are read apart.
+    static constexpr std::array<int8, 256> kinds = [] {
+        std::array<int8, 256> table{};
+        for(int held = 0; held < 256; ++held) {
+            const auto attr = static_cast<ThingAttr>(held);
+            const bool payload = attr == ThingAttrLight || attr == ThingAttrDisplacement ||
+                                 attr == ThingAttrElevation || attr == ThingAttrMarket;
+            table[held] = static_cast<int8>(payload ? kPayload : u16Slot(attr) >= 0 ? u16Slot(attr) : kFlagOnly);
+        }
+        return table;
+    }();
+    // A copy the compiler can keep in registers: the layout is asked for every code.
+    const ThingTypeLayout codes = layout;
+    uint8 code = 0;
     for(int count = 0; count < ThingLastAttr; ++count) {
-        const uint8 code = fin.getU8();
+        code = fin.getU8();
         if(code == ThingLastAttr)
             return;
-        const uint8 held = layout.heldCode(code);
-        lastAttr = layout.isChargeableCode(code) ? code : held;
-        readAttribute(held, fin, layout);
+        const uint8 held = codes.heldCode(code);
+        const int kind = kinds[held];
+        if(kind >= 0) {
+            m_u16Values[kind] = fin.getU16();
+            setFlag(static_cast<ThingAttr>(held));
+        } else if(kind == kFlagOnly)
+            setFlag(static_cast<ThingAttr>(held));
+        else
+            readAttributePayload(held, fin, layout);
     }
+    const int lastAttr = codes.isChargeableCode(code) ? code : codes.heldCode(code);
     stdext::throw_exception(stdext::format("corrupt data (id: %d, category: %d, count: %d, lastAttr: %d)", m_id,
                                            static_cast<int>(m_category), static_cast<int>(ThingLastAttr), lastAttr));
 }
@@ -137,14 +155,26 @@ inline int ThingType::readFrameGeometry(FileStreamCursor& fin, const ThingTypeLa
     return phases;
 }
 
-inline void ThingType::readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64 count)
+[[gnu::always_inline]] inline void ThingType::readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout,
+                                                            uint64 count)
 {
     const size_t first = m_spritesIndex.size();
     if(first + count > kMaxSprites)
         stdext::throw_exception("a thing type has more than 4096 sprites");
     m_spritesIndex.resize(first + count, boost::container::default_init);
     int* ids = m_spritesIndex.data() + first;
-    if(layout.wideSpriteIds) {
+    // Ids that lie whole in the buffer are taken with one bounds check; a list the file ends
+    // inside is read id by id, so that it fails as the stream does.
+    const std::size_t idSize = layout.wideSpriteIds ? 4 : 2;
+    if(const uint8* bytes = fin.take(count * idSize)) {
+        if(layout.wideSpriteIds) {
+            for(uint64 i = 0; i < count; ++i)
+                ids[i] = static_cast<int>(FileStreamCursor::u32At(bytes + 4 * i));
+        } else {
+            for(uint64 i = 0; i < count; ++i)
+                ids[i] = FileStreamCursor::u16At(bytes + 2 * i);
+        }
+    } else if(layout.wideSpriteIds) {
         for(uint64 i = 0; i < count; ++i)
             ids[i] = static_cast<int>(fin.getU32());
     } else {

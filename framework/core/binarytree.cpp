@@ -3,6 +3,8 @@
 #include <framework/stdext/exception.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -12,6 +14,26 @@ constexpr std::size_t kInitialCapacity = 64;
 bool isMarker(uint8 byte)
 {
     return byte >= BinaryTree::kEscape;
+}
+
+// The first marker in [begin, end), or end: eight bytes at a time, as markers are rare.
+const uint8* findMarker(const uint8* begin, const uint8* end)
+{
+    if constexpr(std::endian::native == std::endian::little) {
+        constexpr uint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        constexpr uint64 kThrees = 0x0303030303030303ULL;
+        constexpr uint64 kHighs = 0x8080808080808080ULL;
+        while(end - begin >= 8) {
+            uint64 word;
+            std::memcpy(&word, begin, sizeof(word));
+            // A byte of 0xFD and up has its high bit set, and adding 3 to its low seven bits
+            // reaches the high bit too; no sum carries into the next byte.
+            if(const uint64 markers = ((word & kLow7) + kThrees) & word & kHighs)
+                return begin + std::countr_zero(markers) / 8;
+            begin += 8;
+        }
+    }
+    return std::find_if(begin, end, isMarker);
 }
 
 } // namespace
@@ -39,7 +61,7 @@ public:
         if(m_at == m_size)
             refill();
         const uint8* begin = m_block + m_at;
-        const uint8* end = std::find_if(begin, static_cast<const uint8*>(m_block + m_size), isMarker);
+        const uint8* end = findMarker(begin, m_block + m_size);
         m_at += static_cast<uint32>(end - begin);
         return {begin, end};
     }
