@@ -18,8 +18,9 @@ void ThingType::reset()
 {
     m_animator = nullptr;
     m_spritesIndex.clear();
-    m_phaseTextures.clear();
-    m_phaseTextures.shrink_to_fit();
+    // Most appearances never had a texture: only a list that holds memory is given up.
+    if(m_phaseTextures.capacity() > 0)
+        m_phaseTextures = std::vector<PhaseTexture>();
     m_market.reset();
     m_customImage.reset();
     m_category = ThingInvalidCategory;

@@ -98,6 +98,8 @@ public:
     void reset();
     // The dat record of one appearance (thingtypedat.cpp).
     void unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    // The same through a cursor over the stream, as a reader of many records holds one.
+    void unserialize(uint16 clientId, ThingCategory category, FileStreamCursor& fin, const ThingTypeLayout& layout);
     void serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     // The adjustments of the appearance data in markup form (opacity, image, flags).
     void unserializeQzml(const QZMLNodePtr& node);
@@ -232,8 +234,8 @@ private:
     // The attributes that carry a payload other than one 16-bit value.
     void readAttributePayload(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
     void readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout);
-    // Returns the group's phases.
-    int readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout);
+    // Returns the group's phases; perPhase gets the number of its sprites in each phase.
+    int readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64& perPhase);
     void readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64 count);
     void writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;

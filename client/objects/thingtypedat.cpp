@@ -28,11 +28,17 @@ uint8 geometryByte(int value)
 void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin,
                             const ThingTypeLayout& layout)
 {
+    // One cursor for the whole record, so that its position stays in registers throughout.
+    FileStreamCursor cursor(*fin);
+    unserialize(clientId, category, cursor, layout);
+}
+
+void ThingType::unserialize(uint16 clientId, ThingCategory category, FileStreamCursor& cursor,
+                            const ThingTypeLayout& layout)
+{
     m_null = false;
     m_id = clientId;
     m_category = category;
-    // One cursor for the whole record, so that its position stays in registers throughout.
-    FileStreamCursor cursor(*fin);
     readAttributes(cursor, layout);
 
     // The groups' ids follow one another in one list: an item's few fit the object itself.
@@ -126,32 +132,41 @@ inline void ThingType::readAttributes(FileStreamCursor& fin, const ThingTypeLayo
 
 inline void ThingType::readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    const int phases = readFrameGeometry(fin, layout);
+    uint64 perPhase = 0;
+    const int phases = readFrameGeometry(fin, layout, perPhase);
     if(phases > 1 && layout.animatorBlocks) {
         m_animator = AnimatorPtr(new Animator);
         m_animator->unserialize(phases, fin);
     }
-    const uint64 count = static_cast<uint64>(m_size.width()) * m_size.height() * m_layers * m_numPatternX *
-                         m_numPatternY * m_numPatternZ * phases;
-    readSpriteIds(fin, layout, count);
+    readSpriteIds(fin, layout, perPhase * static_cast<uint64>(phases));
 }
 
-inline int ThingType::readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout)
+inline int ThingType::readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64& perPhase)
 {
     const int width = fin.getU8();
     const int height = fin.getU8();
+    const bool large = width > 1 || height > 1;
+    // The bytes after the size are taken at once where they lie whole in the buffer; else one
+    // by one, so that a record the file ends inside fails as the stream does.
+    const uint8* bytes = fin.take((large ? 1 : 0) + (layout.hasPatternZ() ? 5 : 4));
+    const auto next = [&fin, &bytes]() -> int { return bytes ? *bytes++ : fin.getU8(); };
     m_size = Size(width, height);
-    if(width > 1 || height > 1) {
-        m_realSize = fin.getU8();
+    if(large) {
+        m_realSize = next();
         m_exactSize = std::min(m_realSize, std::max(width, height) * 32);
     } else
         m_exactSize = 32;
-    m_layers = fin.getU8();
-    m_numPatternX = fin.getU8();
-    m_numPatternY = fin.getU8();
-    m_numPatternZ = layout.hasPatternZ() ? fin.getU8() : 1;
-    const int phases = fin.getU8();
+    const int layers = next();
+    const int patternX = next();
+    const int patternY = next();
+    const int patternZ = layout.hasPatternZ() ? next() : 1;
+    const int phases = next();
+    m_layers = layers;
+    m_numPatternX = patternX;
+    m_numPatternY = patternY;
+    m_numPatternZ = patternZ;
     m_animationPhases += phases;
+    perPhase = static_cast<uint64>(width) * height * layers * patternX * patternY * patternZ;
     return phases;
 }
 

@@ -1,6 +1,7 @@
 #include <client/objects/thingtypemanager.h>
 
 #include <client/objects/thingtypelayout.h>
+#include <framework/core/filestreamcursor.h>
 #include <framework/core/logger.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/core/singletonmark.h>
@@ -90,6 +91,16 @@ bool ThingTypeManager::loadDat(std::string file)
     }
 }
 
+inline ThingTypePtr ThingTypeManager::takeReusable(ThingTypePtr& old) const
+{
+    ThingTypePtr type = std::move(old);
+    // Held elsewhere (by a thing, a script or its own fields), it keeps what it has.
+    if(!type || type == m_nullThingType || type->getUseCount() != 1 || type->hasFieldsTable())
+        return nullptr;
+    type->reset();
+    return type;
+}
+
 void ThingTypeManager::readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout)
 {
     m_datSignature = fin->getU32();
@@ -121,6 +132,8 @@ void ThingTypeManager::readAppearances(const FileStreamPtr& fin, const ThingType
             list[id] = m_nullThingType;
     }
 
+    // One cursor for every record: its position is handed back to the stream when it goes.
+    FileStreamCursor cursor(*fin);
     for(int category = 0; category < ThingLastCategory; ++category) {
         ThingTypeList& list = m_thingTypes[category];
         ThingTypeList& old = previous[category];
@@ -132,7 +145,7 @@ void ThingTypeManager::readAppearances(const FileStreamPtr& fin, const ThingType
             ThingTypePtr type = id < old.size() ? takeReusable(old[id]) : nullptr;
             if(!type)
                 type = ThingTypePtr(new ThingType);
-            type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), fin, layout);
+            type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), cursor, layout);
             list[id] = std::move(type);
         }
     }
@@ -148,15 +161,6 @@ void ThingTypeManager::fillUnread()
     }
 }
 
-ThingTypePtr ThingTypeManager::takeReusable(ThingTypePtr& old) const
-{
-    ThingTypePtr type = std::move(old);
-    // Held elsewhere (by a thing, a script or its own fields), it keeps what it has.
-    if(!type || type == m_nullThingType || type->getUseCount() != 1 || type->hasFieldsTable())
-        return nullptr;
-    type->reset();
-    return type;
-}
 
 void ThingTypeManager::saveDat(const std::string& fileName)
 {
