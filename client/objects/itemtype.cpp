@@ -9,7 +9,10 @@
     case ItemTypeAttrClientId: m_clientId = node.getU16(); break;
     case ItemTypeAttrName:
         // A count of 0 would make the reader take a length of its own.
-        m_name = length ? node.getString(length) : std::string();
+        if(length)
+            node.readString(m_name, length);
+        else
+            m_name.clear();
         break;
     case ItemTypeAttrWritable: m_writable = true; break;
     default: node.skip(length); break;

@@ -14,6 +14,35 @@ ThingType::ThingType() = default;
 
 ThingType::~ThingType() = default;
 
+void ThingType::reset()
+{
+    m_animator = nullptr;
+    m_spritesIndex.clear();
+    // Most appearances never had a texture: only a list that holds memory is given up.
+    if(m_phaseTextures.capacity() > 0)
+        m_phaseTextures = std::vector<PhaseTexture>();
+    m_market.reset();
+    m_customImage.reset();
+    m_category = ThingInvalidCategory;
+    m_id = 0;
+    m_null = true;
+    m_attributes.reset();
+    m_u16Values.fill(0);
+    m_light = Light();
+    m_size = Size();
+    m_displacement = Point();
+    m_animationPhases = 0;
+    m_exactSize = 0;
+    m_realSize = 0;
+    m_numPatternX = 0;
+    m_numPatternY = 0;
+    m_numPatternZ = 0;
+    m_layers = 0;
+    m_elevation = 0;
+    m_opacity = 1.0f;
+    m_frameGroupCount = 1;
+}
+
 uint16 ThingType::getU16(ThingAttr attr) const
 {
     const int slot = u16Slot(attr);

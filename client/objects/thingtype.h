@@ -93,8 +93,13 @@ public:
     ThingType();
     ~ThingType() override;
 
+    // Back to the state of a new appearance, so that a reload can read a record into an
+    // appearance nothing else holds instead of releasing it and making another.
+    void reset();
     // The dat record of one appearance (thingtypedat.cpp).
     void unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    // The same through a cursor over the stream, as a reader of many records holds one.
+    void unserialize(uint16 clientId, ThingCategory category, FileStreamCursor& fin, const ThingTypeLayout& layout);
     void serialize(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     // The adjustments of the appearance data in markup form (opacity, image, flags).
     void unserializeQzml(const QZMLNodePtr& node);
@@ -201,7 +206,7 @@ private:
     void setFlag(ThingAttr attr) { m_attributes.set(attr); }
     void removeAttribute(ThingAttr attr) { m_attributes.reset(attr); }
     // The slot of an attribute that carries a 16-bit value; -1 for any other.
-    static int u16Slot(ThingAttr attr)
+    static constexpr int u16Slot(ThingAttr attr)
     {
         switch(attr) {
         case ThingAttrGround: return 0;
@@ -226,10 +231,11 @@ private:
 
     // thingtypedat.cpp
     void readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout);
-    void readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
+    // The attributes that carry a payload other than one 16-bit value.
+    void readAttributePayload(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout);
     void readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout);
-    // Returns the group's phases.
-    int readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout);
+    // Returns the group's phases; perPhase gets the number of its sprites in each phase.
+    int readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64& perPhase);
     void readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64 count);
     void writeAttribute(uint8 held, const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void writeFrameGroup(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
@@ -250,6 +256,7 @@ private:
         std::vector<Point> framesOffsets;
     };
 
+    // Every member below is set back to its initial value by reset().
     // The members that own memory come first and together: a reload releases tens of thousands
     // of appearances, and their destructors then visit the first cache lines of each only.
     AnimatorPtr m_animator;

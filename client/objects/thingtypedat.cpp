@@ -2,6 +2,7 @@
 #include <client/objects/thingtype.h>
 
 #include <algorithm>
+#include <array>
 
 #include <client/objects/animator.h>
 #include <framework/core/filestreamcursor.h>
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr uint64 kMaxSprites = 4096;
+// How readAttributes takes a held code that is not one of the 16-bit value slots.
+constexpr int kFlagOnly = -1;
+constexpr int kPayload = -2;
 // Durations of the animator block written for a phase that has none.
 constexpr int kDefaultPhaseDuration = 500;
 
@@ -24,11 +28,17 @@ uint8 geometryByte(int value)
 void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin,
                             const ThingTypeLayout& layout)
 {
+    // One cursor for the whole record, so that its position stays in registers throughout.
+    FileStreamCursor cursor(*fin);
+    unserialize(clientId, category, cursor, layout);
+}
+
+void ThingType::unserialize(uint16 clientId, ThingCategory category, FileStreamCursor& cursor,
+                            const ThingTypeLayout& layout)
+{
     m_null = false;
     m_id = clientId;
     m_category = category;
-    // One cursor for the whole record, so that its position stays in registers throughout.
-    FileStreamCursor cursor(*fin);
     readAttributes(cursor, layout);
 
     // The groups' ids follow one another in one list: an item's few fit the object itself.
@@ -44,17 +54,10 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
     // Texture slots and frame lists are made by the first texture (createTextureLists).
 }
 
-inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout)
+void ThingType::readAttributePayload(uint8 held, FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
     const auto attr = static_cast<ThingAttr>(held);
     switch(attr) {
-    case ThingAttrGround:
-    case ThingAttrWritable:
-    case ThingAttrWritableOnce:
-    case ThingAttrMinimapColor:
-    case ThingAttrLensHelp:
-    case ThingAttrCloth:
-    case ThingAttrUsable: setU16(attr, fin.getU16()); break;
     case ThingAttrLight: {
         Light light;
         light.intensity = static_cast<uint8>(fin.getU16());
@@ -93,58 +96,100 @@ inline void ThingType::readAttribute(uint8 held, FileStreamCursor& fin, const Th
 
 inline void ThingType::readAttributes(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    int lastAttr = 0;
+    // What each held code carries, looked up once per attribute: most are a flag or one 16-bit
+    // value, read here; the few with payloads of their own are read apart.
+    static constexpr std::array<int8, 256> kinds = [] {
+        std::array<int8, 256> table{};
+        for(int held = 0; held < 256; ++held) {
+            const auto attr = static_cast<ThingAttr>(held);
+            const bool payload = attr == ThingAttrLight || attr == ThingAttrDisplacement ||
+                                 attr == ThingAttrElevation || attr == ThingAttrMarket;
+            table[held] = static_cast<int8>(payload ? kPayload : u16Slot(attr) >= 0 ? u16Slot(attr) : kFlagOnly);
+        }
+        return table;
+    }();
+    // A copy the compiler can keep in registers: the layout is asked for every code.
+    const ThingTypeLayout codes = layout;
+    uint8 code = 0;
     for(int count = 0; count < ThingLastAttr; ++count) {
-        const uint8 code = fin.getU8();
+        code = fin.getU8();
         if(code == ThingLastAttr)
             return;
-        const uint8 held = layout.heldCode(code);
-        lastAttr = layout.isChargeableCode(code) ? code : held;
-        readAttribute(held, fin, layout);
+        const uint8 held = codes.heldCode(code);
+        const int kind = kinds[held];
+        if(kind >= 0) {
+            m_u16Values[kind] = fin.getU16();
+            setFlag(static_cast<ThingAttr>(held));
+        } else if(kind == kFlagOnly)
+            setFlag(static_cast<ThingAttr>(held));
+        else
+            readAttributePayload(held, fin, layout);
     }
+    const int lastAttr = codes.isChargeableCode(code) ? code : codes.heldCode(code);
     stdext::throw_exception(stdext::format("corrupt data (id: %d, category: %d, count: %d, lastAttr: %d)", m_id,
                                            static_cast<int>(m_category), static_cast<int>(ThingLastAttr), lastAttr));
 }
 
 inline void ThingType::readFrameGroup(FileStreamCursor& fin, const ThingTypeLayout& layout)
 {
-    const int phases = readFrameGeometry(fin, layout);
+    uint64 perPhase = 0;
+    const int phases = readFrameGeometry(fin, layout, perPhase);
     if(phases > 1 && layout.animatorBlocks) {
         m_animator = AnimatorPtr(new Animator);
         m_animator->unserialize(phases, fin);
     }
-    const uint64 count = static_cast<uint64>(m_size.width()) * m_size.height() * m_layers * m_numPatternX *
-                         m_numPatternY * m_numPatternZ * phases;
-    readSpriteIds(fin, layout, count);
+    readSpriteIds(fin, layout, perPhase * static_cast<uint64>(phases));
 }
 
-inline int ThingType::readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout)
+inline int ThingType::readFrameGeometry(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64& perPhase)
 {
     const int width = fin.getU8();
     const int height = fin.getU8();
+    const bool large = width > 1 || height > 1;
+    // The bytes after the size are taken at once where they lie whole in the buffer; else one
+    // by one, so that a record the file ends inside fails as the stream does.
+    const uint8* bytes = fin.take((large ? 1 : 0) + (layout.hasPatternZ() ? 5 : 4));
+    const auto next = [&fin, &bytes]() -> int { return bytes ? *bytes++ : fin.getU8(); };
     m_size = Size(width, height);
-    if(width > 1 || height > 1) {
-        m_realSize = fin.getU8();
+    if(large) {
+        m_realSize = next();
         m_exactSize = std::min(m_realSize, std::max(width, height) * 32);
     } else
         m_exactSize = 32;
-    m_layers = fin.getU8();
-    m_numPatternX = fin.getU8();
-    m_numPatternY = fin.getU8();
-    m_numPatternZ = layout.hasPatternZ() ? fin.getU8() : 1;
-    const int phases = fin.getU8();
+    const int layers = next();
+    const int patternX = next();
+    const int patternY = next();
+    const int patternZ = layout.hasPatternZ() ? next() : 1;
+    const int phases = next();
+    m_layers = layers;
+    m_numPatternX = patternX;
+    m_numPatternY = patternY;
+    m_numPatternZ = patternZ;
     m_animationPhases += phases;
+    perPhase = static_cast<uint64>(width) * height * layers * patternX * patternY * patternZ;
     return phases;
 }
 
-inline void ThingType::readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout, uint64 count)
+[[gnu::always_inline]] inline void ThingType::readSpriteIds(FileStreamCursor& fin, const ThingTypeLayout& layout,
+                                                            uint64 count)
 {
     const size_t first = m_spritesIndex.size();
     if(first + count > kMaxSprites)
         stdext::throw_exception("a thing type has more than 4096 sprites");
     m_spritesIndex.resize(first + count, boost::container::default_init);
     int* ids = m_spritesIndex.data() + first;
-    if(layout.wideSpriteIds) {
+    // Ids that lie whole in the buffer are taken with one bounds check; a list the file ends
+    // inside is read id by id, so that it fails as the stream does.
+    const std::size_t idSize = layout.wideSpriteIds ? 4 : 2;
+    if(const uint8* bytes = fin.take(count * idSize)) {
+        if(layout.wideSpriteIds) {
+            for(uint64 i = 0; i < count; ++i)
+                ids[i] = static_cast<int>(FileStreamCursor::u32At(bytes + 4 * i));
+        } else {
+            for(uint64 i = 0; i < count; ++i)
+                ids[i] = FileStreamCursor::u16At(bytes + 2 * i);
+        }
+    } else if(layout.wideSpriteIds) {
         for(uint64 i = 0; i < count; ++i)
             ids[i] = static_cast<int>(fin.getU32());
     } else {

@@ -1,6 +1,7 @@
 #include <client/objects/thingtypemanager.h>
 
 #include <client/objects/thingtypelayout.h>
+#include <framework/core/filestreamcursor.h>
 #include <framework/core/logger.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/core/singletonmark.h>
@@ -40,6 +41,14 @@ void prefetchObject(const ThingType* type)
     const auto* bytes = reinterpret_cast<const char*>(type);
     for(size_t offset = 0; offset < sizeof(ThingType); offset += 64)
         __builtin_prefetch(bytes + offset, 1);
+}
+
+// Releasing an old appearance releases its animator too, which lies elsewhere: it is fetched
+// half as far ahead, once the appearance that points to it has arrived.
+void prefetchAnimator(const ThingType* type)
+{
+    if(const Animator* animator = type->getAnimator().get())
+        __builtin_prefetch(animator, 1);
 }
 
 } // namespace
@@ -82,35 +91,76 @@ bool ThingTypeManager::loadDat(std::string file)
     }
 }
 
+inline ThingTypePtr ThingTypeManager::takeReusable(ThingTypePtr& old) const
+{
+    ThingTypePtr type = std::move(old);
+    // Held elsewhere (by a thing, a script or its own fields), it keeps what it has.
+    if(!type || type == m_nullThingType || type->getUseCount() != 1 || type->hasFieldsTable())
+        return nullptr;
+    type->reset();
+    return type;
+}
+
 void ThingTypeManager::readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout)
 {
     m_datSignature = fin->getU32();
     m_contentRevision = static_cast<uint16>(m_datSignature);
-    // The appearances of the last load are released one by one, each just before the one of
-    // its id is made: the new object then takes the memory the old one left, still in the
-    // cache, instead of the allocator first merging tens of thousands of freed blocks. Those
-    // not reached (after an error) go when this list goes.
+    // The appearances of the last load are taken one by one, each just before the one of its
+    // id is read: one that nothing else holds is read into again, and any other is released
+    // so that the new object takes the memory it left, still in the cache. Those not reached
+    // (after an error) go when this list goes.
     ThingTypeList previous[ThingLastCategory];
+    try {
+        readAppearances(fin, layout, previous);
+    } catch(...) {
+        fillUnread();
+        throw;
+    }
+}
+
+void ThingTypeManager::readAppearances(const FileStreamPtr& fin, const ThingTypeLayout& layout,
+                                       ThingTypeList (&previous)[ThingLastCategory])
+{
     for(int category = 0; category < ThingLastCategory; ++category) {
         const uint16 count = fin->getU16();
         previous[category].swap(m_thingTypes[category]);
-        m_thingTypes[category].assign(count + 1, m_nullThingType);
+        // Empty until its record is read: a load reaches every id it does not leave to the null
+        // appearance here, and one that fails leaves those it did not reach to fillUnread.
+        ThingTypeList& list = m_thingTypes[category];
+        list.assign(count + 1, nullptr);
+        for(size_t id = 0; id < firstId(category) && id < list.size(); ++id)
+            list[id] = m_nullThingType;
     }
 
+    // One cursor for every record: its position is handed back to the stream when it goes.
+    FileStreamCursor cursor(*fin);
     for(int category = 0; category < ThingLastCategory; ++category) {
         ThingTypeList& list = m_thingTypes[category];
         ThingTypeList& old = previous[category];
         for(size_t id = firstId(category); id < list.size(); ++id) {
             if(id + kPrefetchAhead < old.size())
                 prefetchObject(old[id + kPrefetchAhead].get());
-            if(id < old.size())
-                old[id] = nullptr;
-            ThingTypePtr type(new ThingType);
-            type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), fin, layout);
+            if(id + kPrefetchAhead / 2 < old.size())
+                prefetchAnimator(old[id + kPrefetchAhead / 2].get());
+            ThingTypePtr type = id < old.size() ? takeReusable(old[id]) : nullptr;
+            if(!type)
+                type = ThingTypePtr(new ThingType);
+            type->unserialize(static_cast<uint16>(id), static_cast<ThingCategory>(category), cursor, layout);
             list[id] = std::move(type);
         }
     }
 }
+
+void ThingTypeManager::fillUnread()
+{
+    for(ThingTypeList& list : m_thingTypes) {
+        for(ThingTypePtr& type : list) {
+            if(!type)
+                type = m_nullThingType;
+        }
+    }
+}
+
 
 void ThingTypeManager::saveDat(const std::string& fileName)
 {

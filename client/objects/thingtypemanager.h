@@ -67,6 +67,14 @@ private:
     [[noreturn]] static void throwInvalidCategory(ThingCategory category);
     bool isValidDatId(uint16 id, ThingCategory category) const;
     void readDat(const FileStreamPtr& fin, const ThingTypeLayout& layout);
+    // The header's counts and the records, the lists of the last load swapped into previous.
+    void readAppearances(const FileStreamPtr& fin, const ThingTypeLayout& layout,
+                         ThingTypeList (&previous)[ThingLastCategory]);
+    // Gives every id of the lists that a failed load left empty the null appearance.
+    void fillUnread();
+    // The old appearance of an id, reset, when nothing but the old list holds it; else null,
+    // the old one released.
+    ThingTypePtr takeReusable(ThingTypePtr& old) const;
     void writeDat(const FileStreamPtr& fout, const ThingTypeLayout& layout) const;
     void readQzmlCategory(const QZMLNodePtr& node);
 

@@ -56,16 +56,6 @@ void prefetchObject(const ItemType* itemType)
     __builtin_prefetch(itemType, 1);
 }
 
-void releaseAll(ItemTypeList& list)
-{
-    for(size_t i = 0; i < list.size(); ++i) {
-        if(i + kPrefetchAhead < list.size())
-            prefetchObject(list[i + kPrefetchAhead].get());
-        list[i] = nullptr;
-    }
-    list.clear();
-}
-
 // Before placing the new type at index `at`: the new type two strides ahead, whose ids are read,
 // and the held type its server id will replace one stride ahead.
 void prefetchPlacement(const ItemTypeList& incoming, size_t at, const ItemTypeList& held)
@@ -149,9 +139,13 @@ void ThingTypeManager::readItemNodes(const BinaryTreePtr& root)
 
 void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
 {
-    releaseAll(m_reverseItemTypes);
+    // The client-id list is made anew, its entries empty until a type takes them. Each entry
+    // of the old one is released as its new type arrives: mostly the type the server-id entry
+    // has just released, still in the cache. Those no type reaches go after the loop.
+    ItemTypeList oldReverse;
+    oldReverse.swap(m_reverseItemTypes);
+    m_reverseItemTypes.assign(itemTypes.size() + 1, nullptr);
     m_itemTypes.resize(itemTypes.size() + 1, m_nullItemType);
-    m_reverseItemTypes.resize(itemTypes.size() + 1, m_nullItemType);
 
     // The ids this file has filled, with its own types or placeholders: a placeholder takes
     // the place of a type from an earlier file, never of one this file put there.
@@ -172,6 +166,8 @@ void ThingTypeManager::placeItemTypes(const ItemTypeList& itemTypes)
         if(clientId >= m_reverseItemTypes.size())
             m_reverseItemTypes.resize(clientId + 1);
         m_reverseItemTypes[clientId] = itemType;
+        if(clientId < oldReverse.size())
+            oldReverse[clientId] = nullptr;
     }
 }
 

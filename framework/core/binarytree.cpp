@@ -3,6 +3,8 @@
 #include <framework/stdext/exception.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -12,6 +14,57 @@ constexpr std::size_t kInitialCapacity = 64;
 bool isMarker(uint8 byte)
 {
     return byte >= BinaryTree::kEscape;
+}
+
+// The bytes of a little-endian word that are markers, as the high bit of each: a byte of 0xFD
+// and up has its high bit set, and adding 3 to its low seven bits reaches the high bit too; no
+// sum carries into the next byte.
+uint64 markerBits(uint64 word)
+{
+    constexpr uint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64 kThrees = 0x0303030303030303ULL;
+    constexpr uint64 kHighs = 0x8080808080808080ULL;
+    return ((word & kLow7) + kThrees) & word & kHighs;
+}
+
+uint64 loadWord(const uint8* bytes)
+{
+    uint64 word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+// The first marker in [begin, end), or end: eight bytes at a time, as markers are rare.
+const uint8* findMarker(const uint8* begin, const uint8* end)
+{
+    if constexpr(std::endian::native == std::endian::little) {
+        for(; end - begin >= 8; begin += 8) {
+            if(const uint64 markers = markerBits(loadWord(begin)))
+                return begin + std::countr_zero(markers) / 8;
+        }
+    }
+    return std::find_if(begin, end, isMarker);
+}
+
+// Copies the bytes of [begin, end) up to the first marker to out, which it moves past them;
+// returns how many it copied. Whole words are stored: out needs room for a word more.
+std::size_t copyRun(const uint8* begin, const uint8* end, uint8*& out)
+{
+    const uint8* in = begin;
+    if constexpr(std::endian::native == std::endian::little) {
+        for(; end - in >= 8; in += 8, out += 8) {
+            const uint64 word = loadWord(in);
+            std::memcpy(out, &word, sizeof(word));
+            if(const uint64 markers = markerBits(word)) {
+                const int plain = std::countr_zero(markers) / 8;
+                out += plain;
+                return static_cast<std::size_t>(in + plain - begin);
+            }
+        }
+    }
+    for(; in != end && !isMarker(*in); ++in)
+        *out++ = *in;
+    return static_cast<std::size_t>(in - begin);
 }
 
 } // namespace
@@ -39,7 +92,7 @@ public:
         if(m_at == m_size)
             refill();
         const uint8* begin = m_block + m_at;
-        const uint8* end = std::find_if(begin, static_cast<const uint8*>(m_block + m_size), isMarker);
+        const uint8* end = findMarker(begin, m_block + m_size);
         m_at += static_cast<uint32>(end - begin);
         return {begin, end};
     }
@@ -47,10 +100,14 @@ public:
     void finish() { m_stream.seek(position()); }
 
     void skipNode();
-    // With children given, each child's own data is appended there and the child noted
-    // instead of skipped.
-    uint32 readNodeData(std::vector<uint8>& data, std::vector<uint8>* childData = nullptr,
+    // With children given, each child's own data is copied to childData, one after another,
+    // and the child noted instead of skipped; childData has room for every byte up to the
+    // stream's end and a word more.
+    uint32 readNodeData(std::vector<uint8>& data, uint8* childData = nullptr,
                         std::vector<TakenChild>* children = nullptr);
+    // Entered after a node's 0xFE: copies its content up to and including its 0xFF to out,
+    // escapes removed and its own children skipped. Returns how many children it skipped.
+    uint32 copyNodeData(uint8*& out);
 
 private:
     void refill()
@@ -92,9 +149,31 @@ void BinaryTree::BlockReader::skipNode()
 
 // Entered after a node's 0xFE: takes its content up to and including its 0xFF, appending its
 // own bytes (escapes removed) to data. Returns how many children it skipped or took.
-uint32 BinaryTree::BlockReader::readNodeData(std::vector<uint8>& data, std::vector<uint8>* childData,
+uint32 BinaryTree::BlockReader::copyNodeData(uint8*& out)
+{
+    uint32 count = 0;
+    for(;;) {
+        if(m_at == m_size)
+            refill();
+        m_at += static_cast<uint32>(copyRun(m_block + m_at, m_block + m_size, out));
+        // A run ends at a marker or at the block's end, where the next byte may be plain.
+        if(m_at == m_size)
+            continue;
+        const uint8 byte = m_block[m_at++];
+        if(byte == kNodeEnd)
+            return count;
+        if(byte == kNodeStart) {
+            ++count;
+            skipNode();
+        } else
+            *out++ = next();
+    }
+}
+
+uint32 BinaryTree::BlockReader::readNodeData(std::vector<uint8>& data, uint8* childData,
                                              std::vector<TakenChild>* children)
 {
+    uint8* childEnd = childData;
     uint32 count = 0;
     for(;;) {
         const auto [begin, end] = takeRun();
@@ -107,8 +186,8 @@ uint32 BinaryTree::BlockReader::readNodeData(std::vector<uint8>& data, std::vect
             ++count;
             if(children) {
                 const uint32 start = position();
-                const uint32 grandchildren = readNodeData(*childData);
-                children->push_back({start, static_cast<uint32>(childData->size()), grandchildren});
+                const uint32 grandchildren = copyNodeData(childEnd);
+                children->push_back({start, static_cast<uint32>(childEnd - childData), grandchildren});
             } else
                 skipNode();
         } else if(byte == kEscape)
@@ -180,6 +259,13 @@ void BinaryTree::throwFailure(const char* failure)
 
 std::string BinaryTree::getString(uint32 count)
 {
+    std::string text;
+    readString(text, count);
+    return text;
+}
+
+void BinaryTree::readString(std::string& text, uint32 count)
+{
     ensureLoaded();
     const uint32 start = m_position;
     if(count == 0)
@@ -188,9 +274,8 @@ std::string BinaryTree::getString(uint32 count)
         m_position = start;
         stdext::throw_exception("BinaryTree: getString failed: string length exceeded buffer size.");
     }
-    std::string text(reinterpret_cast<const char*>(m_bytes + m_position), count);
+    text.assign(reinterpret_cast<const char*>(m_bytes + m_position), count);
     m_position += count;
-    return text;
 }
 
 Point BinaryTree::getPoint()
@@ -252,10 +337,14 @@ void BinaryTree::loadWithChildren()
     m_position = kUnloaded;
     m_takenEnd = 0;
     m_data.clear();
-    m_childData.clear();
     m_takenChildren.clear();
+    // The children's data lies between the node's start and the stream's end: room for all of
+    // it at once lets it be copied without a test per byte.
+    const uint32 size = m_stream->size();
+    const uint32 bound = size > m_start ? size - m_start : 0;
+    m_childData = std::make_unique_for_overwrite<uint8[]>(static_cast<std::size_t>(bound) + sizeof(uint64));
     BlockReader reader(*m_stream, m_start);
-    m_childCount = reader.readNodeData(m_data, &m_childData, &m_takenChildren);
+    m_childCount = reader.readNodeData(m_data, m_childData.get(), &m_takenChildren);
     useOwnData();
     reader.finish();
     m_takenEnd = reader.position();
@@ -266,7 +355,7 @@ void BinaryTree::visitTakenChildren(BinaryTree& child, const std::function<void(
     uint32 from = 0;
     for(const TakenChild& taken : m_takenChildren) {
         child.m_start = taken.start;
-        child.m_bytes = m_childData.data() + from;
+        child.m_bytes = m_childData.get() + from;
         child.m_size = taken.dataEnd - from;
         child.m_childCount = taken.childCount;
         child.m_position = 0;

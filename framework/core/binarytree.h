@@ -6,6 +6,7 @@
 #include <framework/stdext/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     uint64 getU64() { return readValue<uint64>(kU64Failure); }
     // With a count of 0 the count is read first, as a 16-bit value.
     std::string getString(uint32 count = 0);
+    // The same into a text of the caller's, which it replaces: no text is made in between.
+    void readString(std::string& text, uint32 count = 0);
     // x, then y, one byte each.
     Point getPoint();
 
@@ -109,7 +112,7 @@ private:
     // loadWithChildren, its part of the parent's m_childData.
     const uint8* m_bytes = nullptr;
     uint32 m_size = 0;
-    std::vector<uint8> m_childData;
+    std::unique_ptr<uint8[]> m_childData;
     std::vector<TakenChild> m_takenChildren;
     // Where the stream stood after this node when its children were taken; 0 when they were not.
     uint32 m_takenEnd = 0;

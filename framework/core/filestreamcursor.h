@@ -24,6 +24,24 @@ public:
     uint32 getU32() { return read<uint32>(&FileStream::getU32); }
     int8 get8() { return static_cast<int8>(read<uint8>(&FileStream::getU8)); }
     int32 get32() { return static_cast<int32>(read<uint32>(&FileStream::getU32)); }
+    // The next count bytes when they lie whole in the buffer, the cursor moved past them; null
+    // otherwise, the cursor unmoved, for a reader that then takes its values one by one and so
+    // meets the stream's own error where the bytes end.
+    const uint8* take(std::size_t count)
+    {
+        if(static_cast<std::size_t>(m_end - m_at) < count)
+            return nullptr;
+        const uint8* bytes = m_at;
+        m_at += count;
+        return bytes;
+    }
+    // Little-endian values of bytes that take() handed out.
+    static uint16 u16At(const uint8* bytes) { return static_cast<uint16>(bytes[0] | bytes[1] << 8); }
+    static uint32 u32At(const uint8* bytes)
+    {
+        return static_cast<uint32>(bytes[0]) | static_cast<uint32>(bytes[1]) << 8 |
+               static_cast<uint32>(bytes[2]) << 16 | static_cast<uint32>(bytes[3]) << 24;
+    }
     std::string getString()
     {
         store();

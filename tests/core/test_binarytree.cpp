@@ -284,6 +284,43 @@ TEST(BinaryTreeTest, ChildrenTakenWithTheNodeAreVisitedAsAWalkVisitsThem)
     EXPECT_THAT([&] { broken->getU8(); }, ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
 }
 
+// Children of every length up to 40 bytes with a marker at every place, some with a child of
+// their own: taken with the node over many blocks, each reads exactly its own data.
+TEST(BinaryTreeTest, LongChildrenTakenWithTheNodeKeepTheirDataWhole)
+{
+    std::string content = bytes({0xFE, 0x07});
+    std::vector<std::string> expected;
+    for(int length = 0; length <= 40; ++length) {
+        for(int marker = 0; marker <= length; ++marker) {
+            std::string data;
+            content += bytes({0xFE});
+            for(int i = 0; i < length; ++i) {
+                const auto value = static_cast<uint8_t>(i == marker ? 0xFD + length % 3 : 0x10 + i);
+                content += value >= 0xFD ? bytes({0xFD, value}) : bytes({value});
+                data += static_cast<char>(value);
+                if(length % 2 == 0 && i == length / 2)
+                    content += bytes({0xFE, 0x01, 0xFF});
+            }
+            content += bytes({0xFF});
+            expected.push_back(data);
+        }
+    }
+    content += bytes({0xFF});
+
+    const BinaryTreePtr root = memoryStream(content)->getBinaryTree();
+    root->loadWithChildren();
+    std::vector<std::string> seen;
+    root->forEachChild([&seen](BinaryTree& child) {
+        std::string data;
+        while(child.canRead())
+            data += static_cast<char>(child.getU8());
+        seen.push_back(data);
+    });
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(root->getU8(), 0x07);
+    EXPECT_FALSE(root->canRead());
+}
+
 TEST(BinaryTreeTest, AWalkGoesOnWhereItWasWhateverTheVisitsReadElsewhere)
 {
     // Enough children for the walk to read the stream in many blocks; every visit lists the

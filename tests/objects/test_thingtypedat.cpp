@@ -313,6 +313,41 @@ TEST_F(DatFile, AFailedReloadKeepsNothingOfTheEarlierFileItDidNotReach)
     EXPECT_FALSE(g_things.getThingType(1, ThingCategoryEffect)->isNull());
 }
 
+// A reload reads into the appearances that nothing else holds: each must read as one made
+// anew, with nothing left of the earlier file or of its adjustments.
+TEST_F(DatFile, AReloadedAppearanceKeepsNothingOfTheEarlierOne)
+{
+    const datgen::Layout layout{1094, true, true, true};
+    datgen::DatFile rich;
+    rich.at(0, 100).u16(0, 150).u16(8, 40).light(22, 3, 4).point(25, 5, 6).u16(26, 7).flag(3).market(34, 1, 2, 3,
+                                                                                                     "sword", 4, 5);
+    datgen::FrameGroup& group = rich.at(0, 100).group();
+    group.width = group.height = 2;
+    group.realSize = 64;
+    group.patternX = 4;
+    group.phases = 2;
+    group.animator = {0, 3, -1, {{10, 20}, {30, 40}}};
+    rich.at(1, 1).groups.resize(2);
+    ASSERT_TRUE(load(rich, layout));
+    m_dir.write("adjust.qzml", "items\n  100\n    opacity: 0.5\n    image: /pictures/tree\n");
+    ASSERT_TRUE(g_things.loadQzml("adjust"));
+
+    datgen::DatFile plain;
+    plain.at(0, 100);
+    plain.at(1, 1).groups.clear();
+    const auto shown = [] {
+        return describe(item(100)) +
+               stdext::format(" opacity %f image '%s' | ", item(100)->getOpacity(), item(100)->getCustomImage()) +
+               describe(creature(1));
+    };
+    ASSERT_TRUE(load(plain, layout));
+    const std::string reloaded = shown();
+    g_things.terminate();
+    g_things.init();
+    ASSERT_TRUE(load(plain, layout));
+    EXPECT_EQ(reloaded, shown());
+}
+
 TEST_F(DatFile, CorruptDataNamesTheChargeableCodeAsEight)
 {
     datgen::DatFile file;
