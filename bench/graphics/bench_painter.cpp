@@ -117,10 +117,23 @@ void BM_PainterRatio(benchmark::State& state)
         state.SkipWithError("no frame buffers");
         return;
     }
+    // A fresh context compiles the driver's code for each painter's draws on their first
+    // frame: one frame of each, untimed, keeps that out of the figures.
+    for(const Graphics::PainterEngine engine : {Graphics::PainterEngineOpenGL1, Graphics::PainterEngineOpenGL2}) {
+        g_graphics.selectPainterEngine(engine);
+        bench.frame(target, draw);
+    }
     using Clock = std::chrono::steady_clock;
     Clock::duration opengl1{}, opengl2{};
+    bool openGL1First = true;
     for(auto _ : state) {
-        for(const Graphics::PainterEngine engine : {Graphics::PainterEngineOpenGL1, Graphics::PainterEngineOpenGL2}) {
+        // The painters take turns at going first, so that neither always follows the other.
+        const Graphics::PainterEngine first =
+            openGL1First ? Graphics::PainterEngineOpenGL1 : Graphics::PainterEngineOpenGL2;
+        const Graphics::PainterEngine second =
+            openGL1First ? Graphics::PainterEngineOpenGL2 : Graphics::PainterEngineOpenGL1;
+        openGL1First = !openGL1First;
+        for(const Graphics::PainterEngine engine : {first, second}) {
             g_graphics.selectPainterEngine(engine);
             const Clock::time_point start = Clock::now();
             bench.frame(target, draw);

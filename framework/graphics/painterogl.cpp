@@ -82,6 +82,86 @@ void PainterOGL::clearRect(const Color& color, const Rect& rect)
     setClipRect(oldClipRect);
 }
 
+bool PainterOGL::canDrawTexture(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    return dest.isValid() && src.isValid() && texture && texture->getId() != 0;
+}
+
+void PainterOGL::drawFillCoords(CoordsBuffer& coordsBuffer)
+{
+    prepareSolidDraw();
+    setTexture(static_cast<Texture*>(nullptr));
+    drawCoords(coordsBuffer, Triangles);
+}
+
+void PainterOGL::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    if(!canDrawTexture(dest, texture, src))
+        return;
+    prepareTexturedDraw();
+    setTexture(texture);
+    m_coordsBuffer.clear();
+    m_coordsBuffer.addQuad(dest, src);
+    drawCoords(m_coordsBuffer, TriangleStrip);
+}
+
+void PainterOGL::drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    if(!canDrawTexture(dest, texture, src))
+        return;
+    prepareTexturedDraw();
+    setTexture(texture);
+    m_coordsBuffer.clear();
+    m_coordsBuffer.addUpsideDownQuad(dest, src);
+    drawCoords(m_coordsBuffer, TriangleStrip);
+}
+
+void PainterOGL::drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    if(!canDrawTexture(dest, texture, src))
+        return;
+    prepareTexturedDraw();
+    setTexture(texture);
+    m_coordsBuffer.clear();
+    m_coordsBuffer.addRepeatedRects(dest, src);
+    drawCoords(m_coordsBuffer, Triangles);
+}
+
+void PainterOGL::drawFilledRect(const Rect& dest)
+{
+    if(!dest.isValid())
+        return;
+    prepareSolidDraw();
+    m_coordsBuffer.clear();
+    m_coordsBuffer.addRect(dest);
+    drawCoords(m_coordsBuffer, Triangles);
+}
+
+void PainterOGL::drawFilledTriangle(const Point& a, const Point& b, const Point& c)
+{
+    if(a == b || a == c || b == c)
+        return;
+    prepareSolidDraw();
+    m_coordsBuffer.clear();
+    m_coordsBuffer.addTriangle(a, b, c);
+    drawCoords(m_coordsBuffer, Triangles);
+}
+
+void PainterOGL::drawBoundingRect(const Rect& dest, int innerLineWidth)
+{
+    if(!dest.isValid() || innerLineWidth == 0)
+        return;
+    prepareSolidDraw();
+    m_coordsBuffer.clear();
+    m_coordsBuffer.addBoundingRect(dest, innerLineWidth);
+    drawCoords(m_coordsBuffer, Triangles);
+}
+
+const float* PainterOGL::vertexColors(uint32 count)
+{
+    return m_vertexColors.prepare(count, {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity});
+}
+
 void PainterOGL::setTexture(Texture* texture)
 {
     if(!texture) {

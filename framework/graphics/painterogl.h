@@ -5,6 +5,7 @@
 
 #include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/painter.h>
+#include <framework/graphics/vertexcolorarray.h>
 
 // What saveState records and restoreSavedState brings back.
 struct PainterState
@@ -25,7 +26,9 @@ struct PainterState
 
 // The state both OpenGL painters share, with a cache of what OpenGL already holds: every
 // setter compares first and calls OpenGL only for a change. The cache is true only while the
-// painter is current; bind pushes it all again.
+// painter is current; bind pushes it all again. The rectangle, triangle and frame draws are
+// written once here; each painter says what a solid-colour or a textured draw goes through
+// and how its vertices reach OpenGL (drawCoords).
 class PainterOGL : public Painter
 {
 public:
@@ -42,6 +45,14 @@ public:
 
     void clear(const Color& color) override;
     void clearRect(const Color& color, const Rect& rect) override;
+
+    void drawFillCoords(CoordsBuffer& coordsBuffer) override;
+    void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
+    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
+    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
+    void drawFilledRect(const Rect& dest) override;
+    void drawFilledTriangle(const Point& a, const Point& b, const Point& c) override;
+    void drawBoundingRect(const Rect& dest, int innerLineWidth) override;
 
     using Painter::setTexture;
     void setTexture(Texture* texture) override;
@@ -80,6 +91,15 @@ public:
     void forgetTexture(const Texture* texture);
 
 protected:
+    // Called before a solid-colour or a textured draw, to choose what it goes through.
+    virtual void prepareSolidDraw() = 0;
+    virtual void prepareTexturedDraw() = 0;
+    // The checks of the textured-rectangle draws: both rectangles valid and a GL name.
+    static bool canDrawTexture(const Rect& dest, const TexturePtr& texture, const Rect& src);
+    // The painter's colour, its alpha times the opacity, for the first count vertices: the
+    // colour array both painters draw solid colours with.
+    const float* vertexColors(uint32 count);
+
     void updateGlCompositionMode();
     void updateGlBlendEquation();
     void updateGlClipRect();
@@ -88,6 +108,7 @@ protected:
     void updateGlViewport();
 
     CoordsBuffer m_coordsBuffer;
+    VertexColorArray m_vertexColors;
     std::vector<Matrix3> m_transformMatrixStack;
     Matrix3 m_transformMatrix;
     Matrix3 m_projectionMatrix;

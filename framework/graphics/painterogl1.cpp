@@ -136,19 +136,12 @@ void PainterOGL1::drawClientArrays(CoordsBuffer& coordsBuffer, DrawMode drawMode
 
 void PainterOGL1::prepareVertexColors(uint32 count)
 {
-    const float rgba[4] = {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity};
-    const float* colors = m_vertexColors.prepare(count, rgba);
+    const float* colors = vertexColors(count);
     // Client memory, whatever buffer the vertices came from.
     if(m_colorPointer != colors) {
         m_colorPointer = colors;
         glColorPointer(4, GL_FLOAT, 0, m_colorPointer);
     }
-}
-
-void PainterOGL1::drawFillCoords(CoordsBuffer& coordsBuffer)
-{
-    setTexture(static_cast<Texture*>(nullptr));
-    drawCoords(coordsBuffer, Triangles);
 }
 
 void PainterOGL1::drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
@@ -159,75 +152,9 @@ void PainterOGL1::drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr
     drawCoords(coordsBuffer, Triangles);
 }
 
-bool PainterOGL1::canDrawTexture(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    return dest.isValid() && src.isValid() && texture && texture->getId() != 0;
-}
-
-void PainterOGL1::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addQuad(dest, src);
-    drawCoords(m_coordsBuffer, TriangleStrip);
-}
-
-void PainterOGL1::drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addUpsideDownQuad(dest, src);
-    drawCoords(m_coordsBuffer, TriangleStrip);
-}
-
-void PainterOGL1::drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addRepeatedRects(dest, src);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
-void PainterOGL1::drawFilledRect(const Rect& dest)
-{
-    if(!dest.isValid())
-        return;
-    setTexture(static_cast<Texture*>(nullptr));
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addRect(dest);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
-void PainterOGL1::drawFilledTriangle(const Point& a, const Point& b, const Point& c)
-{
-    if(a == b || a == c || b == c)
-        return;
-    setTexture(static_cast<Texture*>(nullptr));
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addTriangle(a, b, c);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
-void PainterOGL1::drawBoundingRect(const Rect& dest, int innerLineWidth)
-{
-    if(!dest.isValid() || innerLineWidth == 0)
-        return;
-    setTexture(static_cast<Texture*>(nullptr));
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addBoundingRect(dest, innerLineWidth);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
 void PainterOGL1::updateGlColor()
 {
     glColor4f(m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF() * m_opacity);
-    m_vertexColors.invalidate();
 }
 
 void PainterOGL1::updateGlTextureState()

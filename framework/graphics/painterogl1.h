@@ -1,7 +1,6 @@
 #pragma once
 
 #include <framework/graphics/painterogl.h>
-#include <framework/graphics/vertexcolorarray.h>
 
 // The fixed-function painter: the colour lives in the GL current colour, the matrices in the
 // GL matrix stacks, texturing in the GL_TEXTURE_2D enable; vertices go through client arrays
@@ -17,14 +16,7 @@ public:
     void unbind() override;
 
     void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode) override;
-    void drawFillCoords(CoordsBuffer& coordsBuffer) override;
     void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override;
-    void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
-    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
-    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
-    void drawFilledRect(const Rect& dest) override;
-    void drawFilledTriangle(const Point& a, const Point& b, const Point& c) override;
-    void drawBoundingRect(const Rect& dest, int innerLineWidth) override;
 
     void setColor(const Color& color) override;
     void setOpacity(float opacity) override;
@@ -35,13 +27,16 @@ public:
     void setProjectionMatrix(const Matrix3& matrix) override;
     void setTextureMatrix(const Matrix3& matrix) override;
 
+protected:
+    // Solid colours draw without a current texture; textures need nothing more.
+    void prepareSolidDraw() override { setTexture(static_cast<Texture*>(nullptr)); }
+    void prepareTexturedDraw() override {}
+
 private:
-    // Shared checks of the textured-rectangle draws: both rectangles valid and a GL name.
-    static bool canDrawTexture(const Rect& dest, const TexturePtr& texture, const Rect& src);
     void drawVertices(CoordsBuffer& coordsBuffer, DrawMode drawMode, bool textured);
     void drawClientArrays(CoordsBuffer& coordsBuffer, DrawMode drawMode, bool textured);
 
-    // The colour array holds the painter's colour for at least count vertices.
+    // Points GL's colour array at the painter's colour for count vertices.
     void prepareVertexColors(uint32 count);
     void updateGlColor();
     void updateGlTextureState();
@@ -49,8 +44,6 @@ private:
 
     uint32 m_matrixMode;
     bool m_textureEnabled = false;
-    // The GL current colour's values per vertex; m_colorPointer is what GL was last given as
-    // the colour array.
-    VertexColorArray m_vertexColors;
+    // What GL was last given as the colour array.
     const float* m_colorPointer = nullptr;
 };

@@ -13,16 +13,17 @@ using namespace PainterShaderSources;
 PainterOGL2::PainterOGL2()
 {
     resetState();
-    m_drawTexturedProgram = buildProgram(vertexMainWithTexCoordsSource, fragmentTextureSource);
+    m_drawTexturedProgram =
+        buildProgram(vertexMainWithTexCoordsSource, (std::string(fragmentMainSource) + fragmentTextureSource).c_str());
     m_drawSolidColorProgram = buildProgram(vertexMainWithColorSource, fragmentVertexColorSource);
     PainterShaderProgram::release();
 }
 
-PainterShaderProgramPtr PainterOGL2::buildProgram(const char* vertexMain, const char* fragmentPixel)
+PainterShaderProgramPtr PainterOGL2::buildProgram(const char* vertexMain, const char* fragment)
 {
     PainterShaderProgramPtr program(new PainterShaderProgram);
     program->addShaderFromSourceCode(Shader::Vertex, std::string(vertexMain) + vertexPositionSource);
-    program->addShaderFromSourceCode(Shader::Fragment, std::string(fragmentMainSource) + fragmentPixel);
+    program->addShaderFromSourceCode(Shader::Fragment, fragment);
     program->link();
     return program;
 }
@@ -30,7 +31,6 @@ PainterShaderProgramPtr PainterOGL2::buildProgram(const char* vertexMain, const 
 void PainterOGL2::bind()
 {
     PainterOGL::bind();
-    m_vertexColorKnown = false;
     glEnableVertexAttribArray(PainterShaderProgram::VERTEX_ATTR);
     glEnableVertexAttribArray(PainterShaderProgram::TEXCOORD_ATTR);
     glDisableVertexAttribArray(PainterShaderProgram::COLOR_ATTR);
@@ -71,12 +71,12 @@ void PainterOGL2::unbind()
     PainterShaderProgram::release();
 }
 
-void PainterOGL2::useTexturedProgram()
+void PainterOGL2::prepareTexturedDraw()
 {
     m_drawProgram = m_shaderProgram ? m_shaderProgram : m_drawTexturedProgram.get();
 }
 
-void PainterOGL2::useSolidColorProgram()
+void PainterOGL2::prepareSolidDraw()
 {
     m_drawProgram = m_shaderProgram ? m_shaderProgram : m_drawSolidColorProgram.get();
 }
@@ -102,10 +102,12 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
         program->setTextureMatrix(m_textureMatrix);
         program->bindMultiTextures();
     }
-    program->setOpacity(m_opacity);
+    // The built-in solid-colour program takes both from the colour array.
     const bool solidColor = program == m_drawSolidColorProgram.get();
-    if(!solidColor)
+    if(!solidColor) {
+        program->setOpacity(m_opacity);
         program->setColor(m_color);
+    }
     program->setResolution(m_resolution);
     program->updateTime();
 
@@ -144,96 +146,14 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
 
 void PainterOGL2::prepareVertexColors(uint32 count)
 {
-    if(!m_vertexColorKnown || m_color.rgba() != m_vertexColor.rgba()) {
-        m_vertexColors.invalidate();
-        m_vertexColor = m_color;
-        m_vertexColorKnown = true;
-    }
-    const float rgba[4] = {m_color.rF(), m_color.gF(), m_color.bF(), m_color.aF()};
-    glVertexAttribPointer(PainterShaderProgram::COLOR_ATTR, 4, GL_FLOAT, GL_FALSE, 0,
-                          m_vertexColors.prepare(count, rgba));
-}
-
-void PainterOGL2::drawFillCoords(CoordsBuffer& coordsBuffer)
-{
-    useSolidColorProgram();
-    setTexture(static_cast<Texture*>(nullptr));
-    drawCoords(coordsBuffer, Triangles);
+    glVertexAttribPointer(PainterShaderProgram::COLOR_ATTR, 4, GL_FLOAT, GL_FALSE, 0, vertexColors(count));
 }
 
 void PainterOGL2::drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
 {
     if(texture && texture->getId() == 0)
         return;
-    useTexturedProgram();
+    prepareTexturedDraw();
     setTexture(texture);
     drawCoords(coordsBuffer, Triangles);
-}
-
-bool PainterOGL2::canDrawTexture(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    return dest.isValid() && src.isValid() && texture && texture->getId() != 0;
-}
-
-void PainterOGL2::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    useTexturedProgram();
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addQuad(dest, src);
-    drawCoords(m_coordsBuffer, TriangleStrip);
-}
-
-void PainterOGL2::drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    useTexturedProgram();
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addUpsideDownQuad(dest, src);
-    drawCoords(m_coordsBuffer, TriangleStrip);
-}
-
-void PainterOGL2::drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    useTexturedProgram();
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addRepeatedRects(dest, src);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
-void PainterOGL2::drawFilledRect(const Rect& dest)
-{
-    if(!dest.isValid())
-        return;
-    useSolidColorProgram();
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addRect(dest);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
-void PainterOGL2::drawFilledTriangle(const Point& a, const Point& b, const Point& c)
-{
-    if(a == b || a == c || b == c)
-        return;
-    useSolidColorProgram();
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addTriangle(a, b, c);
-    drawCoords(m_coordsBuffer, Triangles);
-}
-
-void PainterOGL2::drawBoundingRect(const Rect& dest, int innerLineWidth)
-{
-    if(!dest.isValid() || innerLineWidth == 0)
-        return;
-    useSolidColorProgram();
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addBoundingRect(dest, innerLineWidth);
-    drawCoords(m_coordsBuffer, Triangles);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The GLSL parts of the painter's programs. A vertex shader is a main part followed by
-// vertexPositionSource; a fragment shader is fragmentMainSource followed by a pixel part.
+// vertexPositionSource; a fragment shader is fragmentMainSource followed by a pixel part, except
+// the built-in solid-colour program's, which is whole.
 namespace PainterShaderSources {
 
 inline constexpr const char* vertexMainSource = R"(
@@ -77,11 +78,15 @@ lowp vec4 calculatePixel()
 }
 )";
 
+// The opacity is already in the colour's alpha, as the OpenGL 1 painter puts it in its colour
+// array: a shader that only passes the interpolated colour on is what llvmpipe's linear
+// rasterizer runs fastest, and a multiply by u_Opacity costs filled rectangles in the window
+// about a fifth more.
 inline constexpr const char* fragmentVertexColorSource = R"(
 varying lowp vec4 v_Color;
-lowp vec4 calculatePixel()
+void main()
 {
-    return v_Color;
+    gl_FragColor = v_Color;
 }
 )";
 

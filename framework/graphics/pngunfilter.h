@@ -13,4 +13,8 @@ namespace pngunfilter {
 bool unfilterPixels(uint8_t filterType, uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length,
                     size_t unit);
 
+/// Whether the SSE4.1 forms serve where the processor has them (the default); tests turn them
+/// off to reach the SSE2 forms.
+void allowSse41(bool allowed);
+
 } // namespace pngunfilter

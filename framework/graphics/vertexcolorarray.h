@@ -2,6 +2,7 @@
 
 #include <framework/stdext/types.h>
 
+#include <array>
 #include <vector>
 
 /// One colour repeated per vertex, as the painters hand it to GL as a colour array: a colour
@@ -11,12 +12,11 @@
 class VertexColorArray
 {
 public:
-    /// The vertices filled so far no longer hold the colour.
-    void invalidate() { m_filled = 0; }
-    /// RGBA floats for the first count vertices, the colour given filling those not yet held.
-    const float* prepare(uint32 count, const float (&rgba)[4]);
+    /// RGBA floats for the first count vertices; a colour other than the one held refills them.
+    const float* prepare(uint32 count, const std::array<float, 4>& rgba);
 
 private:
     std::vector<float> m_values;
+    std::array<float, 4> m_rgba{};
     uint32 m_filled = 0;
 };
