@@ -52,12 +52,6 @@ void Game::checkFeature(Qzc::GameFeature feature)
         stdext::throw_exception(stdext::format("invalid game feature %d", static_cast<int>(feature)));
 }
 
-bool Game::getFeature(Qzc::GameFeature feature) const
-{
-    checkFeature(feature);
-    return m_features.test(feature);
-}
-
 void Game::setFeature(Qzc::GameFeature feature, bool enabled)
 {
     checkFeature(feature);

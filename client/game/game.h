@@ -55,7 +55,13 @@ public:
     void setClientVersion(int version);
 
     // A feature outside 0..100 throws and changes nothing.
-    bool getFeature(Qzc::GameFeature feature) const;
+    // Inline: every field of a server message asks.
+    bool getFeature(Qzc::GameFeature feature) const
+    {
+        if(feature < 0 || feature >= Qzc::kGameFeatureCount)
+            checkFeature(feature);
+        return m_features[feature];
+    }
     void setFeature(Qzc::GameFeature feature, bool enabled);
     void enableFeature(Qzc::GameFeature feature) { setFeature(feature, true); }
     void disableFeature(Qzc::GameFeature feature) { setFeature(feature, false); }

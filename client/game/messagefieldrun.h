@@ -38,6 +38,9 @@ public:
         if(m_left < 2)
             return m_msg.getString();
         const uint16 length = getU16();
+        // Nothing left to check when the string is empty, as most are.
+        if(length == 0)
+            return {};
         m_msg.checkRead(length);
         std::string text(reinterpret_cast<const char*>(m_msg.getReadBuffer()), length);
         m_msg.setReadPos(m_msg.getReadPos() + length);

@@ -44,23 +44,51 @@ AwareArea awareArea(const Position& centre)
     return {centre.x - range.left, centre.y - range.top, range.left + range.right + 1, range.top + range.bottom + 1};
 }
 
-// The views and the minimap hear of a described tile once, when its things are all in place
-// (or its description failed part way).
-class HeldTileUpdates
+// A tile being described: emptied first, its updates held so that its views and the minimap
+// hear of it once, when its things are all in place (or its description failed part way).
+class DescribedTile
 {
 public:
-    explicit HeldTileUpdates(const Position& position) { g_map.holdTileUpdates(position); }
-    ~HeldTileUpdates() { g_map.releaseTileUpdates(); }
-    HeldTileUpdates(const HeldTileUpdates&) = delete;
-    HeldTileUpdates& operator=(const HeldTileUpdates&) = delete;
+    explicit DescribedTile(const Position& position) : m_position(position)
+    {
+        g_map.holdTileUpdates(position);
+        g_map.cleanTile(position);
+    }
+    ~DescribedTile() { g_map.releaseTileUpdates(); }
+    DescribedTile(const DescribedTile&) = delete;
+    DescribedTile& operator=(const DescribedTile&) = delete;
+
+    // As Map::addThing. An item that leaves no thing to drop reaches no script as it lands, so
+    // the tile found for one serves the next; anything else is placed by the map, which looks
+    // the tile up again.
+    void add(const ThingPtr& thing, int stackPos)
+    {
+        if(!thing || !thing->isItem()) {
+            m_tile = nullptr;
+            g_map.addThing(thing, m_position, stackPos);
+            return;
+        }
+        if(!m_tile)
+            m_tile = g_map.getOrCreateTile(m_position);
+        if(!m_tile || m_tile->getThingCount() >= Tile::kMaxThings) {
+            m_tile = nullptr;
+            g_map.addThing(thing, m_position, stackPos);
+            return;
+        }
+        m_tile->addThing(thing, stackPos);
+        g_map.notifyTileUpdate(m_position);
+    }
+
+private:
+    const Position m_position;
+    TilePtr m_tile;
 };
 
 } // namespace
 
 int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position position)
 {
-    const HeldTileUpdates held(position);
-    g_map.cleanTile(position);
+    DescribedTile tile(position);
     // With the feature, the first entry that does not end the tile is its environment effect.
     bool environmentPending = g_game.getFeature(Qzc::TileLeadingValue);
     for(int stackPos = 0; stackPos < kMaxTileEntries; ++stackPos) {
@@ -75,8 +103,7 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
         }
         if(stackPos > kWarnedStackPos)
             logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
-        const ThingPtr thing = getThingOfId(msg, value);
-        g_map.addThing(thing, position, stackPos);
+        tile.add(getThingOfId(msg, value), stackPos);
     }
     return 0;
 }

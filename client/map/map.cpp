@@ -27,11 +27,7 @@ constexpr int kSpeechMode = 0;
 
 } // namespace
 
-Map::Map()
-{
-    for(Floor& floor : m_floors)
-        floor.max_load_factor(1.0f);
-}
+Map::Map() = default;
 
 void Map::init()
 {
@@ -48,7 +44,7 @@ void Map::clean()
 {
     cleanDynamicThings();
     forgetLastBlock();
-    for(Floor& floor : m_floors)
+    for(TileFloor& floor : m_floors)
         floor.clear();
     m_waypoints.clear();
     // The map's data goes with it; the null town stays.
@@ -113,9 +109,22 @@ void Map::releaseTileUpdates()
         return;
     const Position pos = *m_heldUpdatesPos;
     const bool held = std::exchange(m_updateHeld, false);
+    const bool emptied = std::exchange(m_heldTileEmptied, false);
     m_heldUpdatesPos.reset();
+    if(emptied)
+        eraseEmptiedTile(pos);
     if(held)
         notifyTileUpdate(pos);
+}
+
+void Map::eraseEmptiedTile(const Position& pos)
+{
+    TileBlock* block = findBlock(pos);
+    if(!block)
+        return;
+    TilePtr& tile = block->at(pos);
+    if(tile && tile->isErasable())
+        tile = nullptr;
 }
 
 TileBlock* Map::findBlock(const Position& pos)
@@ -123,12 +132,10 @@ TileBlock* Map::findBlock(const Position& pos)
     const uint32 key = TileBlock::keyOf(pos);
     if(m_lastBlock.block && m_lastBlock.z == pos.z && m_lastBlock.key == key)
         return m_lastBlock.block;
-    Floor& floor = m_floors[pos.z];
-    const auto it = floor.find(key);
-    if(it == floor.end())
-        return nullptr;
-    m_lastBlock = {pos.z, key, &it->second};
-    return &it->second;
+    TileBlock* block = m_floors[pos.z].find(key);
+    if(block)
+        m_lastBlock = {pos.z, key, block};
+    return block;
 }
 
 TileBlock& Map::getOrCreateBlock(const Position& pos)
@@ -136,7 +143,7 @@ TileBlock& Map::getOrCreateBlock(const Position& pos)
     if(TileBlock* block = findBlock(pos))
         return *block;
     const uint32 key = TileBlock::keyOf(pos);
-    TileBlock& block = m_floors[pos.z][key];
+    TileBlock& block = m_floors[pos.z].getOrCreate(key);
     m_lastBlock = {pos.z, key, &block};
     return block;
 }
@@ -185,10 +192,20 @@ void Map::cleanTileThings(TileBlock& block, const Position& pos)
     const TilePtr tile = block.at(pos);
     if(!tile)
         return;
+    // A tile that neither loses things nor goes stays as it is, unannounced.
+    const bool hadThings = !tile->isEmpty();
     tile->clean();
-    if(tile->isErasable())
-        block.at(pos) = nullptr;
-    notifyTileUpdate(pos);
+    if(tile->isErasable()) {
+        // The tile of a description is kept for the things that follow, rather than dropped
+        // and made again, when no one else holds it and it is like a new one.
+        if(m_heldUpdatesPos == pos && tile->getUseCount() == 2 && tile->isLikeNew())
+            m_heldTileEmptied = true;
+        else
+            block.at(pos) = nullptr;
+        notifyTileUpdate(pos);
+    } else if(hadThings) {
+        notifyTileUpdate(pos);
+    }
 }
 
 void Map::cleanTiles(const Position& first, int count)
@@ -199,10 +216,15 @@ void Map::cleanTiles(const Position& first, int count)
             ++i;
             continue;
         }
+        if(!m_floors[pos.z].hasBlocksInColumn(pos.x))
+            break;
         const int inBlock = std::min(count - i, TileBlock::kSize - pos.y % TileBlock::kSize);
         if(TileBlock* block = findBlock(pos)) {
-            for(int j = 0; j < inBlock; ++j)
-                cleanTileThings(*block, Position(pos.x, pos.y + j, pos.z));
+            for(int j = 0; j < inBlock; ++j) {
+                const Position at(pos.x, pos.y + j, pos.z);
+                if(block->at(at))
+                    cleanTileThings(*block, at);
+            }
         }
         i += inBlock;
     }
@@ -223,7 +245,7 @@ std::vector<TilePtr> Map::getTiles(int floor)
     const int first = floor < 0 ? 0 : floor;
     const int last = floor < 0 ? kFloors - 1 : floor;
     for(int z = first; z <= last; ++z) {
-        for(const auto& [key, block] : m_floors[z]) {
+        for(const auto& [key, block] : m_floors[z].getBlocks()) {
             for(const TilePtr& tile : block.getTiles()) {
                 if(tile)
                     tiles.push_back(tile);
@@ -363,8 +385,8 @@ std::map<Position, ItemPtr> Map::findItemsById(uint16 id, uint32 max)
 {
     std::map<Position, ItemPtr> found;
     uint32 count = 0;
-    for(const Floor& floor : m_floors) {
-        for(const auto& [key, block] : floor) {
+    for(const TileFloor& floor : m_floors) {
+        for(const auto& [key, block] : floor.getBlocks()) {
             for(const TilePtr& tile : block.getTiles()) {
                 if(!tile || tile->isEmpty())
                     continue;

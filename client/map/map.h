@@ -14,6 +14,7 @@
 #include <client/map/position.h>
 #include <client/map/tile.h>
 #include <client/map/tileblock.h>
+#include <client/map/tilefloor.h>
 #include <client/objects/animatedtext.h>
 #include <client/objects/statictext.h>
 #include <client/map/mapview.h>
@@ -161,7 +162,6 @@ public:
     std::unordered_map<Position, std::string>& getWaypoints() { return m_waypoints; }
 
 private:
-    using Floor = std::unordered_map<uint32, TileBlock>;
     using Attribute = std::variant<std::string, uint16>;
 
     std::string textAttribute(MapAttr attr) const;
@@ -169,6 +169,7 @@ private:
     // The block that holds pos (on the map), null when it has none; the second creates it.
     TileBlock* findBlock(const Position& pos);
     void cleanTileThings(TileBlock& block, const Position& pos);
+    void eraseEmptiedTile(const Position& pos);
     TileBlock& getOrCreateBlock(const Position& pos);
     // Blocks are dropped: the remembered one may be among them.
     void forgetLastBlock() { m_lastBlock = {}; }
@@ -178,7 +179,7 @@ private:
     void removeUnawareThings();
     void forcePlayerPosition();
 
-    std::array<Floor, kFloors> m_floors;
+    std::array<TileFloor, kFloors> m_floors;
     // The last block found: a tile's description and the views' scans ask for the same block
     // tile after tile. A block stays where it is until it is erased, whatever the floor adds.
     struct LastBlock
@@ -195,6 +196,9 @@ private:
     std::vector<MapViewPtr> m_mapViews;
     std::optional<Position> m_heldUpdatesPos;
     bool m_updateHeld = false;
+    // The held tile was emptied and stays for the things that follow; it goes at the release
+    // if none came.
+    bool m_heldTileEmptied = false;
     std::unordered_map<Position, std::string> m_waypoints;
     bool m_showAnimations = false;
     uint32 m_shownZones = 0;

@@ -87,10 +87,10 @@ void Map::removeUnawareThings()
     if(g_game.getFeature(Qzc::KeepOutOfRangeTiles))
         return;
     forgetLastBlock();
-    for(Floor& floor : m_floors) {
-        for(auto it = floor.begin(); it != floor.end();) {
+    for(TileFloor& floor : m_floors) {
+        floor.eraseIf([this](TileBlock& block) {
             bool keep = false;
-            for(TilePtr& tile : it->second.getTiles()) {
+            for(TilePtr& tile : block.getTiles()) {
                 if(!tile)
                     continue;
                 if(isAwareOfPosition(tile->getPosition()))
@@ -98,8 +98,8 @@ void Map::removeUnawareThings()
                 else
                     tile = nullptr;
             }
-            it = keep ? std::next(it) : floor.erase(it);
-        }
+            return !keep;
+        });
     }
 }
 

@@ -107,6 +107,11 @@ public:
     bool isEmpty() const { return m_things.empty(); }
     bool isDrawable() const { return !m_things.empty() || !m_effects.empty() || !m_walkingCreatures.empty(); }
     bool isErasable() const;
+    // Erasable, and nothing else tells it from a new tile of its position but its address.
+    bool isLikeNew() const
+    {
+        return isErasable() && m_houseId == 0 && !m_selected && m_drawElevation == 0 && !hasFieldsTable();
+    }
     bool hasCreature();
     bool hasOnlySingleTileThings();
     bool blocksUpperFloorsView(bool freeView = false);

@@ -5,13 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include <client/objects/slotpool.h>
 #include <framework/stdext/types.h>
 
 /// An array with 8-bit count and capacity, as tiles keep their things, effects and walkers.
 /// It starts with room for three entries, which costs a small allocation no more than one
 /// entry does, and doubles from there, so filling a tile allocates once or twice rather than
 /// once per entry; an emptied array gives its storage back, so an empty tile holds none. It
-/// never grows past 255 entries.
+/// never grows past 255 entries. The small capacities nearly every tile has come from slot
+/// pools, as a map description empties and refills tiles by the thousand.
 template<typename T>
 class TileArray
 {
@@ -88,12 +90,40 @@ public:
     std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
 private:
+    // The capacities 3, 6 and 12, one pool each.
+    static constexpr int kPooledCapacities = 3;
+
+    static int poolIndex(int capacity)
+    {
+        for(int i = 0, pooled = kFirstCapacity; i < kPooledCapacities; ++i, pooled *= 2) {
+            if(capacity == pooled)
+                return i;
+        }
+        return -1;
+    }
+    static SlotPool& pool(int index)
+    {
+        // Never destroyed: tiles may be released after static objects are gone.
+        static SlotPool* const pools[kPooledCapacities] = {new SlotPool(sizeof(T) * kFirstCapacity),
+                                                           new SlotPool(sizeof(T) * kFirstCapacity * 2),
+                                                           new SlotPool(sizeof(T) * kFirstCapacity * 4)};
+        return *pools[index];
+    }
+    static T* allocate(int capacity)
+    {
+        const int index = poolIndex(capacity);
+        return index < 0 ? std::allocator<T>().allocate(capacity) : static_cast<T*>(pool(index).allocate());
+    }
     static void release(T* items, int count, int capacity)
     {
         if(!items)
             return;
         std::destroy_n(items, count);
-        std::allocator<T>().deallocate(items, capacity);
+        const int index = poolIndex(capacity);
+        if(index < 0)
+            std::allocator<T>().deallocate(items, capacity);
+        else
+            pool(index).release(items);
     }
 
     void insertInPlace(int index, const T& value)
@@ -114,7 +144,7 @@ private:
     {
         const int capacity = m_capacity == 0 ? kFirstCapacity : std::min(2 * static_cast<int>(m_capacity), kMaxCount);
         // Raw storage: the entries are moved straight in rather than into defaulted ones.
-        T* grown = std::allocator<T>().allocate(capacity);
+        T* grown = allocate(capacity);
         // value first: it may be an entry of this array.
         std::construct_at(grown + index, value);
         std::uninitialized_move(m_items, m_items + index, grown);

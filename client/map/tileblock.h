@@ -10,11 +10,16 @@ class TileBlock
 {
 public:
     static constexpr int kSize = 32;
+    // Blocks side by side across the map's 65536 columns.
+    static constexpr uint32 kColumns = 2048;
 
     static uint32 keyOf(const Position& pos)
     {
-        return static_cast<uint32>(pos.y / kSize) * 2048u + static_cast<uint32>(pos.x / kSize);
+        return static_cast<uint32>(pos.y / kSize) * kColumns + static_cast<uint32>(pos.x / kSize);
     }
+    // The block column of a key, the same as that of its tiles' x.
+    static uint32 columnOf(uint32 key) { return key % kColumns; }
+    static uint32 columnOfX(int x) { return static_cast<uint32>(x / kSize); }
     static int slotOf(const Position& pos) { return (pos.y % kSize) * kSize + (pos.x % kSize); }
 
     TilePtr& at(const Position& pos) { return m_tiles[slotOf(pos)]; }

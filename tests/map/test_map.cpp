@@ -366,6 +366,48 @@ TEST_F(MapFixture, CleanTileFreesOnlyErasableTiles)
     EXPECT_TRUE(g_map.getTile(zone)->isEmpty());
 }
 
+TEST_F(MapFixture, CleaningTellsOfChangedTilesOnlyAndARedescribedTileIsNewToWhoeverHeldIt)
+{
+    const MapViewPtr view(new FakeView("view"));
+    g_map.addMapView(view);
+    const Position zone(10, 10, 7);
+    g_map.addThing(Item::create(Ground), zone);
+    g_map.getTile(zone)->setFlag(TILESTATE_PROTECTIONZONE);
+    g_journal.take();
+    // The first cleaning empties the kept tile; cleaning it again, alone or in a stretch, and
+    // stretches without tiles change nothing.
+    g_map.cleanTile(zone);
+    g_map.cleanTile(zone);
+    g_map.cleanTiles(Position(10, 5, 7), 10);
+    g_map.cleanTiles(Position(5000, 5, 7), 200);
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"view tile 10 10 7"}));
+
+    // Emptied and refilled while its updates are held, a tile someone holds is replaced by a
+    // new one, as an emptied tile goes; one emptied and left empty goes.
+    const Position plain(12, 10, 7);
+    g_map.addThing(Item::create(Ground), plain);
+    const TilePtr held = g_map.getTile(plain);
+    g_map.holdTileUpdates(plain);
+    g_map.cleanTile(plain);
+    g_map.addThing(Item::create(Common), plain);
+    g_map.releaseTileUpdates();
+    ASSERT_NE(g_map.getTile(plain), nullptr);
+    EXPECT_NE(g_map.getTile(plain), held);
+    EXPECT_TRUE(held->isEmpty());
+    EXPECT_EQ(g_map.getTile(plain)->getThings().size(), 1u);
+    for(const bool refill : {true, false}) {
+        g_map.holdTileUpdates(plain);
+        g_map.cleanTile(plain);
+        if(refill)
+            g_map.addThing(Item::create(Ground), plain);
+        g_map.releaseTileUpdates();
+        EXPECT_EQ(g_map.getTile(plain) != nullptr, refill);
+    }
+    EXPECT_EQ(g_journal.take(), (std::vector<std::string>{"view tile 12 10 7", "view tile 12 10 7", "view tile 12 10 7",
+                                                          "view tile 12 10 7"}));
+    g_map.removeMapView(view);
+}
+
 TEST_F(MapFixture, ZonesAndAttributes)
 {
     g_map.setZoneColor(TILESTATE_NOLOGOUT, Color(255, 0, 0, 255));
