@@ -94,7 +94,7 @@ TEST_F(ProtocolGameTest, AHookSetByAScriptWhileAFrameIsReadSeesTheRecordsAfter)
     test::runLua(R"(
         function g_game.onPing()
             events[#events + 1] = 'onPing()'
-            g_game.getProtocolGame().onOpcode = function(self, opcode, msg)
+            ProtocolGame.onOpcode = function(self, opcode, msg)
                 events[#events + 1] = 'hook(' .. opcode .. ')'
             end
         end
@@ -108,9 +108,10 @@ TEST_F(ProtocolGameTest, AHookSetByAScriptWhileAFrameIsReadSeesTheRecordsAfter)
     const fgs::SessionConfig config = session(1000, {});
     loginTo(config);
     test::runLua(R"(
+        ProtocolGame.onOpcode = nil
         function g_game.onGameStart()
             events[#events + 1] = 'onGameStart()'
-            g_game.getProtocolGame().onOpcode = function(self, opcode, msg)
+            ProtocolGame.onOpcode = function(self, opcode, msg)
                 events[#events + 1] = 'hook(' .. opcode .. ')'
             end
         end
