@@ -23,6 +23,9 @@ constexpr int kConnectionCheckMillis = 1000;
 // Silence longer than this counts as a failing connection.
 constexpr stdext::ticks_t kConnectionSilenceMicros = 4999999;
 
+// A server may send a frame full of pings.
+FrequentGameEvent s_onPing("onPing");
+
 bool silentTooLong(const ConnectionPtr& connection)
 {
     return connection && connection->isConnected() &&
@@ -236,7 +239,7 @@ int64 Game::getPing() const
 
 void Game::processPing()
 {
-    raiseGameEvent("onPing");
+    s_onPing.raise();
     unguarded([this] {
         if(m_protocolGame)
             m_protocolGame->sendPingBack();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -385,4 +386,6 @@ private:
     MissilePtr m_pendingMissile;
     CreaturePtr m_localPlayer;
     OutputMessagePtr m_pingBackMessage;
+    // The Lua generation at which "onOpcode" was last found nil (see scriptHandled).
+    uint64 m_opcodeHookMissingAt = std::numeric_limits<uint64>::max();
 };

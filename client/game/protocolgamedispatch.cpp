@@ -100,11 +100,22 @@ void ProtocolGame::parsePairing(const InputMessagePtr& msg)
 }
 
 // A true result from the "onOpcode" hook means the script read the record; otherwise the native
-// handler reads it from its start.
+// handler reads it from its start. Only scripts set the hook: once found nil it stays nil until a
+// script may have run, so a frame of small records does not pay one look-up each.
 bool ProtocolGame::scriptHandled(int opcode, const InputMessagePtr& msg)
 {
+    const uint64 generation = g_lua.getGeneration();
+    if(m_opcodeHookMissingAt == generation)
+        return false;
     const uint32 readPos = msg->getReadPos();
-    const int results = callLuaFieldResults("onOpcode", opcode, msg);
+    if(!pushLuaFieldCall("onOpcode")) {
+        // A getter that ran for the look-up may answer otherwise next time.
+        if(g_lua.getGeneration() == generation)
+            m_opcodeHookMissingAt = generation;
+        return false;
+    }
+    const int numArgs = g_lua.polymorphicPush(opcode, msg);
+    const int results = g_lua.signalCall(1 + numArgs, -1);
     bool handled = false;
     if(results > 0)
         handled = g_lua.toBoolean(-1);

@@ -33,6 +33,17 @@ Fw::LogLevel knownLevel(Fw::LogLevel level)
 
 void Logger::log(Fw::LogLevel level, const std::string& message)
 {
+    logLine(level, message, {});
+}
+
+void Logger::logWithCaller(Fw::LogLevel level, const std::string& message, std::string_view signature)
+{
+    logLine(level, message, callerNameView(signature));
+}
+
+// A line repeated in a burst is composed with one allocation and then only counted.
+void Logger::logLine(Fw::LogLevel level, const std::string& message, std::string_view caller)
+{
     level = knownLevel(level);
     if(level == Fw::LogDebug || s_ignoreLogs)
         return;
@@ -41,13 +52,20 @@ void Logger::log(Fw::LogLevel level, const std::string& message)
     if(s_ignoreLogs)
         return;
 
-    const std::string line = levelPrefix(level) + message;
+    static constexpr std::string_view callerIntro = "\nat:\n\t[C++]: ";
+    const std::string traceback = !caller.empty() && m_scriptTracebackHook ? m_scriptTracebackHook() : std::string();
+    const std::string_view prefix = levelPrefix(level);
+    std::string line;
+    line.reserve(prefix.size() + message.size() + traceback.size() + callerIntro.size() + caller.size());
+    line.append(prefix).append(message);
+    if(!caller.empty())
+        line.append(traceback).append(callerIntro).append(caller);
     if(countInBurst(level, line))
         writeLine(level, line);
 
     if(level == Fw::LogFatal) {
         if(m_fatalErrorHook)
-            m_fatalErrorHook(message);
+            m_fatalErrorHook(line.substr(prefix.size()));
         s_ignoreLogs = true;
         endProcess();
     }
@@ -139,26 +157,18 @@ void Logger::deliverOnLog(Fw::LogLevel level, const std::string& line, stdext::t
         onLog(level, line, when);
 }
 
-std::string Logger::callerName(const std::string& signature)
+std::string_view Logger::callerNameView(std::string_view signature)
 {
-    std::string name = signature.substr(0, signature.find('('));
+    std::string_view name = signature.substr(0, signature.find('('));
     const size_t space = name.rfind(' ');
-    if(space != std::string::npos)
+    if(space != std::string_view::npos)
         name = name.substr(space + 1);
     return name;
 }
 
-void Logger::logWithCaller(Fw::LogLevel level, const std::string& message, const std::string& signature)
+std::string Logger::callerName(std::string_view signature)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::string text = message;
-    const std::string name = callerName(signature);
-    if(!name.empty()) {
-        if(m_scriptTracebackHook)
-            text += m_scriptTracebackHook();
-        text += "\nat:\n\t[C++]: " + name;
-    }
-    log(level, text);
+    return std::string(callerNameView(signature));
 }
 
 void Logger::setLogFile(const std::string& file)

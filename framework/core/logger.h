@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace Fw {
 // A fixed underlying type: scripts may hand over any integer as a level.
@@ -41,7 +42,7 @@ public:
 
     void log(Fw::LogLevel level, const std::string& message);
     // Logs with the name of the calling function, taken from its full signature.
-    void logWithCaller(Fw::LogLevel level, const std::string& message, const std::string& signature);
+    void logWithCaller(Fw::LogLevel level, const std::string& message, std::string_view signature);
 
     void debug(const std::string& what) { log(Fw::LogDebug, what); }
     void info(const std::string& what) { log(Fw::LogInfo, what); }
@@ -67,7 +68,7 @@ public:
     void setScriptTracebackHook(const ScriptTracebackHook& hook);
 
     // The function name that logWithCaller keeps from a signature.
-    static std::string callerName(const std::string& signature);
+    static std::string callerName(std::string_view signature);
 
 private:
     // The run of one line logged again and again.
@@ -80,6 +81,10 @@ private:
         stdext::ticks_t lastMillis = 0;
     };
 
+    // Both kinds of log call: the level's prefix, the message and, with a caller, the script
+    // traceback and the caller's name, composed into one line.
+    void logLine(Fw::LogLevel level, const std::string& message, std::string_view caller);
+    static std::string_view callerNameView(std::string_view signature);
     // Whether the line is written: false for the repeats of a burst past its first few.
     bool countInBurst(Fw::LogLevel level, const std::string& line);
     void writeLine(Fw::LogLevel level, const std::string& line);

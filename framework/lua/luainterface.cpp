@@ -78,6 +78,7 @@ void LuaInterface::closeLuaState()
         return;
     lua_close(m_luaState);
     m_luaState = nullptr;
+    advanceGeneration();
     resetLookupCaches();
     LuaObject::clearMetatableCache();
     g_logger.setScriptTracebackHook(nullptr);
@@ -177,19 +178,20 @@ void LuaInterface::getGlobal(const std::string& key)
     lua_getglobal(m_luaState, key.c_str());
 }
 
-void LuaInterface::getGlobalField(const std::string& globalKey, const std::string& key)
+bool LuaInterface::getGlobalField(const std::string& globalKey, const std::string& key)
 {
     getGlobal(globalKey);
     if(isNil())
-        return;
+        return true;
     if(!isIndexable()) {
         g_logger.error("unable to read field '" + key + "' of global '" + globalKey + "', a " + typeName() + " value");
         pop();
         pushNil();
-        return;
+        return false;
     }
     getField(key);
     remove(-2);
+    return true;
 }
 
 bool LuaInterface::isIndexable(int index)
@@ -209,6 +211,7 @@ bool LuaInterface::isIndexable(int index)
 void LuaInterface::setGlobal(const std::string& key)
 {
     lua_setglobal(m_luaState, key.c_str());
+    advanceGeneration();
 }
 
 // Stack
@@ -367,6 +370,7 @@ void LuaInterface::getField(const char* key, int index)
 void LuaInterface::setField(const char* key, int index)
 {
     lua_setfield(m_luaState, index, key);
+    advanceGeneration();
 }
 void LuaInterface::getTable(int index)
 {
@@ -375,6 +379,7 @@ void LuaInterface::getTable(int index)
 void LuaInterface::setTable(int index)
 {
     lua_settable(m_luaState, index);
+    advanceGeneration();
 }
 void LuaInterface::rawGet(int index)
 {
@@ -387,10 +392,12 @@ void LuaInterface::rawGeti(int n, int index)
 void LuaInterface::rawSet(int index)
 {
     lua_rawset(m_luaState, index);
+    advanceGeneration();
 }
 void LuaInterface::rawSeti(int n, int index)
 {
     lua_rawseti(m_luaState, index, n);
+    advanceGeneration();
 }
 void LuaInterface::newTable()
 {

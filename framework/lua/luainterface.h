@@ -73,6 +73,10 @@ public:
     /// there is none).
     template<typename R = void, typename... T>
     R callGlobalField(const std::string& global, const std::string& field, const T&... args);
+    /// The last step of callGlobalField, on the value on top: a nil is popped and nothing is
+    /// called; anything else is called through signalCall with the arguments.
+    template<typename R = void, typename... T>
+    R callTop(const T&... args);
 
     // Scripts.
     void loadScript(const std::string& fileName);
@@ -125,7 +129,9 @@ public:
 
     // Globals.
     void getGlobal(const std::string& key);
-    void getGlobalField(const std::string& globalKey, const std::string& key);
+    /// Pushes global.key (nil when the global is nil); false, with an error logged and nil
+    /// pushed, when the global cannot be indexed.
+    bool getGlobalField(const std::string& globalKey, const std::string& key);
     void setGlobal(const std::string& key);
 
     // Stack.
@@ -194,6 +200,11 @@ public:
     int getCppCallDepth() const { return m_cppCallDepth; }
     int getLiveObjectCount() const { return m_liveObjectCount; }
     int getLiveFunctionCount() const { return m_liveFunctionCount; }
+    /// Moves on whenever a script may have run (every call into Lua) or the engine stored a
+    /// value in a table through this interface: a look-up of what scripts set gives the same
+    /// answer while it holds still, so its answer can be kept until then.
+    uint64 getGeneration() const { return m_generation; }
+    void advanceGeneration() { ++m_generation; }
 
     // The binder's typed native functions (luabinder.h): each is a closure over a userdata
     // holding its callable and runs the same trampoline steps as pushCppFunction's.
@@ -303,6 +314,7 @@ private:
     int m_getterKeyCount = 0;
     int m_setterKeyCount = 0;
     int m_nextWeakRefId = 0;
+    uint64 m_generation = 0;
     bool m_collecting = false;
 };
 

@@ -30,6 +30,8 @@ void pushTraceback(lua_State* L, int messageIndex, int level)
     }
     lua_pushvalue(L, messageIndex);
     lua_pushinteger(L, level);
+    // A script may have replaced the traceback function.
+    g_lua.advanceGeneration();
     if(lua_pcall(L, 2, 1, 0) != 0 || !lua_isstring(L, -1)) {
         lua_pop(L, 1);
         lua_pushvalue(L, messageIndex);

@@ -153,7 +153,11 @@ int LuaInterface::protectedCall(int numArgs, int numRets, int errorHandlerIndex)
     // here, where the jump lands.
     lua_State* const state = m_luaState;
     const int callDepth = m_cppCallDepth;
+    // Moved before and after, so that a look-up made by engine code that the script calls is
+    // older than whatever the script changes after it.
+    advanceGeneration();
     const int ret = lua_pcall(m_luaState, numArgs, numRets, errorHandlerIndex);
+    advanceGeneration();
     m_luaState = state;
     m_cppCallDepth = callDepth;
     return ret;

@@ -302,6 +302,12 @@ template<typename R, typename... T>
 R LuaInterface::callGlobalField(const std::string& global, const std::string& field, const T&... args)
 {
     getGlobalField(global, field);
+    return callTop<R>(args...);
+}
+
+template<typename R, typename... T>
+R LuaInterface::callTop(const T&... args)
+{
     if(isNil()) {
         pop();
         if constexpr(!std::is_void_v<R>)

@@ -34,6 +34,18 @@ void LuaObject::setLuaField(const std::string& key)
     g_lua.pop();
 }
 
+bool LuaObject::pushLuaFieldCall(const std::string& field)
+{
+    g_lua.pushObject(asLuaObject());
+    g_lua.getField(field);
+    if(g_lua.isNil()) {
+        g_lua.pop(2);
+        return false;
+    }
+    g_lua.insert(-2);
+    return true;
+}
+
 void LuaObject::getLuaField(const std::string& key)
 {
     if(m_fieldsTableRef == -1) {

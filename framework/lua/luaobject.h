@@ -24,6 +24,11 @@ public:
     template<typename R = void, typename... T>
     R callLuaField(const std::string& field, const T&... args);
 
+    /// The first steps of callLuaFieldResults: reads the field as obj.key does and, when it is
+    /// not nil, leaves it with the object above it, ready for the arguments; false (nothing
+    /// left) when it is nil.
+    bool pushLuaFieldCall(const std::string& field);
+
     /// Pushes the value and stores it as a field of this object.
     template<typename T>
     void setLuaField(const std::string& key, const T& value);
@@ -58,13 +63,8 @@ private:
 template<typename... T>
 int LuaObject::callLuaFieldResults(const std::string& field, const T&... args)
 {
-    g_lua.pushObject(asLuaObject());
-    g_lua.getField(field);
-    if(g_lua.isNil()) {
-        g_lua.pop(2);
+    if(!pushLuaFieldCall(field))
         return 0;
-    }
-    g_lua.insert(-2);
     const int numArgs = g_lua.polymorphicPush(args...);
     return g_lua.signalCall(1 + numArgs, -1);
 }

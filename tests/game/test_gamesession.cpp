@@ -63,6 +63,25 @@ TEST_F(GameSessionTest, PingIsMeasuredAndGetPingShowsAnOverdueWait)
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(GameSessionTest, APingHandlerSetAfterPingsThatHadNoneIsCalled)
+{
+    test::runLua("g_game.onPing = nil late = function() events[#events + 1] = 'late()' end");
+    g_game.processPing();
+    g_game.processPing();
+    test::runLua("g_game.onPing = late");
+    g_game.processPing();
+    test::runLua("g_game.onPing = nil");
+    g_game.processPing();
+    g_game.processPing();
+    // Set by the engine, without a script running in between.
+    g_lua.getGlobal("g_game");
+    g_lua.getGlobal("late");
+    g_lua.setField("onPing");
+    g_lua.pop();
+    g_game.processPing();
+    EXPECT_EQ(events(), "late() late()");
+}
+
 TEST_F(GameSessionTest, AnEarlyAnswerIsInvalidAndStopsThePings)
 {
     login();

@@ -86,6 +86,41 @@ TEST_F(ProtocolGameTest, TheScriptHookReplacesANativeHandlerOnlyWhenItSaysSo)
     EXPECT_EQ(log.count(parseError(3, 99, 21, "unhandled opcode 99")), 1u) << log.text();
 }
 
+TEST_F(ProtocolGameTest, AHookSetByAScriptWhileAFrameIsReadSeesTheRecordsAfter)
+{
+    // Set by the event of a record in the frame: the records after it reach the hook.
+    loginTo(session(1000, {35}));
+    m_server->push(rec::pairing());
+    test::runLua(R"(
+        function g_game.onPing()
+            events[#events + 1] = 'onPing()'
+            ProtocolGame.onOpcode = function(self, opcode, msg)
+                events[#events + 1] = 'hook(' .. opcode .. ')'
+            end
+        end
+    )");
+    m_server->push(rec::keepAlive(30) + rec::keepAlive(30) + rec::keepAlive(30));
+    ASSERT_TRUE(nettest::pumpUntil([] { return test::evalLua("#events") == "5"; }));
+    EXPECT_EQ(events(), "onPing() hook(30) onPing() hook(30) onPing()");
+    endSession();
+
+    // Set at the game start that a record raises: that record reaches the hook.
+    const fgs::SessionConfig config = session(1000, {});
+    loginTo(config);
+    test::runLua(R"(
+        ProtocolGame.onOpcode = nil
+        function g_game.onGameStart()
+            events[#events + 1] = 'onGameStart()'
+            ProtocolGame.onOpcode = function(self, opcode, msg)
+                events[#events + 1] = 'hook(' .. opcode .. ')'
+            end
+        end
+    )");
+    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(2));
+    ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getOpenPvpSituations() == 2; }));
+    EXPECT_EQ(events(), "onLogin() onGameStart() hook(184) onOpenPvpSituationsChange(2)");
+}
+
 TEST_F(ProtocolGameTest, ParseFailuresLogOnceAndDisconnect)
 {
     struct Failure

@@ -25,6 +25,21 @@ TEST_F(ProtocolGameTest, KeepAliveOpcodesSwapWithTheClientInitiatedPing)
     }
 }
 
+TEST_F(ProtocolGameTest, EveryPingOfAFrameFullOfThemIsAnsweredAndRaisesItsEvent)
+{
+    constexpr int kPings = 500;
+    loginTo(session(1000, {}));
+    m_server->push(rec::pairing());
+    sent();
+    test::runLua("pings = 0 function g_game.onPing() pings = pings + 1 end");
+    std::string frame;
+    for(int i = 0; i < kPings; ++i)
+        frame += rec::keepAlive(30);
+    m_server->push(frame);
+    ASSERT_TRUE(nettest::pumpUntil([] { return test::evalLua("pings") == std::to_string(kPings); }));
+    EXPECT_EQ(sent(), std::vector<std::string>(kPings, "30 pingBack"));
+}
+
 TEST_F(ProtocolGameTest, ExtendedOpcodesWaitForTheServerAndCarryThePing)
 {
     loginTo(session(1000, {25}));

@@ -49,6 +49,25 @@ TEST_F(LuaEventTest, ObjectEventsWithoutHandlerCallNothing)
     EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
+TEST_F(LuaEventTest, TheGenerationMovesOnlyWhenScriptsMayHaveChangedSomething)
+{
+    // A look-up, and an event without a handler, leave it.
+    uint64 generation = g_lua.getGeneration();
+    m_widget->callLuaField("onClick");
+    g_lua.callGlobalField("w", "onCreate");
+    EXPECT_EQ(g_lua.getGeneration(), generation);
+    // A call into Lua, and a value the engine stores, move it.
+    run("w.onClick = function() end");
+    EXPECT_NE(g_lua.getGeneration(), generation);
+    generation = g_lua.getGeneration();
+    m_widget->callLuaField("onClick");
+    EXPECT_NE(g_lua.getGeneration(), generation);
+    generation = g_lua.getGeneration();
+    g_lua.pushInteger(1);
+    m_widget->setLuaField("x");
+    EXPECT_NE(g_lua.getGeneration(), generation);
+}
+
 TEST_F(LuaEventTest, ObjectEventHandlersAndTheirResults)
 {
     struct Case
