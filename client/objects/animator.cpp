@@ -23,13 +23,24 @@ void Animator::unserialize(int animationPhases, FileStreamCursor& in)
     if(m_startPhase >= animationPhases)
         throw stdext::exception(
             stdext::format("animator start phase %d is not one of its %d phases", m_startPhase, animationPhases));
+    // Unsigned in the file; the int range is what any real duration uses. Durations that lie
+    // whole in the buffer are taken at once; else one by one, failing as the stream does.
     m_phaseDurations.clear();
-    m_phaseDurations.reserve(animationPhases);
-    for(int i = 0; i < animationPhases; ++i) {
-        // Unsigned in the file; the int range is what any real duration uses.
-        const int minimum = static_cast<int>(in.getU32());
-        const int maximum = static_cast<int>(in.getU32());
-        m_phaseDurations.emplace_back(minimum, maximum);
+    const auto phases = static_cast<std::size_t>(animationPhases);
+    if(const uint8* bytes = in.take(8 * phases)) {
+        m_phaseDurations.resize(phases);
+        for(auto& [minimum, maximum] : m_phaseDurations) {
+            minimum = static_cast<int>(FileStreamCursor::u32At(bytes));
+            maximum = static_cast<int>(FileStreamCursor::u32At(bytes + 4));
+            bytes += 8;
+        }
+    } else {
+        m_phaseDurations.reserve(phases);
+        for(std::size_t i = 0; i < phases; ++i) {
+            const int minimum = static_cast<int>(in.getU32());
+            const int maximum = static_cast<int>(in.getU32());
+            m_phaseDurations.emplace_back(minimum, maximum);
+        }
     }
     m_phase = getStartPhase();
 }
