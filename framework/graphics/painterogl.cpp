@@ -96,35 +96,32 @@ void PainterOGL::drawFillCoords(CoordsBuffer& coordsBuffer)
 
 void PainterOGL::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
 {
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    prepareTexturedDraw();
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addQuad(dest, src);
-    drawCoords(m_coordsBuffer, TriangleStrip);
+    drawTextureLayout(dest, texture, src, TextureLayout::Quad);
 }
 
 void PainterOGL::drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
 {
-    if(!canDrawTexture(dest, texture, src))
-        return;
-    prepareTexturedDraw();
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    m_coordsBuffer.addUpsideDownQuad(dest, src);
-    drawCoords(m_coordsBuffer, TriangleStrip);
+    drawTextureLayout(dest, texture, src, TextureLayout::UpsideDownQuad);
 }
 
 void PainterOGL::drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    drawTextureLayout(dest, texture, src, TextureLayout::Tiles);
+}
+
+void PainterOGL::drawTextureLayout(const Rect& dest, const TexturePtr& texture, const Rect& src, TextureLayout layout)
 {
     if(!canDrawTexture(dest, texture, src))
         return;
     prepareTexturedDraw();
     setTexture(texture);
     m_coordsBuffer.clear();
-    m_coordsBuffer.addRepeatedRects(dest, src);
-    drawCoords(m_coordsBuffer, Triangles);
+    switch(layout) {
+    case TextureLayout::Quad: m_coordsBuffer.addQuad(dest, src); break;
+    case TextureLayout::UpsideDownQuad: m_coordsBuffer.addUpsideDownQuad(dest, src); break;
+    case TextureLayout::Tiles: m_coordsBuffer.addRepeatedRects(dest, src); break;
+    }
+    drawCoords(m_coordsBuffer, layout == TextureLayout::Tiles ? Triangles : TriangleStrip);
 }
 
 void PainterOGL::drawFilledRect(const Rect& dest)

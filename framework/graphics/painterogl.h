@@ -94,6 +94,10 @@ protected:
     // Called before a solid-colour or a textured draw, to choose what it goes through.
     virtual void prepareSolidDraw() = 0;
     virtual void prepareTexturedDraw() = 0;
+    // How the textured-rectangle draws lay the source over the destination: once as a strip,
+    // once upside down, or tiled.
+    enum class TextureLayout { Quad, UpsideDownQuad, Tiles };
+    void drawTextureLayout(const Rect& dest, const TexturePtr& texture, const Rect& src, TextureLayout layout);
     // The checks of the textured-rectangle draws: both rectangles valid and a GL name.
     static bool canDrawTexture(const Rect& dest, const TexturePtr& texture, const Rect& src);
     // The painter's colour, its alpha times the opacity, for the first count vertices: the
