@@ -86,19 +86,26 @@ TEST_F(ProtocolGameTest, TheScriptHookReplacesANativeHandlerOnlyWhenItSaysSo)
     EXPECT_EQ(log.count(parseError(3, 99, 21, "unhandled opcode 99")), 1u) << log.text();
 }
 
+// A g_game event handler that records itself and sets the protocol's hook on the class table, where
+// only the script's own run tells the engine that it changed.
+const char* const kSetsTheHook = R"(
+    function setsTheHook(name)
+        return function()
+            events[#events + 1] = name .. '()'
+            ProtocolGame.onOpcode = function(self, opcode, msg)
+                events[#events + 1] = 'hook(' .. opcode .. ')'
+            end
+        end
+    end
+)";
+
 TEST_F(ProtocolGameTest, AHookSetByAScriptWhileAFrameIsReadSeesTheRecordsAfter)
 {
     // Set by the event of a record in the frame: the records after it reach the hook.
     loginTo(session(1000, {35}));
     m_server->push(rec::pairing());
-    test::runLua(R"(
-        function g_game.onPing()
-            events[#events + 1] = 'onPing()'
-            ProtocolGame.onOpcode = function(self, opcode, msg)
-                events[#events + 1] = 'hook(' .. opcode .. ')'
-            end
-        end
-    )");
+    test::runLua(kSetsTheHook);
+    test::runLua("g_game.onPing = setsTheHook('onPing')");
     m_server->push(rec::keepAlive(30) + rec::keepAlive(30) + rec::keepAlive(30));
     ASSERT_TRUE(nettest::pumpUntil([] { return test::evalLua("#events") == "5"; }));
     EXPECT_EQ(events(), "onPing() hook(30) onPing() hook(30) onPing()");
@@ -107,15 +114,7 @@ TEST_F(ProtocolGameTest, AHookSetByAScriptWhileAFrameIsReadSeesTheRecordsAfter)
     // Set at the game start that a record raises: that record reaches the hook.
     const fgs::SessionConfig config = session(1000, {});
     loginTo(config);
-    test::runLua(R"(
-        ProtocolGame.onOpcode = nil
-        function g_game.onGameStart()
-            events[#events + 1] = 'onGameStart()'
-            ProtocolGame.onOpcode = function(self, opcode, msg)
-                events[#events + 1] = 'hook(' .. opcode .. ')'
-            end
-        end
-    )");
+    test::runLua("ProtocolGame.onOpcode = nil g_game.onGameStart = setsTheHook('onGameStart')");
     m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(2));
     ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getOpenPvpSituations() == 2; }));
     EXPECT_EQ(events(), "onLogin() onGameStart() hook(184) onOpenPvpSituationsChange(2)");
