@@ -135,7 +135,7 @@ bool FakeGameServer::runStep(const ScenarioStep& step)
     case ScenarioStep::Wait: return pump(step.millis);
     case ScenarioStep::Close: endConnection(false); return false;
     case ScenarioStep::Reset: endConnection(true); return false;
-    case ScenarioStep::Raw: return pump(0) && writeBytes(step.bytes);
+    case ScenarioStep::Raw: return pump(0) && writeBytes(step.bytes, HangUp::Expected);
     case ScenarioStep::Flood:
         for(int i = 0; i < step.count; ++i)
             if(!pump(0) || !writeMessage(step.bytes))
@@ -265,7 +265,7 @@ bool FakeGameServer::writeMessage(const std::string& body)
     return writeBytes(frameMessage(body, m_out));
 }
 
-bool FakeGameServer::writeBytes(const std::string& frame)
+bool FakeGameServer::writeBytes(const std::string& frame, HangUp hangUp)
 {
     size_t written = 0;
     const Clock::time_point start = Clock::now();
@@ -276,8 +276,10 @@ bool FakeGameServer::writeBytes(const std::string& frame)
             continue;
         }
         const int error = SSL_get_error(m_ssl, sent);
-        if((error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ) || millisSince(start) > kHandshakeMillis) {
-            addFault("write: the client is gone");
+        const bool gone = error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ;
+        if(gone || millisSince(start) > kHandshakeMillis) {
+            if(!gone || hangUp == HangUp::Fault)
+                addFault(gone ? "write: the client is gone" : "write: the client takes nothing");
             endConnection(false);
             return false;
         }

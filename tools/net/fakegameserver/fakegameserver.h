@@ -80,7 +80,10 @@ private:
     void takeFrames();
     void takeMessage(const std::string& body);
     bool writeMessage(const std::string& body);
-    bool writeBytes(const std::string& bytes);
+    // A client hanging up before it has taken every byte is a fault, unless the client may refuse
+    // the bytes partway (a broken frame it drops at its header).
+    enum class HangUp { Fault, Expected };
+    bool writeBytes(const std::string& bytes, HangUp hangUp = HangUp::Fault);
     void endConnection(bool reset);
     void addLine(const std::string& line);
     void addFault(const std::string& fault);
