@@ -163,13 +163,19 @@ private:
 };
 
 // The load and its baseline take turns, so that both see the same load of a shared machine.
-void BM_LoadDat(benchmark::State& state)
+// A load over the appearances of the last one (a reload), or into an empty manager (the first
+// load of a session): the one before it is then dropped untimed.
+void loadDat(benchmark::State& state, bool intoEmpty)
 {
     using clock = std::chrono::steady_clock;
     DatFixture fixture;
     const size_t bytes = fixture.write("game.dat", datgen::build(gameSizedFile(), kLayout));
     clock::duration load{}, plain{};
     for(auto _ : state) {
+        if(intoEmpty) {
+            g_things.terminate();
+            g_things.init();
+        }
         const auto t0 = clock::now();
         if(!g_things.loadDat("game.dat"))
             state.SkipWithError("the file did not load");
@@ -184,7 +190,18 @@ void BM_LoadDat(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.SetItemsProcessed(state.iterations() * (35000 + 1500 + 200 + 100));
 }
+
+void BM_LoadDat(benchmark::State& state)
+{
+    loadDat(state, false);
+}
 BENCHMARK(BM_LoadDat)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDatIntoEmpty(benchmark::State& state)
+{
+    loadDat(state, true);
+}
+BENCHMARK(BM_LoadDatIntoEmpty)->Unit(benchmark::kMillisecond);
 
 // The texture of a 2 x 2 outfit with 4 x 3 x 2 patterns and 5 layers: the hitch of its first
 // draw. Each round reads the appearance anew (not timed) so its texture is built again.
