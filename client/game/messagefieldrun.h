@@ -15,7 +15,7 @@ class MessageFieldRun
 public:
     MessageFieldRun(InputMessage& msg, int width)
         : m_msg(msg), m_next(msg.getReadBuffer()), m_end(msg.getReadPos() + static_cast<uint32>(width)),
-          m_left(msg.canRead(width) ? width : 0)
+          m_left(holds(msg, width) ? width : 0)
     {}
 
     uint8 getU8()
@@ -48,6 +48,14 @@ public:
     }
 
 private:
+    // The message's canRead, inline: a run is checked once for every few bytes it reads.
+    static bool holds(const InputMessage& msg, int width)
+    {
+        return width >= 0 && msg.getReadSize() >= 0 &&
+               msg.getReadPos() + static_cast<uint32>(width) <= InputMessage::kBufferSize &&
+               width <= msg.getUnreadSize();
+    }
+
     // Bytes checked already; the last of the run moves the read position past it.
     const uint8* take(int bytes)
     {

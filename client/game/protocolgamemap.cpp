@@ -6,6 +6,7 @@
 
 #include <client/game/game.h>
 #include <client/game/gameevent.h>
+#include <client/game/messagefieldrun.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
 #include <framework/core/eventdispatcher.h>
@@ -52,7 +53,7 @@ public:
     explicit DescribedTile(const Position& position) : m_position(position)
     {
         g_map.holdTileUpdates(position);
-        g_map.cleanTile(position);
+        m_tile = g_map.cleanHeldTile(position);
     }
     ~DescribedTile() { g_map.releaseTileUpdates(); }
     DescribedTile(const DescribedTile&) = delete;
@@ -68,20 +69,28 @@ public:
             g_map.addThing(thing, m_position, stackPos);
             return;
         }
-        if(!m_tile)
+        if(!m_tile) {
             m_tile = g_map.getOrCreateTile(m_position);
+            m_announced = false;
+        }
         if(!m_tile || m_tile->getThingCount() >= Tile::kMaxThings) {
             m_tile = nullptr;
             g_map.addThing(thing, m_position, stackPos);
             return;
         }
         m_tile->addThing(thing, stackPos);
-        g_map.notifyTileUpdate(m_position);
+        // Held updates: one marks the tile for the release. A script run by the map's own
+        // placement may have released them, so the tile found again is announced again.
+        if(!m_announced) {
+            m_announced = true;
+            g_map.notifyTileUpdate(m_position);
+        }
     }
 
 private:
     const Position m_position;
     TilePtr m_tile;
+    bool m_announced = false;
 };
 
 } // namespace
@@ -94,7 +103,7 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
     for(int stackPos = 0; stackPos < kMaxTileEntries; ++stackPos) {
         // Each entry opens with this value, so it is read once: an end marker, the
         // environment effect, or the id of a thing.
-        const uint16 value = msg->getU16();
+        const uint16 value = MessageFieldRun(*msg, 2).getU16();
         if(value >= kTileEndMarker)
             return value & 0xFF;
         if(environmentPending) {

@@ -181,6 +181,25 @@ void Map::cleanTile(const Position& pos)
         return;
     if(TileBlock* block = findBlock(pos))
         cleanTileThings(*block, pos);
+    dropSpeechAt(pos);
+}
+
+const TilePtr& Map::cleanHeldTile(const Position& pos)
+{
+    if(!pos.isOnMap())
+        return s_nullTile;
+    TileBlock* block = findBlock(pos);
+    if(block)
+        cleanTileThings(*block, pos);
+    dropSpeechAt(pos);
+    // Cleaning runs no script (a creature hears of it later), so the block is still there.
+    return block ? block->at(pos) : s_nullTile;
+}
+
+void Map::dropSpeechAt(const Position& pos)
+{
+    if(m_staticTexts.empty())
+        return;
     std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
         return text->getPosition() == pos && text->getMessageMode() == kSpeechMode;
     });

@@ -76,6 +76,9 @@ public:
     const TilePtr& getOrCreateTile(const Position& pos);
     const TilePtr& createTile(const Position& pos);
     void cleanTile(const Position& pos);
+    // cleanTile for the tile whose updates are held, to be described anew: the tile it leaves
+    // in place for the things that follow, null when it dropped the tile or found none.
+    const TilePtr& cleanHeldTile(const Position& pos);
     // cleanTile for `count` tiles from `first` on towards the south; a stretch without tiles
     // costs one look-up per block, not one per tile.
     void cleanTiles(const Position& first, int count);
@@ -169,6 +172,7 @@ private:
     // The block that holds pos (on the map), null when it has none; the second creates it.
     TileBlock* findBlock(const Position& pos);
     void cleanTileThings(TileBlock& block, const Position& pos);
+    void dropSpeechAt(const Position& pos);
     void eraseEmptiedTile(const Position& pos);
     TileBlock& getOrCreateBlock(const Position& pos);
     // Blocks are dropped: the remembered one may be among them.

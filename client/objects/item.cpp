@@ -117,12 +117,6 @@ const std::string& Item::getItemizationTooltip() const
     return m_extras ? m_extras->tooltip : none;
 }
 
-void Item::setItemizationTooltip(const std::string& tooltip)
-{
-    if(m_extras || !tooltip.empty())
-        extras().tooltip = tooltip;
-}
-
 const Color& Item::getColor() const
 {
     static const Color none{0, 0, 0, 0};

@@ -66,7 +66,12 @@ public:
     uint8 getRarity() const { return m_rarity; }
     void setRarity(uint8 rarity) { m_rarity = rarity; }
     const std::string& getItemizationTooltip() const;
-    void setItemizationTooltip(const std::string& tooltip);
+    void setItemizationTooltip(const std::string& tooltip)
+    {
+        // Most items have none and keep no extras for it.
+        if(m_extras || !tooltip.empty())
+            extras().tooltip = tooltip;
+    }
 
     std::string getText() const { return m_attribs.get<std::string>(ItemAttrText); }
     void setText(const std::string& text) { m_attribs.set(ItemAttrText, text); }

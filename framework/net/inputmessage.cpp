@@ -39,11 +39,9 @@ void InputMessage::setHeaderSize(uint16 size)
     m_readPos = m_headerPos;
 }
 
-void InputMessage::setReadPos(uint32 pos)
+void InputMessage::throwInvalidReadPos()
 {
-    if(pos < m_headerPos || pos > m_headerPos + m_messageSize)
-        stdext::throw_exception("InputMessage invalid read position");
-    m_readPos = pos;
+    stdext::throw_exception("InputMessage invalid read position");
 }
 
 bool InputMessage::canRead(int bytes) const

@@ -42,7 +42,8 @@ public:
     uint64 peekU64() { return peek(&InputMessage::getU64, 8); }
     std::string getString();
     double getDouble();
-    void skipBytes(uint16 bytes) { m_readPos = static_cast<uint16>(m_readPos + bytes); }
+    // Past the end the message is at its end: eof() holds and every read fails.
+    void skipBytes(uint16 bytes) { m_readPos += bytes; }
 
     bool decryptRsa(int size);
     bool readChecksum();
@@ -57,12 +58,18 @@ public:
     uint32 getReadPos() const { return m_readPos; }
     /// Moves the read position back or forth within the message (a reader that looked ahead
     /// gives its bytes back); throws "InputMessage invalid read position" outside it.
-    void setReadPos(uint32 pos);
+    void setReadPos(uint32 pos)
+    {
+        if(pos < m_headerPos || pos > m_headerPos + m_messageSize)
+            throwInvalidReadPos();
+        m_readPos = pos;
+    }
     uint8* getReadBuffer() { return m_buffer + m_readPos; }
     /// Drops bytes from the end of the message (the XTEA padding).
     void shrinkMessageSize(uint32 bytes) { m_messageSize -= bytes < m_messageSize ? bytes : m_messageSize; }
 
 private:
+    [[noreturn]] static void throwInvalidReadPos();
     template<typename T>
     T readLittleEndian();
     template<typename T>

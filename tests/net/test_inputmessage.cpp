@@ -119,6 +119,19 @@ TEST(InputMessage, AFullBufferKeepsItsPositionsAndSize)
     expectEof(msg, [](InputMessage& m) { m.getU8(); });
 }
 
+TEST(InputMessage, SkippingToOrPastTheEndOfAFullBufferEndsTheMessage)
+{
+    // The body fills the buffer to its last byte, where a 16-bit position would wrap to 0.
+    for(const uint16 skip : {uint16(65528), uint16(65535)}) {
+        InputMessage msg;
+        msg.setBuffer(std::string(65528, 'z'));
+        msg.skipBytes(skip);
+        EXPECT_TRUE(msg.eof()) << skip;
+        EXPECT_LE(msg.getUnreadSize(), 0) << skip;
+        expectEof(msg, [](InputMessage& m) { m.getU8(); });
+    }
+}
+
 TEST(InputMessage, ReadChecksumCoversTheUnreadRest)
 {
     const std::string body = "abc";
