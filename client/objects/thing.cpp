@@ -40,15 +40,6 @@ int Thing::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int
 
 void Thing::onPositionChange(const Position&, const Position&) {}
 
-void Thing::setPosition(const Position& position)
-{
-    if(position == m_position)
-        return;
-    const Position oldPos = m_position;
-    m_position = position;
-    onPositionChange(position, oldPos);
-}
-
 TilePtr Thing::getTile()
 {
     return g_map.getTile(m_position);

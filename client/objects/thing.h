@@ -49,7 +49,15 @@ public:
     virtual void onAppear() {}
     virtual void onDisappear() {}
 
-    void setPosition(const Position& position);
+    // Inline: every thing a map description places comes through here.
+    void setPosition(const Position& position)
+    {
+        if(position == m_position)
+            return;
+        const Position oldPos = m_position;
+        m_position = position;
+        onPositionChange(position, oldPos);
+    }
     const Position& getPosition() const { return m_position; }
     TilePtr getTile();
     int getStackPriority();
