@@ -1,41 +1,18 @@
 #include <client/objects/slotpool.h>
 
 // The poisoning calls exist only under the address sanitizer; elsewhere they do nothing.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZX_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(ZX_ADDRESS_SANITIZER)
+#ifdef ZX_SLOT_POOL_CHECKED
 #include <sanitizer/asan_interface.h>
+const std::size_t SlotPool::kQuarantineSlots = 1000;
 #else
 #define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
 #define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZX_SLOT_QUARANTINE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZX_SLOT_QUARANTINE 1
-#endif
-#endif
-
-#ifdef ZX_SLOT_QUARANTINE
-const std::size_t SlotPool::kQuarantineSlots = 1000;
-#else
 const std::size_t SlotPool::kQuarantineSlots = 0;
 #endif
 
 namespace {
 
 constexpr std::size_t kSlotsPerBlock = 1024;
-
-// A free slot holds the next free slot.
-void*& nextFree(void* slot)
-{
-    return *static_cast<void**>(slot);
-}
 
 std::size_t slotSizeFor(std::size_t objectSize)
 {
@@ -48,7 +25,7 @@ std::size_t slotSizeFor(std::size_t objectSize)
 
 SlotPool::SlotPool(std::size_t slotSize) : m_slotSize(slotSizeFor(slotSize)) {}
 
-void* SlotPool::allocate()
+void* SlotPool::allocateChecked()
 {
     if(!m_free)
         addBlock();
@@ -60,14 +37,8 @@ void* SlotPool::allocate()
     return slot;
 }
 
-void SlotPool::release(void* slot)
+void SlotPool::releaseChecked(void* slot)
 {
-    if(!slot)
-        return;
-    if(kQuarantineSlots == 0) {
-        pushFree(slot);
-        return;
-    }
     ASAN_POISON_MEMORY_REGION(slot, m_slotSize);
     m_quarantine.push_back(slot);
     if(m_quarantine.size() <= kQuarantineSlots)

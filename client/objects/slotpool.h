@@ -5,6 +5,17 @@
 #include <memory>
 #include <vector>
 
+// Under the address sanitizer a free slot is poisoned and waits in a quarantine before it is
+// handed out again, which the out-of-line paths do; elsewhere a slot is taken and given back
+// inline, as map descriptions take and give back thousands of them.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZX_SLOT_POOL_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZX_SLOT_POOL_CHECKED 1
+#endif
+#endif
+
 // The memory of objects that loads make and free by the tens of thousands (item types,
 // appearances, their animators): through the general heap that costs about as much as reading
 // them. Here slots of one size are cut from large blocks, and a freed slot is taken by the next
@@ -22,10 +33,37 @@ public:
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
 
-    void* allocate();
-    void release(void* slot);
+    void* allocate()
+    {
+#ifndef ZX_SLOT_POOL_CHECKED
+        if(void* slot = m_free) {
+            m_free = nextFree(slot);
+            return slot;
+        }
+#endif
+        return allocateChecked();
+    }
+    void release(void* slot)
+    {
+        if(!slot)
+            return;
+#ifndef ZX_SLOT_POOL_CHECKED
+        nextFree(slot) = m_free;
+        m_free = slot;
+#else
+        releaseChecked(slot);
+#endif
+    }
 
 private:
+    // A free slot holds the next free slot.
+    static void*& nextFree(void* slot)
+    {
+        return *static_cast<void**>(slot);
+    }
+    // With a new block when none is free, and the sanitizer's marks.
+    void* allocateChecked();
+    void releaseChecked(void* slot);
     void addBlock();
     void pushFree(void* slot);
 
