@@ -367,6 +367,8 @@ private:
     std::vector<ItemPtr> getItemList(const InputMessagePtr& msg, int count);
     // getThing once its opening value is read.
     ThingPtr getThingOfId(const InputMessagePtr& msg, uint16 id);
+    // Whether that opening value is an item's id rather than a creature's or text's marker.
+    static bool isItemId(uint16 id);
 
     // Login message pieces (protocolgame.cpp).
     void addLoginCredentials(const OutputMessagePtr& msg);

@@ -9,6 +9,7 @@
 #include <client/game/messagefieldrun.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
+#include <client/objects/item.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/stdext/exception.h>
@@ -59,26 +60,26 @@ public:
     DescribedTile(const DescribedTile&) = delete;
     DescribedTile& operator=(const DescribedTile&) = delete;
 
-    // As Map::addThing. An item that leaves no thing to drop reaches no script as it lands, so
-    // the tile found for one serves the next; anything else is placed by the map, which looks
-    // the tile up again.
+    // A creature or text (or nothing) is placed by the map, as Map::addThing, which looks the
+    // tile up again: its scripts may change the map meanwhile.
     void add(const ThingPtr& thing, int stackPos)
     {
-        if(!thing || !thing->isItem()) {
-            m_tile = nullptr;
-            g_map.addThing(thing, m_position, stackPos);
-            return;
-        }
+        m_tile = nullptr;
+        g_map.addThing(thing, m_position, stackPos);
+    }
+    // As Map::addThing. An item that leaves no thing to drop reaches no script as it lands, so
+    // the tile found for one serves the next.
+    void addItem(const ThingPtr& item, int stackPos)
+    {
         if(!m_tile) {
             m_tile = g_map.getOrCreateTile(m_position);
             m_announced = false;
         }
         if(!m_tile || m_tile->getThingCount() >= Tile::kMaxThings) {
-            m_tile = nullptr;
-            g_map.addThing(thing, m_position, stackPos);
+            add(item, stackPos);
             return;
         }
-        m_tile->addThing(thing, stackPos);
+        m_tile->addThing(item, stackPos);
         // Held updates: one marks the tile for the release. A script run by the map's own
         // placement may have released them, so the tile found again is announced again.
         if(!m_announced) {
@@ -112,7 +113,10 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
         }
         if(stackPos > kWarnedStackPos)
             logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
-        tile.add(getThingOfId(msg, value), stackPos);
+        if(isItemId(value))
+            tile.addItem(getItem(msg, value), stackPos);
+        else
+            tile.add(getThingOfId(msg, value), stackPos);
     }
     return 0;
 }

@@ -114,15 +114,20 @@ ThingPtr ProtocolGame::getThing(const InputMessagePtr& msg)
     return getThingOfId(msg, msg->getU16());
 }
 
+bool ProtocolGame::isItemId(uint16 id)
+{
+    return id != 0 && (id < kStaticTextMarker || id > kCreatureTurnMarker);
+}
+
 ThingPtr ProtocolGame::getThingOfId(const InputMessagePtr& msg, uint16 id)
 {
+    if(isItemId(id))
+        return getItem(msg, id);
     if(id == 0)
         stdext::throw_exception("invalid thing id");
     if(id == kNewCreatureMarker || id == kKnownCreatureMarker || id == kCreatureTurnMarker)
         return getCreature(msg, id);
-    if(id == kStaticTextMarker)
-        return getStaticText(msg);
-    return getItem(msg, id);
+    return getStaticText(msg);
 }
 
 StaticTextPtr ProtocolGame::getStaticText(const InputMessagePtr& msg)
