@@ -1,8 +1,7 @@
 #pragma once
 
-#include <limits>
-
 #include <framework/lua/luainterface.h>
+#include <framework/lua/lualookupmiss.h>
 
 // Raises a g_game event: calls the handler a script set under that name on the g_game table, if
 // any, with the arguments in their Lua forms.
@@ -12,9 +11,8 @@ void raiseGameEvent(const char* event, const T&... args)
     g_lua.callGlobalField("g_game", event, args...);
 }
 
-// A g_game event that one frame may raise thousands of times, once per record. Only scripts set
-// handlers: one found missing stays missing until a script may have run (the Lua generation
-// moves), and until then raising the event costs no look-up.
+// A g_game event that one frame may raise thousands of times, once per record: a handler found
+// missing costs no look-up until a script may have run.
 class FrequentGameEvent
 {
 public:
@@ -23,16 +21,15 @@ public:
     template<typename... T>
     void raise(const T&... args)
     {
-        const uint64 generation = g_lua.getGeneration();
-        if(m_missingAt == generation)
+        if(m_missing.holds())
             return;
-        // A getter that ran for the look-up may answer otherwise next time.
-        if(g_lua.getGlobalField("g_game", m_event) && g_lua.isNil() && g_lua.getGeneration() == generation)
-            m_missingAt = generation;
+        const uint64 generation = g_lua.getGeneration();
+        if(g_lua.getGlobalField("g_game", m_event) && g_lua.isNil())
+            m_missing.remember(generation);
         g_lua.callTop(args...);
     }
 
 private:
     const char* m_event;
-    uint64 m_missingAt = std::numeric_limits<uint64>::max();
+    LuaLookupMiss m_missing;
 };

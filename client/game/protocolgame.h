@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include <client/map/direction.h>
 #include <client/map/position.h>
 #include <client/objects/outfit.h>
+#include <framework/lua/lualookupmiss.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/outputmessage.h>
 #include <framework/net/protocol.h>
@@ -388,6 +388,6 @@ private:
     MissilePtr m_pendingMissile;
     CreaturePtr m_localPlayer;
     OutputMessagePtr m_pingBackMessage;
-    // The Lua generation at which "onOpcode" was last found nil (see scriptHandled).
-    uint64 m_opcodeHookMissingAt = std::numeric_limits<uint64>::max();
+    // "onOpcode" found nil (see scriptHandled).
+    LuaLookupMiss m_opcodeHookMissing;
 };

@@ -104,14 +104,12 @@ void ProtocolGame::parsePairing(const InputMessagePtr& msg)
 // script may have run, so a frame of small records does not pay one look-up each.
 bool ProtocolGame::scriptHandled(int opcode, const InputMessagePtr& msg)
 {
-    const uint64 generation = g_lua.getGeneration();
-    if(m_opcodeHookMissingAt == generation)
+    if(m_opcodeHookMissing.holds())
         return false;
+    const uint64 generation = g_lua.getGeneration();
     const uint32 readPos = msg->getReadPos();
     if(!pushLuaFieldCall("onOpcode")) {
-        // A getter that ran for the look-up may answer otherwise next time.
-        if(g_lua.getGeneration() == generation)
-            m_opcodeHookMissingAt = generation;
+        m_opcodeHookMissing.remember(generation);
         return false;
     }
     const int numArgs = g_lua.polymorphicPush(opcode, msg);

@@ -54,7 +54,7 @@ public:
     explicit DescribedTile(const Position& position) : m_position(position)
     {
         g_map.holdTileUpdates(position);
-        m_tile = g_map.cleanHeldTile(position);
+        m_tile = g_map.cleanAndGetTile(position);
     }
     ~DescribedTile() { g_map.releaseTileUpdates(); }
     DescribedTile(const DescribedTile&) = delete;

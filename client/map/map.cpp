@@ -177,14 +177,10 @@ const TilePtr& Map::createTile(const Position& pos)
 
 void Map::cleanTile(const Position& pos)
 {
-    if(!pos.isOnMap())
-        return;
-    if(TileBlock* block = findBlock(pos))
-        cleanTileThings(*block, pos);
-    dropSpeechAt(pos);
+    cleanAndGetTile(pos);
 }
 
-const TilePtr& Map::cleanHeldTile(const Position& pos)
+const TilePtr& Map::cleanAndGetTile(const Position& pos)
 {
     if(!pos.isOnMap())
         return s_nullTile;

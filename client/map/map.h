@@ -76,9 +76,9 @@ public:
     const TilePtr& getOrCreateTile(const Position& pos);
     const TilePtr& createTile(const Position& pos);
     void cleanTile(const Position& pos);
-    // cleanTile for the tile whose updates are held, to be described anew: the tile it leaves
-    // in place for the things that follow, null when it dropped the tile or found none.
-    const TilePtr& cleanHeldTile(const Position& pos);
+    // cleanTile, giving the tile it leaves in place (the held tile of a description stays for
+    // the things that follow); null when it dropped the tile or found none.
+    const TilePtr& cleanAndGetTile(const Position& pos);
     // cleanTile for `count` tiles from `first` on towards the south; a stretch without tiles
     // costs one look-up per block, not one per tile.
     void cleanTiles(const Position& first, int count);
