@@ -4,8 +4,35 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 
 namespace test {
+
+namespace {
+
+// LD_PRELOAD separates its entries by colons or spaces.
+bool listsLibrary(const std::string& list, const std::string& path)
+{
+    std::string spaced = list;
+    for(char& c : spaced) {
+        if(c == ':')
+            c = ' ';
+    }
+    std::istringstream entries(spaced);
+    for(std::string entry; entries >> entry;) {
+        if(entry == path)
+            return true;
+    }
+    return false;
+}
+
+std::string currentPreload()
+{
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload ? preload : "";
+}
+
+} // namespace
 
 std::string softwareGlDriverPath()
 {
@@ -16,19 +43,24 @@ std::string softwareGlDriverPath()
     return {};
 }
 
-void pinGlDriver()
+void pinGlDriver(char** argv)
 {
     const std::string path = softwareGlDriverPath();
-    if(!path.empty())
-        dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+    if(path.empty())
+        return;
+    if(!listsLibrary(currentPreload(), path)) {
+        const std::string preload = glDriverPreloadForChildren();
+        ::setenv("LD_PRELOAD", preload.c_str(), 1);
+        ::execv("/proc/self/exe", argv);
+    }
+    dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
 }
 
 std::string glDriverPreloadForChildren()
 {
-    const char* preload = std::getenv("LD_PRELOAD");
-    const std::string current = preload ? preload : "";
+    const std::string current = currentPreload();
     const std::string path = softwareGlDriverPath();
-    if(path.empty())
+    if(path.empty() || listsLibrary(current, path))
         return current;
     return current.empty() ? path : path + ":" + current;
 }

@@ -10,7 +10,7 @@ std::string softwareGlDriverPath()
     return {};
 }
 
-void pinGlDriver() {}
+void pinGlDriver(char**) {}
 
 std::string glDriverPreloadForChildren()
 {
