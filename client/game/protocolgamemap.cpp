@@ -56,7 +56,7 @@ public:
         g_map.holdTileUpdates(position);
         m_tile = g_map.cleanAndGetTile(position);
     }
-    ~DescribedTile() { g_map.releaseTileUpdates(); }
+    ~DescribedTile() { g_map.releaseTileUpdates(m_tile); }
     DescribedTile(const DescribedTile&) = delete;
     DescribedTile& operator=(const DescribedTile&) = delete;
 

@@ -89,12 +89,17 @@ void Map::notifyTileUpdate(const Position& pos)
         m_updateHeld = true;
         return;
     }
+    announceTileUpdate(pos, getTile(pos));
+}
+
+void Map::announceTileUpdate(const Position& pos, const TilePtr& tile)
+{
     // A copy, as a view may go while it hears of the tile; none to copy for most updates.
     if(!m_mapViews.empty()) {
         for(const MapViewPtr& view : std::vector<MapViewPtr>(m_mapViews))
             view->onTileUpdate(pos);
     }
-    g_minimap.updateTile(pos, getTile(pos));
+    g_minimap.updateTile(pos, tile);
 }
 
 void Map::holdTileUpdates(const Position& pos)
@@ -103,7 +108,7 @@ void Map::holdTileUpdates(const Position& pos)
     m_heldUpdatesPos = pos;
 }
 
-void Map::releaseTileUpdates()
+void Map::releaseTileUpdates(const TilePtr& heldTile)
 {
     if(!m_heldUpdatesPos)
         return;
@@ -111,9 +116,16 @@ void Map::releaseTileUpdates()
     const bool held = std::exchange(m_updateHeld, false);
     const bool emptied = std::exchange(m_heldTileEmptied, false);
     m_heldUpdatesPos.reset();
-    if(emptied)
+    // A tile that got things again stays: only one left empty is looked up to go.
+    const bool known = heldTile && !(emptied && heldTile->isErasable());
+    if(emptied && !known)
         eraseEmptiedTile(pos);
-    if(held)
+    if(!held)
+        return;
+    // Only an update of a position on the map is held, so this one needs no check.
+    if(known)
+        announceTileUpdate(pos, heldTile);
+    else
         notifyTileUpdate(pos);
 }
 
@@ -187,15 +199,14 @@ const TilePtr& Map::cleanAndGetTile(const Position& pos)
     TileBlock* block = findBlock(pos);
     if(block)
         cleanTileThings(*block, pos);
-    dropSpeechAt(pos);
+    if(!m_staticTexts.empty())
+        dropSpeechAt(pos);
     // Cleaning runs no script (a creature hears of it later), so the block is still there.
     return block ? block->at(pos) : s_nullTile;
 }
 
 void Map::dropSpeechAt(const Position& pos)
 {
-    if(m_staticTexts.empty())
-        return;
     std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
         return text->getPosition() == pos && text->getMessageMode() == kSpeechMode;
     });

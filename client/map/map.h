@@ -69,7 +69,9 @@ public:
     // Between the two, the updates of one tile are held back and told once at the release: a
     // tile that is described thing by thing tells its views and the minimap once.
     void holdTileUpdates(const Position& pos);
-    void releaseTileUpdates();
+    // The caller that still holds the tile at the held position may hand it over, which spares
+    // looking it up again; it must be the tile the map has there.
+    void releaseTileUpdates(const TilePtr& heldTile = nullptr);
 
     // Tiles; the null tile for positions off the map or without a tile.
     const TilePtr& getTile(const Position& pos);
@@ -174,6 +176,8 @@ private:
     void cleanTileThings(TileBlock& block, const Position& pos);
     void dropSpeechAt(const Position& pos);
     void eraseEmptiedTile(const Position& pos);
+    // Tells the views, then the minimap, of a change of the tile at pos (null when none is).
+    void announceTileUpdate(const Position& pos, const TilePtr& tile);
     TileBlock& getOrCreateBlock(const Position& pos);
     // Blocks are dropped: the remembered one may be among them.
     void forgetLastBlock() { m_lastBlock = {}; }

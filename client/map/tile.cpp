@@ -225,8 +225,8 @@ MinimapTile Tile::getMinimapTile()
                 color = value;
             }
         }
-        notPathable = notPathable || type->isNotPathable();
-        notWalkable = notWalkable || type->isNotWalkable();
+        notPathable |= type->isNotPathable();
+        notWalkable |= type->isNotWalkable();
     }
     record.color = m_minimapColor != 0 ? m_minimapColor : color;
     if(notPathable)

@@ -43,12 +43,6 @@ void ThingType::reset()
     m_frameGroupCount = 1;
 }
 
-uint16 ThingType::getU16(ThingAttr attr) const
-{
-    const int slot = u16Slot(attr);
-    return slot >= 0 && hasAttribute(attr) ? m_u16Values[slot] : 0;
-}
-
 void ThingType::setPathable(bool pathable)
 {
     if(pathable)

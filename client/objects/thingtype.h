@@ -224,7 +224,12 @@ private:
         m_u16Values[u16Slot(attr)] = value;
         setFlag(attr);
     }
-    uint16 getU16(ThingAttr attr) const;
+    // Inline: with the attribute known where it is asked, this is one bit test and one load.
+    uint16 getU16(ThingAttr attr) const
+    {
+        const int slot = u16Slot(attr);
+        return slot >= 0 && hasAttribute(attr) ? m_u16Values[slot] : 0;
+    }
     // Whether the geometry describes frames at all; zero sizes or counts build nothing.
     bool hasFrames() const;
     bool isValidPhase(int animationPhase) const;

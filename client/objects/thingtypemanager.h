@@ -45,7 +45,13 @@ public:
     uint32 getQzbMinorVersion() const { return m_qzbMinorVersion; }
     const ItemTypePtr& getNullItemType() const { return m_nullItemType; }
     const ItemTypePtr& getItemType(uint16 serverId) const;
-    const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const;
+    // Inline: every item made asks for its server id through it.
+    const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const
+    {
+        if(clientId == 0 || clientId >= m_reverseItemTypes.size() || !m_reverseItemTypes[clientId])
+            return m_nullItemType;
+        return m_reverseItemTypes[clientId];
+    }
     const ItemTypePtr& findItemTypeByName(const std::string& name) const;
     ItemTypeList findItemTypesByName(const std::string& name) const;
     ItemTypeList findItemTypesByString(const std::string& text) const;

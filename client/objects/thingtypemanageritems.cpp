@@ -302,13 +302,6 @@ const ItemTypePtr& ThingTypeManager::getItemType(uint16 serverId) const
     return m_itemTypes[serverId];
 }
 
-const ItemTypePtr& ThingTypeManager::findItemTypeByClientId(uint16 clientId) const
-{
-    if(clientId == 0 || clientId >= m_reverseItemTypes.size() || !m_reverseItemTypes[clientId])
-        return m_nullItemType;
-    return m_reverseItemTypes[clientId];
-}
-
 const ItemTypePtr& ThingTypeManager::findItemTypeByName(const std::string& name) const
 {
     for(const ItemTypePtr& itemType : m_itemTypes) {

@@ -95,7 +95,7 @@ void FileStream::readAllToMemory()
 
     // The whole file must arrive: a short read would leave zeros that look like data. On a
     // failure the stream stays in file mode at the offset it had.
-    std::vector<uint8> data(static_cast<std::size_t>(length));
+    decltype(m_buffer) data(static_cast<std::size_t>(length), boost::container::default_init);
     if(!PHYSFS_seek(m_fileHandle, 0) ||
        PHYSFS_readBytes(m_fileHandle, data.data(), static_cast<PHYSFS_uint64>(length)) != length) {
         const std::string reason = ResourceManager::getLastError();
@@ -138,7 +138,7 @@ void FileStream::close()
             throwError("close failed", Vfs::WithText);
     }
     m_fileHandle = nullptr;
-    std::vector<uint8>().swap(m_buffer);
+    decltype(m_buffer)().swap(m_buffer);
     m_position = 0;
     m_closed = true;
 }

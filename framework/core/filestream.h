@@ -3,8 +3,9 @@
 #include <framework/lua/luaobject.h>
 #include <framework/stdext/types.h>
 
+#include <boost/container/vector.hpp>
+
 #include <string>
-#include <vector>
 
 struct PHYSFS_File;
 
@@ -117,5 +118,6 @@ private:
     bool m_writeable = false;
     bool m_memoryMode = false;
     bool m_closed = false;
-    std::vector<uint8> m_buffer;
+    // A whole file is read over this buffer without filling it with zeros first.
+    boost::container::vector<uint8> m_buffer;
 };
