@@ -9,6 +9,7 @@
 
 #include <client/arena/arenaclient.h>
 #include <client/game/game.h>
+#include <client/map/map.h>
 #include <client/objects/missile.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
@@ -58,6 +59,7 @@ void ProtocolGame::parseMessage(const InputMessagePtr& msg)
     int prevOpcode = -1;
     try {
         while(!msg->eof()) {
+            g_map.sweepWhenGrown();
             opcode = msg->getU8();
             if(opcode != kMagicEffectOpcode)
                 m_pendingMissile = nullptr;
@@ -83,6 +85,7 @@ void ProtocolGame::parseMessage(const InputMessagePtr& msg)
             (this->*handler)(msg);
             prevOpcode = opcode;
         }
+        g_map.sweepWhenGrown();
     } catch(const std::exception& e) {
         disconnect();
         g_logger.error(stdext::format(

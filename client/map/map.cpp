@@ -157,6 +157,7 @@ TileBlock& Map::getOrCreateBlock(const Position& pos)
     const uint32 key = TileBlock::keyOf(pos);
     TileBlock& block = m_floors[pos.z].getOrCreate(key);
     m_lastBlock = {pos.z, key, &block};
+    ++m_blocksMadeUnswept;
     return block;
 }
 
@@ -173,8 +174,10 @@ const TilePtr& Map::getOrCreateTile(const Position& pos)
     if(!pos.isOnMap())
         return s_nullTile;
     TilePtr& tile = getOrCreateBlock(pos).at(pos);
-    if(!tile)
+    if(!tile) {
         tile = TilePtr(new Tile(pos));
+        ++m_tilesMadeUnswept;
+    }
     return tile;
 }
 
@@ -184,6 +187,7 @@ const TilePtr& Map::createTile(const Position& pos)
         return s_nullTile;
     TilePtr& tile = getOrCreateBlock(pos).at(pos);
     tile = TilePtr(new Tile(pos));
+    ++m_tilesMadeUnswept;
     return tile;
 }
 

@@ -126,6 +126,15 @@ public:
     bool isAwareOfPosition(const Position& pos) const;
     int getFirstAwareFloor() const;
     int getLastAwareFloor() const;
+    // What lies outside the aware area goes when the centre moves. A server that never moves
+    // it could still have the map make tiles anywhere, each with a block of 32 x 32 slots, and
+    // keep them. Once more tiles or blocks were made since the last sweep than twice what the
+    // default aware area holds, this sweeps at once (removeUnawareThings), unless the session
+    // keeps tiles out of range. The protocol calls it between records, where nothing is being
+    // placed.
+    static constexpr int kMaxTilesMadeUnswept = 4096;
+    static constexpr int kMaxBlocksMadeUnswept = 64;
+    void sweepWhenGrown();
 
     // Zones, animations and ghost mode.
     void setShowZone(tileflags_t zone, bool show);
@@ -207,6 +216,9 @@ private:
     // The held tile was emptied and stays for the things that follow; it goes at the release
     // if none came.
     bool m_heldTileEmptied = false;
+    // Made since removeUnawareThings last ran.
+    int m_tilesMadeUnswept = 0;
+    int m_blocksMadeUnswept = 0;
     std::unordered_map<Position, std::string> m_waypoints;
     bool m_showAnimations = false;
     uint32 m_shownZones = 0;

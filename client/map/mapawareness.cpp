@@ -69,8 +69,23 @@ bool Map::isAwareOfPosition(const Position& pos) const
            centre.y - m_awareRange.top <= projected.y && projected.y <= centre.y + m_awareRange.bottom;
 }
 
+void Map::sweepWhenGrown()
+{
+    if(m_tilesMadeUnswept <= kMaxTilesMadeUnswept && m_blocksMadeUnswept <= kMaxBlocksMadeUnswept)
+        return;
+    if(!g_game.getFeature(Qzc::KeepOutOfRangeTiles)) {
+        removeUnawareThings();
+        return;
+    }
+    // A session that keeps tiles out of range keeps what it made meanwhile.
+    m_tilesMadeUnswept = 0;
+    m_blocksMadeUnswept = 0;
+}
+
 void Map::removeUnawareThings()
 {
+    m_tilesMadeUnswept = 0;
+    m_blocksMadeUnswept = 0;
     // A copy: onDisappear reaches scripts, which may change the map meanwhile.
     std::vector<CreaturePtr> creatures;
     for(const auto& [id, creature] : m_knownCreatures) {

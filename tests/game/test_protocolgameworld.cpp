@@ -158,6 +158,33 @@ TEST_F(ProtocolGameWorldTest, InvalidEffectAndMissileIdsAreLogged)
     EXPECT_TRUE(g_map.getFloorMissiles(7).empty());
 }
 
+// A server that never moves the centre cannot have the map keep far tiles without end: once
+// more blocks were made than twice the aware area holds, what lies outside it goes at once.
+TEST_F(ProtocolGameWorldTest, FarTilesGoOnceMoreBlocksWereMadeThanTheAwareAreaHolds)
+{
+    // An effect in each of a row of far blocks, each of which makes a tile there.
+    const auto farEffects = [](int blocks) {
+        Wire wire;
+        for(int i = 0; i < blocks; ++i)
+            wire.u8(131).pos(Position(1000 + 32 * i, 1000, 7)).u8(4);
+        return wire;
+    };
+    const Position far(1000, 1000, 7);
+    parse(farEffects(3));
+    EXPECT_EQ(test::effectsAt(far), 1) << "a few stay until the centre moves";
+
+    parse(farEffects(Map::kMaxBlocksMadeUnswept));
+    EXPECT_FALSE(g_map.getTile(far));
+    EXPECT_TRUE(g_map.getTile(kCentre)->hasThing(m_rat));
+    EXPECT_EQ(g_map.getCreatureById(kRat), m_rat);
+
+    // A session that keeps tiles out of range keeps them.
+    g_game.setFeature(Qzc::KeepOutOfRangeTiles, true);
+    parse(farEffects(Map::kMaxBlocksMadeUnswept + 1));
+    g_game.setFeature(Qzc::KeepOutOfRangeTiles, false);
+    EXPECT_EQ(test::effectsAt(far), 1);
+}
+
 TEST_F(ProtocolGameWorldTest, CreaturePropertyMessages)
 {
     recordRat({"onHealthPercentChange", "onSkullChange", "onShieldChange", "onTypeChange", "onSpeedChange",
