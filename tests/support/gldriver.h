@@ -10,9 +10,9 @@ namespace test {
 //
 // The driver is preloaded rather than opened late: the thread-local storage of a library opened
 // late lives in heap blocks, whose sizes this LeakSanitizer runtime guesses from the bytes before
-// them. When a block happens to start 16 bytes into a page it takes its neighbour's bytes for a
-// range and its tracer crashes at exit, by chance of the heap layout (argv is enough to change
-// it). A preloaded library's storage is part of the static block, which is scanned as it is.
+// them. Where the guess goes wrong it takes its neighbour's bytes for a range and its tracer
+// crashes at exit, by chance of the heap layout (argv is enough to change it). A preloaded
+// library's storage is part of the static block, which is scanned as it is.
 
 // Where the software driver is installed; empty when it is not.
 std::string softwareGlDriverPath();

@@ -48,8 +48,8 @@ void pinGlDriver(char** argv)
     const std::string path = softwareGlDriverPath();
     if(path.empty())
         return;
-    if(!listsLibrary(currentPreload(), path)) {
-        const std::string preload = glDriverPreloadForChildren();
+    // The list differs from the current one only while the driver is not preloaded.
+    if(const std::string preload = glDriverPreloadForChildren(); preload != currentPreload()) {
         ::setenv("LD_PRELOAD", preload.c_str(), 1);
         ::execv("/proc/self/exe", argv);
     }
