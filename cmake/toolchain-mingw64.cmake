@@ -6,7 +6,8 @@
 #
 # The libraries come from the prefix that scripts/windeps.sh builds. Its path is
 # ZX_WINDEPS_PREFIX (a cache variable or the environment), else the link the script keeps at
-# $HOME/.cache/zorvanex/windeps, pointing at the newest complete prefix.
+# zorvanex/windeps in $XDG_CACHE_HOME (default $HOME/.cache), pointing at the newest complete
+# prefix.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -20,6 +21,8 @@ set(CMAKE_RANLIB ${ZX_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 if(NOT ZX_WINDEPS_PREFIX)
   if(DEFINED ENV{ZX_WINDEPS_PREFIX})
     set(ZX_WINDEPS_PREFIX $ENV{ZX_WINDEPS_PREFIX})
+  elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(ZX_WINDEPS_PREFIX $ENV{XDG_CACHE_HOME}/zorvanex/windeps)
   else()
     set(ZX_WINDEPS_PREFIX $ENV{HOME}/.cache/zorvanex/windeps)
   endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows build's libraries from Debian's source packages into a prefix cached
-# under $HOME/.cache/zorvanex, and points $HOME/.cache/zorvanex/windeps at it.
+# under $XDG_CACHE_HOME/zorvanex (default $HOME/.cache/zorvanex), and points the link windeps
+# there at it.
 #
 # The prefix's name holds a key: a hash of these scripts, the source versions and the compilers,
 # so a change to any of them builds a new prefix. A prefix is built in a temporary folder and
