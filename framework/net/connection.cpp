@@ -301,7 +301,15 @@ void Connection::onCanWrite(const error_code& error)
 
 void Connection::internalWrite()
 {
-    if(!m_connected || m_writeInProgress || !m_io->outputStream)
+    if(m_connected)
+        writeQueued();
+}
+
+// Also runs after a clean close, for output that was queued behind a write under way: it goes
+// out before the close notification.
+void Connection::writeQueued()
+{
+    if(m_writeInProgress || !m_io->outputStream)
         return;
     std::shared_ptr<asio::streambuf> stream = std::move(m_io->outputStream);
     m_io->outputStream.reset();
@@ -315,7 +323,12 @@ void Connection::internalWrite()
             return;
         stream->consume(stream->size());
         s_outputStreamPool.push_back(stream);
-        if(std::exchange(self->m_io->notifyAfterWrite, false)) {
+        if(self->m_io->notifyAfterWrite) {
+            if(!error && self->m_io->outputStream) {
+                self->writeQueued();
+                return;
+            }
+            self->m_io->notifyAfterWrite = false;
             self->sendCloseNotify();
             return;
         }

@@ -82,6 +82,7 @@ private:
     void onRecv(const boost::system::error_code& error, size_t deliver);
     void onCanWrite(const boost::system::error_code& error);
     void internalWrite();
+    void writeQueued();
     void onTimeout(const boost::system::error_code& error);
     void handleError(const boost::system::error_code& error);
     void closeAfterNotify();

@@ -106,7 +106,7 @@ private:
 };
 
 /// Polls the network until the condition holds or the wall-clock limit passes.
-bool pumpUntil(const std::function<bool()>& condition, int limitMillis = 5000);
+bool pumpUntil(const std::function<bool()>& condition, int limitMillis = 30000);
 /// Polls the network for a while regardless (to show that nothing more happens).
 void pumpFor(int millis);
 

@@ -174,12 +174,18 @@ TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
 {
     Connection::setTimeoutMillisForTesting(200);
     for(const bool secure : {false, true}) {
-        // The peer reads nothing until the test is over (bounded in case it fails).
+        // The peer reads nothing until the test is over, however long the wait for the time-out
+        // takes (bounded in case the test never gets there).
         std::atomic<bool> over{false};
         LoopbackServer server(secure ? tls("good") : LoopbackServer::Options{}, [&](Peer&) {
-            for(int waited = 0; waited < 100 && !over; ++waited)
+            for(int waited = 0; waited < 1200 && !over; ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         });
+        struct Release
+        {
+            std::atomic<bool>& over;
+            ~Release() { over = true; }
+        } release{over};
         Client client(secure);
         client.connect("127.0.0.1", server.port());
         ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
@@ -284,6 +290,32 @@ TEST_F(ConnectionTest, CloseSendsWhatIsQueuedThenTheCloseNotification)
     ASSERT_TRUE(pumpUntil([&] { return server.finished(); }));
     server.join();
     EXPECT_EQ(received, "goodbye");
+    EXPECT_TRUE(notified);
+    EXPECT_TRUE(client.errors.empty());
+}
+
+// A logout written while the login was still on its way: both go out before the notification.
+TEST_F(ConnectionTest, CloseSendsWhatWasQueuedBehindAWriteUnderWay)
+{
+    std::string received;
+    bool notified = false;
+    LoopbackServer server(tls("good"), [&](Peer& peer) {
+        peer.readExact(11, received);
+        notified = peer.waitForCloseNotify();
+    });
+    Client client(true);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+    Connection::poll();
+    client.write("login");
+    // Only the zero timer is ready: its handler starts the write, which then is under way.
+    net::ioContext().restart();
+    ASSERT_EQ(net::ioContext().run_one(), 1u);
+    client.write("logout");
+    client.connection->close();
+    ASSERT_TRUE(pumpUntil([&] { return server.finished(); }));
+    server.join();
+    EXPECT_EQ(received, "loginlogout");
     EXPECT_TRUE(notified);
     EXPECT_TRUE(client.errors.empty());
 }

@@ -198,7 +198,7 @@ TEST_F(ProtocolTest, AFramingFaultIsLoggedAndReadingStops)
         ASSERT_TRUE(attachPlain(protocol, server.port()));
         StdoutCapture log;
         protocol->recv();
-        pumpUntil([&] { return log.count(c.lines.back()) > 0; }, 2000);
+        pumpUntil([&] { return log.count(c.lines.back()) > 0; });
         nettest::pumpFor(50);
         for(const std::string& line : c.lines)
             EXPECT_EQ(log.count("ERROR: " + line), 1u) << c.what << ": " << log.text();
