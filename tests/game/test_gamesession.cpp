@@ -100,10 +100,10 @@ TEST_F(GameSessionTest, AnEarlyAnswerIsInvalidAndStopsThePings)
 TEST_F(GameSessionTest, SilenceIsReportedOnceAndTakenBackByDataAndByTheGameEnd)
 {
     login();
-    ManualClock clock(stdext::millis());
+    // The clock is taken over at the last activity, however long the login took.
+    ManualClock clock(g_game.getProtocolGame()->getConnection()->getActivityTime() / 1000);
     g_game.processGameStart();
     events();
-    // The last activity came a little before the clock was taken over.
     advanceAndPump(clock, 4900, 10);
     EXPECT_TRUE(g_game.isConnectionOk());
     advanceAndPump(clock, 1000, 10);
