@@ -41,12 +41,14 @@ function(zx_area_sources target)
   target_sources(${target} PRIVATE ${sources})
 endfunction()
 
-# zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...] [TIMEOUT <seconds>])
+# zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...] [TIMEOUT <seconds>]
+#               [RESOURCE_LOCK <name>])
 #   One GoogleTest executable test_<area> from tests/<area>/test_*.cpp, registered with CTest
 #   test by test (on Windows as one test: see zx_windows_test). WRAPPER runs every test through a command (the private display for GL tests);
-#   TIMEOUT (300 s unless given) bounds each test.
+#   TIMEOUT (300 s unless given) bounds each test; RESOURCE_LOCK keeps its tests from running at
+#   the same time (they share something, such as a build folder).
 function(zx_test_suite area)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR;TIMEOUT" "LIBS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;TIMEOUT;RESOURCE_LOCK" "LIBS;WRAPPER" ${ARGN})
   if(NOT ARG_SOURCES_DIR)
     set(ARG_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -70,7 +72,11 @@ function(zx_test_suite area)
   if(ARG_WRAPPER)
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_WRAPPER}")
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # zx_windows_test(<target>)

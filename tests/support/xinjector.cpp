@@ -13,6 +13,26 @@ Display* display(void* handle)
     return static_cast<Display*>(handle);
 }
 
+// Windows of other programs may vanish between a listing and a question about them. Xlib's own
+// handler would end the test program then; these questions just fail.
+class IgnoredErrors
+{
+public:
+    explicit IgnoredErrors(Display* display) : m_display(display), m_previous(XSetErrorHandler(ignore)) {}
+    ~IgnoredErrors()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    IgnoredErrors(const IgnoredErrors&) = delete;
+    IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }
+    Display* m_display;
+    XErrorHandler m_previous;
+};
+
 } // namespace
 
 XInjector::XInjector()
@@ -80,6 +100,7 @@ void XInjector::click(int button)
 
 long XInjector::pixel(std::uintptr_t window, int x, int y)
 {
+    const IgnoredErrors ignored(display(m_display));
     XImage* image = XGetImage(display(m_display), static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
     if(!image)
         return -1;
@@ -91,6 +112,7 @@ long XInjector::pixel(std::uintptr_t window, int x, int y)
 bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
 {
     Display* d = display(m_display);
+    const IgnoredErrors ignored(d);
     XWindowAttributes attributes{};
     if(!XGetWindowAttributes(d, static_cast<Window>(window), &attributes))
         return false;
@@ -118,6 +140,7 @@ bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
 
 std::string XInjector::windowName(std::uintptr_t window)
 {
+    const IgnoredErrors ignored(display(m_display));
     char* name = nullptr;
     if(!XFetchName(display(m_display), static_cast<Window>(window), &name) || !name)
         return std::string();
@@ -129,6 +152,7 @@ std::string XInjector::windowName(std::uintptr_t window)
 std::uintptr_t XInjector::findWindow(const std::string& name)
 {
     Display* d = display(m_display);
+    const IgnoredErrors ignored(d);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;

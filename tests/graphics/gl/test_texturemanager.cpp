@@ -1,5 +1,8 @@
 #include "resourcegltest.h"
 
+#include <chrono>
+#include <filesystem>
+
 #include <framework/graphics/animatedtexture.h>
 #include <framework/graphics/graphicsluafunctions.h>
 #include <framework/graphics/texturemanager.h>
@@ -107,8 +110,14 @@ TEST_F(TextureManagerTest, AnimatedPicturesAdvanceFromThePollAtMostEvery16Ms)
 TEST_F(TextureManagerTest, LiveReloadUploadsChangedFilesIntoTheSameGlName)
 {
     ManualClock clock(1000);
-    write("changed.png", solidPng(2, 2, Color::red));
-    write("unchanged.png", solidPng(2, 2, Color::red));
+    // Saved a few seconds ago: a file's time may run up to a clock tick ahead of the second the
+    // texture takes as its own, which would make a file saved just now look newer than it.
+    const auto saved = [this](const std::string& name, const std::string& content) {
+        std::filesystem::last_write_time(write(name, content),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(3));
+    };
+    saved("changed.png", solidPng(2, 2, Color::red));
+    saved("unchanged.png", solidPng(2, 2, Color::red));
     const TexturePtr changed = g_textures.getTexture("/changed");
     const TexturePtr unchanged = g_textures.getTexture("/unchanged");
     const uint32 name = changed->getId();
@@ -117,7 +126,7 @@ TEST_F(TextureManagerTest, LiveReloadUploadsChangedFilesIntoTheSameGlName)
 
     // Loaded a while ago; the file is saved again now.
     changed->setTime(changed->getTime() - 10);
-    write("changed.png", solidPng(4, 3, Color::green));
+    saved("changed.png", solidPng(4, 3, Color::green));
     test::GlCallCounter::reset();
     advanceAndPump(clock, 999, 100);
     EXPECT_EQ(changed->getSize(), Size(2, 2));
