@@ -83,12 +83,23 @@ export WINEPREFIX HOME
 # in a prefix of one program's). Wine sees the build tree through its drive Z:.
 ZX_RUN=$run
 export ZX_RUN
-sh "$here/privatedisplay.sh" sh -c '
-    wine "$@" >"$ZX_RUN/output.txt" 2>&1 </dev/null
-    status=$?
-    wineserver -k >/dev/null 2>&1 </dev/null
-    exit "$status"
-' winerun "$program" "--gtest_output=xml:Z:$run/result.xml" "$@"
+run_once() {
+    sh "$here/privatedisplay.sh" sh -c '
+        wine "$@" >"$ZX_RUN/output.txt" 2>&1 </dev/null
+        status=$?
+        wineserver -k >/dev/null 2>&1 </dev/null
+        exit "$status"
+    ' winerun "$program" "--gtest_output=xml:Z:$run/result.xml" "$@"
+}
+run_once "$@"
 status=$?
+# Every test program writes GoogleTest's header first: a failed run that wrote nothing at all never
+# got to the program (Wine's start failed, seen now and then on a loaded machine). It runs once more,
+# and says so.
+if [ "$status" -ne 0 ] && [ ! -s "$run/output.txt" ]; then
+    echo "$0: $name ended with status $status before it wrote anything; running it once more" >&2
+    run_once "$@"
+    status=$?
+fi
 cat "$run/output.txt" 2>/dev/null
 exit "$status"
