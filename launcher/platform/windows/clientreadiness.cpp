@@ -1,8 +1,13 @@
+#include <launcher/platform/clientwindowwatch.h>
 #include <launcher/platform/process.h>
 #include <launcher/platform/windows/internal.h>
 
+#include <algorithm>
+
 namespace launcher::platform {
 namespace {
+
+constexpr DWORD s_windowPollMillis = 50;
 
 class OwnedHandle
 {
@@ -22,12 +27,22 @@ private:
     HANDLE m_handle;
 };
 
+DWORD millisUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+}
+
 } // namespace
 
-// The system tells when the client first waits for input with none pending; the lock is not
-// needed for that.
+// Ready once the system reports the client waiting for input and its main window shows. The
+// first wait for input alone is not enough: it comes before the client shows its window, and it
+// is also the modal loop of a fatal error box, after which the client ends. The lock is not
+// needed for either.
 Status waitForClientInput(Process& process, std::chrono::milliseconds timeout, const std::string&)
 {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     OwnedHandle client(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(process.pid)));
     if(!client.get())
         return fail("open client process: " + systemText(::GetLastError()));
@@ -36,10 +51,19 @@ Status waitForClientInput(Process& process, std::chrono::milliseconds timeout, c
         return fail("client startup did not become ready in time");
     if(idle != 0)
         return fail("client startup readiness failed: " + systemText(::GetLastError()));
-    switch(::WaitForSingleObject(client.get(), 0)) {
-    case WAIT_TIMEOUT: return std::nullopt;
-    case WAIT_OBJECT_0: return fail("client exited during startup");
-    default: return fail("wait for client: " + systemText(::GetLastError()));
+    ClientWindowWatch windows;
+    for(;;) {
+        const bool shown = windows.windowMapped(process.pid);
+        // Also the pause between two looks at the windows.
+        switch(::WaitForSingleObject(client.get(), shown ? 0 : std::min(millisUntil(deadline), s_windowPollMillis))) {
+        case WAIT_TIMEOUT: break;
+        case WAIT_OBJECT_0: return fail("client exited during startup");
+        default: return fail("wait for client: " + systemText(::GetLastError()));
+        }
+        if(shown)
+            return std::nullopt;
+        if(millisUntil(deadline) == 0)
+            return fail("client startup did not become ready in time");
     }
 }
 
