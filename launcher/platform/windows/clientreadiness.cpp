@@ -7,7 +7,7 @@
 namespace launcher::platform {
 namespace {
 
-constexpr DWORD s_windowPollMillis = 50;
+constexpr DWORD s_pollMillis = 50;
 
 class OwnedHandle
 {
@@ -27,42 +27,46 @@ private:
     HANDLE m_handle;
 };
 
-DWORD millisUntil(std::chrono::steady_clock::time_point deadline)
+// At most one poll's time, and none past the deadline.
+DWORD pollMillis(std::chrono::steady_clock::time_point deadline)
 {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    return left.count() > 0 ? std::min(static_cast<DWORD>(left.count()), s_pollMillis) : 0;
 }
 
 } // namespace
 
-// Ready once the system reports the client waiting for input and its main window shows. The
-// first wait for input alone is not enough: it comes before the client shows its window, and it
-// is also the modal loop of a fatal error box, after which the client ends. The lock is not
-// needed for either.
+// Ready once the client's main window shows while it runs. The system's report of the client's
+// first wait for input alone is not enough: it comes before the client shows its window, it is
+// also the modal loop of a fatal error box after which the client ends, and Wine sometimes gives
+// it only when the client has ended. It still tells a program that can never report it (one
+// without windows of its own, such as a console program). The lock is not needed for either.
 Status waitForClientInput(Process& process, std::chrono::milliseconds timeout, const std::string&)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     OwnedHandle client(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(process.pid)));
     if(!client.get())
         return fail("open client process: " + systemText(::GetLastError()));
-    const DWORD idle = ::WaitForInputIdle(client.get(), static_cast<DWORD>(timeout.count()));
-    if(idle == WAIT_TIMEOUT)
-        return fail("client startup did not become ready in time");
-    if(idle != 0)
-        return fail("client startup readiness failed: " + systemText(::GetLastError()));
     ClientWindowWatch windows;
+    bool idle = false;
     for(;;) {
+        // Once the report came, waiting for it again returns at once: the pause is the exit wait.
+        if(!idle) {
+            const DWORD report = ::WaitForInputIdle(client.get(), pollMillis(deadline));
+            if(report == WAIT_FAILED)
+                return fail("client startup readiness failed: " + systemText(::GetLastError()));
+            idle = report == 0;
+        }
         const bool shown = windows.windowMapped(process.pid);
-        // Also the pause between two looks at the windows.
-        switch(::WaitForSingleObject(client.get(), shown ? 0 : std::min(millisUntil(deadline), s_windowPollMillis))) {
+        switch(::WaitForSingleObject(client.get(), idle && !shown ? pollMillis(deadline) : 0)) {
         case WAIT_TIMEOUT: break;
         case WAIT_OBJECT_0: return fail("client exited during startup");
         default: return fail("wait for client: " + systemText(::GetLastError()));
         }
         if(shown)
             return std::nullopt;
-        if(millisUntil(deadline) == 0)
+        if(pollMillis(deadline) == 0)
             return fail("client startup did not become ready in time");
     }
 }
