@@ -227,10 +227,10 @@ class ClientStart : public WindowsPlatform
 {
 protected:
     // The stand-in client copied to a folder whose path needs quoting.
-    ClientCommand install(const std::string& folder)
+    ClientCommand install(const std::string& folder, const char* client = ZX_WINDOWS_CLIENT)
     {
         fs::create_directories(m_folder / folder);
-        fs::copy_file(ZX_WINDOWS_CLIENT, m_folder / folder / "Zorvanex client.exe");
+        fs::copy_file(client, m_folder / folder / "Zorvanex client.exe");
         return ClientCommand{m_root + "/" + folder + "/Zorvanex client.exe", m_root + "/" + folder};
     }
 };
@@ -293,6 +293,16 @@ TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
         ::TerminateProcess(static_cast<HANDLE>(process.handle), 9);
         waitForExit(process);
     }
+
+    // A console program: it may show a window, but the system never reports it waiting for input.
+    command = install("console", ZX_WINDOWS_CONSOLE_CLIENT);
+    Process process;
+    Status started = startWithInstallationLock(command, *lock, process);
+    ASSERT_FALSE(started) << started->text;
+    Status ready = waitForClientInput(process, std::chrono::seconds(120), "");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->text.rfind("client startup readiness failed: ", 0), 0u) << ready->text;
+    waitForExit(process);
     closeLock(*lock);
 }
 
