@@ -1,49 +1,9 @@
 #include <launcher/core.h>
-#include <launcher/platform/clientwindowwatch.h>
-
-#include <thread>
 
 namespace launcher {
 namespace {
 
 constexpr std::chrono::seconds s_readyTimeout{30};
-constexpr std::chrono::milliseconds s_readyPoll{50};
-
-// Whether the client is ready for input: its top-level window is mapped on the display. Without
-// a display, once it holds its single-instance lock.
-Expected<bool> clientReady(platform::ClientWindowWatch& display, const platform::Process& process)
-{
-    if(display.available())
-        return display.windowMapped(process.pid);
-    switch(platform::probeNamedMutex(clientLockName)) {
-    case platform::MutexProbe::Held: return true;
-    case platform::MutexProbe::NotFound: return false;
-    case platform::MutexProbe::Unverified: break;
-    }
-    return fail("client startup readiness failed: the client's lock could not be probed");
-}
-
-// A client that ends before it is ready never was.
-Status waitForClientInput(platform::Process& process, std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    platform::ClientWindowWatch display;
-    for(;;) {
-        auto ready = clientReady(display, process);
-        auto exited = platform::hasExited(process);
-        if(!exited)
-            return fail("client startup readiness failed: " + exited.error().text);
-        if(*exited)
-            return fail("client exited during startup");
-        if(!ready)
-            return ready.error();
-        if(*ready)
-            return std::nullopt;
-        if(std::chrono::steady_clock::now() >= deadline)
-            return fail("client startup did not become ready in time");
-        std::this_thread::sleep_for(s_readyPoll);
-    }
-}
 
 Status exitStatus(platform::Process& process)
 {
@@ -109,7 +69,7 @@ Status Engine::playGUI(Result& result) const
     if(!process)
         return process.error();
     Progress("Client running. Waiting for startup...", 100);
-    Status error = waitForClientInput(*process, s_readyTimeout);
+    Status error = platform::waitForClientInput(*process, s_readyTimeout, clientLockName);
     if(!error)
         return std::nullopt;
     Progress("Client running. Startup was not confirmed; close the client to retry.", 100);

@@ -2,6 +2,7 @@
 
 #include <framework/core/logger.h>
 #include <framework/net/connectionio.h>
+#include <framework/net/listenerport.h>
 #include <framework/stdext/format.h>
 
 namespace asio = boost::asio;
@@ -19,7 +20,7 @@ Server::Server(int port) : m_io(std::make_unique<Io>())
     // and the subnet functions.
     const tcp::endpoint endpoint(asio::ip::address_v4::any(), static_cast<uint16>(port));
     acceptor.open(endpoint.protocol());
-    acceptor.set_option(asio::socket_base::reuse_address(true));
+    net::keepListenerPortExclusive(acceptor);
     acceptor.bind(endpoint);
     acceptor.listen(asio::socket_base::max_listen_connections);
 }

@@ -1,5 +1,5 @@
-// Starting programs and opening web addresses. Programs start from an argument vector, never
-// through a shell, so no argument can change what runs.
+// Starting programs and opening web addresses. Every argument reaches the program as it is,
+// so no argument can change what runs.
 #include <framework/platform/platform.h>
 
 #include <framework/core/logger.h>
@@ -9,12 +9,7 @@
 
 bool Platform::spawnProcess(std::string process, const std::vector<std::string>& args)
 {
-    // Scripts name programs the Windows way, which appends ".exe"; programs of this system
-    // usually have no such ending, so the name as given is the second choice.
-    const std::string withExe = platformrules::withExeSuffix(process);
-    if(platformstart::startProgram(withExe, args))
-        return true;
-    return withExe != process && platformstart::startProgram(process, args);
+    return platformstart::startProgram(process, args);
 }
 
 void Platform::openUrl(std::string url)

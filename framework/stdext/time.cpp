@@ -27,14 +27,15 @@ const ticks_t s_takeStartBeforeMain = startInstant();
 std::atomic<bool> s_manual{false};
 std::atomic<ticks_t> s_manualMicros{0};
 
+} // namespace
+
 // The standard library's sleep goes on after a signal until the whole time has passed, and
 // sleeps on every system (the C library of Windows builds knows no monotonic clock_nanosleep).
-void sleepNanos(ticks_t ns)
+void sleep_nanos(ticks_t ns)
 {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    if(ns > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
-
-} // namespace
 
 ticks_t time()
 {
@@ -58,13 +59,7 @@ ticks_t millis()
 void millisleep(ticks_t ms)
 {
     if(ms > 0)
-        sleepNanos(ms * 1000000);
-}
-
-void microsleep(ticks_t us)
-{
-    if(us > 0)
-        sleepNanos(us * 1000);
+        sleep_nanos(ms * 1000000);
 }
 
 void setManualMicros(ticks_t us)

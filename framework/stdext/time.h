@@ -26,6 +26,10 @@ ticks_t micros();
 
 // Sleeps that long; 0 or less returns at once. Interrupted sleeps resume for the time left.
 void millisleep(ticks_t ms);
+void sleep_nanos(ticks_t ns);
+// The frame loop's precise sleep. On Windows each calling thread keeps a high-resolution
+// waitable timer for it, made on its first call (a call with 0 too); without one, or when the
+// timer fails, it sleeps as millisleep does.
 void microsleep(ticks_t us);
 
 // Test mode: while a manual time is set, millis() and micros() return it instead of reading the

@@ -2,6 +2,7 @@
 
 #include <launcher/error.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,13 @@ Status startWithInstallationLock(const ClientCommand& command, int lock, Process
 Expected<int> waitForExit(Process& process);
 // Whether the process has ended (it is reaped then), without waiting.
 Expected<bool> hasExited(Process& process);
+
+// Waits until the started client is ready for input, at most the time-out: none when it is and
+// still runs; "client exited during startup", "client startup did not become ready in time" or
+// "client startup readiness failed: <reason>" otherwise. Where the system tells no readiness of
+// its own (no display to watch), the client is ready once it holds clientLock, its
+// single-instance lock.
+Status waitForClientInput(Process& process, std::chrono::milliseconds timeout, const std::string& clientLock);
 
 // Bytes the calling user may still write on the file system that holds path.
 Expected<int64_t> diskFreeSpace(const std::string& path);

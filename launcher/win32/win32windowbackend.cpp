@@ -87,8 +87,8 @@ launcher::Status Win32WindowBackend::createWindow(const std::string& title, int 
     if(!::RegisterClassExW(&windowClass))
         return fail("window class could not be registered");
     m_registered = true;
-    m_window = ::CreateWindowExW(0, s_className, wideText(title).c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, width, height, nullptr, nullptr, m_instance, this);
+    m_window = ::CreateWindowExW(0, s_className, wideText(title).c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                                 width, height, nullptr, nullptr, m_instance, this);
     if(!m_window)
         return fail("launcher window could not be created");
     return std::nullopt;

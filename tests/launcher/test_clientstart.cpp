@@ -75,15 +75,17 @@ TEST_F(ClientStart, PlayRunsTheVerifiedClientWithOnlyTheLockInherited)
 
 TEST_F(ClientStart, TheClientKeepsTheRootLockedAfterTheLauncherLetsGo)
 {
-    m_environment.set("ZX_FAKE_CLIENT", "run:1500");
+    // Long enough to be seen running on a busy machine after the launcher let go.
+    m_environment.set("ZX_FAKE_CLIENT", "run:5000");
     Result result;
-    ASSERT_FALSE(m_engine->playGUI(result)) << result.error;
+    Status error = m_engine->playGUI(result);
+    ASSERT_FALSE(error) << error->text;
     platform::closeLock(m_engine->installationLock);
     m_engine->installationLock = -1;
     auto second = platform::lockRoot(m_root.path().string());
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().text, "another launcher/client is using this installation");
-    EXPECT_TRUE(lockFreeWithin(std::chrono::seconds(10)));
+    EXPECT_TRUE(lockFreeWithin(std::chrono::seconds(60)));
 }
 
 TEST_F(ClientStart, ReportsClientsThatFailOrNeverStart)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include <framework/net/server.h>
 #include <tests/net/nettestsupport.h>
 
@@ -32,4 +35,30 @@ TEST(Server, ListensOnEveryIpv4Address)
     const LoopbackSocket loopbackOnly = LoopbackSocket::listenOn("127.0.0.1");
     ASSERT_TRUE(loopbackOnly.valid());
     EXPECT_EQ(connectTo("127.0.0.2", loopbackOnly.localPort()), LoopbackSocket::ConnectResult::Refused);
+}
+
+TEST(Server, NoOtherSocketTakesItsPort)
+{
+    const uint16_t port = nettest::freePort();
+    ServerPtr server = Server::create(port);
+    ASSERT_TRUE(server);
+    // Another program asking for address reuse: on Windows that alone would let it share the
+    // port and take the connections.
+    namespace asio = boost::asio;
+    asio::io_context context;
+    for(const char* address : {"0.0.0.0", "127.0.0.1"}) {
+        asio::ip::tcp::acceptor other(context);
+        other.open(asio::ip::tcp::v4());
+        other.set_option(asio::socket_base::reuse_address(true));
+        boost::system::error_code error;
+        other.bind(asio::ip::tcp::endpoint(asio::ip::make_address_v4(address), port), error);
+        EXPECT_TRUE(error) << address;
+    }
+    server->close();
+
+    // The port is the next listener's once the first one is closed.
+    server = Server::create(port);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(connectTo("127.0.0.1", port), LoopbackSocket::ConnectResult::Connected);
+    server->close();
 }

@@ -13,6 +13,7 @@ int processId()
     return static_cast<int>(GetCurrentProcessId());
 }
 
+// A directory longer than MAX_PATH gets a buffer of its size rather than a text cut short.
 std::string currentDir()
 {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -25,9 +26,8 @@ std::string currentDir()
             for(char& c : dir)
                 if(c == '\\')
                     c = '/';
-            if(dir.back() != '/')
-                dir += '/';
-            return dir;
+            // Always appended, so a drive's root ends with two slashes.
+            return dir + '/';
         }
         buffer.resize(length);
     }

@@ -1,6 +1,8 @@
 // Programs start through posix_spawn, looked up in PATH when the name has no "/".
 #include <framework/platform/platformstart.h>
 
+#include <framework/platform/platformrules.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +65,12 @@ int startProcess(const std::string& program, const std::vector<std::string>& arg
 
 bool platformstart::startProgram(const std::string& program, const std::vector<std::string>& args)
 {
-    return startProcess(program, args) == 0;
+    // Programs of this system usually have no ".exe" ending, so the name as given is the second
+    // choice.
+    const std::string withExe = platformrules::withExeSuffix(program);
+    if(startProcess(withExe, args) == 0)
+        return true;
+    return withExe != program && startProcess(program, args) == 0;
 }
 
 void platformstart::openWebAddress(const std::string& address)

@@ -1,5 +1,6 @@
-// Programs start through CreateProcessW with a command line quoted the way the started program
-// splits it again, so no argument can change what runs; web addresses go to the shell's opener.
+// Programs start through the shell's "open" verb. The program always ends with ".exe", so the
+// shell runs it rather than opening a document, and its parameters are quoted the way the
+// started program splits them again, so no argument can change what runs.
 #include <framework/platform/platformstart.h>
 
 #include <framework/platform/platformrules.h>
@@ -8,21 +9,22 @@
 #include <windows.h>
 #include <shellapi.h>
 
+namespace {
+
+// Results up to 32 are the shell's error codes.
+bool shellOpened(HINSTANCE result)
+{
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+} // namespace
+
 bool platformstart::startProgram(const std::string& program, const std::vector<std::string>& args)
 {
-    const std::string systemProgram = platformrules::toSystemSeparators(program);
-    // The program is the command line's first argument, quoted as the others are.
-    std::wstring commandLine = stdext::utf8_to_wide(platformrules::windowsCommandLine({systemProgram}).substr(1) +
-                                                    platformrules::windowsCommandLine(args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    // No handle of the client's is inherited, the single-instance lock among them.
-    if(!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+    const std::wstring file = stdext::utf8_to_wide(platformrules::windowsProgramPath(program));
+    const std::wstring parameters = stdext::utf8_to_wide(platformrules::windowsCommandLine(args));
+    // No folder of its own: the program starts in the client's current directory.
+    return shellOpened(ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
 }
 
 void platformstart::openWebAddress(const std::string& address)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace launcher::platform {
 namespace {
 
@@ -11,13 +13,21 @@ struct Search
     bool found = false;
 };
 
-// A visible window of the process that no other window owns: the client's main window.
+// Message boxes and other dialog boxes are of this class.
+bool isDialogBox(HWND window)
+{
+    wchar_t name[8] = {};
+    return ::GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770";
+}
+
+// A visible window of the process that no other window owns and that is no dialog box (a fatal
+// error box has no owner either): the client's main window.
 BOOL CALLBACK visit(HWND window, LPARAM data)
 {
     auto* search = reinterpret_cast<Search*>(data);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
-    if(owner == search->pid && ::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER)) {
+    if(owner == search->pid && ::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER) && !isDialogBox(window)) {
         search->found = true;
         return FALSE;
     }

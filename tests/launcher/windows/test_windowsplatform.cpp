@@ -227,10 +227,10 @@ class ClientStart : public WindowsPlatform
 {
 protected:
     // The stand-in client copied to a folder whose path needs quoting.
-    ClientCommand install(const std::string& folder)
+    ClientCommand install(const std::string& folder, const char* client = ZX_WINDOWS_CLIENT)
     {
         fs::create_directories(m_folder / folder);
-        fs::copy_file(ZX_WINDOWS_CLIENT, m_folder / folder / "Zorvanex client.exe");
+        fs::copy_file(client, m_folder / folder / "Zorvanex client.exe");
         return ClientCommand{m_root + "/" + folder + "/Zorvanex client.exe", m_root + "/" + folder};
     }
 };
@@ -243,13 +243,10 @@ TEST_F(ClientStart, TheClientStartsInItsFolderHoldingTheLockAndIsReadyByItsWindo
     Process process;
     ASSERT_FALSE(startWithInstallationLock(command, *lock, process));
     closeLock(*lock);
+    Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
+    EXPECT_FALSE(ready) << ready->text;
     ClientWindowWatch watch;
-    ASSERT_TRUE(watch.available());
-    bool ready = false;
-    for(auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        !ready && std::chrono::steady_clock::now() < end;)
-        ready = watch.windowMapped(process.pid) || (std::this_thread::sleep_for(std::chrono::milliseconds(20)), false);
-    EXPECT_TRUE(ready);
+    EXPECT_TRUE(watch.windowMapped(process.pid));
     // The inherited duplicate keeps the root locked after the launcher let go of its own.
     auto other = lockRoot(m_root);
     EXPECT_FALSE(other);
@@ -265,6 +262,48 @@ TEST_F(ClientStart, TheClientStartsInItsFolderHoldingTheLockAndIsReadyByItsWindo
     auto after = lockRoot(m_root);
     ASSERT_TRUE(after);
     closeLock(*after);
+}
+
+TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
+{
+    ClientCommand command = install("release");
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    struct Case
+    {
+        const wchar_t* mode;
+        std::chrono::seconds timeout;
+        std::string text;
+    };
+    const Case cases[] = {
+        // Never asks for a message until it is ended, however long the wait.
+        {L"busy", std::chrono::seconds(2), "client startup did not become ready in time"},
+        // Its end ends the wait.
+        {L"exit", std::chrono::seconds(120), "client exited during startup"},
+    };
+    for(const auto& [mode, timeout, text] : cases) {
+        ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", mode);
+        Process process;
+        Status started = startWithInstallationLock(command, *lock, process);
+        ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", nullptr);
+        ASSERT_FALSE(started) << started->text;
+        Status ready = waitForClientInput(process, timeout, "");
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(ready->text, text);
+        ::TerminateProcess(static_cast<HANDLE>(process.handle), 9);
+        waitForExit(process);
+    }
+
+    // A console program: it may show a window, but the system never reports it waiting for input.
+    command = install("console", ZX_WINDOWS_CONSOLE_CLIENT);
+    Process process;
+    Status started = startWithInstallationLock(command, *lock, process);
+    ASSERT_FALSE(started) << started->text;
+    Status ready = waitForClientInput(process, std::chrono::seconds(120), "");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->text.rfind("client startup readiness failed: ", 0), 0u) << ready->text;
+    waitForExit(process);
+    closeLock(*lock);
 }
 
 TEST_F(ClientStart, NoLockNoStart)

@@ -1,6 +1,7 @@
-// A stand-in client for the launcher's Windows tests: shows a top-level window after the given
-// delay, writes its working folder and its command line to "started.txt" there, and exits with
-// code 7 after a while. With "never-shows" it only waits.
+// A stand-in client for the launcher's Windows tests: writes its working folder and its command
+// line to "started.txt" there, shows a top-level window after a short delay, takes its messages
+// and exits with code 7 after a while. ZX_WINDOW_CLIENT_MODE changes that: "busy" never takes a
+// message (it only sleeps, for a minute), "exit" exits with code 3 at once.
 #include <windows.h>
 
 #include <filesystem>
@@ -29,16 +30,22 @@ int main()
         std::ofstream out(std::filesystem::path(folder) / "started.txt", std::ios::binary);
         out << utf8(folder) << "\n" << utf8(line) << "\n";
     }
-    bool shows = line.find(L"never-shows") == std::wstring::npos;
+    wchar_t mode[16] = {};
+    ::GetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", mode, 16);
+    if(std::wstring(mode) == L"exit")
+        return 3;
+    if(std::wstring(mode) == L"busy") {
+        ::Sleep(60000);
+        return 7;
+    }
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = ::DefWindowProcW;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"ZorvanexTestClient";
     ::RegisterClassW(&windowClass);
     ::Sleep(300);
-    if(shows)
-        ::CreateWindowW(L"ZorvanexTestClient", L"client", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                        nullptr, windowClass.hInstance, nullptr);
+    ::CreateWindowW(L"ZorvanexTestClient", L"client", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                    nullptr, windowClass.hInstance, nullptr);
     DWORD start = ::GetTickCount();
     MSG message;
     while(::GetTickCount() - start < 3000) {
