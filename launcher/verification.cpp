@@ -72,7 +72,9 @@ bool Engine::verifyFile(const std::string& folder, const std::string& path, int6
     if(!file)
         return false;
     auto status = file->status();
-    if(!status || !status->isRegular || status->size != size)
+    // A file that also has a name outside the root can change without the launcher: it is not
+    // the release's own.
+    if(!status || !status->isRegular || status->size != size || status->links != 1)
         return false;
     if(Digests) {
         if(auto known = Digests->find(*status))
