@@ -1,9 +1,14 @@
 #include <launcher/patterns.h>
+#include <launcher/statustexts.h>
 
 #include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/releaseserverfixture.h>
 
 #include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace launcher {
 namespace {
@@ -163,6 +168,33 @@ TEST_F(Update, VerifyRefusesExtraAndLinkedEntries)
     publish("1.3.1", 21, {{"version.json", release.files.at("version.json")}});
     EXPECT_EQ(errorText(m_engine->update(result)), "version metadata differs from signed manifest");
     EXPECT_TRUE(pendingFolders().empty());
+}
+
+// An installed file that another program holds without sharing it may be intact: the player is
+// told to close that program. A repair meanwhile builds around it.
+TEST_F(Update, AFileAnotherProgramHoldsIsInUseRatherThanDamaged)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: files held without sharing";
+#else
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    const fs::path file = m_root / ("releases/" + release.digest) / "kolory.txt";
+    HANDLE held = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Result result;
+    Status error = m_engine->verify(result);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "file verification failed: kolory.txt");
+    EXPECT_EQ(friendlyError(error, true),
+              "A file of the installation is in use by another program. Close it, then retry.");
+    Result repaired;
+    EXPECT_FALSE(m_engine->update(repaired)) << repaired.error;
+    EXPECT_EQ(repaired.downloaded, std::vector<std::string>{"kolory.txt"});
+    ::CloseHandle(held);
+    EXPECT_FALSE(m_engine->verify(result)) << result.error;
+#endif
 }
 
 TEST_F(Update, CancellationLeavesTheInstallationAsItWas)
