@@ -162,6 +162,28 @@ TEST_F(LauncherProgram, UpdatePrintsTheResultAndWritesThePrivateResultFile)
     EXPECT_EQ(launch("--root " + root() + " --verify").code, 0);
 }
 
+// Roots that the system's older interfaces cannot take: characters beyond ASCII, and a path
+// beyond the old length limit. Each installs, verifies and plays.
+TEST_F(LauncherProgram, RootsBeyondASCIIAndBeyondTheOldPathLimitWork)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    std::string longRoot = m_root.path().string();
+    while(longRoot.size() < 300)
+        longRoot += "/a folder with a rather long name";
+    const std::string played = "{\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n  \"manifest\": \"" + release.digest +
+                               "\",\n  \"reused\": 0\n}\n";
+    for(const std::string& root :
+        {m_root.path().string() + "/Zorvan\u00e9x \u00fcn\u00efc\u00f6de \u904a\u6232", longRoot}) {
+        SCOPED_TRACE(root);
+        ProgramRun install = launch("--root '" + root + "' --install");
+        EXPECT_EQ(install.code, 0) << install.out << install.err;
+        ProgramRun verify = launch("--root '" + root + "' --verify");
+        EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
+        ProgramRun play = launch("--root '" + root + "' --play", "ZX_FAKE_CLIENT=run:100");
+        EXPECT_EQ(play.out, played) << play.err;
+    }
+}
+
 TEST_F(LauncherProgram, FailuresExitWithOne)
 {
     ProgramRun update = launch("--root " + root() + " --install");
