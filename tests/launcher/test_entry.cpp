@@ -5,6 +5,10 @@
 
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace launcher {
 namespace {
 
@@ -19,6 +23,16 @@ constexpr bool s_windowOpens = true;
 #else
 constexpr bool s_windowOpens = false;
 #endif
+
+// Wine 8 starts no program from beyond the old path limit, through its short form neither.
+bool startsLongProgramPaths()
+{
+#ifdef _WIN32
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+    return true;
+#endif
+}
 
 struct ProgramRun
 {
@@ -180,6 +194,12 @@ TEST_F(LauncherProgram, RootsBeyondASCIIAndBeyondTheOldPathLimitWork)
         ProgramRun verify = launch("--root '" + root + "' --verify");
         EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
         ProgramRun play = launch("--root '" + root + "' --play", "ZX_FAKE_CLIENT=run:100");
+        if(root == longRoot && !startsLongProgramPaths()) {
+            // The launcher found a short form; the system's own start refused it.
+            EXPECT_NE(play.out.find("\"error\": \"start client "), std::string::npos) << play.out;
+            EXPECT_EQ(play.out.find("characters a program start takes"), std::string::npos) << play.out;
+            continue;
+        }
         EXPECT_EQ(play.out, played) << play.err;
     }
 }
