@@ -8,8 +8,22 @@ namespace launcher {
 
 // What a system failure meant, for the few callers that branch on it.
 // Network covers every failure of an HTTP exchange itself (time-outs and cut bodies included).
-// ReadOnly: the installation's folder cannot be written; NoSpace: its disk is full.
-enum class Condition { None, NotFound, Exists, TooManyLinks, Network, Cancelled, ReadOnly, NoSpace, Other };
+// ReadOnly: the installation's folder cannot be written; NoSpace: its disk is full; InUse:
+// another program holds a file open; PathTooLong: the client cannot be started from a path
+// that long.
+enum class Condition {
+    None,
+    NotFound,
+    Exists,
+    TooManyLinks,
+    Network,
+    Cancelled,
+    ReadOnly,
+    NoSpace,
+    InUse,
+    PathTooLong,
+    Other
+};
 
 // A failure as a value: a fixed lower-case text, or a system error's text passed through.
 struct Error

@@ -72,6 +72,13 @@ Status Engine::replaceMetadata(const std::string& name, std::string_view bytes, 
     Status error = writeStream(temporary, source, static_cast<int64_t>(bytes.size()), hash(bytes), mode);
     if(!error)
         error = Root.rename(temporary, name);
+    // An empty folder in the file's place holds nothing to lose and gives way; one that holds
+    // something cannot be removed and stays, and the rename's error tells.
+    if(error) {
+        auto status = Root.statNoFollow(name);
+        if(status && status->isDirectory && !status->isReparse && !Root.remove(name))
+            error = Root.rename(temporary, name);
+    }
     // Gone already after a rename or a failed write; this covers a failed rename.
     Root.remove(temporary);
     return error;

@@ -9,6 +9,9 @@ namespace {
 constexpr const char* s_unchanged = " Your installed version is unchanged.";
 constexpr const char* s_noSpace = "Not enough disk space. Free space and retry; the installed version is unchanged.";
 constexpr const char* s_offline = "Unable to check for updates. You can play your installed version.";
+constexpr const char* s_inUse = "A file of the installation is in use by another program. Close it, then retry.";
+constexpr const char* s_pathTooLong = "The installation folder's path is too long for the game to start. Install "
+                                      "the game in a folder with a shorter path.";
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> words)
 {
@@ -31,6 +34,10 @@ std::string friendlyError(const Status& error, bool installed)
         return s_noSpace;
     if(error->condition == Condition::ReadOnly)
         return "The installation folder cannot be written. Check that it is writable, then retry.";
+    if(error->condition == Condition::InUse)
+        return s_inUse;
+    if(error->condition == Condition::PathTooLong)
+        return s_pathTooLong;
     const std::string text = asciiLower(error->text);
     if(containsAny(text, {"signature", "manifest digest"}))
         return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
@@ -61,7 +68,9 @@ OperationStatus statusFor(const std::string& operation, const Status& error, boo
     if(!error && !result.shortcutWarning.empty())
         status.message =
             "Game files are ready. Launcher shortcuts could not be prepared; run Verify / Repair to retry.";
-    if(error && operation == "play" && installed)
+    // The generic retry text only where retrying may help.
+    const bool ownText = error && (error->condition == Condition::InUse || error->condition == Condition::PathTooLong);
+    if(error && operation == "play" && installed && !ownText)
         status.message = "The game could not start or did not close normally. Please retry.";
     if(!error)
         status.phase = "ready";

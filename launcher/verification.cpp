@@ -63,6 +63,17 @@ std::optional<std::string> fileDigest(platform::FileHandle& file, int64_t size)
     return digest.finish();
 }
 
+// A file that another program holds may well be intact: the failure says so, so that the
+// player is told to close that program rather than to repair.
+Error verificationFailure(const platform::RootDir& root, const std::string& folder, const std::string& path)
+{
+    Error error = fail("file verification failed: " + path);
+    auto file = root.openRead(folder + "/" + path);
+    if(!file && file.error().condition == Condition::InUse)
+        error.condition = Condition::InUse;
+    return error;
+}
+
 } // namespace
 
 bool Engine::verifyFile(const std::string& folder, const std::string& path, int64_t size,
@@ -72,7 +83,9 @@ bool Engine::verifyFile(const std::string& folder, const std::string& path, int6
     if(!file)
         return false;
     auto status = file->status();
-    if(!status || !status->isRegular || status->size != size)
+    // A file that also has a name outside the root can change without the launcher: it is not
+    // the release's own.
+    if(!status || !status->isRegular || status->size != size || status->links != 1)
         return false;
     if(Digests) {
         if(auto known = Digests->find(*status))
@@ -92,7 +105,7 @@ Status Engine::verifyTree(const std::string& folder, const Manifest& manifest) c
     for(const File& file : manifest.files) {
         expected.insert(file.path);
         if(!verifyFile(folder, file.path, file.size, file.sha256))
-            return fail("file verification failed: " + file.path);
+            return verificationFailure(Root, folder, file.path);
     }
     if(Status error = walkReleaseDirectory(Root, folder, std::string(), expected))
         return error;

@@ -19,6 +19,8 @@ struct FileStatus
     // Together they name the file itself, whatever path reached it.
     uint64_t device = 0;
     uint64_t inode = 0;
+    // Names the file has; a file with more than one may also be reached from outside the root.
+    uint64_t links = 1;
     // Last modification, in nanoseconds since the Unix epoch.
     int64_t modifiedNanos = 0;
 };

@@ -3,6 +3,7 @@
 // client lock it watches carries the test's suffix (ZX_FAKE_CLIENT_LOCK_SUFFIX); ZX_TEST_FREE_SPACE
 // sets the free disk space it sees.
 #include <launcher/entry.h>
+#include <launcher/platform/platform.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +21,6 @@ int main(int argc, char** argv)
     // Lets a test pass the disk check on a small disk that it then fills.
     if(const char* free = std::getenv("ZX_TEST_FREE_SPACE"))
         launcher::platform::forceDiskFreeSpace(std::atoll(free));
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    return launcher::runLauncher(arguments, settings, std::cout, std::cerr);
+    // On Windows the arguments are read as UTF-16, so that a root with any characters arrives whole.
+    return launcher::runLauncher(launcher::platform::programArguments(argc, argv), settings, std::cout, std::cerr);
 }

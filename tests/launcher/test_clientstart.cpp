@@ -113,5 +113,37 @@ TEST_F(ClientStart, ReportsClientsThatFailOrNeverStart)
     EXPECT_FALSE(fs::exists(m_root / "report.txt"));
 }
 
+// A release file that also has a name outside the root is not the release's own: the client is
+// not started from it, a repair gives the release a copy of its own, and the outside file stays
+// as it was.
+TEST_F(ClientStart, AClientWithANameOutsideTheRootIsRepairedNotStarted)
+{
+    m_environment.set("ZX_FAKE_CLIENT", "run:0");
+    test::TempDir elsewhere;
+    const fs::path client = m_root / ("releases/" + m_release.digest) / "Zorvanex.exe";
+    const fs::path outside = elsewhere / "Zorvanex.exe";
+    fs::copy_file(client, outside);
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+    const auto mode = test::modeBits(outside);
+    fs::remove(client);
+    fs::create_hard_link(outside, client);
+
+    Result result;
+    EXPECT_EQ(errorText(m_engine->play(result)), "file verification failed: Zorvanex.exe");
+    EXPECT_FALSE(fs::exists(m_root / "report.txt"));
+    EXPECT_EQ(test::modeBits(outside), mode);
+    Result checked;
+    ASSERT_FALSE(m_engine->check(checked)) << checked.error;
+    EXPECT_TRUE(checked.repairNeeded);
+
+    Result repaired;
+    ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
+    EXPECT_NE(installedFolder(), "releases/" + m_release.digest);
+    ASSERT_FALSE(m_engine->play(result)) << result.error;
+    EXPECT_TRUE(fs::exists(m_root / "report.txt"));
+    EXPECT_EQ(test::modeBits(outside), mode);
+    EXPECT_EQ(readFile(outside), test::fakeClientBytes());
+}
+
 } // namespace
 } // namespace launcher

@@ -5,6 +5,10 @@
 
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace launcher {
 namespace {
 
@@ -19,6 +23,16 @@ constexpr bool s_windowOpens = true;
 #else
 constexpr bool s_windowOpens = false;
 #endif
+
+// Wine 8 starts no program from beyond the old path limit, through its short form neither.
+bool startsLongProgramPaths()
+{
+#ifdef _WIN32
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+    return true;
+#endif
+}
 
 struct ProgramRun
 {
@@ -160,6 +174,34 @@ TEST_F(LauncherProgram, UpdatePrintsTheResultAndWritesThePrivateResultFile)
               "{\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n  \"manifest\": \"" + release.digest +
                   "\",\n  \"reused\": 0\n}\n");
     EXPECT_EQ(launch("--root " + root() + " --verify").code, 0);
+}
+
+// Roots that the system's older interfaces cannot take: characters beyond ASCII, and a path
+// beyond the old length limit. Each installs, verifies and plays.
+TEST_F(LauncherProgram, RootsBeyondASCIIAndBeyondTheOldPathLimitWork)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    std::string longRoot = m_root.path().string();
+    while(longRoot.size() < 300)
+        longRoot += "/a folder with a rather long name";
+    const std::string played = "{\n  \"ok\": true,\n  \"version\": \"1.3.0\",\n  \"manifest\": \"" + release.digest +
+                               "\",\n  \"reused\": 0\n}\n";
+    for(const std::string& root :
+        {m_root.path().string() + "/Zorvan\u00e9x \u00fcn\u00efc\u00f6de \u904a\u6232", longRoot}) {
+        SCOPED_TRACE(root);
+        ProgramRun install = launch("--root '" + root + "' --install");
+        EXPECT_EQ(install.code, 0) << install.out << install.err;
+        ProgramRun verify = launch("--root '" + root + "' --verify");
+        EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
+        ProgramRun play = launch("--root '" + root + "' --play", "ZX_FAKE_CLIENT=run:100");
+        if(root == longRoot && !startsLongProgramPaths()) {
+            // The launcher found a short form; the system's own start refused it.
+            EXPECT_NE(play.out.find("\"error\": \"start client "), std::string::npos) << play.out;
+            EXPECT_EQ(play.out.find("characters a program start takes"), std::string::npos) << play.out;
+            continue;
+        }
+        EXPECT_EQ(play.out, played) << play.err;
+    }
 }
 
 TEST_F(LauncherProgram, FailuresExitWithOne)

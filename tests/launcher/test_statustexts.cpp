@@ -44,6 +44,14 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
          "The installation folder cannot be written. Check that it is writable, then retry."},
         {Error{"mkdir releases/hash: Permission denied", Condition::ReadOnly}, true,
          "The installation folder cannot be written. Check that it is writable, then retry."},
+        // Another program holds a file open; a path the client cannot start from.
+        {Error{"rename current.json.pending-1 current.json: The process cannot access the file because it is being "
+               "used by another process",
+               Condition::InUse},
+         true, "A file of the installation is in use by another program. Close it, then retry."},
+        {Error{"start client C:/very/long/path/Zorvanex.exe: the path is too long", Condition::PathTooLong}, true,
+         "The installation folder's path is too long for the game to start. Install the game in a folder with a "
+         "shorter path."},
         {fail("update server returned HTTP 404"), true,
          "Unable to check for updates. You can play your installed version."},
         {fail("update server returned HTTP 404"), false,
@@ -96,6 +104,13 @@ TEST(StatusFor, PhasesAndMessagesFollowTheOutcome)
          false, ""},
         {"play", fail("client exited with status 1"), true, none, "error",
          "The game could not start or did not close normally. Please retry.", false, ""},
+        // Retrying cannot help these: their own texts tell what to do.
+        {"play", Error{"start client: the path is too long", Condition::PathTooLong}, true, none, "error",
+         "The installation folder's path is too long for the game to start. Install the game in a folder with a "
+         "shorter path.",
+         false, ""},
+        {"play", Error{"open releases/x/Zorvanex.exe: in use", Condition::InUse}, true, none, "error",
+         "A file of the installation is in use by another program. Close it, then retry.", false, ""},
     };
     for(const Case& c : cases) {
         OperationStatus status = statusFor(c.operation, c.error, c.installed, c.result);

@@ -1,9 +1,14 @@
 #include <launcher/patterns.h>
+#include <launcher/statustexts.h>
 
 #include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/releaseserverfixture.h>
 
 #include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace launcher {
 namespace {
@@ -16,6 +21,15 @@ namespace fs = std::filesystem;
 class Update : public test::ReleaseServerTest
 {
 protected:
+    // Little-endian UTF-16 of ASCII text, with its byte-order mark.
+    static std::string utf16(const std::string& text)
+    {
+        std::string out = "\xFF\xFE";
+        for(char c : text)
+            out += std::string{c, '\0'};
+        return out;
+    }
+
     int64_t totalSize(const tools::GeneratedRelease& release) const
     {
         int64_t total = 0;
@@ -154,6 +168,33 @@ TEST_F(Update, VerifyRefusesExtraAndLinkedEntries)
     publish("1.3.1", 21, {{"version.json", release.files.at("version.json")}});
     EXPECT_EQ(errorText(m_engine->update(result)), "version metadata differs from signed manifest");
     EXPECT_TRUE(pendingFolders().empty());
+}
+
+// An installed file that another program holds without sharing it may be intact: the player is
+// told to close that program. A repair meanwhile builds around it.
+TEST_F(Update, AFileAnotherProgramHoldsIsInUseRatherThanDamaged)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: files held without sharing";
+#else
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result first;
+    ASSERT_FALSE(m_engine->update(first)) << first.error;
+    const fs::path file = m_root / ("releases/" + release.digest) / "kolory.txt";
+    HANDLE held = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Result result;
+    Status error = m_engine->verify(result);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "file verification failed: kolory.txt");
+    EXPECT_EQ(friendlyError(error, true),
+              "A file of the installation is in use by another program. Close it, then retry.");
+    Result repaired;
+    EXPECT_FALSE(m_engine->update(repaired)) << repaired.error;
+    EXPECT_EQ(repaired.downloaded, std::vector<std::string>{"kolory.txt"});
+    ::CloseHandle(held);
+    EXPECT_FALSE(m_engine->verify(result)) << result.error;
+#endif
 }
 
 TEST_F(Update, CancellationLeavesTheInstallationAsItWas)
@@ -352,6 +393,12 @@ TEST_F(Update, DamagedMetadataLeavesTheInstalledReleaseIntactAndRepairable)
         {"current.json", "not json"},
         {"current.json", "[\"" + release.digest + "\"]"},
         {"current.json", "{\"manifest\":\"" + std::string(64, 'b') + "\"}"},
+        // Text as an editor may save it: with a byte-order mark, as UTF-16, with CR LF lines.
+        {"current.json", "\xEF\xBB\xBF" + current},
+        {"current.json", utf16(current)},
+        {"current.json", current + "\r\n"},
+        {"trusted-release.json", "\xEF\xBB\xBF" + receipt},
+        {"trusted-release.json", utf16(receipt)},
         {"releases/" + release.digest + "/manifest.sig", ""},
         {"releases/" + release.digest + "/manifest.sig", release.signature.substr(0, 32)},
         {"releases/" + release.digest + "/manifest.sig", "not json"},
@@ -388,6 +435,79 @@ TEST_F(Update, DamagedMetadataLeavesTheInstalledReleaseIntactAndRepairable)
         for(const auto& [path, bytes] : release.files)
             EXPECT_EQ(readFile(folder / path), bytes) << path;
         EXPECT_EQ(readFile(folder / "manifest.json"), release.manifest);
+    }
+}
+
+// A folder where the installation keeps a file, and files larger than 4 GiB (sparse: nothing is
+// read from them): each is damage that a repair mends. A folder that holds something is never
+// removed: where it stands in a metadata file's place the update fails and names it.
+TEST_F(Update, FoldersAndHugeFilesInPlaceOfTheInstallationsFiles)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const std::string folder = "releases/" + release.digest;
+    const std::string current = readFile(m_root / "current.json");
+    const std::string receipt = readFile(m_root / "trusted-release.json");
+    const int64_t beyond4GiB = (int64_t(1) << 32) + 10;
+    enum class Kind { EmptyFolder, FullFolder, Huge };
+    struct Case
+    {
+        std::string file;
+        Kind kind;
+        std::string verifyError;
+        bool repairs;
+    };
+    const std::string badSize = "invalid metadata size or type";
+    const Case cases[] = {
+        {"current.json", Kind::EmptyFolder, badSize, true},
+        {"current.json", Kind::FullFolder, badSize, false},
+        {"current.json", Kind::Huge, badSize, true},
+        {"trusted-release.json", Kind::EmptyFolder, "", true},
+        {"trusted-release.json", Kind::FullFolder, "", false},
+        {"trusted-release.json", Kind::Huge, "", true},
+        {folder + "/manifest.sig", Kind::FullFolder, badSize, true},
+        {folder + "/manifest.json", Kind::Huge, badSize, true},
+        {folder + "/init.lua", Kind::FullFolder, "file verification failed: init.lua", true},
+        {folder + "/init.lua", Kind::Huge, "file verification failed: init.lua", true},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(static_cast<int>(c.kind)));
+        for(const auto& entry : fs::directory_iterator(m_root / "releases"))
+            if(entry.path() != m_root / folder)
+                fs::remove_all(entry.path());
+        writeFile(m_root / "current.json", current);
+        writeFile(m_root / "trusted-release.json", receipt);
+        const fs::path damaged = m_root / c.file;
+        const std::string bytes = readFile(damaged);
+        fs::remove(damaged);
+        if(c.kind == Kind::Huge) {
+            writeFile(damaged, bytes);
+            fs::resize_file(damaged, static_cast<uintmax_t>(beyond4GiB));
+        } else {
+            fs::create_directories(damaged);
+            if(c.kind == Kind::FullFolder)
+                writeFile(damaged / "kept.txt", "user data");
+        }
+
+        Result verified;
+        EXPECT_EQ(errorText(m_engine->verify(verified)), c.verifyError);
+        Result checked;
+        EXPECT_FALSE(m_engine->check(checked)) << checked.error;
+        EXPECT_EQ(checked.repairNeeded, !c.verifyError.empty());
+        Result repaired;
+        Status error = m_engine->update(repaired);
+        if(c.repairs) {
+            EXPECT_FALSE(error) << error->text;
+            EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+            EXPECT_EQ(verified.manifest, release.digest);
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_NE(error->text.find(c.file), std::string::npos) << error->text;
+            EXPECT_EQ(readFile(damaged / "kept.txt"), "user data");
+        }
+        fs::remove_all(damaged);
+        writeFile(damaged, bytes);
     }
 }
 

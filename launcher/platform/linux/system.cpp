@@ -22,6 +22,7 @@ FileStatus statusFrom(const struct stat& st, const std::string& path)
     status.size = static_cast<int64_t>(st.st_size);
     status.device = static_cast<uint64_t>(st.st_dev);
     status.inode = static_cast<uint64_t>(st.st_ino);
+    status.links = static_cast<uint64_t>(st.st_nlink);
     status.modifiedNanos = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return status;
 }

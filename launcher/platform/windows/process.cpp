@@ -58,6 +58,61 @@ struct HandleList
     }
 };
 
+// The longest program path and working folder that a process start takes: the folder needs
+// room for the final separator that the system adds.
+constexpr size_t s_programLimit = MAX_PATH - 1;
+constexpr size_t s_folderLimit = MAX_PATH - 2;
+
+std::wstring withoutLongPrefix(const std::wstring& path)
+{
+    if(path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + path.substr(8);
+    if(path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+// The short form of a path, without the long-path prefix; empty with the error code when the
+// system has none to give.
+std::wstring shortForm(const std::wstring& path, DWORD& code)
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for(;;) {
+        DWORD length = ::GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if(length == 0) {
+            code = ::GetLastError();
+            return std::wstring();
+        }
+        if(length < buffer.size())
+            return withoutLongPrefix(buffer.substr(0, length));
+        buffer.resize(length);
+    }
+}
+
+// The path itself when the process start takes it, else its short (8.3) form, which exists
+// only where the volume keeps short names.
+Expected<std::wstring> startablePath(const std::string& path, size_t limit)
+{
+    auto plain = widePath(path, false);
+    if(!plain || plain->size() <= limit)
+        return plain;
+    auto full = widePath(path);
+    if(!full)
+        return full.error();
+    // The long-path form reaches past the old limit; some systems take only the plain one.
+    DWORD code = ERROR_SUCCESS;
+    std::wstring shortPath = shortForm(*full, code);
+    if(shortPath.empty())
+        shortPath = shortForm(*plain, code);
+    if(!shortPath.empty() && shortPath.size() <= limit)
+        return shortPath;
+    const std::string why = shortPath.empty() ? "its short form could not be had: " + systemText(code)
+                                              : std::string("it has no short form that short");
+    return Error{"start client " + path + ": the path is longer than the " + std::to_string(limit) +
+                     " characters a program start takes, and " + why,
+                 Condition::PathTooLong};
+}
+
 } // namespace
 
 Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
@@ -65,10 +120,10 @@ Status startWithInstallationLock(const ClientCommand& command, int lock, Process
     DWORD flags = 0;
     if(lock <= 0 || !::GetHandleInformation(intToHandle(lock), &flags))
         return fail("installation lock is not held");
-    auto executable = widePath(command.executable, false);
+    auto executable = startablePath(command.executable, s_programLimit);
     if(!executable)
         return executable.error();
-    auto directory = widePath(command.directory, false);
+    auto directory = startablePath(command.directory, s_folderLimit);
     if(!directory)
         return directory.error();
     // The client gets no arguments: its command line is its own name, quoted as the system parses it.

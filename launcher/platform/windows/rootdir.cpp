@@ -79,6 +79,55 @@ Expected<FileHandle> openFile(const RootDir& root, const std::string& name, DWOR
     return FileHandle(handleToInt(handle), name);
 }
 
+// Opens the entry itself (a link is not followed) to read and change its attributes; DELETE
+// access makes the open fail with a sharing violation while another program holds the entry
+// without letting others remove it.
+HANDLE openEntry(const std::wstring& path)
+{
+    return ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, s_shareAll, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool setAttributes(const std::wstring& path, DWORD attributes)
+{
+    HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, s_shareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if(handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_BASIC_INFO basic{};
+    // Zero times are left as they are.
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    bool set = ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    ::CloseHandle(handle);
+    return set;
+}
+
+// The system refuses to remove or replace a read-only entry. Its attribute is cleared for one
+// more try and put back when that fails too. An entry held by another program is told as such.
+// A file with more than one name keeps its attribute: the attribute belongs to the file, whose
+// other names may lie outside the root. Returns the final error code, ERROR_SUCCESS on success.
+template<typename Operation>
+DWORD retryWritable(const std::wstring& entry, DWORD code, Operation operation)
+{
+    if(code != ERROR_ACCESS_DENIED)
+        return code;
+    HANDLE handle = openEntry(entry);
+    if(handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : code;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    if(!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) || info.nNumberOfLinks > 1)
+        return code;
+    if(!setAttributes(entry, info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY))
+        return code;
+    if(operation())
+        return ERROR_SUCCESS;
+    DWORD again = ::GetLastError();
+    setAttributes(entry, info.dwFileAttributes);
+    return again;
+}
+
 } // namespace
 
 Expected<RootDir> RootDir::open(const std::string& path)
@@ -153,8 +202,14 @@ Status RootDir::rename(const std::string& from, const std::string& to) const
     auto target = beneath(*this, to, "rename");
     if(!target)
         return target.error();
-    if(!::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return windowsError("rename", from + " " + to, ::GetLastError());
+    auto move = [&] {
+        return ::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    };
+    if(move())
+        return std::nullopt;
+    // Only a read-only target refuses; the entry that moves may be read-only.
+    if(DWORD code = retryWritable(*target, ::GetLastError(), move); code != ERROR_SUCCESS)
+        return windowsError("rename", from + " " + to, code);
     return std::nullopt;
 }
 
@@ -163,17 +218,19 @@ Status RootDir::remove(const std::string& name) const
     auto path = beneath(*this, name, "remove");
     if(!path)
         return path.error();
-    if(::DeleteFileW(path->c_str()))
-        return std::nullopt;
-    DWORD code = ::GetLastError();
     DWORD attributes = ::GetFileAttributesW(path->c_str());
-    // A folder, or a folder link, which goes without touching what it points to.
-    if(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if(::RemoveDirectoryW(path->c_str()))
-            return std::nullopt;
-        code = ::GetLastError();
-    }
-    return windowsError("remove", name, code);
+    if(attributes == INVALID_FILE_ATTRIBUTES)
+        return windowsError("remove", name, ::GetLastError());
+    // A folder, or a folder link, goes without touching what it points to.
+    auto removal = [&] {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(path->c_str())
+                                                       : ::DeleteFileW(path->c_str());
+    };
+    if(removal())
+        return std::nullopt;
+    if(DWORD code = retryWritable(*path, ::GetLastError(), removal); code != ERROR_SUCCESS)
+        return windowsError("remove", name, code);
+    return std::nullopt;
 }
 
 Status RootDir::makeDirectory(const std::string& name, unsigned mode) const

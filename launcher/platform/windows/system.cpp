@@ -71,6 +71,7 @@ Expected<FileStatus> statusOfHandle(HANDLE handle, const std::string& name, cons
     status.size = (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     status.device = info.dwVolumeSerialNumber;
     status.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    status.links = info.nNumberOfLinks;
     status.modifiedNanos = unixNanos(info.ftLastWriteTime);
     return status;
 }

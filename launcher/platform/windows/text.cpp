@@ -24,6 +24,8 @@ Condition conditionOf(const std::string& operation, DWORD code)
     case ERROR_CANT_RESOLVE_FILENAME: return Condition::TooManyLinks;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return Condition::NoSpace;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return Condition::InUse;
     default: return refusedWrite(operation, code) ? Condition::ReadOnly : Condition::Other;
     }
 }

@@ -42,6 +42,11 @@ protected:
     {
         std::ofstream(m_folder / relative, std::ios::binary) << bytes;
     }
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(m_folder / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     fs::path m_folder;
     std::string m_root;
@@ -223,9 +228,114 @@ TEST_F(WindowsPlatform, TheNamedMutexProbeFindsAHolderAndNeverTakesIt)
     ::CloseHandle(event);
 }
 
+// A read-only entry of the installation is removed or replaced all the same. One that still
+// cannot go keeps its attribute, and a file that also has a name outside the root is left as
+// it is: its attribute belongs to both names.
+TEST_F(WindowsPlatform, ReadOnlyEntriesAreRemovedAndReplaced)
+{
+    fs::create_directories(m_folder / "root");
+    auto root = RootDir::open(m_root + "/root");
+    ASSERT_TRUE(root) << root.error().text;
+    auto makeReadOnly = [&](const std::string& name) {
+        ASSERT_TRUE(::SetFileAttributesW((m_folder / name).wstring().c_str(), FILE_ATTRIBUTE_READONLY)) << name;
+    };
+    auto readOnly = [&](const std::string& name) {
+        DWORD attributes = ::GetFileAttributesW((m_folder / name).wstring().c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    };
+
+    auto setAttributes = [&](const std::string& name, DWORD attributes) {
+        ASSERT_TRUE(::SetFileAttributesW((m_folder / name).wstring().c_str(), attributes)) << name;
+    };
+    // Hidden and system files, as the shell makes them, go the same way.
+    for(DWORD attributes : {DWORD(FILE_ATTRIBUTE_READONLY), DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                            DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)}) {
+        SCOPED_TRACE(attributes);
+        write("root/file", "x");
+        setAttributes("root/file", attributes);
+        Status removed = root->remove("file");
+        EXPECT_FALSE(removed) << removed->text;
+        EXPECT_FALSE(fs::exists(m_folder / "root/file"));
+
+        write("root/target", "old");
+        write("root/staged", "new");
+        setAttributes("root/target", attributes);
+        Status replaced = root->rename("staged", "target");
+        EXPECT_FALSE(replaced) << replaced->text;
+        EXPECT_EQ(read("root/target"), "new");
+        setAttributes("root/target", FILE_ATTRIBUTE_NORMAL);
+        fs::remove(m_folder / "root/target");
+    }
+
+    // A folder that still holds something keeps its attribute. (Wine keeps none on folders.)
+    fs::create_directories(m_folder / "root/folder/inside");
+    makeReadOnly("root/folder");
+    const bool folderReadOnly = readOnly("root/folder");
+    ASSERT_TRUE(root->remove("folder"));
+    EXPECT_EQ(readOnly("root/folder"), folderReadOnly);
+    fs::remove(m_folder / "root/folder/inside");
+    Status emptied = root->remove("folder");
+    EXPECT_FALSE(emptied) << emptied->text;
+    EXPECT_FALSE(fs::exists(m_folder / "root/folder"));
+
+    write("outside", "kept");
+    makeReadOnly("outside");
+    ASSERT_TRUE(::CreateHardLinkW((m_folder / "root/linked").wstring().c_str(),
+                                  (m_folder / "outside").wstring().c_str(), nullptr));
+    Status linked = root->remove("linked");
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->condition, Condition::ReadOnly) << linked->text;
+    EXPECT_TRUE(readOnly("outside"));
+    EXPECT_EQ(read("outside"), "kept");
+}
+
+// Another program holding a file without letting others remove it is told as such.
+TEST_F(WindowsPlatform, AFileAnotherProgramHoldsIsInUse)
+{
+    auto root = RootDir::open(m_root);
+    ASSERT_TRUE(root);
+    write("held", "x");
+    HANDLE held = ::CreateFileW((m_folder / "held").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Status error = root->remove("held");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->condition, Condition::InUse) << error->text;
+    ::CloseHandle(held);
+    EXPECT_FALSE(root->remove("held"));
+}
+
 class ClientStart : public WindowsPlatform
 {
 protected:
+    // Whether the system itself starts the program through the short form of its path.
+    static bool startsThroughShortPath(const std::string& program)
+    {
+        std::wstring shortPath(32768, L'\0');
+        DWORD length = 0;
+        for(bool longForm : {true, false}) {
+            auto wide = widePath(program, longForm);
+            if(wide && length == 0)
+                length = ::GetShortPathNameW(wide->c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+        }
+        if(length == 0 || length >= shortPath.size())
+            return false;
+        shortPath.resize(length);
+        if(shortPath.compare(0, 4, L"\\\\?\\") == 0)
+            shortPath.erase(0, 4);
+        std::wstring line = L"\"" + shortPath + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if(!::CreateProcessW(shortPath.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &startup, &process))
+            return false;
+        ::TerminateProcess(process.hProcess, 0);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        return true;
+    }
+
     // The stand-in client copied to a folder whose path needs quoting.
     ClientCommand install(const std::string& folder, const char* client = ZX_WINDOWS_CLIENT)
     {
@@ -314,6 +424,57 @@ TEST_F(ClientStart, NoLockNoStart)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text, "installation lock is not held");
     EXPECT_FALSE(fs::exists(m_folder / "release" / "started.txt"));
+}
+
+// A client beyond the old path limit starts through the short form of its path.
+TEST_F(ClientStart, AClientBeyondThePathLimitStartsThroughItsShortPath)
+{
+    std::string folder = "a folder with a name longer than a short one";
+    while(m_root.size() + folder.size() < 300)
+        folder += "/a folder with a name longer than a short one";
+    ClientCommand command = install(folder);
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    Process process;
+    Status error = startWithInstallationLock(command, *lock, process);
+    closeLock(*lock);
+    if(error && !startsThroughShortPath(command.executable)) {
+        // A short form was found: only the system's own start failed.
+        EXPECT_NE(error->condition, Condition::PathTooLong) << error->text;
+        GTEST_SKIP() << "this system starts no program through a short path (Wine 8 does not): " << error->text;
+    }
+    ASSERT_FALSE(error) << error->text;
+    auto code = waitForExit(process);
+    ASSERT_TRUE(code) << code.error().text;
+    EXPECT_EQ(*code, 7);
+    // The client's report lies in its folder, under the long path as under the short one.
+    auto root = RootDir::open(m_root);
+    ASSERT_TRUE(root);
+    auto report = root->openRead(folder + "/started.txt");
+    ASSERT_TRUE(report) << report.error().text;
+    auto text = report->readUpTo(65536);
+    ASSERT_TRUE(text);
+    const std::string started = text->substr(0, text->find('\n'));
+    EXPECT_LT(started.size(), size_t(MAX_PATH - 1)) << started;
+    EXPECT_EQ(started.find("a folder with"), std::string::npos) << started;
+}
+
+// Where no short form brings the path within the limit, the start is refused as too long.
+TEST_F(ClientStart, AClientPathWithoutAShortFormIsTooLong)
+{
+    // Names that are short names already have no shorter form.
+    std::string folder = "ABCDEFGH";
+    while(m_root.size() + folder.size() < 300)
+        folder += "/ABCDEFGH";
+    ClientCommand command = install(folder);
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    Process process;
+    Status error = startWithInstallationLock(command, *lock, process);
+    closeLock(*lock);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->condition, Condition::PathTooLong) << error->text;
+    EXPECT_EQ(process.handle, nullptr);
 }
 
 // The shell writes the link; the shell and our own reader read the same fields back.
