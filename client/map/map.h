@@ -50,6 +50,11 @@ class Map
 public:
     static constexpr int kFloors = 16;
     static constexpr AwareRange kDefaultAwareRange{6, 9, 7, 8};
+    // A server can send missiles and texts faster than they go by themselves (a missile across
+    // the map flies for hours): past these the oldest of its list makes room for the new one.
+    static constexpr size_t kMaxMissilesPerFloor = 256;
+    static constexpr size_t kMaxAnimatedTexts = 256;
+    static constexpr size_t kMaxStaticTexts = 256;
 
     Map();
     // It remembers one of its own blocks by address.
@@ -190,6 +195,7 @@ private:
     TileBlock& getOrCreateBlock(const Position& pos);
     // Blocks are dropped: the remembered one may be among them.
     void forgetLastBlock() { m_lastBlock = {}; }
+    void addMissile(const ThingPtr& missile, int z);
     void addAnimatedText(const AnimatedTextPtr& text, const Position& pos);
     // False when an earlier text at pos took the new one's message.
     bool mergeStaticText(const StaticTextPtr& text, const Position& pos);

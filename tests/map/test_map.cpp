@@ -275,6 +275,36 @@ TEST_F(MapFixture, StaticTextsMergeIntoTheFirstThatAccepts)
     pumpDispatcher(5);
 }
 
+TEST_F(MapFixture, TextListsKeepTheNewestAndLetTheDroppedSpeechGo)
+{
+    ManualClock clock(1000);
+    // Each at a square of its own, so that none stacks on or merges into another.
+    const auto at = [](size_t i) {
+        return Position(static_cast<int>(100 + i % 100), static_cast<int>(100 + i / 100), 7);
+    };
+    const TestAnimatedTextPtr firstRising(new TestAnimatedText);
+    g_map.addThing(firstRising, at(0));
+    for(size_t i = 1; i <= Map::kMaxAnimatedTexts; ++i)
+        g_map.addThing(TestAnimatedTextPtr(new TestAnimatedText), at(i));
+    EXPECT_EQ(g_map.getAnimatedTexts().size(), Map::kMaxAnimatedTexts);
+    EXPECT_EQ(g_map.getAnimatedTexts().front()->getPosition(), at(1));
+
+    // A long line lives for six minutes; the dropped bubble is not held for them.
+    const std::string longLine(6000, 'a');
+    const TestStaticTextPtr firstSpeech(new TestStaticText);
+    firstSpeech->addMessage("first", Qzc::MessageMode(1), longLine);
+    g_map.addThing(firstSpeech, at(0));
+    for(size_t i = 1; i <= Map::kMaxStaticTexts; ++i)
+        g_map.addThing(speech("speaker", 1), at(i));
+    EXPECT_EQ(g_map.getStaticTexts().size(), Map::kMaxStaticTexts);
+    EXPECT_EQ(g_map.getStaticText(at(0)), nullptr);
+    EXPECT_EQ(firstSpeech->getUseCount(), 1);
+
+    g_map.cleanTexts();
+    advanceAndPump(clock, 3000, 1000);
+    pumpDispatcher(3);
+}
+
 TEST_F(MapFixture, MissilesAreKeptPerFloor)
 {
     const MapViewPtr view(new FakeView("view"));
