@@ -75,6 +75,7 @@ void Map::cleanDynamicThings()
     for(const CreaturePtr& creature : creatures)
         removeThing(creature);
     m_knownCreatures.clear();
+    m_knownCreaturesToSweep = kMaxKnownCreaturesOffTiles;
     for(std::vector<ThingPtr>& missiles : m_floorMissiles)
         missiles.clear();
     cleanTexts();

@@ -139,6 +139,10 @@ public:
     // placed.
     static constexpr int kMaxTilesMadeUnswept = 4096;
     static constexpr int kMaxBlocksMadeUnswept = 64;
+    // A creature stays known after it left its tile, and a server can announce creatures
+    // without end. The sweep forgets the longest known of those on no tile past this many
+    // (never the local player); it looks once the table grew by a sixteenth of it since.
+    static constexpr size_t kMaxKnownCreaturesOffTiles = 4096;
     void sweepWhenGrown();
 
     // Zones, animations and ghost mode.
@@ -200,6 +204,7 @@ private:
     // False when an earlier text at pos took the new one's message.
     bool mergeStaticText(const StaticTextPtr& text, const Position& pos);
     void removeUnawareThings();
+    void forgetCreaturesOffTiles();
     void forcePlayerPosition();
 
     std::array<TileFloor, kFloors> m_floors;
@@ -225,6 +230,8 @@ private:
     // Made since removeUnawareThings last ran.
     int m_tilesMadeUnswept = 0;
     int m_blocksMadeUnswept = 0;
+    // The size of the known creatures past which the sweep looks for some to forget.
+    size_t m_knownCreaturesToSweep = kMaxKnownCreaturesOffTiles;
     std::unordered_map<Position, std::string> m_waypoints;
     bool m_showAnimations = false;
     uint32 m_shownZones = 0;

@@ -305,6 +305,37 @@ TEST_F(MapFixture, TextListsKeepTheNewestAndLetTheDroppedSpeechGo)
     pumpDispatcher(3);
 }
 
+TEST_F(MapFixture, TheSweepForgetsTheLongestKnownOfTheCreaturesOnNoTile)
+{
+    const size_t limit = Map::kMaxKnownCreaturesOffTiles;
+    const size_t extra = 300;
+    const uint32 first = 10;
+    const auto knownOf = [&](uint32 begin, uint32 end) {
+        size_t known = 0;
+        for(uint32 id = begin; id < end; ++id)
+            known += g_map.getCreatureById(id) != nullptr;
+        return known;
+    };
+    // Known before all others: the player on no tile and a creature on one.
+    const TestCreaturePtr me = creature("me", 1, true);
+    g_game.setLocalPlayer(me);
+    g_map.addCreature(me);
+    const TestCreaturePtr standing = placeCreature("standing", 2, Position(100, 100, 7));
+
+    for(uint32 id = first; id < first + limit; ++id)
+        g_map.addCreature(creature("gone", id));
+    g_map.sweepWhenGrown();
+    EXPECT_EQ(knownOf(first, first + limit), limit);
+
+    for(uint32 id = first + limit; id < first + limit + extra; ++id)
+        g_map.addCreature(creature("gone", id));
+    g_map.sweepWhenGrown();
+    EXPECT_EQ(knownOf(first, first + extra), 0u);
+    EXPECT_EQ(knownOf(first + extra, first + limit + extra), limit);
+    EXPECT_EQ(g_map.getCreatureById(1), me);
+    EXPECT_EQ(g_map.getCreatureById(2), standing);
+}
+
 TEST_F(MapFixture, MissilesAreKeptPerFloor)
 {
     const MapViewPtr view(new FakeView("view"));
