@@ -84,7 +84,18 @@ void Map::cleanDynamicThings()
 void Map::cleanTexts()
 {
     m_animatedTexts.clear();
-    m_staticTexts.clear();
+    dropStaticTextsIf([](const StaticText&) { return true; });
+}
+
+void Map::dropStaticTextsIf(const std::function<bool(const StaticText&)>& drop)
+{
+    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
+        if(!drop(*text))
+            return false;
+        // Its lines may take hours to expire; their pending expiry would hold it that long.
+        text->cancelExpiry();
+        return true;
+    });
 }
 
 void Map::removeMapView(const MapViewPtr& view)
@@ -224,9 +235,8 @@ const TilePtr& Map::cleanAndGetTile(const Position& pos)
 
 void Map::dropSpeechAt(const Position& pos)
 {
-    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
-        return text->getPosition() == pos && text->getMessageMode() == kSpeechMode;
-    });
+    dropStaticTextsIf(
+        [&](const StaticText& text) { return text.getPosition() == pos && text.getMessageMode() == kSpeechMode; });
 }
 
 void Map::cleanTileThings(TileBlock& block, const Position& pos)
@@ -273,10 +283,10 @@ void Map::cleanTiles(const Position& first, int count)
     }
     if(m_staticTexts.empty())
         return;
-    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
-        const Position& at = text->getPosition();
+    dropStaticTextsIf([&](const StaticText& text) {
+        const Position& at = text.getPosition();
         return at.x == first.x && at.z == first.z && at.y >= first.y && at.y < first.y + count && at.isOnMap() &&
-               text->getMessageMode() == kSpeechMode;
+               text.getMessageMode() == kSpeechMode;
     });
 }
 
@@ -367,7 +377,6 @@ bool Map::mergeStaticText(const StaticTextPtr& text, const Position& pos)
             return false;
     }
     if(const StaticTextPtr oldest = dropOldestWhenFull(m_staticTexts, kMaxStaticTexts)) {
-        // Its lines may take an hour to expire; their pending expiry would hold it that long.
         oldest->cancelExpiry();
         notifyTileUpdate(oldest->getPosition());
     }

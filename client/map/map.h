@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -193,6 +194,9 @@ private:
     TileBlock* findBlock(const Position& pos);
     void cleanTileThings(TileBlock& block, const Position& pos);
     void dropSpeechAt(const Position& pos);
+    // Takes the picked static texts off their list (no removeThing, no announcement) and lets
+    // them go: a dropped text's pending expiry no longer holds it.
+    void dropStaticTextsIf(const std::function<bool(const StaticText&)>& drop);
     void eraseEmptiedTile(const Position& pos);
     // Tells the views, then the minimap, of a change of the tile at pos (null when none is).
     void announceTileUpdate(const Position& pos, const TilePtr& tile);

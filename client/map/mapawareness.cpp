@@ -123,8 +123,8 @@ void Map::removeUnawareThings()
     for(const CreaturePtr& creature : creatures)
         removeThing(creature);
 
-    std::erase_if(m_staticTexts, [this](const StaticTextPtr& text) {
-        return text->getMessageMode() == kSpeechMode && !isAwareOfPosition(text->getPosition());
+    dropStaticTextsIf([this](const StaticText& text) {
+        return text.getMessageMode() == kSpeechMode && !isAwareOfPosition(text.getPosition());
     });
 
     if(g_game.getFeature(Qzc::KeepOutOfRangeTiles))

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "mapfixture.h"
 
 #include <client/map/mapluafunctions.h>
@@ -300,7 +303,23 @@ TEST_F(MapFixture, TextListsKeepTheNewestAndLetTheDroppedSpeechGo)
     EXPECT_EQ(g_map.getStaticText(at(0)), nullptr);
     EXPECT_EQ(firstSpeech->getUseCount(), 1);
 
-    g_map.cleanTexts();
+    // Speech the map drops in any other way is let go as well.
+    const std::pair<const char*, std::function<void()>> drops[] = {
+        {"cleanTile", [&] { g_map.cleanTile(at(0)); }},
+        {"centre move", [] { g_map.setCentralPosition(Position(1000, 1000, 7)); }},
+        {"cleanTexts", [] { g_map.cleanTexts(); }},
+    };
+    test::StdoutCapture log; // mode 0 has no header and warns
+    for(const auto& [name, drop] : drops) {
+        SCOPED_TRACE(name);
+        const TestStaticTextPtr bubble(new TestStaticText);
+        bubble->addMessage("said", Qzc::MessageMode(0), longLine);
+        g_map.addThing(bubble, at(0));
+        ASSERT_EQ(g_map.getStaticText(at(0)), bubble);
+        drop();
+        EXPECT_EQ(g_map.getStaticText(at(0)), nullptr);
+        EXPECT_EQ(bubble->getUseCount(), 1);
+    }
     advanceAndPump(clock, 3000, 1000);
     pumpDispatcher(3);
 }
