@@ -113,7 +113,7 @@ public:
     void processTutorialHint(int hintId);
     void processAddAutomapFlag(const Position& pos, int icon, const std::string& message);
     void processRemoveAutomapFlag(const Position& pos, int icon, const std::string& message);
-    void processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, int, uint32, uint32>>& items);
+    void processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, uint32, uint32, uint32>>& items);
     void processPlayerGoods(uint64 money, const std::vector<std::tuple<ItemPtr, int>>& goods);
     void processCloseNpcTrade();
     void processOwnTrade(const std::string& name, const std::vector<ItemPtr>& items);

@@ -115,7 +115,7 @@ void Game::processRemoveAutomapFlag(const Position& pos, int icon, const std::st
     raiseGameEvent("onRemoveAutomapFlag", pos, icon, message);
 }
 
-void Game::processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, int, uint32, uint32>>& items)
+void Game::processOpenNpcTrade(const std::vector<std::tuple<ItemPtr, std::string, uint32, uint32, uint32>>& items)
 {
     raiseGameEvent("onOpenNpcTrade", items);
 }

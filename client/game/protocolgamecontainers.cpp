@@ -121,12 +121,12 @@ void ProtocolGame::parseOpenNpcTrade(const InputMessagePtr& msg)
     if(has(Qzc::NpcTradeName))
         msg->getString();
     const int count = g_game.getClientVersion() > 899 ? msg->getU16() : msg->getU8();
-    std::vector<std::tuple<ItemPtr, std::string, int, uint32, uint32>> entries;
+    std::vector<std::tuple<ItemPtr, std::string, uint32, uint32, uint32>> entries;
     for(int i = 0; i < count; ++i) {
         const ItemPtr item = Item::create(msg->getU16());
         item->setCount(msg->getU8());
         const std::string name = msg->getString();
-        const int weight = static_cast<int>(msg->getU32());
+        const uint32 weight = msg->getU32();
         const uint32 buyPrice = msg->getU32();
         const uint32 sellPrice = msg->getU32();
         entries.emplace_back(item, name, weight, buyPrice, sellPrice);

@@ -25,6 +25,18 @@ const TilePtr s_nullTile;
 // Static texts of this mode are speech the map drops with their square.
 constexpr int kSpeechMode = 0;
 
+// Takes the first (oldest) entry off a list that holds `max` or more, to make room for one more;
+// null when there was room.
+template<typename Ptr>
+Ptr dropOldestWhenFull(std::vector<Ptr>& list, size_t max)
+{
+    if(list.size() < max)
+        return nullptr;
+    Ptr oldest = list.front();
+    list.erase(list.begin());
+    return oldest;
+}
+
 } // namespace
 
 Map::Map() = default;
@@ -63,6 +75,7 @@ void Map::cleanDynamicThings()
     for(const CreaturePtr& creature : creatures)
         removeThing(creature);
     m_knownCreatures.clear();
+    m_knownCreaturesToSweep = kMaxKnownCreaturesOffTiles;
     for(std::vector<ThingPtr>& missiles : m_floorMissiles)
         missiles.clear();
     cleanTexts();
@@ -71,7 +84,18 @@ void Map::cleanDynamicThings()
 void Map::cleanTexts()
 {
     m_animatedTexts.clear();
-    m_staticTexts.clear();
+    dropStaticTextsIf([](const StaticText&) { return true; });
+}
+
+void Map::dropStaticTextsIf(const std::function<bool(const StaticText&)>& drop)
+{
+    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
+        if(!drop(*text))
+            return false;
+        // Its lines may take hours to expire; their pending expiry would hold it that long.
+        text->cancelExpiry();
+        return true;
+    });
 }
 
 void Map::removeMapView(const MapViewPtr& view)
@@ -211,9 +235,8 @@ const TilePtr& Map::cleanAndGetTile(const Position& pos)
 
 void Map::dropSpeechAt(const Position& pos)
 {
-    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
-        return text->getPosition() == pos && text->getMessageMode() == kSpeechMode;
-    });
+    dropStaticTextsIf(
+        [&](const StaticText& text) { return text.getPosition() == pos && text.getMessageMode() == kSpeechMode; });
 }
 
 void Map::cleanTileThings(TileBlock& block, const Position& pos)
@@ -260,10 +283,10 @@ void Map::cleanTiles(const Position& first, int count)
     }
     if(m_staticTexts.empty())
         return;
-    std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
-        const Position& at = text->getPosition();
+    dropStaticTextsIf([&](const StaticText& text) {
+        const Position& at = text.getPosition();
         return at.x == first.x && at.z == first.z && at.y >= first.y && at.y < first.y + count && at.isOnMap() &&
-               text->getMessageMode() == kSpeechMode;
+               text.getMessageMode() == kSpeechMode;
     });
 }
 
@@ -305,7 +328,7 @@ void Map::addThing(const ThingPtr& thing, const Position& pos, int stackPos)
 
     if(thing->isMissile()) {
         if(pos.z >= 0 && pos.z < kFloors)
-            m_floorMissiles[pos.z].push_back(thing);
+            addMissile(thing, pos.z);
     } else if(thing->isAnimatedText()) {
         addAnimatedText(stdext::static_pointer_cast<AnimatedText>(thing), pos);
     } else if(thing->isStaticText()) {
@@ -315,6 +338,14 @@ void Map::addThing(const ThingPtr& thing, const Position& pos, int stackPos)
     thing->setPosition(pos);
     thing->onAppear();
     notifyTileUpdate(pos);
+}
+
+void Map::addMissile(const ThingPtr& missile, int z)
+{
+    // The dropped one's flight finds it gone at its next step and lets it go.
+    if(const ThingPtr oldest = dropOldestWhenFull(m_floorMissiles[z], kMaxMissilesPerFloor))
+        notifyTileUpdate(oldest->getPosition());
+    m_floorMissiles[z].push_back(missile);
 }
 
 void Map::addAnimatedText(const AnimatedTextPtr& text, const Position& pos)
@@ -333,6 +364,8 @@ void Map::addAnimatedText(const AnimatedTextPtr& text, const Position& pos)
         offset.y = std::min(offset.y, 12);
         text->setOffset(offset);
     }
+    if(const AnimatedTextPtr oldest = dropOldestWhenFull(m_animatedTexts, kMaxAnimatedTexts))
+        notifyTileUpdate(oldest->getPosition());
     m_animatedTexts.push_back(text);
 }
 
@@ -342,6 +375,10 @@ bool Map::mergeStaticText(const StaticTextPtr& text, const Position& pos)
         if(other->getPosition() == pos &&
            other->addMessage(text->getName(), text->getMessageMode(), text->getFirstMessage()))
             return false;
+    }
+    if(const StaticTextPtr oldest = dropOldestWhenFull(m_staticTexts, kMaxStaticTexts)) {
+        oldest->cancelExpiry();
+        notifyTileUpdate(oldest->getPosition());
     }
     m_staticTexts.push_back(text);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,11 @@ class Map
 public:
     static constexpr int kFloors = 16;
     static constexpr AwareRange kDefaultAwareRange{6, 9, 7, 8};
+    // A server can send missiles and texts faster than they go by themselves (a missile across
+    // the map flies for hours): past these the oldest of its list makes room for the new one.
+    static constexpr size_t kMaxMissilesPerFloor = 256;
+    static constexpr size_t kMaxAnimatedTexts = 256;
+    static constexpr size_t kMaxStaticTexts = 256;
 
     Map();
     // It remembers one of its own blocks by address.
@@ -134,6 +140,10 @@ public:
     // placed.
     static constexpr int kMaxTilesMadeUnswept = 4096;
     static constexpr int kMaxBlocksMadeUnswept = 64;
+    // A creature stays known after it left its tile, and a server can announce creatures
+    // without end. The sweep forgets the longest known of those on no tile past this many
+    // (never the local player); it looks once the table grew by a sixteenth of it since.
+    static constexpr size_t kMaxKnownCreaturesOffTiles = 4096;
     void sweepWhenGrown();
 
     // Zones, animations and ghost mode.
@@ -184,16 +194,21 @@ private:
     TileBlock* findBlock(const Position& pos);
     void cleanTileThings(TileBlock& block, const Position& pos);
     void dropSpeechAt(const Position& pos);
+    // Takes the picked static texts off their list (no removeThing, no announcement) and lets
+    // them go: a dropped text's pending expiry no longer holds it.
+    void dropStaticTextsIf(const std::function<bool(const StaticText&)>& drop);
     void eraseEmptiedTile(const Position& pos);
     // Tells the views, then the minimap, of a change of the tile at pos (null when none is).
     void announceTileUpdate(const Position& pos, const TilePtr& tile);
     TileBlock& getOrCreateBlock(const Position& pos);
     // Blocks are dropped: the remembered one may be among them.
     void forgetLastBlock() { m_lastBlock = {}; }
+    void addMissile(const ThingPtr& missile, int z);
     void addAnimatedText(const AnimatedTextPtr& text, const Position& pos);
     // False when an earlier text at pos took the new one's message.
     bool mergeStaticText(const StaticTextPtr& text, const Position& pos);
     void removeUnawareThings();
+    void forgetCreaturesOffTiles();
     void forcePlayerPosition();
 
     std::array<TileFloor, kFloors> m_floors;
@@ -219,6 +234,8 @@ private:
     // Made since removeUnawareThings last ran.
     int m_tilesMadeUnswept = 0;
     int m_blocksMadeUnswept = 0;
+    // The size of the known creatures past which the sweep looks for some to forget.
+    size_t m_knownCreaturesToSweep = kMaxKnownCreaturesOffTiles;
     std::unordered_map<Position, std::string> m_waypoints;
     bool m_showAnimations = false;
     uint32 m_shownZones = 0;

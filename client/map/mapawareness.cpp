@@ -1,4 +1,8 @@
 // The centre of the map, the aware area around it and what is seen from above.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <client/game/game.h>
 #include <client/map/map.h>
 #include <client/objects/creature.h>
@@ -71,6 +75,8 @@ bool Map::isAwareOfPosition(const Position& pos) const
 
 void Map::sweepWhenGrown()
 {
+    if(m_knownCreatures.size() > m_knownCreaturesToSweep)
+        forgetCreaturesOffTiles();
     if(m_tilesMadeUnswept <= kMaxTilesMadeUnswept && m_blocksMadeUnswept <= kMaxBlocksMadeUnswept)
         return;
     if(!g_game.getFeature(Qzc::KeepOutOfRangeTiles)) {
@@ -80,6 +86,28 @@ void Map::sweepWhenGrown()
     // A session that keeps tiles out of range keeps what it made meanwhile.
     m_tilesMadeUnswept = 0;
     m_blocksMadeUnswept = 0;
+}
+
+void Map::forgetCreaturesOffTiles()
+{
+    const Creature* player = g_game.getLocalPlayer().get();
+    std::vector<std::pair<uint64, uint32>> offTiles; // (instance serial, id): the oldest first
+    for(const auto& [id, creature] : m_knownCreatures) {
+        if(creature.get() == player)
+            continue;
+        const TilePtr& tile = getTile(creature->getPosition());
+        if(!tile || !tile->hasThing(creature))
+            offTiles.emplace_back(creature->getInstanceSerial(), id);
+    }
+    if(offTiles.size() > kMaxKnownCreaturesOffTiles) {
+        const auto surplusEnd =
+            offTiles.begin() + static_cast<std::ptrdiff_t>(offTiles.size() - kMaxKnownCreaturesOffTiles);
+        std::nth_element(offTiles.begin(), surplusEnd, offTiles.end());
+        for(auto it = offTiles.begin(); it != surplusEnd; ++it)
+            m_knownCreatures.erase(it->second);
+    }
+    m_knownCreaturesToSweep =
+        std::max(kMaxKnownCreaturesOffTiles, m_knownCreatures.size() + kMaxKnownCreaturesOffTiles / 16);
 }
 
 void Map::removeUnawareThings()
@@ -95,8 +123,8 @@ void Map::removeUnawareThings()
     for(const CreaturePtr& creature : creatures)
         removeThing(creature);
 
-    std::erase_if(m_staticTexts, [this](const StaticTextPtr& text) {
-        return text->getMessageMode() == kSpeechMode && !isAwareOfPosition(text->getPosition());
+    dropStaticTextsIf([this](const StaticText& text) {
+        return text.getMessageMode() == kSpeechMode && !isAwareOfPosition(text.getPosition());
     });
 
     if(g_game.getFeature(Qzc::KeepOutOfRangeTiles))

@@ -43,7 +43,8 @@ void Container::onAddItem(const ItemPtr& item, int slot)
     slot -= m_firstIndex;
     ++m_size;
     // Past the shown page the item only makes the container larger.
-    if(m_hasPages && slot > m_capacity) {
+    const bool full = getItemsCount() >= kMaxShownItems;
+    if((m_hasPages && slot > m_capacity) || (full && slot != 0)) {
         callLuaField("onSizeChange", m_size);
         return;
     }
@@ -51,6 +52,8 @@ void Container::onAddItem(const ItemPtr& item, int slot)
         m_items.push_front(item);
     else
         m_items.push_back(item);
+    if(full)
+        m_items.pop_back();
     updateItemsPositions();
     callLuaField("onSizeChange", m_size);
     callLuaField("onAddItem", slot, item);
@@ -58,8 +61,11 @@ void Container::onAddItem(const ItemPtr& item, int slot)
 
 void Container::onAddItems(const std::vector<ItemPtr>& items)
 {
-    for(const ItemPtr& item : items)
+    for(const ItemPtr& item : items) {
+        if(getItemsCount() >= kMaxShownItems)
+            break;
         m_items.push_back(item);
+    }
     updateItemsPositions();
 }
 

@@ -17,6 +17,11 @@ using ContainerPtr = stdext::shared_object_ptr<Container>;
 class Container : public LuaObject
 {
 public:
+    // The shown items a container keeps: a server may announce more than any page holds, and
+    // a slot's position keeps only 8 bits of the slot. An item put in front of a full list
+    // pushes the last one out; one added behind it only counts in the size.
+    static constexpr int kMaxShownItems = 256;
+
     Container(int id, int capacity, const std::string& name, const ItemPtr& containerItem, bool hasParent,
               bool isUnlocked, bool hasPages, int containerSize, int firstIndex);
 

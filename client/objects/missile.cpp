@@ -5,6 +5,7 @@
 
 #include <client/map/map.h>
 #include <client/objects/thingtypemanager.h>
+#include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 
 namespace {
@@ -14,6 +15,10 @@ constexpr uint16 kImpactEffectId = 27;
 constexpr int kPixelsPerTile = 32;
 constexpr float kMillisPerTile = 150.0f;
 constexpr int kFloors = 16;
+// A longer flight is followed in steps of this length: a missile that left the map meanwhile
+// (dropped for a newer one, or cleaned away) is let go within a step, not when a flight that
+// may last hours would end.
+constexpr stdext::ticks_t kMaxFlightStepMillis = 1000;
 
 // The picture of each direction: its x and y pattern in a 3 x 3 grid around the middle.
 Point patternOf(Qzc::Direction direction)
@@ -69,9 +74,23 @@ void Missile::setPath(const Position& fromPosition, const Position& toPosition)
     m_duration = kMillisPerTile * std::sqrt(fdx * fdx + fdy * fdy);
     m_delta = Point(static_cast<int>(dx * kPixelsPerTile), static_cast<int>(dy * kPixelsPerTile));
     m_animationTimer.restart();
+    followFlight(g_clock.millis() + static_cast<stdext::ticks_t>(m_duration));
+}
 
-    const int32_t delay = static_cast<int32_t>(std::min(m_duration, 2147483520.0f));
-    g_dispatcher.scheduleEvent([self = static_self_cast<Missile>()] { self->onArrival(); }, delay);
+void Missile::followFlight(stdext::ticks_t arrival)
+{
+    const stdext::ticks_t left = std::max<stdext::ticks_t>(0, arrival - g_clock.millis());
+    const bool arrives = left <= kMaxFlightStepMillis;
+    g_dispatcher.scheduleEvent(
+        [self = static_self_cast<Missile>(), arrival, arrives] {
+            if(arrives)
+                self->onArrival();
+            else if(self->isOnFloorList())
+                self->followFlight(arrival);
+            else
+                self->m_impactEffect = nullptr;
+        },
+        static_cast<int32_t>(arrives ? left : kMaxFlightStepMillis));
 }
 
 void Missile::onArrival()
@@ -85,16 +104,19 @@ bool Missile::attachImpactEffect(const EffectPtr& effect, const Position& positi
 {
     if(m_id != kImpactMissileId || !effect || effect->getId() != kImpactEffectId)
         return false;
-    if(position != m_destination || m_impactEffect)
+    if(position != m_destination || m_impactEffect || !isOnFloorList())
         return false;
+    m_impactEffect = effect;
+    return true;
+}
+
+bool Missile::isOnFloorList()
+{
     const int floor = m_position.z;
     if(floor < 0 || floor >= kFloors)
         return false;
     const auto& missiles = g_map.getFloorMissiles(floor);
-    if(std::find(missiles.begin(), missiles.end(), static_self_cast<Thing>()) == missiles.end())
-        return false;
-    m_impactEffect = effect;
-    return true;
+    return std::find(missiles.begin(), missiles.end(), static_self_cast<Thing>()) != missiles.end();
 }
 
 const ThingTypePtr& Missile::getThingType()

@@ -29,7 +29,11 @@ public:
     ThingType* rawGetThingType() override;
 
 private:
+    // Schedules the next step of the flight, which lands at the g_clock time `arrival`.
+    void followFlight(stdext::ticks_t arrival);
     void onArrival();
+    // In the map's missile list of its floor.
+    bool isOnFloorList();
 
     EffectPtr m_impactEffect;
     Position m_destination;

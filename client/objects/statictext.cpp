@@ -68,10 +68,7 @@ bool StaticText::addMessage(const std::string& name, Qzc::MessageMode mode, cons
     }
     if(m_messages.size() >= kMaxLines) {
         m_messages.pop_front();
-        if(m_updateEvent) {
-            m_updateEvent->cancel();
-            m_updateEvent = nullptr;
-        }
+        cancelExpiry();
     }
     m_messages.push_back({text, g_clock.millis() + lifetimeOf(text, mode)});
     compose();
@@ -93,6 +90,14 @@ void StaticText::setFont(const std::string& fontName)
 std::string StaticText::getFirstMessage() const
 {
     return m_messages.empty() ? std::string() : m_messages.front().text;
+}
+
+void StaticText::cancelExpiry()
+{
+    if(m_updateEvent) {
+        m_updateEvent->cancel();
+        m_updateEvent = nullptr;
+    }
 }
 
 void StaticText::update()

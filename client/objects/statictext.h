@@ -36,6 +36,9 @@ public:
     Qzc::MessageMode getMessageMode() const { return m_mode; }
     /// The oldest line still shown; empty when there is none.
     std::string getFirstMessage() const;
+    /// For a bubble the map let go of: the pending expiry of its oldest line goes, and with it
+    /// the dispatcher's reference. A line added later schedules the expiry again.
+    void cancelExpiry();
 
     bool isStaticText() override { return true; }
 

@@ -139,8 +139,9 @@ TEST_F(ContainerMessagesTest, InventorySlots)
 TEST_F(ContainerMessagesTest, NpcTradeCountsAndMoneyWidthsFollowTheVersion)
 {
     showItemsInLua();
+    // The weight is unsigned too.
     const auto entry = [](Wire& w, int id, int count) {
-        w.u16(id).u8(count).str("thing").u32(40).u32(10).u32(4000000000u);
+        w.u16(id).u8(count).str("thing").u32(4000000040u).u32(10).u32(4000000000u);
     };
     useVersion(899);
     Wire narrow = Wire().u8(1);
@@ -151,8 +152,8 @@ TEST_F(ContainerMessagesTest, NpcTradeCountsAndMoneyWidthsFollowTheVersion)
     entry(wide, kPlain, 1);
     entry(wide, kStackable, 3);
     parse(&ProtocolGame::parseOpenNpcTrade, wide);
-    EXPECT_EQ(events(),
-              "npc 101x5/thing/40/10/4000000000 npc 100x1/thing/40/10/4000000000 101x3/thing/40/10/4000000000");
+    EXPECT_EQ(events(), "npc 101x5/thing/4000000040/10/4000000000 npc 100x1/thing/4000000040/10/4000000000 "
+                        "101x3/thing/4000000040/10/4000000000");
 
     // Goods are {item, amount}; the money is the whole wire value.
     useVersion(972);

@@ -1,4 +1,5 @@
 #include <client/map/map.h>
+#include <framework/core/eventdispatcher.h>
 #include <tests/game/protocolfixture.h>
 #include <tests/support/stdoutcapture.h>
 #include <tools/net/fakegameserver/playercorpus.h>
@@ -41,6 +42,9 @@ TEST_F(PlayerSeedsTest, EverySeedMessageParsesWhole)
         EXPECT_EQ(out.text().find("parse message exception"), std::string::npos) << out.text();
         EXPECT_EQ(msg->getUnreadSize(), 0);
         g_map.cleanDynamicThings();
+        // A creature taken off its tile hands its disappearance to the dispatcher, and that event
+        // holds it: run it, as the frame loop would.
+        g_dispatcher.poll();
         // Without the pending step the first record above 50 started the game.
         if(g_game.isOnline())
             g_game.processGameEnd();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "mapfixture.h"
 
 #include <client/map/mapluafunctions.h>
@@ -273,6 +276,83 @@ TEST_F(MapFixture, StaticTextsMergeIntoTheFirstThatAccepts)
     // The lines' expiry events run before the clock goes back.
     advanceAndPump(clock, 6000, 3000);
     pumpDispatcher(5);
+}
+
+TEST_F(MapFixture, TextListsKeepTheNewestAndLetTheDroppedSpeechGo)
+{
+    ManualClock clock(1000);
+    // Each at a square of its own, so that none stacks on or merges into another.
+    const auto at = [](size_t i) {
+        return Position(static_cast<int>(100 + i % 100), static_cast<int>(100 + i / 100), 7);
+    };
+    const TestAnimatedTextPtr firstRising(new TestAnimatedText);
+    g_map.addThing(firstRising, at(0));
+    for(size_t i = 1; i <= Map::kMaxAnimatedTexts; ++i)
+        g_map.addThing(TestAnimatedTextPtr(new TestAnimatedText), at(i));
+    EXPECT_EQ(g_map.getAnimatedTexts().size(), Map::kMaxAnimatedTexts);
+    EXPECT_EQ(g_map.getAnimatedTexts().front()->getPosition(), at(1));
+
+    // A long line lives for six minutes; the dropped bubble is not held for them.
+    const std::string longLine(6000, 'a');
+    const TestStaticTextPtr firstSpeech(new TestStaticText);
+    firstSpeech->addMessage("first", Qzc::MessageMode(1), longLine);
+    g_map.addThing(firstSpeech, at(0));
+    for(size_t i = 1; i <= Map::kMaxStaticTexts; ++i)
+        g_map.addThing(speech("speaker", 1), at(i));
+    EXPECT_EQ(g_map.getStaticTexts().size(), Map::kMaxStaticTexts);
+    EXPECT_EQ(g_map.getStaticText(at(0)), nullptr);
+    EXPECT_EQ(firstSpeech->getUseCount(), 1);
+
+    // Speech the map drops in any other way is let go as well.
+    const std::pair<const char*, std::function<void()>> drops[] = {
+        {"cleanTile", [&] { g_map.cleanTile(at(0)); }},
+        {"centre move", [] { g_map.setCentralPosition(Position(1000, 1000, 7)); }},
+        {"cleanTexts", [] { g_map.cleanTexts(); }},
+    };
+    test::StdoutCapture log; // mode 0 has no header and warns
+    for(const auto& [name, drop] : drops) {
+        SCOPED_TRACE(name);
+        const TestStaticTextPtr bubble(new TestStaticText);
+        bubble->addMessage("said", Qzc::MessageMode(0), longLine);
+        g_map.addThing(bubble, at(0));
+        ASSERT_EQ(g_map.getStaticText(at(0)), bubble);
+        drop();
+        EXPECT_EQ(g_map.getStaticText(at(0)), nullptr);
+        EXPECT_EQ(bubble->getUseCount(), 1);
+    }
+    advanceAndPump(clock, 3000, 1000);
+    pumpDispatcher(3);
+}
+
+TEST_F(MapFixture, TheSweepForgetsTheLongestKnownOfTheCreaturesOnNoTile)
+{
+    const size_t limit = Map::kMaxKnownCreaturesOffTiles;
+    const size_t extra = 300;
+    const uint32 first = 10;
+    const auto knownOf = [&](uint32 begin, uint32 end) {
+        size_t known = 0;
+        for(uint32 id = begin; id < end; ++id)
+            known += g_map.getCreatureById(id) != nullptr;
+        return known;
+    };
+    // Known before all others: the player on no tile and a creature on one.
+    const TestCreaturePtr me = creature("me", 1, true);
+    g_game.setLocalPlayer(me);
+    g_map.addCreature(me);
+    const TestCreaturePtr standing = placeCreature("standing", 2, Position(100, 100, 7));
+
+    for(uint32 id = first; id < first + limit; ++id)
+        g_map.addCreature(creature("gone", id));
+    g_map.sweepWhenGrown();
+    EXPECT_EQ(knownOf(first, first + limit), limit);
+
+    for(uint32 id = first + limit; id < first + limit + extra; ++id)
+        g_map.addCreature(creature("gone", id));
+    g_map.sweepWhenGrown();
+    EXPECT_EQ(knownOf(first, first + extra), 0u);
+    EXPECT_EQ(knownOf(first + extra, first + limit + extra), limit);
+    EXPECT_EQ(g_map.getCreatureById(1), me);
+    EXPECT_EQ(g_map.getCreatureById(2), standing);
 }
 
 TEST_F(MapFixture, MissilesAreKeptPerFloor)

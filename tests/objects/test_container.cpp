@@ -93,6 +93,32 @@ TEST_F(ContainerTest, AnAddAtSlotZeroMovesTheOthersUp)
     EXPECT_EQ(c->getSlotPosition(3), Position(65535, 66, 3));
 }
 
+TEST_F(ContainerTest, AtMost256ItemsAreShown)
+{
+    // A paged container whose page takes any slot the server names.
+    const ContainerPtr c = open(255, true, 2, 0, 2);
+    for(int i = 2; i < Container::kMaxShownItems; ++i)
+        c->onAddItem(Item::create(105), 1);
+    ASSERT_EQ(c->getItemsCount(), Container::kMaxShownItems);
+    test::runLua("log = ''");
+
+    // In front, the last shown item goes; behind, the item only counts in the size.
+    c->onAddItem(Item::create(110), 0);
+    c->onAddItem(Item::create(109), 1);
+    EXPECT_EQ(log(), "size 257;add 0 110;size 258;");
+    EXPECT_EQ(c->getItemsCount(), Container::kMaxShownItems);
+    EXPECT_EQ(c->getSize(), 258);
+    const std::vector<int> shown = ids(c);
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 3), (std::vector<int>{110, 101, 102}));
+    EXPECT_EQ(shown.back(), 105);
+    EXPECT_EQ(c->getItem(255)->getPosition(), Position(65535, 66, 255));
+
+    // An open with more items than can be shown keeps the first 256.
+    const ContainerPtr opened = open(20, false, 0, 0, 0);
+    opened->onAddItems(std::vector<ItemPtr>(300, Item::create(101)));
+    EXPECT_EQ(opened->getItemsCount(), Container::kMaxShownItems);
+}
+
 TEST_F(ContainerTest, ARemovalWithALastItemRaisesFourEvents)
 {
     const ContainerPtr c = open(5, false, 5, 0, 5);

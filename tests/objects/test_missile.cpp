@@ -49,7 +49,8 @@ TEST_F(MissileTest, FlightTimeIs150MillisecondsATile)
     {
         Position to;
         int duration;
-    } cases[] = {{{103, 104, 7}, 750}, {{100, 99, 7}, 150}, {{99, 100, 6}, 150}, {{100, 100, 7}, 0}};
+    } cases[] = {
+        {{103, 104, 7}, 750}, {{100, 99, 7}, 150}, {{99, 100, 6}, 150}, {{100, 100, 7}, 0}, {{130, 140, 7}, 7500}};
     const int baseline = CountedMissile::live();
     for(const auto& c : cases) {
         SCOPED_TRACE(c.duration);
@@ -140,6 +141,37 @@ TEST_F(MissileTest, ANewPathDropsTheAttachedEffect)
     EXPECT_EQ(CountedEffect::live(), baseline);
     advanceAndPump(m_clock, 750, 50);
     EXPECT_EQ(test::effectsAt(m_to), 0);
+}
+
+TEST_F(MissileTest, AFloorKeepsTheNewestMissilesAndLetsTheDroppedOnesGo)
+{
+    // Flights across the whole map, of about four hours each.
+    const Position from(0, 0, 7);
+    const Position to(65535, 65535, 7);
+    const int baseline = CountedMissile::live() + CountedEffect::live();
+    MissilePtr first = launch(15, from, to);
+    ASSERT_TRUE(first->attachImpactEffect(impact(), to));
+    for(size_t i = 1; i < Map::kMaxMissilesPerFloor; ++i)
+        launch(2, from, to);
+    EXPECT_TRUE(test::isOnMap(first));
+    const MissilePtr newest = launch(2, from, to);
+    EXPECT_EQ(g_map.getFloorMissiles(7).size(), Map::kMaxMissilesPerFloor);
+    EXPECT_FALSE(test::isOnMap(first));
+    EXPECT_TRUE(test::isOnMap(newest));
+
+    // Within a second nothing but the test holds the dropped one, nor its impact effect; the
+    // others fly on.
+    advanceAndPump(m_clock, 1000, 100);
+    EXPECT_EQ(first->getUseCount(), 1);
+    first = nullptr;
+    EXPECT_EQ(CountedMissile::live() + CountedEffect::live(), baseline + static_cast<int>(Map::kMaxMissilesPerFloor));
+    EXPECT_EQ(g_map.getFloorMissiles(7).size(), Map::kMaxMissilesPerFloor);
+
+    // Cleaned away, they are all let go as soon.
+    g_map.cleanDynamicThings();
+    advanceAndPump(m_clock, 1000, 100);
+    EXPECT_EQ(newest->getUseCount(), 1);
+    EXPECT_EQ(CountedMissile::live() + CountedEffect::live(), baseline + 1);
 }
 
 TEST_F(MissileTest, IdsAndLua)

@@ -5,6 +5,7 @@
 #include <tools/net/fakegameserver/playerrecords.h>
 #include <tools/net/fakegameserver/talkrecords.h>
 #include <tools/net/fakegameserver/windowrecords.h>
+#include <tools/net/fakegameserver/worldrecords.h>
 
 namespace fgs {
 
@@ -44,6 +45,28 @@ std::string containerSeed(const SessionConfig& c)
            openNpcTrade(c, "Seller", {{100, 1, "stone", 100, 5, 2}, {107, 3, "stick", 20, 1, 0}}) +
            playerGoods(c, 0x1FFFFFFFFull, {{100, 2}, {107, 300}}) + closeNpcTrade() +
            ownTrade(c, "ann", {item(100), item(107)}) + counterTrade(c, "bob", {item(102)}) + closeTrade();
+}
+
+// What a server can send without end, past what the client keeps of each: missiles across the
+// whole map, rising texts, creatures announced and taken off again, items put into one bag.
+std::string floodSeed(const SessionConfig& c)
+{
+    constexpr uint32_t kCount = 300;
+    const WorldPosition centre{1000, 1000, 7};
+    KnownCreatures known;
+    OpenContainer bag;
+    bag.item = item(110);
+    std::string message = openContainer(c, bag);
+    for(uint32_t i = 0; i < kCount; ++i) {
+        WorldCreature creature;
+        creature.id = 0x40000100 + i;
+        creature.name = "Rat";
+        creature.lookType = 5;
+        message += distanceMissile({0, 0, 7}, {65535, 65535, 7}, 2) + animatedText(centre, 180, "flood") +
+                   tileAddThing(c, centre, 1, creatureDescription(c, creature, known)) +
+                   tileRemoveThing(reference(creature.id)) + containerAddItem(c, 0, 0, item(100));
+    }
+    return message + openNpcTrade(c, "Seller", {{100, 1, "anvil", 4000000000u, 5, 2}});
 }
 
 std::string talkSeed(const SessionConfig& c)
@@ -123,6 +146,8 @@ std::map<std::string, CorpusSeed> playerCorpusSeeds()
         config.features = {features.begin(), features.end()};
         for(const auto& [name, build] : groups)
             seeds[name + "_" + std::to_string(version)] = {version, features, pairing() + build(config)};
+        if(version == 860 || version == 1098)
+            seeds["floods_" + std::to_string(version)] = {version, features, pairing() + floodSeed(config)};
     }
     return seeds;
 }
