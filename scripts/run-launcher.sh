@@ -59,7 +59,7 @@ fi
 # The client of the release: the Linux one, or the Windows one for the Windows launcher.
 client_program="$programs/Zorvanex"
 if [ "$windows" -eq 1 ]; then
-  "$root/scripts/windeps.sh"
+  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh"
   configure_windows
   cmake --build "$winbuild" -j "$jobs" --target Zorvanex
   client_program="$winbuild/bin/Zorvanex.exe"

@@ -31,7 +31,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TEST
 cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world make_sample_fonts sample_game_server
 client=("$build/bin/Zorvanex")
 if [ "$windows" -eq 1 ]; then
-  "$root/scripts/windeps.sh"
+  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh"
   cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null
   cmake --build "$winbuild" -j "$jobs" --target Zorvanex
