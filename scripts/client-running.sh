@@ -12,15 +12,10 @@ if [ "$#" -eq 0 ]; then
 fi
 [ -d "$1" ] || exit 1
 prefix=$(cd "$1" && pwd)
-for process in /proc/[0-9]*; do
-  [ -O "$process" ] || continue
-  # A Windows program's command line under Wine starts with its Windows path.
-  program=$(tr '\0' '\n' <"$process/cmdline" 2>/dev/null | head -n 1) || continue
-  case $program in
-  *Zorvanex.exe | *Zorvanex.EXE) ;;
-  *) continue ;;
-  esac
-  if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
+# A Windows program's command line under Wine starts with its path.
+for pid in $(pgrep -u "$(id -u)" -f '^[^ ]*Zorvanex\.(exe|EXE)( |$)'); do
+  environment=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null) || continue
+  if grep -qxF "WINEPREFIX=$prefix" <<<"$environment"; then
     exit 0
   fi
 done

@@ -178,5 +178,5 @@ SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLaun
 # A started client runs on from the installation; the servers stay up till it ends. (The
 # installation's lock, which the client inherits, may also be held by another launcher.)
 inside=$(cd "$installation" && pwd -P)
-while find /proc/[0-9]*/exe -maxdepth 0 -lname "$inside/*" 2>/dev/null | grep -q .; do sleep 1; done
+while [ -n "$(find /proc/[0-9]*/exe -maxdepth 0 -lname "$inside/*" 2>/dev/null)" ]; do sleep 1; done
 exit "$status"
