@@ -25,10 +25,12 @@ winbuild="$build-windows"
 jobs=${ZX_JOBS:-$(nproc)}
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-# The launcher refuses to install or play while a client of this user runs: its lock is an
-# abstract socket, listed with a leading "@".
-client_lock="@$(id -u):Local\\MordunZorvane.PlayerClient"
-if [ "$windows" -eq 0 ] && CLIENT_LOCK=$client_lock awk '$NF == ENVIRON["CLIENT_LOCK"] { found = 1 } END { exit !found }' /proc/net/unix; then
+# The launcher refuses to install or play while a client of this user runs (under Wine: in the
+# launcher's prefix).
+wine_dir="$winbuild/wine"
+running=()
+[ "$windows" -eq 1 ] && running=("$wine_dir/prefix")
+if "$root/scripts/client-running.sh" "${running[@]}"; then
   echo "A Zorvanex client of this user is already running; the launcher refuses to install or play" >&2
   echo "while it runs. Close that client normally, then start the demo again." >&2
   exit 1
@@ -57,7 +59,7 @@ fi
 # The client of the release: the Linux one, or the Windows one for the Windows launcher.
 client_program="$programs/Zorvanex"
 if [ "$windows" -eq 1 ]; then
-  "$root/scripts/windeps.sh"
+  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh"
   configure_windows
   cmake --build "$winbuild" -j "$jobs" --target Zorvanex
   client_program="$winbuild/bin/Zorvanex.exe"
@@ -78,7 +80,7 @@ trap stop EXIT
 await() {
   local log=$1 word=$2 pid=$3
   for _ in $(seq 600); do
-    grep -q "^$word " "$log" && return 0
+    grep -qs "^$word " "$log" && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -90,6 +92,9 @@ field() { awk -v word="$2" '$1 == word { print $2; exit }' "$1"; }
 
 # The sample work directory as it is, with its generated world and fonts.
 rm -rf "$demo/sample" "$demo/release" "$demo/server"
+# The last run's server logs go too: until a new server opens its log, the old one would tell the
+# old port and key.
+rm -f "$demo/game-server.log" "$demo/release-server.log"
 cp -R "$root/sample" "$demo/sample"
 "$programs/make_sample_world" "$demo/sample/world" >/dev/null
 "$programs/make_sample_fonts" "$demo/sample/fonts" >/dev/null
@@ -129,9 +134,16 @@ EOF
 # The release server prints its port, its test CA and the signing key; the key is made once and
 # kept beside the build, so the launcher built for it stays valid.
 release_log="$demo/release-server.log"
+# Each run's release is a new one (its start script names this run's game server), so its
+# sequence is new too: the time in seconds, above the last run's. An installation of an earlier
+# run then updates to it, where a second release of the same sequence would be refused.
 mkdir -p "$demo/key" "$demo/server"
-"$programs/fake_release_server" "$demo/key" "$demo/server" 1.3.0 20 "$release" "data/sample.dat=$demo/sample" \
-  >"$release_log" 2>&1 &
+sequence=$(date +%s)
+last=$(cat "$demo/sequence" 2>/dev/null || echo 0)
+[ "$sequence" -gt "$last" ] || sequence=$((last + 1))
+echo "$sequence" >"$demo/sequence"
+"$programs/fake_release_server" "$demo/key" "$demo/server" 1.3.0 "$sequence" "$release" \
+  "data/sample.dat=$demo/sample" >"$release_log" 2>&1 &
 pids+=($!)
 await "$release_log" key "${pids[-1]}"
 release_port=$(field "$release_log" port)
@@ -149,23 +161,22 @@ if [ "$windows" -eq 1 ]; then
   cmake --build "$winbuild" -j "$jobs" --target ZorvanexLauncher
   # Wine sees this machine's files on its drive Z:. Its output goes to files of its own: a Wine
   # service inherits the outputs and would hold a pipe open after the launcher ends.
-  export WINEPREFIX="$winbuild/wine/prefix" HOME="$winbuild/wine/home" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  mkdir -p "$WINEPREFIX" "$HOME"
+  source "$root/scripts/wine-prefix.sh" "$wine_dir"
   SSL_CERT_FILE="Z:$authority" NO_PROXY=127.0.0.1,localhost wine "$winbuild/bin/ZorvanexLauncher.exe" \
     --root="Z:$installation" "$@" >"$demo/launcher.out" 2>"$demo/launcher.err" </dev/null || status=$?
   cat "$demo/launcher.out"
   cat "$demo/launcher.err" >&2
-  # A started client runs on in the prefix; the servers stay up till it ends.
-  wineserver -w
+  # A started client runs on in the prefix; the servers stay up till it ends. (The prefix's Wine
+  # server would also wait for another launcher of the prefix, one that holds the installation.)
+  while "$root/scripts/client-running.sh" "$WINEPREFIX"; do sleep 1; done
   exit "$status"
 fi
 configure "${settings[@]}"
 cmake --build "$build" -j "$jobs" --target ZorvanexLauncher
 SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLauncher" --root="$installation" "$@" ||
   status=$?
-# A started client holds the installation's lock until it ends; the servers stay up till then.
-if [ -f "$installation/launcher.lock" ]; then
-  flock "$installation/launcher.lock" true
-fi
+# A started client runs on from the installation; the servers stay up till it ends. (The
+# installation's lock, which the client inherits, may also be held by another launcher.)
+inside=$(cd "$installation" && pwd -P)
+while [ -n "$(find /proc/[0-9]*/exe -maxdepth 0 -lname "$inside/*" 2>/dev/null)" ]; do sleep 1; done
 exit "$status"

@@ -12,22 +12,30 @@ if [ "${1:-}" = "--windows" ]; then
   windows=1
   shift
 fi
+build="$root/build/release"
+winbuild="$root/build/windows-release"
+# A client allows no second one of the same user beside it (under Wine: in the same prefix).
+running=()
+[ "$windows" -eq 1 ] && running=("$winbuild/wine/prefix")
+if "$root/scripts/client-running.sh" "${running[@]}"; then
+  echo "A Zorvanex client of this user is already running, and only one runs at a time." >&2
+  echo "Close that client (Escape, then Quit), then start this again." >&2
+  exit 1
+fi
 "$root/scripts/setup.sh"
 # Lets a compiler cache serve builds from other checkouts of the same sources.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-build="$root/build/release"
+# ZX_JOBS caps the build jobs where several builds share one machine.
+jobs=${ZX_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target Zorvanex make_sample_world make_sample_fonts sample_game_server
+cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world make_sample_fonts sample_game_server
 client=("$build/bin/Zorvanex")
 if [ "$windows" -eq 1 ]; then
-  winbuild="$root/build/windows-release"
-  "$root/scripts/windeps.sh"
+  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh"
   cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null
-  cmake --build "$winbuild" --target Zorvanex
-  export WINEPREFIX="$winbuild/wine/prefix" HOME="$winbuild/wine/home" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  mkdir -p "$WINEPREFIX" "$HOME"
+  cmake --build "$winbuild" -j "$jobs" --target Zorvanex
+  source "$root/scripts/wine-prefix.sh" "$winbuild/wine"
   client=(wine "$winbuild/bin/Zorvanex.exe")
 fi
 workdir="$root/sample"
@@ -47,12 +55,14 @@ pki="$build/sample-pki"
 cp "$pki/ca.pem" "$workdir/transport-ca.pem"
 
 # The server prints its port and the public half of this run's login key first.
+# The last run's log goes first: until the new server opens it, it would tell the old port and key.
 log="$build/sample-game-server.log"
+rm -f "$log"
 "$build/bin/sample_game_server" "$pki/server.pem" "$pki/server.key" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
-  grep -q '^rsa ' "$log" && break
+  grep -qs '^rsa ' "$log" && break
   kill -0 "$server" 2>/dev/null || { cat "$log" >&2; exit 1; }
   sleep 0.1
 done

@@ -2,11 +2,17 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+mapfile -t wanted < <(grep -v '^[[:space:]]*$' "$here/packages.txt")
+# One query for them all: dpkg-query names the installed ones ("ii"); it complains about the ones
+# it has never heard of, which are missing too.
+declare -A installed=()
+while read -r status pkg; do
+  [ "$status" = "ii" ] && installed[$pkg]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
-while read -r pkg; do
-  [ -z "$pkg" ] && continue
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
-done < "$here/packages.txt"
+for pkg in "${wanted[@]}"; do
+  [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
+done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

@@ -39,7 +39,7 @@ linux() {
 
 windows() {
   local build="$root/build/windows" built=0 tested=0
-  "$root/scripts/windeps.sh" || return 1
+  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh" || return 1
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null || return 1
   # Whatever builds is tested even when some program does not.

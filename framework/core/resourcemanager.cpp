@@ -208,10 +208,15 @@ std::string ResourceManager::getBaseDir() const
 std::string ResourceManager::resolvePath(const std::string& path) const
 {
     std::string resolved;
-    if(stdext::starts_with(path, "/"))
-        resolved = path;
-    else
-        resolved = "/" + (m_scriptDirectory ? m_scriptDirectory() : std::string()) + "/" + path;
+    if(!stdext::starts_with(path, "/")) {
+        // Built from single characters: GCC 12 warns falsely (-Wrestrict) where a short literal
+        // is copied into a string here.
+        resolved.push_back('/');
+        if(m_scriptDirectory)
+            resolved += m_scriptDirectory();
+        resolved.push_back('/');
+    }
+    resolved += path;
     stdext::replace_all(resolved, "//", "/");
     return resolved;
 }

@@ -23,12 +23,23 @@ std::string ReleaseGenerator::sign(const std::string& bytes) const
     return m_key.sign(bytes);
 }
 
+namespace {
+
+// "b" and the sequence; the letter is put in front of the number rather than the number added to
+// a literal, where GCC 12 warns of an overlapping copy that cannot happen (-Wrestrict).
+std::string buildName(int64_t sequence)
+{
+    return std::to_string(sequence).insert(0, 1, 'b');
+}
+
+} // namespace
+
 GeneratedRelease ReleaseGenerator::make(const std::string& version, int64_t sequence, const std::string& client,
                                         const std::map<std::string, std::string>& extra) const
 {
     nlohmann::ordered_json versionRecord = {{"version", version},
                                             {"protocol", 760},
-                                            {"build", "b" + std::to_string(sequence)},
+                                            {"build", buildName(sequence)},
                                             {"releaseDate", "2026-03-01"},
                                             {"minimumLauncherVersion", "1.2.0"},
                                             {"sequence", sequence}};

@@ -113,8 +113,9 @@ Expected<std::wstring> widePath(const std::string& given, bool longForm)
             out += '\\';
         out += elements[i];
     }
+    // A character, not a literal: GCC 12 warns of an overlapping copy in out = "." (-Wrestrict).
     if(out.empty())
-        out = ".";
+        out.push_back('.');
     // The long-path form skips the system's own clean-up, so it is used only for clean paths.
     if(longForm && plain && isAbsolutePath(path)) {
         if(hasDrive(path))

@@ -14,7 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -105,7 +108,8 @@ protected:
         }
     }
 
-    void start()
+    // The launcher flags go after the script's name; without any, the launcher opens its window.
+    void start(std::vector<std::string> flags = {})
     {
         ::setenv("ZX_DEMO_BUILD", ZX_DEMO_BUILD_DIR, 1);
         ::setenv("ZX_DEMO_PROGRAMS", ZX_PROGRAMS_DIR, 1);
@@ -122,8 +126,11 @@ protected:
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
         std::string script = std::string(ZX_SOURCE_DIR) + "/scripts/run-launcher.sh";
-        char* arguments[] = {script.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&m_script, script.c_str(), &actions, &attributes, arguments, environ), 0);
+        std::vector<char*> arguments = {script.data()};
+        for(std::string& flag : flags)
+            arguments.push_back(flag.data());
+        arguments.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&m_script, script.c_str(), &actions, &attributes, arguments.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
@@ -155,6 +162,26 @@ protected:
     }
 
     std::string log() const { return readFile(m_log); }
+
+    // The script's exit status once it has ended by itself; -1 when it did not end in time.
+    int exitStatus(std::chrono::milliseconds time)
+    {
+        int status = -1;
+        if(!eventually([&] { return ::waitpid(m_script, &status, WNOHANG) == m_script; }, time))
+            return -1;
+        m_script = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The start script of the installation's current release.
+    std::string installedStartScript() const
+    {
+        auto current = nlohmann::json::parse(readFile(m_root.path() / "current.json"), nullptr, false);
+        if(!current.is_object() || !current.contains("manifest"))
+            return {};
+        const std::string folder = current.value("generation", current["manifest"].get<std::string>());
+        return readFile(m_root.path() / "releases" / folder / "init.lua");
+    }
 
     // Pixels of drawn text (light on the dark panels) in a band of a window.
     int glyphPixels(std::uintptr_t window, const Band& band)
@@ -206,10 +233,29 @@ TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
     for(const Band& band : s_loginTexts)
         EXPECT_TRUE(eventually([&] { return glyphPixels(client, band) > 0; }, 10s)) << band.text;
     ::kill(clients[0], SIGTERM);
-    int status = -1;
-    EXPECT_TRUE(eventually([&] { return ::waitpid(m_script, &status, WNOHANG) == m_script; }, 60s)) << log();
-    m_script = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+    EXPECT_EQ(exitStatus(60s), 0) << log();
+}
+
+// Every run serves a release of its own, naming its own game server: a second run on the same
+// installation updates it to that release.
+TEST_F(LauncherDemo, ASecondRunUpdatesTheInstallationOfTheFirst)
+{
+    start({"--install"});
+    // The first run builds the keyed launcher.
+    ASSERT_EQ(exitStatus(25min), 0) << log();
+    const std::string first = installedStartScript();
+    ASSERT_NE(first.find("--game-port "), std::string::npos) << first;
+
+    start({"--update"});
+    ASSERT_EQ(exitStatus(25min), 0) << log();
+    const std::string second = installedStartScript();
+    EXPECT_NE(second, first);
+    // The game server's log starts with its port.
+    std::istringstream gameLog(readFile(fs::path(ZX_DEMO_BUILD_DIR) / "demo" / "game-server.log"));
+    std::string word, port;
+    gameLog >> word >> port;
+    ASSERT_EQ(word, "port");
+    EXPECT_NE(second.find("--game-port " + port + " "), std::string::npos) << second;
 }
 
 // A client of this user that already runs keeps the launcher from installing: the demo says so
@@ -230,11 +276,9 @@ TEST_F(LauncherDemo, SaysWhyWhenAClientAlreadyRuns)
     ASSERT_EQ(::listen(lock, 1), 0);
 
     start();
-    int status = -1;
-    ASSERT_TRUE(eventually([&] { return ::waitpid(m_script, &status, WNOHANG) == m_script; }, 60s)) << log();
-    m_script = -1;
+    const int status = exitStatus(60s);
     ::close(lock);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << log();
+    EXPECT_EQ(status, 1) << log();
     EXPECT_NE(log().find("client of this user is already running"), std::string::npos) << log();
     EXPECT_FALSE(fs::exists(m_root.path() / "launcher.lock"));
 }
