@@ -104,34 +104,38 @@ void average(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t lengt
     averageScalar<U>(dst, src, prev, length, i);
 }
 
+// Each pixel's predictor waits on the pixel before it, so the time is the length of that chain.
+// The bytes stay in 16-bit lanes between pixels, and only what depends on the left pixel a is on
+// the chain: pa = |b - c| and the sums of the filtered byte with b and with c are made off it;
+// pb = |a - c| and pc = |a + b - 2c| = |a - (2c - b)| are one step from a each, and the result
+// is the sum chosen, not a predictor added afterwards.
 template<size_t U>
 void paeth(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
-    // The predictor in 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.
     const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0xff);
     __m128i a = zero, c = zero;
     size_t i = 0;
     for(; i + U <= length; i += U) {
         const __m128i b = _mm_unpacklo_epi8(loadPixel<U>(prev + i), zero);
+        const __m128i filtered = _mm_unpacklo_epi8(loadPixel<U>(src + i), zero);
         const __m128i bc = _mm_sub_epi16(b, c);
-        const __m128i ac = _mm_sub_epi16(a, c);
         const __m128i pa = abs16(bc);
-        const __m128i pb = abs16(ac);
-        const __m128i pc = abs16(_mm_add_epi16(bc, ac));
-        const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i upOrCorner = select(_mm_cmpgt_epi16(pb, pc), c, b);
-        const __m128i predictor = select(notA, upOrCorner, a);
-        const __m128i x = _mm_add_epi8(loadPixel<U>(src + i), _mm_packus_epi16(predictor, zero));
-        storePixel<U>(dst + i, x);
-        a = _mm_unpacklo_epi8(x, zero);
+        const __m128i k = _mm_sub_epi16(c, bc);
+        const __m128i withB = _mm_and_si128(_mm_add_epi16(filtered, b), lowByte);
+        const __m128i withC = _mm_and_si128(_mm_add_epi16(filtered, c), lowByte);
+        const __m128i withA = _mm_and_si128(_mm_add_epi16(filtered, a), lowByte);
+        const __m128i pb = abs16(_mm_sub_epi16(a, c));
+        const __m128i pc = abs16(_mm_sub_epi16(a, k));
+        const __m128i withBOrC = select(_mm_cmpgt_epi16(pb, pc), withC, withB);
+        a = select(_mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)), withBOrC, withA);
+        storePixel<U>(dst + i, _mm_packus_epi16(a, a));
         c = b;
     }
     paethScalar<U>(dst, src, prev, length, i);
 }
 
-// Each pixel's predictor waits on the pixel before it, so the time is the length of that chain:
-// with the bytes kept in 16-bit lanes between pixels and SSE4.1's absolute value and blend, it
-// is about two thirds of the SSE2 form's.
+// The same with SSE4.1's widening loads, absolute value and blend: shorter still.
 template<size_t U>
 ZX_TARGET_SSE41 void paethSse41(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
@@ -142,13 +146,15 @@ ZX_TARGET_SSE41 void paethSse41(uint8_t* dst, const uint8_t* src, const uint8_t*
         const __m128i b = _mm_cvtepu8_epi16(loadPixel<U>(prev + i));
         const __m128i filtered = _mm_cvtepu8_epi16(loadPixel<U>(src + i));
         const __m128i bc = _mm_sub_epi16(b, c);
-        const __m128i ac = _mm_sub_epi16(a, c);
         const __m128i pa = _mm_abs_epi16(bc);
-        const __m128i pb = _mm_abs_epi16(ac);
-        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
-        const __m128i upOrCorner = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-        const __m128i predictor = _mm_blendv_epi8(a, upOrCorner, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
-        a = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
+        const __m128i k = _mm_sub_epi16(c, bc);
+        const __m128i withB = _mm_and_si128(_mm_add_epi16(filtered, b), lowByte);
+        const __m128i withC = _mm_and_si128(_mm_add_epi16(filtered, c), lowByte);
+        const __m128i withA = _mm_and_si128(_mm_add_epi16(filtered, a), lowByte);
+        const __m128i pb = _mm_abs_epi16(_mm_sub_epi16(a, c));
+        const __m128i pc = _mm_abs_epi16(_mm_sub_epi16(a, k));
+        const __m128i withBOrC = _mm_blendv_epi8(withB, withC, _mm_cmpgt_epi16(pb, pc));
+        a = _mm_blendv_epi8(withA, withBOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
         storePixel<U>(dst + i, _mm_packus_epi16(a, a));
         c = b;
     }
@@ -175,19 +181,14 @@ void paethPixels(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t l
 #else
 
 template<size_t U>
-void sub(uint8_t* row, size_t length)
+void sub(uint8_t* dst, const uint8_t* src, size_t length)
 {
-    subScalar<U>(row, length);
+    subScalar<U>(dst, src, length);
 }
 template<size_t U>
 void average(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
-    averageScalar<U>(row, prev, length);
-}
-template<size_t U>
-void paeth(uint8_t* row, const uint8_t* prev, size_t length)
-{
-    paethScalar<U>(row, prev, length);
+    averageScalar<U>(dst, src, prev, length);
 }
 template<size_t U>
 void paethPixels(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
