@@ -108,11 +108,21 @@ function(zx_fuzz_target name)
   set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+# zx_align_functions(<file>...)
+#   Every function of the files starts a cache line of its own. The benchmarks' baselines live
+#   in these files: aligned, their time no longer moves with where the linker puts the code
+#   before them, so a ratio against them follows only the code it measures.
+function(zx_align_functions)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -falign-functions=64)
+endfunction()
+
 # zx_benchmark(<name> SOURCES <file>... LIBS <target>...)
 function(zx_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark_main ${ARG_LIBS})
+  # The baselines written in the benchmarks themselves.
+  zx_align_functions(${ARG_SOURCES})
 endfunction()
 
 # zx_bench_suite(<area> LIBS <target>...)

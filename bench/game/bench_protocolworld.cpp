@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <bench/baselinetime.h>
 #include <bench/game/protocolbenchfixture.h>
 #include <client/map/map.h>
 #include <client/objects/localplayerluafunctions.h>
@@ -107,6 +108,7 @@ void BM_MapDescriptionAtSurface(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
     state.counters["bytes"] = static_cast<double>(message.size());
     state.counters["vs_bytes"] = double(parse.count()) / double(std::max<clock::rep>(1, bytes.count()));
+    state.counters["bytes_us"] = perIteration(bytes, 1e-6);
 }
 BENCHMARK(BM_MapDescriptionAtSurface)->Unit(benchmark::kMicrosecond);
 

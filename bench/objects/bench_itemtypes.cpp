@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <bench/baselinetime.h>
 #include <client/game/game.h>
 #include <client/objects/thingtypemanager.h>
 #include <framework/core/resourcemanager.h>
@@ -142,6 +143,7 @@ void BM_LoadQzb(benchmark::State& state)
     if(!g_things.isQzbLoaded())
         state.SkipWithError("the item-type file did not load");
     state.counters["vs_plain"] = double(load.count()) / double(std::max<clock::rep>(1, plain.count()));
+    state.counters["plain_ms"] = perIteration(plain, 1e-3);
     state.SetItemsProcessed(state.iterations() * kItemTypes);
     state.SetBytesProcessed(state.iterations() * fixture.qzbBytes());
 }

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <bench/baselinetime.h>
 #include <client/game/game.h>
 #include <client/objects/spritemanager.h>
 #include <client/objects/thingtypemanager.h>
@@ -187,6 +188,7 @@ void loadDat(benchmark::State& state, bool intoEmpty)
         plain += clock::now() - t1;
     }
     state.counters["vs_plain"] = double(load.count()) / double(std::max<clock::rep>(1, plain.count()));
+    state.counters["plain_ms"] = perIteration(plain, 1e-3);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.SetItemsProcessed(state.iterations() * (35000 + 1500 + 200 + 100));
 }

@@ -33,8 +33,9 @@ enum ItemAttr : uint8 {
 /// One item instance: its client and server ids, count or subtype, itemization presentation,
 /// optional attributes, the items inside it (as a map file gives them) and a tint. It picks the
 /// pattern and phase of its appearance that are drawn. Items come from their own slot pool: a
-/// map description makes and drops them by the thousand.
-class Item : public Thing, public PooledObject<Item>
+/// map description makes and drops them by the thousand. Final, so that its own type lookups
+/// and those through an ItemPtr are direct calls.
+class Item final : public Thing, public PooledObject<Item>
 {
 public:
     static ItemPtr create(int id);

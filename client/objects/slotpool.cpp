@@ -58,7 +58,8 @@ void SlotPool::pushFree(void* slot)
 
 void SlotPool::addBlock()
 {
-    m_blocks.emplace_back(new std::byte[m_slotSize * kSlotsPerBlock]);
+    const std::size_t bytes = m_slotSize * kSlotsPerBlock;
+    m_blocks.emplace_back(static_cast<std::byte*>(::operator new[](bytes, std::align_val_t(kBlockAlignment))));
     std::byte* block = m_blocks.back().get();
     // Linked from the end, so that new types are handed out in address order.
     for(std::size_t i = kSlotsPerBlock; i-- > 0;)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <new>
 #include <vector>
 
 // Under the address sanitizer a free slot is poisoned and waits in a quarantine before it is
@@ -67,8 +68,16 @@ private:
     void addBlock();
     void pushFree(void* slot);
 
+    // Blocks start on a cache line, so that which objects share a line does not change with
+    // where the general heap happens to put a block.
+    static constexpr std::size_t kBlockAlignment = 64;
+    struct BlockDelete
+    {
+        void operator()(std::byte* block) const { ::operator delete[](block, std::align_val_t(kBlockAlignment)); }
+    };
+
     std::size_t m_slotSize;
     void* m_free = nullptr;
-    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::vector<std::unique_ptr<std::byte[], BlockDelete>> m_blocks;
     std::deque<void*> m_quarantine;
 };

@@ -1,6 +1,7 @@
 #include <framework/graphics/apngloader.h>
 #include <framework/graphics/pnginflater.h>
 #include <framework/graphics/pngrows.h>
+#include <framework/graphics/pngunfilter.h>
 
 #include <algorithm>
 #include <cstring>
@@ -138,6 +139,7 @@ private:
     uint64_t frameDataBytes(uint32_t width, uint32_t height) const;
     void drawPending(uint32_t slotIndex);
     void drawPass(const Pass& pass, uint8_t* canvas);
+    void drawDirectRows(uint32_t rows, size_t length, size_t unit, uint8_t* dst, size_t stride);
     void clearRect(uint8_t* canvas, const FrameControl& frame);
 
     std::istream& m_in;
@@ -469,16 +471,16 @@ void ApngDecoder::drawPass(const Pass& pass, uint8_t* canvas)
     // The samples of the row above; all zero above the first row of a pass.
     const uint8_t* above = m_rows[2].data() + 1;
     std::memset(m_rows[2].data(), 0, length + 1);
+    const uint64_t firstY = uint64_t(frame.y) + pass.y;
+    if(direct) {
+        drawDirectRows(rows, length, unit, canvas + (firstY * m_width + frame.x + pass.x) * 4,
+                       size_t(pass.dy) * m_width * 4);
+        return;
+    }
     for(uint32_t r = 0; r < rows; ++r) {
         uint8_t* row = m_inflater.read(m_rows[r & 1].data(), length + 1);
-        const uint64_t y = uint64_t(frame.y) + pass.y + uint64_t(r) * pass.dy;
+        const uint64_t y = firstY + uint64_t(r) * pass.dy;
         uint8_t* dst = canvas + (y * m_width + frame.x + pass.x) * 4;
-        if(direct) {
-            // Unfiltered straight into the canvas, where the row above is the one just drawn.
-            unfilterRowTo(row[0], dst, row + 1, above, length, unit);
-            above = dst;
-            continue;
-        }
         unfilterRow(row[0], row + 1, above, length, unit);
         convertRow(m_format, row + 1, columns, m_rgbaRow.data());
         const uint8_t* src = m_rgbaRow.data();
@@ -492,6 +494,31 @@ void ApngDecoder::drawPass(const Pass& pass, uint8_t* canvas)
                     std::memcpy(dst, src, 4);
             }
         above = row + 1;
+    }
+}
+
+// Rows unfiltered straight into the canvas (stride bytes apart), where the row above is the
+// one just drawn. A Paeth row and the row after it are read together: when both are Paeth, they
+// are undone side by side.
+void ApngDecoder::drawDirectRows(uint32_t rows, size_t length, size_t unit, uint8_t* dst, size_t stride)
+{
+    const uint8_t* above = m_rows[2].data() + 1;
+    for(uint32_t r = 0; r < rows; ++r, dst += stride) {
+        const uint8_t* row = m_inflater.read(m_rows[r & 1].data(), length + 1);
+        if(row[0] != 4 || r + 1 == rows) {
+            unfilterRowTo(row[0], dst, row + 1, above, length, unit);
+            above = dst;
+            continue;
+        }
+        const uint8_t* next = m_inflater.read(m_rows[(r + 1) & 1].data(), length + 1);
+        uint8_t* below = dst + stride;
+        if(next[0] != 4 || !pngunfilter::unfilterPaethPair(dst, below, row + 1, next + 1, above, length, unit)) {
+            unfilterRowTo(row[0], dst, row + 1, above, length, unit);
+            unfilterRowTo(next[0], below, next + 1, dst, length, unit);
+        }
+        above = below;
+        ++r;
+        dst = below;
     }
 }
 

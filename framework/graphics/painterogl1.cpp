@@ -23,9 +23,13 @@ void PainterOGL1::bind()
 
 void PainterOGL1::unbind()
 {
+    // Fixed-function texturing left on would go on costing the painter that comes next, whose
+    // draws GL would still run through the texture unit's state.
+    glDisable(GL_TEXTURE_2D);
     if(g_graphics.canUseDrawArrays()) {
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
 }
 

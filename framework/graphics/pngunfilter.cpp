@@ -104,55 +104,93 @@ void average(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t lengt
     averageScalar<U>(dst, src, prev, length, i);
 }
 
+// Each pixel's predictor waits on the pixel before it, so the time is the length of that chain.
+// The bytes stay in 16-bit lanes between pixels, and only what depends on the left pixel a is on
+// the chain: pa = |b - c| and the sums of the filtered byte with b and with c are made off it;
+// pb = |a - c| and pc = |a + b - 2c| = |a - (2c - b)| are one step from a each, and the result
+// is the sum chosen, not a predictor added afterwards.
 template<size_t U>
 void paeth(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
-    // The predictor in 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.
     const __m128i zero = _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi16(0xff);
     __m128i a = zero, c = zero;
     size_t i = 0;
     for(; i + U <= length; i += U) {
         const __m128i b = _mm_unpacklo_epi8(loadPixel<U>(prev + i), zero);
+        const __m128i filtered = _mm_unpacklo_epi8(loadPixel<U>(src + i), zero);
         const __m128i bc = _mm_sub_epi16(b, c);
-        const __m128i ac = _mm_sub_epi16(a, c);
         const __m128i pa = abs16(bc);
-        const __m128i pb = abs16(ac);
-        const __m128i pc = abs16(_mm_add_epi16(bc, ac));
-        const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i upOrCorner = select(_mm_cmpgt_epi16(pb, pc), c, b);
-        const __m128i predictor = select(notA, upOrCorner, a);
-        const __m128i x = _mm_add_epi8(loadPixel<U>(src + i), _mm_packus_epi16(predictor, zero));
-        storePixel<U>(dst + i, x);
-        a = _mm_unpacklo_epi8(x, zero);
+        const __m128i k = _mm_sub_epi16(c, bc);
+        const __m128i withB = _mm_and_si128(_mm_add_epi16(filtered, b), lowByte);
+        const __m128i withC = _mm_and_si128(_mm_add_epi16(filtered, c), lowByte);
+        const __m128i withA = _mm_and_si128(_mm_add_epi16(filtered, a), lowByte);
+        const __m128i pb = abs16(_mm_sub_epi16(a, c));
+        const __m128i pc = abs16(_mm_sub_epi16(a, k));
+        const __m128i withBOrC = select(_mm_cmpgt_epi16(pb, pc), withC, withB);
+        a = select(_mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)), withBOrC, withA);
+        storePixel<U>(dst + i, _mm_packus_epi16(a, a));
         c = b;
     }
     paethScalar<U>(dst, src, prev, length, i);
 }
 
-// Each pixel's predictor waits on the pixel before it, so the time is the length of that chain:
-// with the bytes kept in 16-bit lanes between pixels and SSE4.1's absolute value and blend, it
-// is about two thirds of the SSE2 form's.
+// One pixel of the same with SSE4.1's absolute value and blend: a, b, c and the filtered bytes
+// in 16-bit lanes, the unfiltered pixel out.
+ZX_TARGET_SSE41 inline __m128i paethStepSse41(__m128i a, __m128i b, __m128i c, __m128i filtered)
+{
+    const __m128i lowByte = _mm_set1_epi16(0xff);
+    const __m128i bc = _mm_sub_epi16(b, c);
+    const __m128i pa = _mm_abs_epi16(bc);
+    const __m128i k = _mm_sub_epi16(c, bc);
+    const __m128i withB = _mm_and_si128(_mm_add_epi16(filtered, b), lowByte);
+    const __m128i withC = _mm_and_si128(_mm_add_epi16(filtered, c), lowByte);
+    const __m128i withA = _mm_and_si128(_mm_add_epi16(filtered, a), lowByte);
+    const __m128i pb = _mm_abs_epi16(_mm_sub_epi16(a, c));
+    const __m128i pc = _mm_abs_epi16(_mm_sub_epi16(a, k));
+    const __m128i withBOrC = _mm_blendv_epi8(withB, withC, _mm_cmpgt_epi16(pb, pc));
+    return _mm_blendv_epi8(withA, withBOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+}
+
+template<size_t U>
+ZX_TARGET_SSE41 __m128i loadPixel16(const uint8_t* p)
+{
+    return _mm_cvtepu8_epi16(loadPixel<U>(p));
+}
+
 template<size_t U>
 ZX_TARGET_SSE41 void paethSse41(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
-    const __m128i lowByte = _mm_set1_epi16(0xff);
     __m128i a = _mm_setzero_si128(), c = a;
     size_t i = 0;
     for(; i + U <= length; i += U) {
-        const __m128i b = _mm_cvtepu8_epi16(loadPixel<U>(prev + i));
-        const __m128i filtered = _mm_cvtepu8_epi16(loadPixel<U>(src + i));
-        const __m128i bc = _mm_sub_epi16(b, c);
-        const __m128i ac = _mm_sub_epi16(a, c);
-        const __m128i pa = _mm_abs_epi16(bc);
-        const __m128i pb = _mm_abs_epi16(ac);
-        const __m128i pc = _mm_abs_epi16(_mm_add_epi16(bc, ac));
-        const __m128i upOrCorner = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-        const __m128i predictor = _mm_blendv_epi8(a, upOrCorner, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
-        a = _mm_and_si128(_mm_add_epi16(filtered, predictor), lowByte);
+        const __m128i b = loadPixel16<U>(prev + i);
+        a = paethStepSse41(a, b, c, loadPixel16<U>(src + i));
         storePixel<U>(dst + i, _mm_packus_epi16(a, a));
         c = b;
     }
     paethScalar<U>(dst, src, prev, length, i);
+}
+
+// Two rows, the second over the first: the chains of the two are apart, so the processor runs
+// them side by side, and the pair takes little more than one row's time.
+template<size_t U>
+ZX_TARGET_SSE41 void paethPairSse41(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1,
+                                    const uint8_t* prev, size_t length)
+{
+    __m128i a0 = _mm_setzero_si128(), c0 = a0, a1 = a0, c1 = a0;
+    size_t i = 0;
+    for(; i + U <= length; i += U) {
+        const __m128i b0 = loadPixel16<U>(prev + i);
+        a0 = paethStepSse41(a0, b0, c0, loadPixel16<U>(src0 + i));
+        a1 = paethStepSse41(a1, a0, c1, loadPixel16<U>(src1 + i));
+        storePixel<U>(dst0 + i, _mm_packus_epi16(a0, a0));
+        storePixel<U>(dst1 + i, _mm_packus_epi16(a1, a1));
+        c0 = b0;
+        c1 = a0;
+    }
+    paethScalar<U>(dst0, src0, prev, length, i);
+    paethScalar<U>(dst1, src1, dst0, length, i);
 }
 
 bool s_sse41Allowed = true;
@@ -172,27 +210,37 @@ void paethPixels(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t l
         paeth<U>(dst, src, prev, length);
 }
 
+template<size_t U>
+bool paethPair(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, const uint8_t* prev,
+               size_t length)
+{
+    if(U < 3 || !hasSse41())
+        return false;
+    paethPairSse41<U>(dst0, dst1, src0, src1, prev, length);
+    return true;
+}
+
 #else
 
 template<size_t U>
-void sub(uint8_t* row, size_t length)
+void sub(uint8_t* dst, const uint8_t* src, size_t length)
 {
-    subScalar<U>(row, length);
+    subScalar<U>(dst, src, length);
 }
 template<size_t U>
 void average(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
-    averageScalar<U>(row, prev, length);
-}
-template<size_t U>
-void paeth(uint8_t* row, const uint8_t* prev, size_t length)
-{
-    paethScalar<U>(row, prev, length);
+    averageScalar<U>(dst, src, prev, length);
 }
 template<size_t U>
 void paethPixels(uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t length)
 {
     paethScalar<U>(dst, src, prev, length);
+}
+template<size_t U>
+bool paethPair(uint8_t*, uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, size_t)
+{
+    return false;
 }
 
 #endif
@@ -229,6 +277,18 @@ bool unfilterPixels(uint8_t filterType, uint8_t* dst, const uint8_t* src, const 
     case 4: return unfilter<4>(filterType, dst, src, prev, length);
     case 6: return unfilter<6>(filterType, dst, src, prev, length);
     case 8: return unfilter<8>(filterType, dst, src, prev, length);
+    default: return false;
+    }
+}
+
+bool unfilterPaethPair(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, const uint8_t* prev,
+                       size_t length, size_t unit)
+{
+    switch(unit) {
+    case 3: return paethPair<3>(dst0, dst1, src0, src1, prev, length);
+    case 4: return paethPair<4>(dst0, dst1, src0, src1, prev, length);
+    case 6: return paethPair<6>(dst0, dst1, src0, src1, prev, length);
+    case 8: return paethPair<8>(dst0, dst1, src0, src1, prev, length);
     default: return false;
     }
 }

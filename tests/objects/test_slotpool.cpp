@@ -27,6 +27,9 @@ TEST(SlotPoolTest, SlotsAreSeparateAlignedAndReused)
         addresses.insert(address);
     }
     ASSERT_EQ(addresses.size(), slots.size());
+    // A block (1,024 slots) starts on a cache line.
+    for(const int first : {0, 1024, 2048})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[first]) % 64, 0u);
     // Neighbours in one block lie a slot apart; those of different blocks farther.
     std::uintptr_t previous = 0;
     for(const std::uintptr_t address : addresses) {

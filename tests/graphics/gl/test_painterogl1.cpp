@@ -123,6 +123,25 @@ TEST_F(PainterOGL1Draw, TextureCoordinatesWithoutATextureDrawInTheColour)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
+// Texturing left on would slow down the painter that takes over.
+TEST_F(PainterOGL1Draw, UnbindTurnsTexturingOffAndBindTurnsItBackOn)
+{
+    TexturePtr texture(new Texture(quadrantImage()));
+    clear();
+    m_painter->drawTexturedRect(Rect(0, 0, 40, 40), texture, Rect(0, 0, 2, 2));
+    ASSERT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+
+    m_painter->unbind();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+
+    m_painter->bind();
+    clear();
+    m_painter->drawTexturedRect(Rect(0, 0, 40, 40), texture, Rect(0, 0, 2, 2));
+    EXPECT_EQ(rgb(5, 5), rgba(Color::red));
+    EXPECT_EQ(rgb(35, 35), rgba(Color::yellow));
+}
+
 TEST_F(PainterOGL1Draw, BoundingRectFramesTheInsideAndTrianglesFill)
 {
     clear();
