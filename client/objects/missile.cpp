@@ -74,18 +74,32 @@ void Missile::setPath(const Position& fromPosition, const Position& toPosition)
     m_duration = kMillisPerTile * std::sqrt(fdx * fdx + fdy * fdy);
     m_delta = Point(static_cast<int>(dx * kPixelsPerTile), static_cast<int>(dy * kPixelsPerTile));
     m_animationTimer.restart();
-    followFlight(g_clock.millis() + static_cast<stdext::ticks_t>(m_duration));
+    m_arrival = g_clock.millis() + static_cast<stdext::ticks_t>(m_duration);
+    m_placed = false;
+    followFlight(m_arrival);
 }
 
+// A missile placed again after its flight was let go (a script's) is followed again.
+void Missile::onAppear()
+{
+    m_placed = true;
+    if(m_pendingSteps == 0 && m_arrival > g_clock.millis())
+        followFlight(m_arrival);
+}
+
+// Until it is placed, the flight is followed as long as it lasts; once placed and then gone from
+// its floor's list (dropped or cleaned away), it is let go at the next step.
 void Missile::followFlight(stdext::ticks_t arrival)
 {
     const stdext::ticks_t left = std::max<stdext::ticks_t>(0, arrival - g_clock.millis());
     const bool arrives = left <= kMaxFlightStepMillis;
+    ++m_pendingSteps;
     g_dispatcher.scheduleEvent(
         [self = static_self_cast<Missile>(), arrival, arrives] {
+            --self->m_pendingSteps;
             if(arrives)
                 self->onArrival();
-            else if(self->isOnFloorList())
+            else if(self->isOnFloorList() || !self->m_placed)
                 self->followFlight(arrival);
             else
                 self->m_impactEffect = nullptr;

@@ -25,6 +25,7 @@ public:
     bool attachImpactEffect(const EffectPtr& effect, const Position& position);
 
     bool isMissile() override { return true; }
+    void onAppear() override;
     const ThingTypePtr& getThingType() override;
     ThingType* rawGetThingType() override;
 
@@ -37,6 +38,11 @@ private:
 
     EffectPtr m_impactEffect;
     Position m_destination;
+    // The latest path's landing time.
+    stdext::ticks_t m_arrival = 0;
+    // Placed on the map since the path was set; the flight is followed while it is.
+    bool m_placed = false;
+    int m_pendingSteps = 0;
     Timer m_animationTimer;
     Point m_delta;
     float m_duration = 0;

@@ -174,6 +174,28 @@ TEST_F(MissileTest, AFloorKeepsTheNewestMissilesAndLetsTheDroppedOnesGo)
     EXPECT_EQ(CountedMissile::live() + CountedEffect::live(), baseline + 1);
 }
 
+// A script may place a missile a while after giving it its path, or place it again after taking
+// it off: its flight still takes it off the map when it lands.
+TEST_F(MissileTest, AMissilePlacedLateOrAgainStillLandsOnTime)
+{
+    const Position to(100, 120, 7); // 3 s away
+    MissilePtr late(new CountedMissile);
+    late->setId(2);
+    late->setPath(m_from, to);
+    MissilePtr again = launch(2, m_from, to);
+    g_map.removeThing(again);
+    // Past the first step of both flights.
+    advanceAndPump(m_clock, 1500, 100);
+    g_map.addThing(late, m_from);
+    g_map.addThing(again, m_from);
+    advanceAndPump(m_clock, 1400, 100);
+    EXPECT_TRUE(test::isOnMap(late));
+    EXPECT_TRUE(test::isOnMap(again));
+    advanceAndPump(m_clock, 100, 100);
+    EXPECT_FALSE(test::isOnMap(late));
+    EXPECT_FALSE(test::isOnMap(again));
+}
+
 TEST_F(MissileTest, IdsAndLua)
 {
     Missile missile;
