@@ -76,6 +76,7 @@ launcher::Status Win32WindowBackend::createWindow(const std::string& title, int 
     windowClass.hInstance = m_instance;
     windowClass.hCursor = winapi::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hIcon = winapi::LoadIconW(m_instance, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = windowClass.hIcon;
     windowClass.hbrBackground = m_background;
     windowClass.lpszClassName = s_className;
     if(!winapi::RegisterClassExW(&windowClass))

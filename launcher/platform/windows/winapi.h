@@ -16,7 +16,8 @@ inline constexpr const wchar_t* s_kernel32 = L"kernel32.dll";
 inline constexpr const wchar_t* s_ole32 = L"ole32.dll";
 inline constexpr const wchar_t* s_shell32 = L"shell32.dll";
 
-// A missing function's call fails with failure (default: zero, which is failure for most).
+// A call of a missing function returns the value given after its name, else zero: what the function
+// itself returns when it fails.
 #define ZX_WINAPI(module, function, ...)                                                                               \
     inline constinit const SystemFunction<decltype(::function)> function(module, #function __VA_OPT__(, ) __VA_ARGS__)
 
