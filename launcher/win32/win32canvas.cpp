@@ -1,7 +1,10 @@
+#include <launcher/platform/windows/winapi.h>
 #include <launcher/win32/win32canvas.h>
 
 namespace launcher::win32 {
 namespace {
+
+namespace winapi = platform::winapi;
 
 COLORREF colorOf(Color color)
 {
@@ -42,41 +45,41 @@ void Win32Canvas::picture(const Picture& backdrop)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    ::StretchDIBits(m_dc, 0, 0, backdrop.width, backdrop.height, 0, 0, backdrop.width, backdrop.height,
-                    backdrop.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    winapi::StretchDIBits(m_dc, 0, 0, backdrop.width, backdrop.height, 0, 0, backdrop.width, backdrop.height,
+                          backdrop.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void Win32Canvas::fill(const Rect& rect, Color color)
 {
-    HBRUSH brush = ::CreateSolidBrush(colorOf(color));
+    HBRUSH brush = winapi::CreateSolidBrush(colorOf(color));
     RECT area = rectOf(rect);
-    ::FillRect(m_dc, &area, brush);
-    ::DeleteObject(brush);
+    winapi::FillRect(m_dc, &area, brush);
+    winapi::DeleteObject(brush);
 }
 
 void Win32Canvas::outline(const Rect& rect, Color color)
 {
-    HBRUSH brush = ::CreateSolidBrush(colorOf(color));
+    HBRUSH brush = winapi::CreateSolidBrush(colorOf(color));
     RECT area = rectOf(rect);
-    ::FrameRect(m_dc, &area, brush);
-    ::DeleteObject(brush);
+    winapi::FrameRect(m_dc, &area, brush);
+    winapi::DeleteObject(brush);
 }
 
 void Win32Canvas::text(const Rect& rect, const std::string& text, Color color, FontHandle font, TextAlign align,
                        TextLines lines)
 {
     auto found = m_fonts.find(font);
-    HGDIOBJ previous = found == m_fonts.end() ? nullptr : ::SelectObject(m_dc, found->second);
-    ::SetBkMode(m_dc, TRANSPARENT);
-    ::SetTextColor(m_dc, colorOf(color));
+    HGDIOBJ previous = found == m_fonts.end() ? nullptr : winapi::SelectObject(m_dc, found->second);
+    winapi::SetBkMode(m_dc, TRANSPARENT);
+    winapi::SetTextColor(m_dc, colorOf(color));
     UINT format = DT_NOPREFIX;
     format |= align == TextAlign::Center ? DT_CENTER : align == TextAlign::Right ? DT_RIGHT : DT_LEFT;
     format |= lines == TextLines::Single ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK;
     std::wstring wide = wideText(text);
     RECT area = rectOf(rect);
-    ::DrawTextW(m_dc, wide.c_str(), static_cast<int>(wide.size()), &area, format);
+    winapi::DrawTextW(m_dc, wide.c_str(), static_cast<int>(wide.size()), &area, format);
     if(previous)
-        ::SelectObject(m_dc, previous);
+        winapi::SelectObject(m_dc, previous);
 }
 
 } // namespace launcher::win32

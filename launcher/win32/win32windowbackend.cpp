@@ -1,24 +1,17 @@
+#include <launcher/platform/windows/winapi.h>
 #include <launcher/win32/win32canvas.h>
 #include <launcher/win32/win32windowbackend.h>
 
 #include <iostream>
 
-#include <shellapi.h>
-
 namespace launcher::win32 {
 namespace {
+
+namespace winapi = platform::winapi;
 
 constexpr const wchar_t* s_className = L"MordunZorvaneLauncherWindow";
 constexpr const wchar_t* s_boxTitle = L"Zorvanex Launcher";
 constexpr UINT s_posted = WM_APP + 1;
-
-// Functions of newer systems, called only where the system has them.
-template<typename Function>
-Function userFunction(const char* name)
-{
-    HMODULE user = ::GetModuleHandleW(L"user32.dll");
-    return user ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user, name))) : nullptr;
-}
 
 Rect rectOf(const RECT& rect)
 {
@@ -30,15 +23,16 @@ class BackBuffer
 {
 public:
     BackBuffer(HDC dc, int width, int height)
-        : m_dc(dc), m_width(width), m_height(height), m_memory(::CreateCompatibleDC(dc)),
-          m_bitmap(::CreateCompatibleBitmap(dc, width, height)), m_previous(::SelectObject(m_memory, m_bitmap))
+        : m_dc(dc), m_width(width), m_height(height), m_memory(winapi::CreateCompatibleDC(dc)),
+          m_bitmap(winapi::CreateCompatibleBitmap(dc, width, height)),
+          m_previous(winapi::SelectObject(m_memory, m_bitmap))
     {}
     ~BackBuffer()
     {
-        ::BitBlt(m_dc, 0, 0, m_width, m_height, m_memory, 0, 0, SRCCOPY);
-        ::SelectObject(m_memory, m_previous);
-        ::DeleteObject(m_bitmap);
-        ::DeleteDC(m_memory);
+        winapi::BitBlt(m_dc, 0, 0, m_width, m_height, m_memory, 0, 0, SRCCOPY);
+        winapi::SelectObject(m_memory, m_previous);
+        winapi::DeleteObject(m_bitmap);
+        winapi::DeleteDC(m_memory);
     }
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
@@ -60,35 +54,36 @@ Win32WindowBackend::Win32WindowBackend() : m_instance(::GetModuleHandleW(nullptr
 Win32WindowBackend::~Win32WindowBackend()
 {
     if(m_window)
-        ::DestroyWindow(m_window);
+        winapi::DestroyWindow(m_window);
     for(auto& font : m_fonts)
-        ::DeleteObject(font.second);
+        winapi::DeleteObject(font.second);
     if(m_registered)
-        ::UnregisterClassW(s_className, m_instance);
+        winapi::UnregisterClassW(s_className, m_instance);
     if(m_background)
-        ::DeleteObject(m_background);
+        winapi::DeleteObject(m_background);
 }
 
 launcher::Status Win32WindowBackend::createWindow(const std::string& title, int width, int height, WindowEvents& events)
 {
-    using SetAwareness = BOOL(WINAPI*)(HANDLE);
-    if(auto setAwareness = userFunction<SetAwareness>("SetProcessDpiAwarenessContext"))
-        setAwareness(reinterpret_cast<HANDLE>(-4)); // per monitor, version 2
+    // Older systems have no per-monitor awareness: they scale the window themselves.
+    if(winapi::SetProcessDpiAwarenessContext.available())
+        winapi::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     m_events = &events;
-    m_background = ::CreateSolidBrush(RGB(0x0D, 0x0A, 0x15));
+    m_background = winapi::CreateSolidBrush(RGB(0x0D, 0x0A, 0x15));
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Win32WindowBackend::windowProcedure;
     windowClass.hInstance = m_instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = ::LoadIconW(m_instance, MAKEINTRESOURCEW(1));
+    windowClass.hCursor = winapi::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = winapi::LoadIconW(m_instance, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = windowClass.hIcon;
     windowClass.hbrBackground = m_background;
     windowClass.lpszClassName = s_className;
-    if(!::RegisterClassExW(&windowClass))
+    if(!winapi::RegisterClassExW(&windowClass))
         return fail("window class could not be registered");
     m_registered = true;
-    m_window = ::CreateWindowExW(0, s_className, wideText(title).c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                                 width, height, nullptr, nullptr, m_instance, this);
+    m_window = winapi::CreateWindowExW(0, s_className, wideText(title).c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                                       0, 0, width, height, nullptr, nullptr, m_instance, this);
     if(!m_window)
         return fail("launcher window could not be created");
     return std::nullopt;
@@ -96,9 +91,9 @@ launcher::Status Win32WindowBackend::createWindow(const std::string& title, int 
 
 launcher::Status Win32WindowBackend::createButton(int id, const std::string& text)
 {
-    HWND button =
-        ::CreateWindowExW(0, L"BUTTON", wideText(text).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
-                          1, 1, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), m_instance, nullptr);
+    HWND button = winapi::CreateWindowExW(0, L"BUTTON", wideText(text).c_str(),
+                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 1, 1, m_window,
+                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), m_instance, nullptr);
     if(!button)
         return fail("launcher button could not be created");
     m_buttons[id] = button;
@@ -107,69 +102,70 @@ launcher::Status Win32WindowBackend::createButton(int id, const std::string& tex
 
 int Win32WindowBackend::windowDpi()
 {
-    using GetDpi = UINT(WINAPI*)(HWND);
-    auto getDpi = userFunction<GetDpi>("GetDpiForWindow");
-    return getDpi && m_window ? static_cast<int>(getDpi(m_window)) : 0;
+    // Older systems have no DPI of a window's own: 0 stands for the default.
+    if(!m_window || !winapi::GetDpiForWindow.available())
+        return 0;
+    return static_cast<int>(winapi::GetDpiForWindow(m_window));
 }
 
 Rect Win32WindowBackend::workArea()
 {
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    HMONITOR monitor = ::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST);
-    if(monitor && ::GetMonitorInfoW(monitor, &info))
+    HMONITOR monitor = winapi::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST);
+    if(monitor && winapi::GetMonitorInfoW(monitor, &info))
         return rectOf(info.rcWork);
     RECT area{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    winapi::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     return rectOf(area);
 }
 
 void Win32WindowBackend::setWindowPos(const Rect& rect)
 {
-    ::SetWindowPos(m_window, nullptr, rect.L, rect.T, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    winapi::SetWindowPos(m_window, nullptr, rect.L, rect.T, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32WindowBackend::moveButton(int id, const Rect& rect)
 {
     if(HWND button = handleOf(id))
-        ::MoveWindow(button, rect.L, rect.T, rect.width(), rect.height(), TRUE);
+        winapi::MoveWindow(button, rect.L, rect.T, rect.width(), rect.height(), TRUE);
 }
 
 void Win32WindowBackend::setText(int id, const std::string& text)
 {
     if(HWND window = handleOf(id))
-        ::SetWindowTextW(window, wideText(text).c_str());
+        winapi::SetWindowTextW(window, wideText(text).c_str());
 }
 
 void Win32WindowBackend::enable(int id, bool enabled)
 {
     if(HWND window = handleOf(id))
-        ::EnableWindow(window, enabled);
+        winapi::EnableWindow(window, enabled);
 }
 
 void Win32WindowBackend::hide(int id)
 {
     if(HWND window = handleOf(id))
-        ::ShowWindow(window, SW_HIDE);
+        winapi::ShowWindow(window, SW_HIDE);
 }
 
 void Win32WindowBackend::show()
 {
-    ::ShowWindow(m_window, SW_SHOW);
-    ::UpdateWindow(m_window);
+    winapi::ShowWindow(m_window, SW_SHOW);
+    winapi::UpdateWindow(m_window);
 }
 
 void Win32WindowBackend::invalidate(int id)
 {
     if(HWND window = handleOf(id))
-        ::InvalidateRect(window, nullptr, FALSE);
+        winapi::InvalidateRect(window, nullptr, FALSE);
 }
 
 FontHandle Win32WindowBackend::createFont(const std::string& face, int height, int weight)
 {
-    HFONT font =
-        ::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wideText(face).c_str());
+    HFONT font = winapi::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                     wideText(face).c_str());
     if(!font)
         return 0;
     FontHandle handle = m_nextFont++;
@@ -182,54 +178,54 @@ void Win32WindowBackend::deleteFont(FontHandle font)
     auto found = m_fonts.find(font);
     if(found == m_fonts.end())
         return;
-    ::DeleteObject(found->second);
+    winapi::DeleteObject(found->second);
     m_fonts.erase(found);
 }
 
 void Win32WindowBackend::minimize()
 {
-    ::ShowWindow(m_window, SW_MINIMIZE);
+    winapi::ShowWindow(m_window, SW_MINIMIZE);
 }
 
 void Win32WindowBackend::destroy()
 {
     if(m_window)
-        ::DestroyWindow(m_window);
+        winapi::DestroyWindow(m_window);
 }
 
 void Win32WindowBackend::openURL(const std::string& address)
 {
-    ::ShellExecuteW(m_window, L"open", wideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    winapi::ShellExecuteW(m_window, L"open", wideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Win32WindowBackend::messageBox(const std::string& text)
 {
     // Also for a caller that redirected standard error, as the command line's operations do.
     std::cerr << "Zorvanex Launcher: " << text << std::endl;
-    ::MessageBoxW(m_window, wideText(text).c_str(), s_boxTitle, MB_OK | MB_ICONERROR);
+    winapi::MessageBoxW(m_window, wideText(text).c_str(), s_boxTitle, MB_OK | MB_ICONERROR);
 }
 
 void Win32WindowBackend::post()
 {
-    ::PostMessageW(m_window, s_posted, 0, 0);
+    winapi::PostMessageW(m_window, s_posted, 0, 0);
 }
 
 void Win32WindowBackend::run()
 {
     MSG message{};
-    while(::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while(winapi::GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Enter presses the focused button, as the space bar does; the dialog manager would send
         // its OK command instead, which no button answers.
         if(m_window && message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
-           ::GetParent(message.hwnd) == m_window) {
-            ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+           winapi::GetParent(message.hwnd) == m_window) {
+            winapi::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
             continue;
         }
         // Tab moves the focus between the buttons.
-        if(m_window && ::IsDialogMessageW(m_window, &message))
+        if(m_window && winapi::IsDialogMessageW(m_window, &message))
             continue;
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+        winapi::TranslateMessage(&message);
+        winapi::DispatchMessageW(&message);
     }
 }
 
@@ -245,12 +241,12 @@ LRESULT CALLBACK Win32WindowBackend::windowProcedure(HWND window, UINT message, 
 {
     if(message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        winapi::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         static_cast<Win32WindowBackend*>(create->lpCreateParams)->m_window = window;
     }
-    auto* self = reinterpret_cast<Win32WindowBackend*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32WindowBackend*>(winapi::GetWindowLongPtrW(window, GWLP_USERDATA));
     if(!self || !self->m_events)
-        return ::DefWindowProcW(window, message, wParam, lParam);
+        return winapi::DefWindowProcW(window, message, wParam, lParam);
     return self->handle(message, wParam, lParam);
 }
 
@@ -262,7 +258,7 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM: drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_NCHITTEST: {
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ::ScreenToClient(m_window, &point);
+        winapi::ScreenToClient(m_window, &point);
         return m_events->hitTest(point.x, point.y) == HitArea::Caption ? HTCAPTION : HTCLIENT;
     }
     case WM_COMMAND:
@@ -278,24 +274,24 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case s_posted: m_events->posted(); return 0;
     case WM_DESTROY:
         m_window = nullptr;
-        ::PostQuitMessage(0);
+        winapi::PostQuitMessage(0);
         return 0;
-    default: return ::DefWindowProcW(m_window, message, wParam, lParam);
+    default: return winapi::DefWindowProcW(m_window, message, wParam, lParam);
     }
 }
 
 void Win32WindowBackend::paintWindow()
 {
     PAINTSTRUCT paint{};
-    HDC dc = ::BeginPaint(m_window, &paint);
+    HDC dc = winapi::BeginPaint(m_window, &paint);
     RECT client{};
-    ::GetClientRect(m_window, &client);
+    winapi::GetClientRect(m_window, &client);
     {
         BackBuffer buffer(dc, client.right, client.bottom);
         Win32Canvas canvas(buffer.dc(), m_fonts);
         m_events->paint(canvas);
     }
-    ::EndPaint(m_window, &paint);
+    winapi::EndPaint(m_window, &paint);
 }
 
 void Win32WindowBackend::drawItem(const DRAWITEMSTRUCT& item)

@@ -1,6 +1,7 @@
 #include <launcher/platform/clientwindowwatch.h>
 #include <launcher/platform/process.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 
 #include <algorithm>
 
@@ -53,7 +54,7 @@ Status waitForClientInput(Process& process, std::chrono::milliseconds timeout, c
     for(;;) {
         // Once the report came, waiting for it again returns at once: the pause is the exit wait.
         if(!idle) {
-            const DWORD report = ::WaitForInputIdle(client.get(), pollMillis(deadline));
+            const DWORD report = winapi::WaitForInputIdle(client.get(), pollMillis(deadline));
             if(report == WAIT_FAILED)
                 return fail("client startup readiness failed: " + systemText(::GetLastError()));
             idle = report == 0;

@@ -1,6 +1,5 @@
 #include <launcher/platform/clientwindowwatch.h>
-
-#include <windows.h>
+#include <launcher/platform/windows/winapi.h>
 
 #include <string_view>
 
@@ -17,7 +16,7 @@ struct Search
 bool isDialogBox(HWND window)
 {
     wchar_t name[8] = {};
-    return ::GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770";
+    return winapi::GetClassNameW(window, name, 8) > 0 && std::wstring_view(name) == L"#32770";
 }
 
 // A visible window of the process that no other window owns and that is no dialog box (a fatal
@@ -26,8 +25,9 @@ BOOL CALLBACK visit(HWND window, LPARAM data)
 {
     auto* search = reinterpret_cast<Search*>(data);
     DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if(owner == search->pid && ::IsWindowVisible(window) && !::GetWindow(window, GW_OWNER) && !isDialogBox(window)) {
+    winapi::GetWindowThreadProcessId(window, &owner);
+    if(owner == search->pid && winapi::IsWindowVisible(window) && !winapi::GetWindow(window, GW_OWNER) &&
+       !isDialogBox(window)) {
         search->found = true;
         return FALSE;
     }
@@ -46,7 +46,7 @@ bool ClientWindowWatch::windowMapped(int pid)
     if(pid <= 0)
         return false;
     Search search{static_cast<DWORD>(pid), false};
-    ::EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
+    winapi::EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

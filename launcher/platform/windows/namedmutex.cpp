@@ -1,5 +1,6 @@
 #include <launcher/platform/testhooks.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 
 
 namespace launcher::platform {
@@ -12,7 +13,7 @@ MutexProbe probeNamedMutex(const std::string& name)
     auto wide = toWide(name + namedMutexSuffix());
     if(!wide)
         return MutexProbe::Unverified;
-    HANDLE handle = ::OpenMutexW(SYNCHRONIZE, FALSE, wide->c_str());
+    HANDLE handle = winapi::OpenMutexW(SYNCHRONIZE, FALSE, wide->c_str());
     if(handle) {
         ::CloseHandle(handle);
         return MutexProbe::Held;

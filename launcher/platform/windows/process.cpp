@@ -2,6 +2,7 @@
 #include <launcher/platform/process.h>
 #include <launcher/platform/testhooks.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 
 #include <vector>
 
@@ -203,7 +204,7 @@ Expected<int64_t> diskFreeSpace(const std::string& path)
     if(!wide)
         return wide.error();
     ULARGE_INTEGER available{};
-    if(!::GetDiskFreeSpaceExW(wide->c_str(), &available, nullptr, nullptr))
+    if(!winapi::GetDiskFreeSpaceExW(wide->c_str(), &available, nullptr, nullptr))
         return fail("available disk space could not be checked: " + systemText(::GetLastError()));
     return static_cast<int64_t>(available.QuadPart);
 }

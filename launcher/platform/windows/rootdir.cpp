@@ -1,5 +1,6 @@
 #include <launcher/platform/paths.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 
 #include <vector>
 
@@ -203,7 +204,8 @@ Status RootDir::rename(const std::string& from, const std::string& to) const
     if(!target)
         return target.error();
     auto move = [&] {
-        return ::MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return winapi::MoveFileExW(source->c_str(), target->c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     };
     if(move())
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 
 #include <functional>
 
@@ -46,11 +47,11 @@ std::string systemForm(const std::string& path)
 class Apartment
 {
 public:
-    Apartment() : m_result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    Apartment() : m_result(winapi::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ~Apartment()
     {
         if(SUCCEEDED(m_result))
-            ::CoUninitialize();
+            winapi::CoUninitialize();
     }
     Apartment(const Apartment&) = delete;
     Apartment& operator=(const Apartment&) = delete;
@@ -74,8 +75,8 @@ Status withShortcut(const std::function<Status(IShellLinkW*, IPersistFile*)>& us
     if(Status error = apartment.error())
         return error;
     IShellLinkW* link = nullptr;
-    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                    reinterpret_cast<void**>(&link));
+    HRESULT hr = winapi::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                          reinterpret_cast<void**>(&link));
     if(Status error = shortcutHRESULT("creation", static_cast<uint32_t>(hr)))
         return error;
     IPersistFile* persist = nullptr;
@@ -156,7 +157,7 @@ Status removePath(const std::string& path)
 Status replacePath(const std::string& from, const std::string& to)
 {
     return renamePath(from, to, [](const wchar_t* source, const wchar_t* target) {
-        return ::ReplaceFileW(target, source, nullptr, 0, nullptr, nullptr);
+        return winapi::ReplaceFileW(target, source, nullptr, 0, nullptr, nullptr);
     });
 }
 
@@ -164,7 +165,7 @@ Status replacePath(const std::string& from, const std::string& to)
 Status movePathWriteThrough(const std::string& from, const std::string& to)
 {
     return renamePath(from, to, [](const wchar_t* source, const wchar_t* target) {
-        return ::MoveFileExW(source, target, MOVEFILE_WRITE_THROUGH);
+        return winapi::MoveFileExW(source, target, MOVEFILE_WRITE_THROUGH);
     });
 }
 
@@ -244,13 +245,13 @@ KnownFolderPath knownFolder(KnownFolder folder)
     if(Status error = apartment.error())
         return {std::string(), 0x80004005u};
     wchar_t* path = nullptr;
-    HRESULT hr = ::SHGetKnownFolderPath(folder == KnownFolder::Desktop ? FOLDERID_Desktop : FOLDERID_Programs, 0,
-                                        nullptr, &path);
+    HRESULT hr = winapi::SHGetKnownFolderPath(folder == KnownFolder::Desktop ? FOLDERID_Desktop : FOLDERID_Programs, 0,
+                                              nullptr, &path);
     KnownFolderPath found;
     found.hresult = static_cast<uint32_t>(hr);
     if(SUCCEEDED(hr) && path)
         found.path = internalFromWide(path);
-    ::CoTaskMemFree(path);
+    winapi::CoTaskMemFree(path);
     return found;
 }
 

@@ -2,6 +2,7 @@
 #include <launcher/platform/platform.h>
 #include <launcher/platform/testhooks.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 
 #include <knownfolders.h>
 #include <shellapi.h>
@@ -131,9 +132,9 @@ std::string localApplicationData()
         return internalPath(local);
     wchar_t* path = nullptr;
     std::string found;
-    if(SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)) && path)
+    if(SUCCEEDED(winapi::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path)) && path)
         found = internalFromWide(path);
-    ::CoTaskMemFree(path);
+    winapi::CoTaskMemFree(path);
     return found;
 }
 
@@ -167,7 +168,7 @@ Expected<std::string> workingDirectory()
 std::vector<std::string> programArguments(int, char**)
 {
     int count = 0;
-    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    wchar_t** arguments = winapi::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> out;
     for(int i = 1; arguments && i < count; ++i)
         out.push_back(fromWide(arguments[i]));
