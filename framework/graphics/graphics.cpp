@@ -12,6 +12,7 @@
 #include <framework/graphics/texturemanager.h>
 #include <framework/platform/win32window.h>
 #include <framework/stdext/format.h>
+#include <framework/stdext/heap.h>
 
 Graphics g_graphics ZX_SINGLETON_ORDER(Graphics);
 static SingletonMark s_graphicsMark ZX_SINGLETON_ORDER(Graphics)("g_graphics");
@@ -74,6 +75,9 @@ void Graphics::init()
 
     initEntryPoints();
     m_driverLoaded = true;
+    // A software rasteriser's bin memory would otherwise go back to the system and be faulted in
+    // again many times a frame.
+    stdext::keep_freed_heap();
     if(GLEW_EXT_framebuffer_object && !GLEW_ARB_framebuffer_object)
         useFramebufferExtensionEntryPoints();
     // Before OpenGL 1.5 buffer objects come only under their extension's names.
