@@ -12,21 +12,6 @@
 #include <tests/game/sessionfixture.h>
 #include <tests/net/rsatestkey.h>
 
-// Catches what is written to the standard error stream while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture() : m_previous(std::cerr.rdbuf(m_buffer.rdbuf())) {}
-    ~StderrCapture() { std::cerr.rdbuf(m_previous); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-    std::string text() const { return m_buffer.str(); }
-
-private:
-    std::stringstream m_buffer;
-    std::streambuf* m_previous;
-};
-
 // g_game logged in through the real protocol to the fake game server over TLS 1.3, with the
 // login key of the encrypted login. The client's versions and features are set exactly (every
 // other feature off), and the server is told the same, so its decoders read what the client

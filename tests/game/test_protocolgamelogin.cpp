@@ -1,4 +1,5 @@
 #include <tests/game/protocolgamefixture.h>
+#include <tests/support/stderrcapture.h>
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(ProtocolGameTest, WithTheChallengeNothingLeavesBeforeItAndEachChallengeSe
 TEST_F(ProtocolGameTest, AnAccountThatIsNoNumberIsSentAsZeroWithACastError)
 {
     startServer(session(1000, {}));
-    StderrCapture errors;
+    test::StderrCapture errors;
     login("abc");
     ASSERT_TRUE(waitForLine("10 login"));
     EXPECT_EQ(errors.text().rfind("CAST ERROR: ", 0), 0u) << errors.text();

@@ -1,5 +1,6 @@
 #include <launcher/platform/windows/systemfunction.h>
 #include <launcher/platform/windows/winapi.h>
+#include <tests/support/stderrcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,6 @@
 // The launcher's system functions, looked up by name on their first use.
 namespace launcher::platform {
 namespace {
-
-// What is written to standard error while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture() : m_previous(std::cerr.rdbuf(m_buffer.rdbuf())) {}
-    ~StderrCapture() { std::cerr.rdbuf(m_previous); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    std::string text() const { return m_buffer.str(); }
-
-private:
-    std::ostringstream m_buffer;
-    std::streambuf* m_previous;
-};
 
 size_t occurrences(const std::string& text, const std::string& needle)
 {
@@ -55,7 +40,7 @@ TEST_P(MissingFunction, FailsLikeTheCallAndNamesWhatIsMissing)
     const MissingCase& missing = GetParam();
     const SystemFunction<decltype(::GetDiskFreeSpaceExW)> function(missing.module, missing.function);
     EXPECT_FALSE(function.available());
-    StderrCapture capture;
+    test::StderrCapture capture;
     for(int call = 0; call < 2; ++call) {
         ::SetLastError(ERROR_SUCCESS);
         ULARGE_INTEGER available{};
@@ -77,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Launcher, MissingFunction,
 
 TEST(SystemFunction, MissingFunctionsWithoutAResultOrWithAFailureOfTheirOwnFail)
 {
-    StderrCapture quiet;
+    test::StderrCapture quiet;
     const SystemFunction<decltype(::CoTaskMemFree)> free(L"zx-no-such-module.dll", "CoTaskMemFree");
     free(nullptr);
     const SystemFunction<decltype(::CoInitializeEx)> initialize(L"zx-no-such-module.dll", "CoInitializeEx",
