@@ -3,6 +3,7 @@
 // launcher accepts must name, for libcurl too, the host that the launcher judged.
 #include <launcher/endpoint.h>
 #include <launcher/httpsettings.h>
+#include <launcher/textcodec.h>
 
 #include <curl/curl.h>
 
@@ -49,8 +50,9 @@ std::optional<Origin> curlOrigin(const std::string& address)
         auto scheme = urlPart(url, CURLUPART_SCHEME);
         auto host = urlPart(url, CURLUPART_HOST);
         auto port = urlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+        // Host names are the same in any letter case.
         if(scheme && host)
-            origin = Origin{*scheme, *host, port.value_or("")};
+            origin = Origin{*scheme, launcher::asciiLower(*host), port.value_or("")};
     }
     curl_url_cleanup(url);
     return origin;
@@ -67,12 +69,17 @@ void checkEndpoint(const std::string& address, std::string_view development)
     std::string host = reached->host;
     if(host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    check(host == endpoint->host);
+    check(host == launcher::asciiLower(endpoint->host));
     check(endpoint->scheme == "https" || development == "true");
 }
 
-void checkRedirect(const std::string& first, const std::string& next)
+// The chain starts at an address below an endpoint the launcher accepted.
+void checkRedirect(const std::string& base, const std::string& next)
 {
+    auto endpoint = launcher::checkedURL(base, "true");
+    if(!endpoint)
+        return;
+    const std::string first = endpoint->url + "/latest.json";
     if(launcher::redirectPolicy(next, {first}))
         return;
     auto from = curlOrigin(first), to = curlOrigin(next);
