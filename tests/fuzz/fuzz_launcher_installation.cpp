@@ -1,11 +1,11 @@
 // Reads an installation whose metadata files hold arbitrary bytes, as the launcher finds it on
 // the player's disk before a check, an update or a repair. The input is up to four parts
 // separated by zero bytes: "current.json", the release's "manifest.json", "trusted-release.json"
-// and the release's "version.json"; an empty or missing part is a missing file. The manifest is signed
-// here with a key the engine trusts and lies in the folder of its digest with those of its
-// files that are empty; "@D" in the other
-// parts stands for that digest, "@B" and "@S" for the manifest and its signature in Base64.
-// A trusted receipt that reads is always enough to repair from.
+// and the release's "version.json"; an empty or missing part is a missing file. The manifest is
+// signed here with a key the engine trusts and lies in the folder of its digest, beside those of
+// its files that are empty; "@D" in the other parts stands for that digest, "@B" and "@S" for
+// the manifest and its signature in Base64. A trusted receipt that reads is always enough to
+// repair from.
 #include <launcher/core.h>
 #include <launcher/digest.h>
 #include <launcher/textcodec.h>
@@ -70,7 +70,7 @@ void writeFile(const fs::path& path, std::string_view bytes)
 std::vector<std::optional<std::string>> splitParts(std::string_view input)
 {
     std::vector<std::optional<std::string>> parts(4);
-    for(size_t i = 0; i < parts.size() && input.data(); ++i) {
+    for(size_t i = 0; i < parts.size() && !input.empty(); ++i) {
         size_t zero = input.find('\0');
         if(zero != 0)
             parts[i] = std::string(input.substr(0, zero));
