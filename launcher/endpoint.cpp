@@ -73,9 +73,11 @@ Expected<Endpoint> checkedURL(std::string_view address, std::string_view develop
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if(!url || address.find_first_of(std::string_view("\0 \t\r\n", 5)) != std::string_view::npos)
         return invalid;
-    // libcurl's parser is lenient with slashes; an address names its host right after "//".
+    // libcurl's parser is lenient with slashes; an address names its host right after the
+    // scheme's "://", not after a later one in its path ("https:/host/x://y").
     size_t authority = address.find("://");
-    if(authority == std::string_view::npos || authority + 3 >= address.size() || address[authority + 3] == '/')
+    if(authority == std::string_view::npos || address.find_first_of(":/") != authority ||
+       authority + 3 >= address.size() || address[authority + 3] == '/')
         return invalid;
     std::string text(address);
     if(curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)

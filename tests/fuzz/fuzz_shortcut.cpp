@@ -13,10 +13,11 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
+// One file per fuzzing process, rewritten for every input. Its name is never destroyed: the
+// exit handler that removes the file runs after the destructors of static objects made later.
 const std::string& shortcutFile()
 {
-    static const std::string path = [] {
+    static const std::string& path = *new std::string([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "zx-fuzz-shortcut-XXXXXX.lnk").string();
         int fd = ::mkstemps(pattern.data(), 4);
         if(fd < 0)
@@ -24,7 +25,7 @@ const std::string& shortcutFile()
         ::close(fd);
         std::atexit([] { ::unlink(shortcutFile().c_str()); });
         return pattern;
-    }();
+    }());
     return path;
 }
 

@@ -24,6 +24,7 @@ TEST(CheckedURL, AppliesTheEndpointPolicy)
         {"https://user@release.example/updates", invalid, invalid},
         {"https://user:pw@release.example/updates", invalid, invalid},
         {"https:///updates", invalid, invalid},
+        {"https:/release.example/x://y", invalid, invalid},
         {"not a url", invalid, invalid},
         {"https://10.0.0.5/updates", local, ""},
         {"https://127.0.0.1/updates", local, ""},
