@@ -13,6 +13,9 @@ constexpr int kLifetimeMillis = 1000;
 constexpr float kFadeStartMillis = 833.3333f;
 constexpr float kFadeMillis = 166.66669f;
 constexpr int kRisePixelsPerSecond = 48;
+// A rising text is a number or a word; it is laid out again in every frame of its rise, so a
+// server's longer text is cut.
+constexpr size_t kMaxTextBytes = 255;
 
 } // namespace
 
@@ -55,7 +58,7 @@ void AnimatedText::setColor(int color)
 
 void AnimatedText::setText(const std::string& text)
 {
-    m_cachedText.setText(text);
+    m_cachedText.setText(text.substr(0, kMaxTextBytes));
 }
 
 void AnimatedText::onAppear()

@@ -21,6 +21,7 @@ public:
     /// A colour of the 6 x 6 x 6 cube of the protocol's 8-bit codes 1 to 215; any other code is
     /// black.
     void setColor(int color);
+    /// Keeps the first 255 bytes of the text.
     void setText(const std::string& text);
     void setOffset(const Point& offset) { m_offset = offset; }
 

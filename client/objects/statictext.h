@@ -24,6 +24,7 @@ public:
     void drawText(const Point& dest, const Rect& parentRect);
 
     /// False, changing nothing, when the bubble already holds lines of another speaker or mode.
+    /// A line keeps its first 2048 bytes.
     bool addMessage(const std::string& name, Qzc::MessageMode mode, const std::string& text);
 
     void setText(const std::string& text);

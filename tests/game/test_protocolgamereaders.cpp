@@ -86,6 +86,16 @@ TEST_F(ProtocolGameReadersTest, NewCreatureTakesItsFieldsAndIsKnownToTheMap)
     EXPECT_EQ(g_map.getCreatureById(0x40000011), again);
 }
 
+TEST_F(ProtocolGameReadersTest, ACreatureKeepsTheFirst255BytesOfItsName)
+{
+    const std::string name(300, 'r');
+    const InputMessagePtr msg = Wire().newCreature(0x40000001, 1, name).message();
+    const CreaturePtr creature = m_protocol->getCreature(msg);
+    ASSERT_TRUE(creature);
+    EXPECT_EQ(creature->getName(), name.substr(0, 255));
+    EXPECT_EQ(unread(msg), 0);
+}
+
 TEST_F(ProtocolGameReadersTest, TheLocalPlayerIsAdoptedNeverDoubled)
 {
     // Kind 0, still without an id, under the player's own name.
