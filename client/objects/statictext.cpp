@@ -85,7 +85,7 @@ bool StaticText::addMessage(const std::string& name, Qzc::MessageMode mode, cons
 
 void StaticText::setText(const std::string& text)
 {
-    m_cachedText.setText(text);
+    m_cachedText.setText(text.substr(0, kMaxLineBytes));
 }
 
 void StaticText::setFont(const std::string& fontName)

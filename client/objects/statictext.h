@@ -27,6 +27,7 @@ public:
     /// A line keeps its first 2048 bytes.
     bool addMessage(const std::string& name, Qzc::MessageMode mode, const std::string& text);
 
+    /// Shows the first 2048 bytes of the text, as one line of a bubble.
     void setText(const std::string& text);
     void setFont(const std::string& fontName);
     void setColor(const Color& color) { m_color = color; }
