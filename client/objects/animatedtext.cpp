@@ -19,6 +19,11 @@ constexpr size_t kMaxTextBytes = 255;
 
 } // namespace
 
+AnimatedText::~AnimatedText()
+{
+    cancelRemoval();
+}
+
 AnimatedText::AnimatedText()
 {
     m_cachedText.setFont(g_fonts.getFont("verdana-11px-rounded"));
@@ -64,5 +69,21 @@ void AnimatedText::setText(const std::string& text)
 void AnimatedText::onAppear()
 {
     m_animationTimer.restart();
-    g_dispatcher.scheduleEvent([self = static_self_cast<AnimatedText>()] { g_map.removeThing(self); }, kLifetimeMillis);
+    cancelRemoval();
+    // The map holds the text while it rises; the removal does not, so that a text the map let
+    // go of is released at once. The destructor cancels it.
+    m_removalEvent = g_dispatcher.scheduleEvent(
+        [this] {
+            m_removalEvent = nullptr;
+            g_map.removeThing(static_self_cast<AnimatedText>());
+        },
+        kLifetimeMillis);
+}
+
+void AnimatedText::cancelRemoval()
+{
+    if(m_removalEvent) {
+        m_removalEvent->cancel();
+        m_removalEvent = nullptr;
+    }
 }

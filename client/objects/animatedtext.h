@@ -1,6 +1,7 @@
 #pragma once
 
 #include <client/objects/thing.h>
+#include <framework/core/scheduledevent.h>
 #include <framework/core/timer.h>
 #include <framework/graphics/cachedtext.h>
 #include <framework/stdext/color.h>
@@ -15,6 +16,7 @@ class AnimatedText : public Thing
 {
 public:
     AnimatedText();
+    ~AnimatedText() override;
 
     void drawText(const Point& dest, const Rect& visibleRect);
 
@@ -32,10 +34,13 @@ public:
 
     bool isAnimatedText() override { return true; }
     void onAppear() override;
+    /// For a text the map dropped to make room: its pending removal goes.
+    void cancelRemoval();
 
 private:
     Color m_color;
     Timer m_animationTimer;
+    ScheduledEventPtr m_removalEvent;
     CachedText m_cachedText;
     Point m_offset;
 };
