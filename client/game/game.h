@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <tuple>
@@ -39,6 +40,9 @@ using Vip = std::tuple<std::string, uint32, std::string, int, bool>;
 class Game
 {
 public:
+    // Far more entries than a server lets a player's VIP list hold.
+    static constexpr std::size_t kMaxVips = 1024;
+
     Game();
     ~Game();
 
@@ -107,6 +111,8 @@ public:
     void processRuleViolationRemove(const std::string& name);
     void processRuleViolationCancel(const std::string& name);
     void processRuleViolationLock();
+    // The VIP list keeps at most kMaxVips entries: an entry it has no room for is ignored, event
+    // and all, since a server may announce ids without end.
     void processVipAdd(uint32 id, const std::string& name, uint32 status, const std::string& description, int iconId,
                        bool notifyLogin);
     void processVipStateChange(uint32 id, uint32 status);
@@ -338,6 +344,8 @@ private:
     };
 
     static void checkFeature(Qzc::GameFeature feature);
+    // True when the VIP list holds the id or has room for it.
+    bool hasVipRoom(uint32 id) const;
     void checkVersionChange(const VersionNames& names, int version) const;
     void schedulePing();
 

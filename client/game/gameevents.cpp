@@ -90,14 +90,23 @@ void Game::processRuleViolationLock()
 void Game::processVipAdd(uint32 id, const std::string& name, uint32 status, const std::string& description, int iconId,
                          bool notifyLogin)
 {
+    if(!hasVipRoom(id))
+        return;
     m_vips[id] = Vip(name, status, description, iconId, notifyLogin);
     raiseGameEvent("onAddVip", id, name, status, description, iconId, notifyLogin);
 }
 
 void Game::processVipStateChange(uint32 id, uint32 status)
 {
+    if(!hasVipRoom(id))
+        return;
     std::get<1>(m_vips[id]) = status;
     raiseGameEvent("onVipStateChange", id, status);
+}
+
+bool Game::hasVipRoom(uint32 id) const
+{
+    return m_vips.size() < kMaxVips || m_vips.count(id) != 0;
 }
 
 void Game::processTutorialHint(int hintId)

@@ -238,6 +238,9 @@ public:
     // scripts that parse messages of their own. Errors that leave the message unreadable
     // throw; the rest are logged and reading goes on.
     Position getPosition(const InputMessagePtr& msg);
+    // A creature's name as Game::formatCreatureName gives it, of at most 255 bytes: names are
+    // kept with their creatures, speech bubbles and VIP entries and drawn in every frame.
+    std::string getCreatureName(const InputMessagePtr& msg);
     ThingPtr getThing(const InputMessagePtr& msg);
     // A marker of 0 reads the marker from the message first.
     CreaturePtr getCreature(const InputMessagePtr& msg, int marker = 0);

@@ -155,14 +155,14 @@ void ProtocolGame::parseCloseNpcTrade(const InputMessagePtr&)
 
 void ProtocolGame::parseOwnTrade(const InputMessagePtr& msg)
 {
-    const std::string name = g_game.formatCreatureName(msg->getString());
+    const std::string name = getCreatureName(msg);
     const int count = msg->getU8();
     g_game.processOwnTrade(name, getItemList(msg, count));
 }
 
 void ProtocolGame::parseCounterTrade(const InputMessagePtr& msg)
 {
-    const std::string name = g_game.formatCreatureName(msg->getString());
+    const std::string name = getCreatureName(msg);
     const int count = msg->getU8();
     g_game.processCounterTrade(name, getItemList(msg, count));
 }

@@ -25,6 +25,7 @@ constexpr uint16 kKnownCreatureMarker = 98;
 constexpr uint16 kCreatureTurnMarker = 99;
 constexpr uint8 kNoValue = 255;
 constexpr size_t kMaxTooltipSize = 1024;
+constexpr size_t kMaxNameSize = 255;
 // The rarity byte and the tooltip's 16-bit length.
 constexpr int kRarityAndTooltipLength = 3;
 
@@ -109,6 +110,11 @@ Position ProtocolGame::getPosition(const InputMessagePtr& msg)
     return Position(x, y, z);
 }
 
+std::string ProtocolGame::getCreatureName(const InputMessagePtr& msg)
+{
+    return g_game.formatCreatureName(msg->getString().substr(0, kMaxNameSize));
+}
+
 ThingPtr ProtocolGame::getThing(const InputMessagePtr& msg)
 {
     return getThingOfId(msg, msg->getU16());
@@ -173,7 +179,7 @@ CreaturePtr ProtocolGame::getCreature(const InputMessagePtr& msg, int marker)
         g_map.removeCreatureById(msg->getU32());
         const uint32 id = msg->getU32();
         const int kind = g_game.getClientVersion() > 909 ? msg->getU8() : creatureKindOfId(id);
-        const std::string name = g_game.formatCreatureName(msg->getString());
+        const std::string name = getCreatureName(msg);
         const CreaturePtr& localPlayer = g_game.getLocalPlayer();
         if(localPlayer &&
            (localPlayer->getId() == id || (kind == 0 && localPlayer->getId() == 0 && localPlayer->getName() == name)))

@@ -85,7 +85,7 @@ void ProtocolGame::parseTalk(const InputMessagePtr& msg)
 
     if(has(Qzc::TalkStatementId))
         msg->getU32();
-    const std::string name = g_game.formatCreatureName(msg->getString());
+    const std::string name = getCreatureName(msg);
     const int level = has(Qzc::TalkSpeakerLevel) ? msg->getU16() : 0;
     const int mode = translateMessageModeFromServer(msg->getU8());
     int channelId = 0;
@@ -126,7 +126,7 @@ void ProtocolGame::parseOpenChannel(const InputMessagePtr& msg)
 
 void ProtocolGame::parseOpenPrivateChannel(const InputMessagePtr& msg)
 {
-    g_game.processOpenPrivateChannel(g_game.formatCreatureName(msg->getString()));
+    g_game.processOpenPrivateChannel(getCreatureName(msg));
 }
 
 void ProtocolGame::parseRuleViolationChannel(const InputMessagePtr& msg)
@@ -196,6 +196,6 @@ void ProtocolGame::parseTextMessage(const InputMessagePtr& msg)
 void ProtocolGame::parseChannelEvent(const InputMessagePtr& msg)
 {
     msg->getU16();
-    g_game.formatCreatureName(msg->getString());
+    getCreatureName(msg);
     msg->getU8();
 }

@@ -85,7 +85,7 @@ void ProtocolGame::parseOpenOutfitWindow(const InputMessagePtr& msg)
 void ProtocolGame::parseVipAdd(const InputMessagePtr& msg)
 {
     const uint32 id = msg->getU32();
-    const std::string name = g_game.formatCreatureName(msg->getString());
+    const std::string name = getCreatureName(msg);
     std::string description;
     int iconId = 0;
     bool notifyLogin = false;

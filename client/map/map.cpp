@@ -364,8 +364,10 @@ void Map::addAnimatedText(const AnimatedTextPtr& text, const Position& pos)
         offset.y = std::min(offset.y, 12);
         text->setOffset(offset);
     }
-    if(const AnimatedTextPtr oldest = dropOldestWhenFull(m_animatedTexts, kMaxAnimatedTexts))
+    if(const AnimatedTextPtr oldest = dropOldestWhenFull(m_animatedTexts, kMaxAnimatedTexts)) {
+        oldest->cancelRemoval();
         notifyTileUpdate(oldest->getPosition());
+    }
     m_animatedTexts.push_back(text);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 Minimap g_minimap ZX_SINGLETON_ORDER(Minimap);
@@ -72,11 +73,16 @@ uint8 eightBitColor(uint8 red, uint8 green, uint8 blue)
 
 } // namespace
 
+Minimap::Minimap(std::size_t maxBlocks) : m_maxBlocks(maxBlocks) {}
+
+Minimap::~Minimap() = default;
+
 void Minimap::clean()
 {
     m_lastBlock = {};
     for(Blocks& blocks : m_blocks)
         blocks.clear();
+    m_useOrder.clear();
 }
 
 void Minimap::updateTile(const Position& pos, const TilePtr& tile)
@@ -100,7 +106,7 @@ const MinimapBlock* Minimap::findBlock(const Position& pos) const
         return nullptr;
     const Blocks& blocks = m_blocks[pos.z];
     const auto it = blocks.find(blockKey(pos.x, pos.y));
-    return it == blocks.end() ? nullptr : it->second.get();
+    return it == blocks.end() ? nullptr : it->second.block.get();
 }
 
 const MinimapTile& Minimap::getTile(const Position& pos) const
@@ -114,11 +120,28 @@ MinimapBlock& Minimap::getOrCreateBlock(const Position& pos)
     const uint32 key = blockKey(pos.x, pos.y);
     if(m_lastBlock.block && m_lastBlock.z == pos.z && m_lastBlock.key == key)
         return *m_lastBlock.block;
-    std::unique_ptr<MinimapBlock>& block = m_blocks[pos.z][key];
-    if(!block)
-        block = std::make_unique<MinimapBlock>();
-    m_lastBlock = {pos.z, key, block.get()};
-    return *block;
+    Blocks& blocks = m_blocks[pos.z];
+    auto it = blocks.find(key);
+    if(it == blocks.end()) {
+        if(m_useOrder.size() >= m_maxBlocks)
+            dropLeastRecentBlock();
+        m_useOrder.push_back({pos.z, key});
+        it = blocks.emplace(key, Entry{std::make_unique<MinimapBlock>(), std::prev(m_useOrder.end())}).first;
+    } else {
+        m_useOrder.splice(m_useOrder.end(), m_useOrder, it->second.use);
+    }
+    m_lastBlock = {pos.z, key, it->second.block.get()};
+    return *m_lastBlock.block;
+}
+
+void Minimap::dropLeastRecentBlock()
+{
+    if(m_useOrder.empty())
+        return;
+    const BlockId oldest = m_useOrder.front();
+    m_blocks[oldest.z].erase(oldest.key);
+    m_useOrder.pop_front();
+    m_lastBlock = {};
 }
 
 Rect Minimap::calcMapRect(const Rect& screenRect, const Position& mapCenter, float scale)
@@ -171,7 +194,7 @@ void Minimap::drawBlocks(const Rect& screenRect, const Position& mapCenter, floa
             const auto it = blocks.find(blockKey(static_cast<int>(blockX), static_cast<int>(blockY)));
             if(it == blocks.end())
                 continue;
-            MinimapBlock& block = *it->second;
+            MinimapBlock& block = *it->second.block;
             block.update();
             const TexturePtr& texture = block.getTexture();
             if(!texture)

@@ -7,6 +7,8 @@
 #include <framework/stdext/rect.h>
 
 #include <array>
+#include <cstddef>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +24,13 @@ class Minimap
 {
 public:
     static constexpr int kFloorCount = 16;
+    // The blocks kept at once, as many as a world of 4096 x 4096 positions holds on every floor
+    // (some 800 MB of records): a server can describe tiles anywhere in the world, one block for
+    // a few of them. Past it a new block takes the place of the one least recently updated.
+    static constexpr std::size_t kMaxBlocks = 65536;
+
+    explicit Minimap(std::size_t maxBlocks = kMaxBlocks);
+    ~Minimap();
 
     // Nothing to prepare; blocks are made on demand.
     void init() {}
@@ -54,20 +63,36 @@ public:
     void saveQzmm(const std::string& fileName);
 
 private:
-    using Blocks = std::unordered_map<uint32, std::unique_ptr<MinimapBlock>>;
+    struct BlockId
+    {
+        int z;
+        uint32 key;
+    };
+    using UseOrder = std::list<BlockId>;
+    struct Entry
+    {
+        std::unique_ptr<MinimapBlock> block;
+        UseOrder::iterator use;
+    };
+    using Blocks = std::unordered_map<uint32, Entry>;
 
     static uint32 blockKey(int x, int y)
     {
         return static_cast<uint32>((y / MinimapBlock::kSide) * 1024 + x / MinimapBlock::kSide);
     }
     MinimapBlock& getOrCreateBlock(const Position& pos);
+    void dropLeastRecentBlock();
     void drawBlocks(const Rect& screenRect, const Position& mapCenter, float scale);
     void readBlocks(FileStream& fin);
     void writeBlocks(FileStream& fout) const;
 
+    std::size_t m_maxBlocks;
     std::array<Blocks, kFloorCount> m_blocks;
+    // Every block, the least recently asked for first.
+    UseOrder m_useOrder;
     // The last block asked for: a described area updates its tiles one after another, mostly
-    // within one block. Blocks stay where they are until clean drops them all.
+    // within one block. Blocks stay where they are until clean drops them all or a new one
+    // takes the place of the least recent.
     struct LastBlock
     {
         int z = -1;

@@ -77,10 +77,10 @@ void Minimap::saveQzmm(const std::string& fileName)
 void Minimap::writeBlocks(FileStream& fout) const
 {
     for(int z = 0; z < kFloorCount; ++z) {
-        for(const auto& [key, block] : m_blocks[z]) {
-            if(!block->wasSeen())
+        for(const auto& [key, entry] : m_blocks[z]) {
+            if(!entry.block->wasSeen())
                 continue;
-            const std::vector<uint8> compressed = deflateBlock(block->getTiles());
+            const std::vector<uint8> compressed = deflateBlock(entry.block->getTiles());
             fout.addU16(static_cast<uint16>((key % 1024) * MinimapBlock::kSide));
             fout.addU16(static_cast<uint16>((key / 1024) * MinimapBlock::kSide));
             fout.addU8(static_cast<uint8>(z));

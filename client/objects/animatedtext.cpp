@@ -13,8 +13,16 @@ constexpr int kLifetimeMillis = 1000;
 constexpr float kFadeStartMillis = 833.3333f;
 constexpr float kFadeMillis = 166.66669f;
 constexpr int kRisePixelsPerSecond = 48;
+// A rising text is a number or a word; it is laid out again in every frame of its rise, so a
+// server's longer text is cut.
+constexpr size_t kMaxTextBytes = 255;
 
 } // namespace
+
+AnimatedText::~AnimatedText()
+{
+    cancelRemoval();
+}
 
 AnimatedText::AnimatedText()
 {
@@ -55,11 +63,27 @@ void AnimatedText::setColor(int color)
 
 void AnimatedText::setText(const std::string& text)
 {
-    m_cachedText.setText(text);
+    m_cachedText.setText(text.substr(0, kMaxTextBytes));
 }
 
 void AnimatedText::onAppear()
 {
     m_animationTimer.restart();
-    g_dispatcher.scheduleEvent([self = static_self_cast<AnimatedText>()] { g_map.removeThing(self); }, kLifetimeMillis);
+    cancelRemoval();
+    // The map holds the text while it rises; the removal does not, so that a text the map let
+    // go of is released at once. The destructor cancels it.
+    m_removalEvent = g_dispatcher.scheduleEvent(
+        [this] {
+            m_removalEvent = nullptr;
+            g_map.removeThing(static_self_cast<AnimatedText>());
+        },
+        kLifetimeMillis);
+}
+
+void AnimatedText::cancelRemoval()
+{
+    if(m_removalEvent) {
+        m_removalEvent->cancel();
+        m_removalEvent = nullptr;
+    }
 }

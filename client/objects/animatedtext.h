@@ -1,6 +1,7 @@
 #pragma once
 
 #include <client/objects/thing.h>
+#include <framework/core/scheduledevent.h>
 #include <framework/core/timer.h>
 #include <framework/graphics/cachedtext.h>
 #include <framework/stdext/color.h>
@@ -15,12 +16,14 @@ class AnimatedText : public Thing
 {
 public:
     AnimatedText();
+    ~AnimatedText() override;
 
     void drawText(const Point& dest, const Rect& visibleRect);
 
     /// A colour of the 6 x 6 x 6 cube of the protocol's 8-bit codes 1 to 215; any other code is
     /// black.
     void setColor(int color);
+    /// Keeps the first 255 bytes of the text.
     void setText(const std::string& text);
     void setOffset(const Point& offset) { m_offset = offset; }
 
@@ -31,10 +34,13 @@ public:
 
     bool isAnimatedText() override { return true; }
     void onAppear() override;
+    /// For a text the map dropped to make room: its pending removal goes.
+    void cancelRemoval();
 
 private:
     Color m_color;
     Timer m_animationTimer;
+    ScheduledEventPtr m_removalEvent;
     CachedText m_cachedText;
     Point m_offset;
 };

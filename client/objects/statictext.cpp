@@ -1,6 +1,7 @@
 #include <client/objects/statictext.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <client/map/map.h>
 #include <framework/core/clock.h>
@@ -16,6 +17,9 @@ constexpr size_t kMaxLines = 11;
 constexpr stdext::ticks_t kMinLineMillis = 3000;
 constexpr stdext::ticks_t kMillisPerByte = 60;
 constexpr int kWrapWidth = 275;
+// Some 45 wrapped rows, more than a game view shows: a bubble is laid out again whenever its
+// place on the screen moves, so a line beyond it is cut.
+constexpr size_t kMaxLineBytes = 2048;
 
 bool isYelled(int mode)
 {
@@ -70,7 +74,9 @@ bool StaticText::addMessage(const std::string& name, Qzc::MessageMode mode, cons
         m_messages.pop_front();
         cancelExpiry();
     }
-    m_messages.push_back({text, g_clock.millis() + lifetimeOf(text, mode)});
+    std::string line = text.substr(0, kMaxLineBytes);
+    const stdext::ticks_t expiry = g_clock.millis() + lifetimeOf(line, mode);
+    m_messages.push_back({std::move(line), expiry});
     compose();
     if(!m_updateEvent)
         scheduleUpdate();
@@ -79,7 +85,7 @@ bool StaticText::addMessage(const std::string& name, Qzc::MessageMode mode, cons
 
 void StaticText::setText(const std::string& text)
 {
-    m_cachedText.setText(text);
+    m_cachedText.setText(text.substr(0, kMaxLineBytes));
 }
 
 void StaticText::setFont(const std::string& fontName)

@@ -24,8 +24,10 @@ public:
     void drawText(const Point& dest, const Rect& parentRect);
 
     /// False, changing nothing, when the bubble already holds lines of another speaker or mode.
+    /// A line keeps its first 2048 bytes.
     bool addMessage(const std::string& name, Qzc::MessageMode mode, const std::string& text);
 
+    /// Shows the first 2048 bytes of the text, as one line of a bubble.
     void setText(const std::string& text);
     void setFont(const std::string& fontName);
     void setColor(const Color& color) { m_color = color; }

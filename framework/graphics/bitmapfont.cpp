@@ -1,5 +1,7 @@
 #include <framework/graphics/bitmapfont.h>
 
+#include <algorithm>
+
 #include <framework/graphics/coordsbuffer.h>
 #include <framework/graphics/image.h>
 #include <framework/graphics/painter.h>
@@ -41,6 +43,45 @@ uint8 glyphAt(const std::string& text, size_t i)
 {
     return static_cast<uint8>(text[i]);
 }
+
+// The width of the widest line of a text that grows at its end, as calculateGlyphsPositions
+// measures it: a glyph's spacing counts unless a line break or the end of the text follows.
+class WidthMeter
+{
+public:
+    WidthMeter(const Size* glyphSizes, int spacing) : m_glyphSizes(glyphSizes), m_spacing(spacing) {}
+
+    void add(char c)
+    {
+        const uint8 glyph = static_cast<uint8>(c);
+        if(m_spacingPending) {
+            if(glyph != kLineBreak)
+                m_line += m_spacing;
+            m_widest = std::max(m_widest, m_line);
+            m_spacingPending = false;
+        }
+        if(glyph == kLineBreak) {
+            m_line = 0;
+        } else if(glyph >= kSpace) {
+            m_line += m_glyphSizes[glyph].width();
+            m_spacingPending = true;
+        }
+    }
+    void add(const std::string& text)
+    {
+        for(const char c : text)
+            add(c);
+    }
+    int width() const { return m_spacingPending ? std::max(m_widest, m_line) : m_widest; }
+
+private:
+    const Size* m_glyphSizes;
+    int m_spacing;
+    int m_line = 0;
+    int m_widest = 0;
+    // The last glyph's spacing waits for the byte after it.
+    bool m_spacingPending = false;
+};
 
 } // namespace
 
@@ -262,62 +303,68 @@ void BitmapFont::drawTextAt(const std::string& text, const Point& startPos)
 
 int BitmapFont::textWidth(const std::string& text) const
 {
-    int lineWidth = 0;
-    int maxLineWidth = 0;
-    for(size_t i = 0; i < text.size(); ++i) {
-        const uint8 glyph = glyphAt(text, i);
-        if(glyph == kLineBreak) {
-            lineWidth = 0;
-        } else if(glyph >= kSpace) {
-            lineWidth += m_glyphsSize[glyph].width();
-            if(i + 1 < text.size() && text[i + 1] != '\n')
-                lineWidth += m_glyphSpacing.width();
-            maxLineWidth = std::max(maxLineWidth, lineWidth);
-        }
-    }
-    return maxLineWidth;
+    WidthMeter meter(m_glyphsSize.data(), m_glyphSpacing.width());
+    meter.add(text);
+    return meter.width();
 }
 
 std::string BitmapFont::wrapText(const std::string& text, int maxWidth) const
 {
-    // Words wider than the line are cut into pieces that fit with their hyphen. A piece of a
-    // single character is kept even when it does not fit, rather than emitting a lone hyphen.
     std::vector<std::string> pieces;
     for(const std::string& word : stdext::split(text, " ")) {
-        if(textWidth(word) <= maxWidth) {
+        if(textWidth(word) <= maxWidth)
             pieces.push_back(word);
-            continue;
-        }
-        std::string piece;
-        for(size_t i = 0; i < word.size(); ++i) {
-            std::string candidate = piece + word[i];
-            if(i + 1 < word.size())
-                candidate += '-';
-            if(!piece.empty() && textWidth(candidate) > maxWidth) {
-                pieces.push_back(piece + '-');
-                piece.clear();
-            }
-            piece += word[i];
-        }
-        pieces.push_back(piece);
+        else
+            cutWord(word, maxWidth, pieces);
     }
 
+    // The line is measured as it grows, so that a text of many narrow pieces costs its length.
+    const WidthMeter empty(m_glyphsSize.data(), m_glyphSpacing.width());
+    WidthMeter lineMeter = empty;
     std::string result;
     std::string line;
     for(const std::string& piece : pieces) {
-        if(textWidth(line + piece) > maxWidth) {
+        WidthMeter candidate = lineMeter;
+        candidate.add(piece);
+        if(candidate.width() > maxWidth) {
             if(!line.empty()) {
                 line.pop_back();
                 result += line;
                 result += '\n';
             }
             line.clear();
+            lineMeter = empty;
         }
         line += piece;
         line += ' ';
+        lineMeter.add(piece);
+        lineMeter.add(' ');
     }
     result += line;
     if(!result.empty())
         result.pop_back();
     return result;
+}
+
+void BitmapFont::cutWord(const std::string& word, int maxWidth, std::vector<std::string>& pieces) const
+{
+    // Each piece fits with its hyphen. A piece of a single character is kept even when it does
+    // not fit, rather than emitting a lone hyphen.
+    const WidthMeter empty(m_glyphsSize.data(), m_glyphSpacing.width());
+    WidthMeter pieceMeter = empty;
+    std::string piece;
+    for(size_t i = 0; i < word.size(); ++i) {
+        WidthMeter candidate = pieceMeter;
+        candidate.add(word[i]);
+        if(i + 1 < word.size())
+            candidate.add('-');
+        if(!piece.empty() && candidate.width() > maxWidth) {
+            pieces.push_back(piece + '-');
+            piece.clear();
+            pieceMeter = empty;
+        }
+        piece += word[i];
+        pieceMeter.add(word[i]);
+    }
+    pieces.push_back(piece);
 }

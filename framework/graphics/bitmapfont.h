@@ -59,6 +59,8 @@ private:
     void updateGlyphsTextureCoords(const Size& glyphSize);
     // Width of the widest line of the text's box.
     int textWidth(const std::string& text) const;
+    // Cuts a word too wide for the line into pieces that fit with their hyphen.
+    void cutWord(const std::string& word, int maxWidth, std::vector<std::string>& pieces) const;
 
     std::string m_name;
     int m_glyphHeight = 0;

@@ -21,10 +21,12 @@
 #include <client/objects/localplayerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
+#include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/netluafunctions.h>
+#include <framework/stdext/time.h>
 #include <tools/dat/datgenerator.h>
 
 namespace {
@@ -34,6 +36,10 @@ constexpr size_t kToggleBytes = 10;
 constexpr size_t kHeaderBytes = kVersionBytes + kToggleBytes;
 constexpr int kFirstVersion = 740;
 constexpr int kVersionCount = 1098 - 740 + 1;
+// After each record the clock moves on by an hour a few times, each time running what fell
+// due: expiries, removals and the steps of long flights.
+constexpr stdext::ticks_t kHourMicros = 3600LL * 1000 * 1000;
+constexpr int kHoursAfterARecord = 4;
 
 // Takes the local player from g_game as a connection would, without a connection.
 class FuzzProtocolGame : public ProtocolGame
@@ -78,6 +84,20 @@ void loadFixtures()
     std::atexit([] { g_dispatcher.shutdown(); });
 }
 
+// The time stands still while a record is read, as within a frame, and passes afterwards, as it
+// does between a session's records: without it what each record scheduled would pile up over
+// the whole run.
+void letTimePass()
+{
+    static stdext::ticks_t now = stdext::micros();
+    for(int i = 0; i < kHoursAfterARecord; ++i) {
+        now += kHourMicros;
+        stdext::setManualMicros(now);
+        g_clock.update();
+        g_dispatcher.poll();
+    }
+}
+
 void setSession(const uint8_t* header)
 {
     const int version = kFirstVersion + (header[0] | header[1] << 8) % kVersionCount;
@@ -113,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_game.processGameEnd();
     g_game.terminate();
     g_game.setProtocolVersion(0);
-    g_dispatcher.poll();
+    letTimePass();
     return 0;
 }

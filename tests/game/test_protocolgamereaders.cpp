@@ -86,6 +86,22 @@ TEST_F(ProtocolGameReadersTest, NewCreatureTakesItsFieldsAndIsKnownToTheMap)
     EXPECT_EQ(g_map.getCreatureById(0x40000011), again);
 }
 
+TEST_F(ProtocolGameReadersTest, ACreatureNameKeepsItsFirst255BytesAndAStaticTextItsFirst2048)
+{
+    const InputMessagePtr msg = Wire().newCreature(0x40000001, 1, std::string(300, 'r')).message();
+    const CreaturePtr creature = m_protocol->getCreature(msg);
+    ASSERT_TRUE(creature);
+    EXPECT_EQ(creature->getName(), std::string(255, 'r'));
+    EXPECT_EQ(unread(msg), 0);
+
+    const InputMessagePtr text = Wire().u16(96).u8(215).str("").str(std::string(3000, 't')).message();
+    const ThingPtr thing = m_protocol->getThing(text);
+    ASSERT_TRUE(thing && thing->isStaticText());
+    EXPECT_EQ(stdext::static_pointer_cast<StaticText>(thing)->getCachedText().getText(), std::string(2048, 't'));
+    EXPECT_EQ(unread(text), 0);
+    errors();
+}
+
 TEST_F(ProtocolGameReadersTest, TheLocalPlayerIsAdoptedNeverDoubled)
 {
     // Kind 0, still without an id, under the player's own name.

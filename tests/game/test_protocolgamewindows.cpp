@@ -92,6 +92,23 @@ TEST_F(WindowMessagesTest, VipMessages)
                         "onAddVip(10,Bob,2,friend,3,true) onVipStateChange(10,2)");
 }
 
+TEST_F(WindowMessagesTest, TheVipListHasRoomFor1024EntriesWithNamesOf255Bytes)
+{
+    useVersion(1000);
+    for(uint32_t id = 1; id <= Game::kMaxVips; ++id)
+        parse(&ProtocolGame::parseVipAdd, Wire().u32(id).str("Pal").u8(0));
+    events();
+    // A new id is ignored once the list is full, a known one is still told.
+    parse(&ProtocolGame::parseVipAdd, Wire().u32(5000).str("Late").u8(1));
+    parse(&ProtocolGame::parseVipState, Wire().u32(5001));
+    parse(&ProtocolGame::parseVipLogout, Wire().u32(7));
+    parse(&ProtocolGame::parseVipAdd, Wire().u32(8).str(std::string(300, 'n')).u8(1));
+    EXPECT_EQ(events(), "onVipStateChange(7,0) onAddVip(8," + std::string(255, 'n') + ",1,,0,false)");
+    EXPECT_EQ(g_game.getVips().size(), Game::kMaxVips);
+    EXPECT_EQ(g_game.getVips().count(5000) + g_game.getVips().count(5001), 0u);
+    EXPECT_EQ(std::get<0>(g_game.getVips().at(8)), std::string(255, 'n'));
+}
+
 TEST_F(WindowMessagesTest, HintsFlagsAndQuests)
 {
     useVersion(1000);

@@ -291,6 +291,11 @@ TEST_F(ProtocolGameWorldTest, WorldLightAndAnimatedText)
     EXPECT_EQ(text->getCachedText().getText(), "12");
     EXPECT_EQ(text->getColor(), Color(255, 0, 0));
     EXPECT_EQ(text->getPosition(), kCentre);
+
+    // A rising text keeps its first 255 bytes.
+    parse(Wire().u8(132).pos(kCentre).u8(180).str(std::string(300, '9')));
+    ASSERT_EQ(g_map.getAnimatedTexts().size(), 2u);
+    EXPECT_EQ(g_map.getAnimatedTexts().back()->getCachedText().getText(), std::string(255, '9'));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -194,4 +195,34 @@ TEST_F(MinimapTest, AQzmmThatCannotBeCreatedIsLogged)
     ASSERT_EQ(capture.errors().size(), 1u);
     EXPECT_NE(capture.errors()[0].find("failed to save QZMM minimap: failed to create file"), std::string::npos)
         << capture.errors()[0];
+}
+
+TEST_F(MinimapTest, PastItsLimitANewBlockTakesThePlaceOfTheLeastRecentlyUpdated)
+{
+    Minimap minimap(3);
+    auto loadInto = [&](const std::vector<QzmmRecord>& records) {
+        QzmmPlan plan;
+        plan.records = records;
+        m_dir.write("part.qzmm", tools::makeQzmm(plan));
+        return minimap.loadQzmm("part.qzmm");
+    };
+    const QzmmRecord first = tools::blockRecord(0, 0, 7, QzmmTiles(1, 20, 30));
+    const QzmmRecord second = tools::blockRecord(64, 0, 7, QzmmTiles(1, 21, 31));
+    const QzmmRecord third = tools::blockRecord(0, 0, 8, QzmmTiles(1, 22, 32));
+    ASSERT_TRUE(loadInto({first, second, third}));
+    // The first block is updated again, so the second is now the least recent.
+    ASSERT_TRUE(loadInto({first, tools::blockRecord(128, 64, 7, QzmmTiles(1, 23, 33))}));
+
+    EXPECT_EQ(minimap.findBlock(Position(64, 0, 7)), nullptr);
+    EXPECT_EQ(minimap.getTile(Position(0, 0, 7)), (MinimapTile{1, 20, 30}));
+    EXPECT_EQ(minimap.getTile(Position(0, 0, 8)), (MinimapTile{1, 22, 32}));
+    EXPECT_EQ(minimap.getTile(Position(130, 70, 7)), (MinimapTile{1, 23, 33}));
+
+    // What is kept is saved as ever.
+    minimap.saveQzmm("kept.qzmm");
+    EXPECT_EQ(tools::readQzmm(m_dir.read("kept.qzmm")).blocks.size(), 3u);
+    // A block dropped and made again starts over.
+    ASSERT_TRUE(loadInto({second}));
+    EXPECT_EQ(minimap.getTile(Position(64, 0, 7)), (MinimapTile{1, 21, 31}));
+    EXPECT_EQ(minimap.findBlock(Position(0, 0, 8)), nullptr);
 }

@@ -125,6 +125,48 @@ TEST_F(BitmapFontTest, WrapTextBreaksAtSpacesAndHyphenatesLongWords)
         EXPECT_EQ(font->wrapText(text, width), expected) << text << " at " << width;
 }
 
+TEST_F(BitmapFontTest, WrapTextMeasuresLineBreaksAndControlBytesInsideWords)
+{
+    const BitmapFontPtr font = loadFont("  space-width: 4\n");
+    const std::tuple<std::string, int, std::string> cases[] = {
+        // A word's own line break ends its width: only its widest line has to fit.
+        {"ab\nabc abc", 20, "ab\nabc\nabc"},
+        {"abc\nabcabc", 21, "ab-\nc\nab-\nca-\nbc"},
+        // Bytes below 32 take no room but keep the spacing of the glyph before them.
+        {"a\x01"
+         "b a\x01"
+         "b",
+         20,
+         "a\x01"
+         "b\na\x01"
+         "b"},
+        {"a\x01"
+         "b a\x01"
+         "b",
+         30,
+         "a\x01"
+         "b a\x01"
+         "b"},
+        {"\x01\x01ww", 8, "\x01\x01-\nw-\nw"},
+    };
+    for(const auto& [text, width, expected] : cases)
+        EXPECT_EQ(font->wrapText(text, width), expected) << text << " at " << width;
+}
+
+TEST_F(BitmapFontTest, WrapTextOfLongTextsOfNarrowPieces)
+{
+    // Lines of pieces that take no room never reach the width, and a word of bytes without
+    // a glyph grows its first piece: both must be measured as they grow, not from the start.
+    const BitmapFontPtr font = loadFont("  space-width: 4\n");
+    std::string breaks;
+    for(int i = 0; i < 200000; ++i)
+        breaks += "\n ";
+    EXPECT_EQ(font->wrapText(breaks, 20), breaks);
+
+    const std::string controls(200000, '\x01');
+    EXPECT_EQ(font->wrapText(controls + "ww", 8), controls + "-\nw-\nw");
+}
+
 TEST_F(BitmapFontTest, LoadRefusesDescriptionsThatCannotGiveGlyphs)
 {
     write("fonts/small.png", solidPng(4, 4, Color::white));

@@ -129,3 +129,18 @@ TEST_F(AnimatedTextTest, TextsAtOnePositionStackOnTheMap)
     advanceAndPump(m_clock, 1000, 100);
     EXPECT_TRUE(g_map.getAnimatedTexts().empty());
 }
+
+TEST_F(AnimatedTextTest, ATextDroppedToMakeRoomIsLetGoAtOnce)
+{
+    const int baseline = CountedText::live();
+    AnimatedTextPtr first = shown();
+    for(size_t i = 0; i < Map::kMaxAnimatedTexts; ++i)
+        shown();
+    EXPECT_FALSE(test::isOnMap(first));
+    // Its pending removal no longer holds it for the rest of its second.
+    EXPECT_EQ(first->getUseCount(), 1);
+    first = nullptr;
+    EXPECT_EQ(CountedText::live(), baseline + static_cast<int>(Map::kMaxAnimatedTexts));
+    advanceAndPump(m_clock, 1000, 100);
+    EXPECT_EQ(CountedText::live(), baseline);
+}

@@ -68,6 +68,16 @@ TEST_F(StaticTextTest, LinesLiveByTheirLengthAndTwiceAsLongWhenYelled)
     }
 }
 
+TEST_F(StaticTextTest, ALineKeepsItsFirst2048BytesAndLivesByThem)
+{
+    const StaticTextPtr text = placed(std::string(70000, 'a'));
+    EXPECT_EQ(text->getFirstMessage(), std::string(2048, 'a'));
+    advanceAndPump(m_clock, 2048 * 60 - 1, 10000);
+    EXPECT_TRUE(test::isOnMap(text));
+    advanceAndPump(m_clock, 1);
+    EXPECT_FALSE(test::isOnMap(text));
+}
+
 TEST_F(StaticTextTest, EachLineExpiresOnItsOwnAndATwelfthDropsTheOldest)
 {
     StaticTextPtr text = placed("first");
