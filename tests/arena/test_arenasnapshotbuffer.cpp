@@ -142,8 +142,9 @@ TEST(ArenaSnapshotBuffer, DelayShrinksOnlyAfter8000MsOfServerTime)
     uint64_t seq = 3;
     for(uint64_t t = 1100; t <= 12000; t += 50) {
         ASSERT_TRUE(s.buffer.push(snapshot(seq++, t, {player(1, kX, kY)}), t + 4080));
-        if(t < 1050 + 8000)
+        if(t < 1050 + 8000) {
             ASSERT_EQ(s.buffer.delayMs(), 100.0) << t;
+        }
     }
     EXPECT_EQ(s.buffer.delayMs(), 52.0) << "the late arrival left the 2000 ms window long ago";
 }

@@ -30,9 +30,9 @@ TEST(FakeGameServerScenario, AFileNamesEveryStepAndARefusedLineSaysWhichItIs)
     EXPECT_EQ(scenario.steps()[6].count, 3);
     EXPECT_EQ(scenario.steps()[6].bytes, "\x1e\x01");
     EXPECT_EQ(scenario.steps()[7].kind, fgs::ScenarioStep::Cut);
-    for(const std::string& bad : {"send 3", "send zz", "wait soon", "close now", "jump", "flood 3", "flood x 1e"}) {
+    for(const char* bad : {"send 3", "send zz", "wait soon", "close now", "jump", "flood 3", "flood x 1e"}) {
         try {
-            fgs::Scenario::parse("wait 1\n" + bad + "\n");
+            fgs::Scenario::parse(std::string("wait 1\n") + bad + "\n");
             ADD_FAILURE() << bad;
         } catch(const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()).rfind("scenario line 2: ", 0), 0u) << e.what();

@@ -120,8 +120,9 @@ TEST_F(ArenaFailureTest, AFailureInTheMatchPutsTheWorldBackAsBeforeTheMatch)
         EXPECT_TRUE(g_arena->savedThings.empty());
         EXPECT_FALSE(g_arena->overlay->isExplicitlyVisible());
         EXPECT_EQ(scriptCalls(), std::string("setArena false|restorePresentation|") + kLongText);
-        if(inMatch)
+        if(inMatch) {
             EXPECT_EQ(sentNames(), std::vector<std::string>{"20 logout"});
+        }
         g_map.removeThing(g_game.getLocalPlayer());
         g_map.removeThing(m_item);
     }

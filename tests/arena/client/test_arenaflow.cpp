@@ -714,8 +714,9 @@ TEST_F(ArenaFlowTest, AWholeMatchFromTheServerAndOneViolationPerRule)
         const std::vector<std::vector<uint8_t>> payloads = fgs::arena::matchPayloads(violation);
         for(size_t i = 0; i < payloads.size(); ++i) {
             arena.onEnvelope(payloads[i]);
-            if(violation == 0)
+            if(violation == 0) {
                 ASSERT_FALSE(arena.failedUntilLogout) << "payload " << i << "\n" << log.text();
+            }
         }
         EXPECT_EQ(arena.failedUntilLogout, violation != 0);
         EXPECT_EQ(log.count("rejected arena frame"), violation != 0 ? 1u : 0u);

@@ -28,8 +28,9 @@ std::filesystem::path fromUnix(const std::string& path)
 std::string toUnix(const std::filesystem::path& path)
 {
     using Convert = char* (*)(const wchar_t*);
-    const auto convert =
-        reinterpret_cast<Convert>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    // Through void (*)() so that the cast from FARPROC is one the compiler takes as meant.
+    const auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     char* unix = convert ? convert(std::filesystem::absolute(path).wstring().c_str()) : nullptr;
     if(!unix)
         return {};
