@@ -78,8 +78,9 @@ TEST_F(GameSessionStreamTest, AStreamThatCannotBeReadEndsTheSessionAsALostConnec
         EXPECT_EQ(events(), c.events);
         EXPECT_FALSE(g_game.isOnline());
         EXPECT_FALSE(g_game.isLogging());
-        if(c.logged)
+        if(c.logged) {
             EXPECT_EQ(log.count(c.logged), 1u) << log.text();
+        }
         EXPECT_TRUE(m_server->faults().empty()) << m_server->faults().front();
 
         // A second login to a good server goes out and is read.

@@ -187,7 +187,7 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
 // open, it keeps that one.
 TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswered)
 {
-    for(const std::string& firstAnswer : {"", "58 arena 1 13 00 readyResponse 3 0"}) {
+    for(const std::string firstAnswer : {"", "58 arena 1 13 00 readyResponse 3 0"}) {
         SCOPED_TRACE(firstAnswer.empty() ? "run out" : "declined");
         SetUp(); // a session of its own
         answer("58 arena 1 6 020001200100 hello");

@@ -350,8 +350,9 @@ TEST_F(LauncherProgram, EveryRunRemovesStagingThatAKilledLauncherLeft)
         ProgramRun run = launch("--root " + root() + " " + c.arguments, c.environment);
         EXPECT_EQ(run.code, c.code) << run.out << run.err;
         EXPECT_TRUE(pendingFolders().empty());
-        if(c.arguments[0] == '\0' && !s_windowOpens)
+        if(c.arguments[0] == '\0' && !s_windowOpens) {
             EXPECT_NE(run.err.find("The launcher window could not be opened."), std::string::npos) << run.err;
+        }
     }
 
     // A repair that the server's older release makes the launcher refuse.

@@ -88,8 +88,9 @@ TEST_F(ServerAccess, RetriesOnlyNetworkErrorsAtMostThreeTimes)
         auto got = m_engine->get("latest.json", 10000);
         EXPECT_EQ(m_server.requests("/updates/latest.json"), 3) << failures;
         EXPECT_EQ(got.ok(), failures < 3);
-        if(!got)
+        if(!got) {
             EXPECT_TRUE(got.error().network()) << got.error().text;
+        }
     }
 }
 

@@ -85,8 +85,9 @@ TEST(PositionDirections, StepsFollowTheCompass)
     for(const auto& [direction, expected] : cases) {
         EXPECT_EQ(p.stepped(direction), expected) << int(direction);
         // The step's own direction points back to it.
-        if(direction < InvalidDirection)
+        if(direction < InvalidDirection) {
             EXPECT_EQ(getDirectionFromPos(p, expected), direction);
+        }
     }
 }
 

@@ -226,8 +226,9 @@ TEST_F(CreatureTest, JumpPeaksAtHalfTimeAndLands)
     stdext::ticks_t peakAt = 0;
     for(int t = 1; t <= 1100; ++t) {
         advanceAndPump(m_clock, 1);
-        if(t == 250)
+        if(t == 250) {
             EXPECT_NEAR(creature->getJumpOffset().y, 15.0f, 0.5f);
+        }
         if(t == 300) {
             const PointF before = creature->getJumpOffset();
             creature->jump(40, 200);

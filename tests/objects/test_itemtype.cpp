@@ -128,8 +128,9 @@ TEST_F(ItemTypes, AReloadLeavesBothListsAgreeing)
     EXPECT_EQ(list()[120]->getServerId(), 120);
     EXPECT_EQ(g_things.findItemTypeByClientId(1120), g_things.getNullItemType());
     for(const ItemTypePtr& type : list()) {
-        if(!type->isNull())
+        if(!type->isNull()) {
             EXPECT_EQ(g_things.findItemTypeByClientId(type->getClientId()), type) << type->getServerId();
+        }
     }
 }
 

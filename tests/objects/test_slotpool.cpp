@@ -33,8 +33,9 @@ TEST(SlotPoolTest, SlotsAreSeparateAlignedAndReused)
     // Neighbours in one block lie a slot apart; those of different blocks farther.
     std::uintptr_t previous = 0;
     for(const std::uintptr_t address : addresses) {
-        if(previous)
+        if(previous) {
             EXPECT_GE(address - previous, objectSize);
+        }
         previous = address;
     }
     for(int i = 0; i < 2500; ++i)

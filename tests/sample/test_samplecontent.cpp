@@ -110,8 +110,9 @@ TEST_F(SampleContentTest, TheMapHoldsTheVillageOfTheDescription)
                 ASSERT_EQ(ids, stackAt({x, y, z})) << x << " " << y << " " << z;
                 for(uint16_t id : ids)
                     ++kinds[id];
-                if(z == kSurfaceFloor && !ids.empty() && ids.front() == kWoodFloorId)
+                if(z == kSurfaceFloor && !ids.empty() && ids.front() == kWoodFloorId) {
                     EXPECT_EQ(stackAt({x, y, kRoofFloor}), std::vector<uint16_t>{kRoofId}) << x << " " << y;
+                }
             }
         }
     }

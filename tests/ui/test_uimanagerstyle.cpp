@@ -77,7 +77,7 @@ TEST_F(UIManagerStyleTest, AUniqueStyleGivesWayOnlyToAnotherUniqueDeclaration)
 TEST_F(UIManagerStyleTest, BadDeclarationsFailTheImportAndKeepTheEarlierOnes)
 {
     test::StdoutCapture log;
-    for(const std::string& bad : {"A < B < C", "Window"}) {
+    for(const std::string bad : {"A < B < C", "Window"}) {
         SCOPED_TRACE(bad);
         writeFile("bad.qzui", "Good < UIWidget\n" + bad + "\n  color: red\n");
         g_ui.clearStyles();

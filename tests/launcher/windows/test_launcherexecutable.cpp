@@ -86,9 +86,10 @@ TEST(LauncherExecutable, LinksNoWindowOrShellModule)
     for(const char* module : {"gdi32.dll", "ole32.dll", "shell32.dll"})
         EXPECT_FALSE(imports.count(module)) << module;
     const std::set<std::string> cryptoLibrary{"GetProcessWindowStation", "GetUserObjectInformationW", "MessageBoxW"};
-    if(imports.count("user32.dll"))
+    if(imports.count("user32.dll")) {
         for(const std::string& function : imports.at("user32.dll"))
             EXPECT_TRUE(cryptoLibrary.count(function)) << "user32.dll " << function;
+    }
 }
 
 // The window class and the shortcuts take the program's icon 1.

@@ -253,8 +253,9 @@ TEST_F(AppearancePicture, ExportedPixelsAreTheSprites)
                         const Pixel want = at(expected, 32, px, py);
                         const Pixel got = at(image->getPixels(), 128, (x + 2 * l) * 32 + px, p * 32 + py);
                         ASSERT_EQ(got[3], want[3]) << p << l << x << " " << px << "," << py;
-                        if(want[3] != 0)
+                        if(want[3] != 0) {
                             ASSERT_EQ(got, want) << p << l << x << " " << px << "," << py;
+                        }
                     }
             }
 
