@@ -85,6 +85,18 @@ void civilFromDays(int64 days, int64& year, int& month, int& day)
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
+// The bytes of the first `characters` characters of a UTF-8 text, so that a name is cut between
+// characters, never inside one.
+int utf8Prefix(const char* text, size_t characters)
+{
+    size_t bytes = 0;
+    size_t count = 0;
+    for(; text[bytes] != '\0'; ++bytes)
+        if((static_cast<unsigned char>(text[bytes]) & 0xC0) != 0x80 && count++ == characters)
+            break;
+    return static_cast<int>(bytes);
+}
+
 } // namespace
 
 const char* exceptionName(uint32 code)
@@ -110,16 +122,19 @@ size_t format(const Input& input, char* out, size_t capacity)
                static_cast<unsigned long>(input.exceptionCode));
     writer.add("exception address: 0x%08llx\n", static_cast<unsigned long long>(input.exceptionAddress));
     writer.add("  backtrace:\n");
-    // Module files and symbol names are cut where the system's own lookups cut them.
+    // Module files and symbol names are cut where the system's own lookups cut them: at 260 and
+    // 254 characters.
     int number = 0;
     for(const Frame& frame : input.frames) {
         const char* module = frame.module ? frame.module : "Unknown";
+        const int moduleBytes = utf8Prefix(module, 260);
         const unsigned long long pc = frame.pc;
         if(frame.symbol)
-            writer.add("    %d: %.260s(%.254s+%#0llx) [0x%016llX]\n", number, module, frame.symbol,
-                       static_cast<unsigned long long>(frame.displacement), pc);
+            writer.add("    %d: %.*s(%.*s+%#0llx) [0x%016llX]\n", number, moduleBytes, module,
+                       utf8Prefix(frame.symbol, 254), frame.symbol, static_cast<unsigned long long>(frame.displacement),
+                       pc);
         else
-            writer.add("    %d: %.260s [0x%016llX]\n", number, module, pc);
+            writer.add("    %d: %.*s [0x%016llX]\n", number, moduleBytes, module, pc);
         ++number;
     }
     writer.add("\n");

@@ -123,6 +123,14 @@ TEST(CrashReport, ReportLayout)
     const std::string report = formatted(input);
     EXPECT_NE(report.find("exception address: 0x00000010\n"), std::string::npos);
     EXPECT_NE(report.find("    0: m(" + std::string(254, 'n') + "+0x1) [0x0000000000000010]\n"), std::string::npos);
+
+    // The bounds count characters: a UTF-8 module file is cut between two of them.
+    std::string accented;
+    for(int i = 0; i < 300; ++i)
+        accented += "\xC3\xA9";
+    const crashreport::Frame inFolder[] = {{0x10, accented.c_str(), nullptr, 0}};
+    input.frames = inFolder;
+    EXPECT_NE(formatted(input).find("    0: " + accented.substr(0, 520) + " [0x"), std::string::npos);
 }
 
 TEST(CrashReport, ReportIsCutToTheBuffer)
