@@ -14,6 +14,8 @@ public:
 
     static void show(const std::string& title, const std::string& text, Icon icon);
     static void setDialog(Dialog dialog);
+    // Whether the program has given a dialog: a box of its own kind may then go to the desktop.
+    static bool hasDialog() { return s_dialog != nullptr; }
 
 private:
     static inline Dialog s_dialog = nullptr;

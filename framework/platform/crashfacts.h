@@ -9,8 +9,8 @@ namespace crashfacts {
 // Puts the facts last given to setCrashReportFacts into the report's input.
 void fill(crashreport::Input& input);
 
-// Reads the local time zone's distance from UTC again, outside any handler (the system's crash
-// handler file has it).
+// Reads the local time zone's distance from UTC again, outside any handler, for a handler that
+// cannot read it itself (the system's crash handler file has it; on Windows it does nothing).
 void refreshUtcOffset();
 
 } // namespace crashfacts
