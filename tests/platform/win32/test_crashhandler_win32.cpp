@@ -84,11 +84,14 @@ TEST(CrashHandlerWin32, ModuleLoadedAfterTheInstallHasItsSymbols)
     EXPECT_NE(frameLine(report, "crashtest::zxCrashByLateModule"), "") << report;
 }
 
+// Programs that the client starts inherit it.
 TEST(CrashHandlerWin32, ErrorModeIsLeftAlone)
 {
-    const UINT before = GetErrorMode();
+    // The test framework sets flags of its own: none while the handler installs.
+    const UINT previous = SetErrorMode(0);
     installCrashHandler();
     const UINT installed = GetErrorMode();
     uninstallCrashHandler();
-    EXPECT_EQ(installed, before);
+    SetErrorMode(previous);
+    EXPECT_EQ(installed, 0u);
 }
