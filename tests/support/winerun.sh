@@ -35,22 +35,26 @@ WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINEARCH=win64
 export WINEDEBUG WINEDLLOVERRIDES WINEARCH
 
-# The template: made by one run while the others wait for it.
+# The template: made by one run while the others wait for it. A program that crashes gets Wine's
+# debugger, which prints the backtrace and ends it, without the dialog that would wait for a user.
 template="$runs/template"
 version=$(wine --version 2>/dev/null)
 if [ -z "$version" ]; then
     echo "$0: Wine is not installed (packages wine and wine64)" >&2
     exit 1
 fi
+version="$version, no crash dialog"
 (
     flock 9
     if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
         rm -rf "$template"
         mkdir -p "$template/home"
         WINEPREFIX="$template/prefix" HOME="$template/home" wine wineboot --init \
-            >"$template/wineboot.log" 2>&1 </dev/null
-        WINEPREFIX="$template/prefix" HOME="$template/home" wineserver -w
-        echo "$version" >"$template/made"
+            >"$template/wineboot.log" 2>&1 </dev/null &&
+            WINEPREFIX="$template/prefix" HOME="$template/home" wine reg add 'HKCU\Software\Wine\WineDbg' \
+                /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$template/wineboot.log" 2>&1 </dev/null &&
+            WINEPREFIX="$template/prefix" HOME="$template/home" wineserver -w &&
+            echo "$version" >"$template/made"
     fi
 ) 9>"$runs/template.lock"
 if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
