@@ -164,7 +164,7 @@ BENCHMARK(BM_CreatureUpdatesAndMoves)->Unit(benchmark::kMillisecond);
 // The longest frame of each kind a hostile server can send, against a full map description of
 // the same size: "vs_map" is the time per byte of the hostile frame over that of the
 // description. Both take turns, so that both see the same load of a shared machine.
-enum class HostileKind { SkipMarkers, Pings, UnknownCreatures };
+enum class HostileKind { SkipMarkers, Pings, UnknownCreatures, TallTiles, NewCreatures };
 
 std::string positionBytes(const fgs::WorldPosition& p)
 {
@@ -172,9 +172,50 @@ std::string positionBytes(const fgs::WorldPosition& p)
             static_cast<char>(p.y >> 8), static_cast<char>(p.z)};
 }
 
+// A position of the aware area around the centre, the i-th in reading order.
+fgs::WorldPosition areaPosition(int i)
+{
+    return {kCentre.x - 8 + i % 18, kCentre.y - 6 + i / 18 % 14, kCentre.z};
+}
+
+// Tile updates of 255 things each, far more than a tile keeps and each logged.
+std::string tallTiles(const fgs::SessionConfig& config, size_t size)
+{
+    const std::string item = fgs::records::itemDescription(config, {kPlain});
+    std::string frame;
+    for(int i = 0;; ++i) {
+        std::string tile = "\x69" + positionBytes(areaPosition(i));
+        for(int stackPos = 0; stackPos < 255; ++stackPos)
+            tile += item;
+        tile += std::string("\x00\xff", 2);
+        if(frame.size() + tile.size() > size)
+            return frame;
+        frame += tile;
+    }
+}
+
+// Creatures never seen before, each added to a tile of the area, with names a byte longer than
+// the client keeps: the most records a frame of such names holds.
+std::string newCreatures(const fgs::SessionConfig& config, size_t size)
+{
+    fgs::KnownCreatures known;
+    fgs::WorldCreature creature;
+    creature.name = std::string(256, 'n');
+    std::string frame;
+    for(int i = 0;; ++i) {
+        creature.id = 0x40000000 + static_cast<uint32_t>(i);
+        const std::string record = fgs::records::tileAddThing(
+            config, areaPosition(i), 255, fgs::records::creatureDescription(config, creature, known));
+        if(frame.size() + record.size() > size)
+            return frame;
+        frame += record;
+    }
+}
+
 // Map descriptions of nothing but "end of tile, skip 255" over a 255 x 255 aware range, as
-// many as fit the size; server pings; creature records about ids never introduced.
-std::string hostileFrame(HostileKind kind, size_t size)
+// many as fit the size; server pings; creature records about ids never introduced; tall tiles;
+// new creatures.
+std::string hostileFrame(const fgs::SessionConfig& config, HostileKind kind, size_t size)
 {
     std::string frame;
     switch(kind) {
@@ -197,6 +238,8 @@ std::string hostileFrame(HostileKind kind, size_t size)
         for(uint32_t id = 0x50000000; frame.size() + 7 <= size; ++id)
             frame += fgs::records::creatureLight(id, 3, 215);
         break;
+    case HostileKind::TallTiles: frame = tallTiles(config, size); break;
+    case HostileKind::NewCreatures: frame = newCreatures(config, size); break;
     }
     return frame;
 }
@@ -213,7 +256,7 @@ void hostileOverMap(benchmark::State& state, HostileKind kind)
     // The map description's own range stays for the full description.
     const std::string setup = kind == HostileKind::SkipMarkers ? fgs::records::changeAwareRange(255, 255) : "";
     fixture.parse(setup);
-    const std::string hostile = hostileFrame(kind, map.size());
+    const std::string hostile = hostileFrame(fixture.config, kind, map.size());
     fixture.parse(fgs::records::changeAwareRange(18, 14));
 
     clock::duration hostileTime{}, mapTime{};
@@ -237,5 +280,7 @@ void hostileOverMap(benchmark::State& state, HostileKind kind)
 BENCHMARK_CAPTURE(hostileOverMap, skipMarkers, HostileKind::SkipMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostileOverMap, pings, HostileKind::Pings)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostileOverMap, unknownCreatures, HostileKind::UnknownCreatures)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileOverMap, tallTiles, HostileKind::TallTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileOverMap, newCreatures, HostileKind::NewCreatures)->Unit(benchmark::kMillisecond);
 
 } // namespace

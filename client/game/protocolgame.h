@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <client/game/messagefaults.h>
 #include <client/map/direction.h>
 #include <client/map/position.h>
 #include <client/objects/outfit.h>
@@ -393,4 +394,5 @@ private:
     OutputMessagePtr m_pingBackMessage;
     // "onOpcode" found nil (see scriptHandled).
     LuaLookupMiss m_opcodeHookMissing;
+    MessageFaults m_messageFaults;
 };

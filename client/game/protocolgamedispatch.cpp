@@ -55,6 +55,7 @@ void ProtocolGame::parseMessage(const InputMessagePtr& msg)
 {
     // A handler may end the session, and the session may drop its reference to this protocol.
     const ProtocolGamePtr self(this);
+    const MessageFaults::Scope faults(m_messageFaults);
     int opcode = -1;
     int prevOpcode = -1;
     try {

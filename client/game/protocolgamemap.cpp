@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxTileEntries = 256;
 constexpr int kWarnedStackPos = 10;
+constexpr int kAutomaticStackPos = 255;
 constexpr uint16 kTileEndMarker = 0xFF00;
 constexpr int kSurfaceFloor = 7;
 constexpr int kUndergroundRange = 2;
@@ -75,7 +76,12 @@ public:
             m_tile = g_map.getOrCreateTile(m_position);
             m_announced = false;
         }
-        if(!m_tile || m_tile->getThingCount() >= Tile::kMaxThings) {
+        const bool full = m_tile && m_tile->getThingCount() >= Tile::kMaxThings;
+        // On a full tile an item placed past the last place is the one the tile drops again:
+        // it costs nothing more. At 255 the tile finds the item's place itself.
+        if(full && stackPos >= Tile::kMaxThings && stackPos != kAutomaticStackPos)
+            return;
+        if(!m_tile || full) {
             add(item, stackPos);
             return;
         }
@@ -111,7 +117,7 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
             environmentPending = false;
             continue;
         }
-        if(stackPos > kWarnedStackPos)
+        if(stackPos > kWarnedStackPos && m_messageFaults.admit(MessageFaults::TooManyThings))
             logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
         if(isItemId(value))
             tile.addItem(getItem(msg, value), stackPos);

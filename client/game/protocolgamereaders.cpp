@@ -2,6 +2,8 @@
 // descriptions, outfits, items, speech texts and references to things already on the map.
 #include <client/game/protocolgame.h>
 
+#include <algorithm>
+
 #include <client/game/game.h>
 #include <client/game/messagefieldrun.h>
 #include <client/map/light.h>
@@ -110,9 +112,14 @@ Position ProtocolGame::getPosition(const InputMessagePtr& msg)
     return Position(x, y, z);
 }
 
+// Only the kept bytes are copied: a name may fill most of a message.
 std::string ProtocolGame::getCreatureName(const InputMessagePtr& msg)
 {
-    return g_game.formatCreatureName(msg->getString().substr(0, kMaxNameSize));
+    const uint16 length = msg->getU16();
+    msg->checkRead(length);
+    std::string name(reinterpret_cast<const char*>(msg->getReadBuffer()), std::min<size_t>(length, kMaxNameSize));
+    msg->setReadPos(msg->getReadPos() + length);
+    return g_game.formatCreatureName(name);
 }
 
 ThingPtr ProtocolGame::getThing(const InputMessagePtr& msg)

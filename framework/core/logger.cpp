@@ -60,6 +60,8 @@ void Logger::logLine(Fw::LogLevel level, const std::string& message, std::string
     line.append(prefix).append(message);
     if(!caller.empty())
         line.append(traceback).append(callerIntro).append(caller);
+    if(line.size() > kMaxLineSize)
+        line = cutLine(line);
     if(countInBurst(level, line))
         writeLine(level, line);
 
@@ -69,6 +71,20 @@ void Logger::logLine(Fw::LogLevel level, const std::string& message, std::string
         s_ignoreLogs = true;
         endProcess();
     }
+}
+
+// A fresh string: one cut in place would keep the whole line's capacity in the history.
+std::string Logger::cutLine(const std::string& line)
+{
+    size_t kept = kMaxLineSize;
+    // The cut does not split a UTF-8 character: it backs off over continuation bytes.
+    for(int i = 0; i < 3 && kept > 0 && (static_cast<unsigned char>(line[kept]) & 0xC0) == 0x80; ++i)
+        --kept;
+    const std::string note = "... (cut, " + std::to_string(line.size()) + " bytes in all)";
+    std::string cut;
+    cut.reserve(kept + note.size());
+    cut.append(line, 0, kept).append(note);
+    return cut;
 }
 
 bool Logger::countInBurst(Fw::LogLevel level, const std::string& line)

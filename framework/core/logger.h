@@ -37,6 +37,9 @@ public:
     static constexpr int kBurstWritten = 50;
     // A repeat later than this after the last one starts a new burst.
     static constexpr stdext::ticks_t kBurstGapMillis = 1000;
+    // A line longer than this is cut to it in every output, with a note of its full length, so
+    // that what the history and the outputs hold follows the line count.
+    static constexpr size_t kMaxLineSize = 4096;
     // Past this size the log file is moved to "<name>.1" and started afresh.
     static constexpr uint64 kDefaultLogFileLimit = 8 * 1024 * 1024;
 
@@ -85,6 +88,7 @@ private:
     // traceback and the caller's name, composed into one line.
     void logLine(Fw::LogLevel level, const std::string& message, std::string_view caller);
     static std::string_view callerNameView(std::string_view signature);
+    static std::string cutLine(const std::string& line);
     // Whether the line is written: false for the repeats of a burst past its first few.
     bool countInBurst(Fw::LogLevel level, const std::string& line);
     void writeLine(Fw::LogLevel level, const std::string& line);

@@ -297,6 +297,83 @@ TEST(Logger, AnEndedBurstIsSummedAtOnceAndItsLineStartsAfresh)
     EXPECT_EQ(out, expected);
 }
 
+TEST(Logger, RepeatsCloserThanTheGapStayOneBurstHoweverLongItLasts)
+{
+    stdext::setManualMicros(1000000);
+    Logger logger;
+    testing::internal::CaptureStdout();
+    for(int i = 0; i < Logger::kBurstWritten; ++i)
+        logger.error("again");
+    // Five more, 600 ms apart: 3 s after the burst's first line, but never a second after its
+    // last one.
+    for(int i = 1; i <= 5; ++i) {
+        stdext::setManualMicros(1000000 + i * 600000);
+        logger.error("again");
+    }
+    logger.endBurst();
+    const std::string out = testing::internal::GetCapturedStdout();
+    stdext::clearManualMicros();
+
+    std::string expected;
+    for(int i = 0; i < Logger::kBurstWritten; ++i)
+        expected += "ERROR: again\n";
+    expected += "ERROR: ... 5 more like this\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST(Logger, ALongLineIsCutInEveryOutputWithANoteOfItsLength)
+{
+    TempDir dir;
+    const auto file = dir.path() / "long.log";
+    Logger logger;
+    Watcher watcher;
+    logger.setOnLog(watcher.callback());
+    testing::internal::CaptureStdout();
+    logger.setLogFile(file.string());
+    // The prefix counts: the line is cut, not the text.
+    logger.error(std::string(65536, 'x'));
+    pumpDispatcher();
+    const std::string out = testing::internal::GetCapturedStdout();
+    logger.setOnLog(nullptr);
+
+    const std::string cut = "ERROR: " + std::string(Logger::kMaxLineSize - 7, 'x') + "... (cut, 65543 bytes in all)";
+    EXPECT_EQ(out, cut + "\n");
+    EXPECT_EQ(readFile(file), cut + "\n");
+    ASSERT_EQ(watcher.received.size(), 1u);
+    EXPECT_EQ(watcher.received[0].line, cut);
+    const std::vector<Received> history = historyOf(logger);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].line, cut);
+}
+
+TEST(Logger, TheCutFallsOnTheLimitOrBeforeTheCharacterItWouldSplit)
+{
+    const size_t limit = Logger::kMaxLineSize;
+    const std::string twoBytes = "\xc3\xa9";
+    const std::string note = "... (cut, " + std::to_string(limit + 1) + " bytes in all)";
+    struct Case
+    {
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {std::string(limit, 'a'), std::string(limit, 'a')},
+        {std::string(limit + 1, 'a'), std::string(limit, 'a') + note},
+        // A character the limit falls inside goes with the rest.
+        {std::string(limit - 1, 'a') + twoBytes, std::string(limit - 1, 'a') + note},
+        {std::string(limit - 2, 'a') + twoBytes + "b", std::string(limit - 2, 'a') + twoBytes + note},
+    };
+    for(const Case& c : cases) {
+        Logger logger;
+        testing::internal::CaptureStdout();
+        logger.info(c.text);
+        testing::internal::GetCapturedStdout();
+        const std::vector<Received> history = historyOf(logger);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].line, c.line) << c.text.size();
+    }
+}
+
 TEST(Logger, TheLogFileIsRotatedOnceAtItsLimit)
 {
     TempDir dir;

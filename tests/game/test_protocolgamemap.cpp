@@ -98,6 +98,46 @@ TEST_F(ProtocolGameMapTest, OverfullTilesAreLoggedAndReadOn)
     }
 }
 
+TEST_F(ProtocolGameMapTest, OverfullTilesOfOneMessageLogTheFirstFaultAndACount)
+{
+    // Three tile updates of 20 things each: 9 faults a tile; the tiles keep their first ten
+    // and the record after them is read.
+    Wire records;
+    for(int x = 100; x < 103; ++x) {
+        records.u8(105).pos(Position(x, 100, 7));
+        for(int i = 0; i < 20; ++i)
+            records.item(kPlain + i % 15);
+        records.end();
+    }
+    records.u8(105).pos(Position(103, 100, 7)).item(kGround).end();
+    const std::vector<std::string> expected = {
+        "too many things, pos=100 100 7, stackpos=11 @ProtocolGame::setTileDescription",
+        "too many things: 26 more in this message"};
+    EXPECT_EQ(unread(parse(records)), 0);
+    EXPECT_EQ(errors(), expected);
+    for(int x = 100; x < 103; ++x)
+        EXPECT_EQ(tileIds(Position(x, 100, 7)), "105 106 107 108 109 110 111 112 113 114") << x;
+    EXPECT_EQ(tileIds(Position(103, 100, 7)), std::to_string(kGround));
+
+    // The next message counts afresh.
+    parse(records);
+    EXPECT_EQ(errors(), expected);
+}
+
+TEST_F(ProtocolGameMapTest, TheLastEntryOfAFullTileFindsItsOwnPlace)
+{
+    // Stack position 255 places by priority: a ground goes under the ten and the last goes.
+    Wire wire;
+    for(int i = 0; i < 255; ++i)
+        wire.item(kPlain + i % 15);
+    const InputMessagePtr msg = wire.item(kGround).message();
+    EXPECT_EQ(m_protocol->setTileDescription(msg, Position(100, 100, 7)), 0);
+    EXPECT_EQ(unread(msg), 0);
+    EXPECT_EQ(tileIds(Position(100, 100, 7)), "100 105 106 107 108 109 110 111 112 113");
+    // Outside a message every fault is logged.
+    EXPECT_EQ(errors().size(), 245u);
+}
+
 TEST_F(ProtocolGameMapTest, ATileEndsAfter256EntriesWithoutAMarker)
 {
     Wire wire;

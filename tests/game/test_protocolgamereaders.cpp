@@ -4,6 +4,7 @@
 
 #include <client/objects/item.h>
 #include <client/objects/statictext.h>
+#include <framework/stdext/exception.h>
 
 namespace {
 
@@ -93,6 +94,10 @@ TEST_F(ProtocolGameReadersTest, ACreatureNameKeepsItsFirst255BytesAndAStaticText
     ASSERT_TRUE(creature);
     EXPECT_EQ(creature->getName(), std::string(255, 'r'));
     EXPECT_EQ(unread(msg), 0);
+    // A name that passes the message's end is refused, not read past it.
+    const InputMessagePtr cut = Wire().u16(97).u32(0).u32(0x40000002).u8(1).u16(500).u8(0x72).message();
+    EXPECT_THROW(m_protocol->getCreature(cut), stdext::exception);
+    EXPECT_FALSE(g_map.getCreatureById(0x40000002));
 
     const InputMessagePtr text = Wire().u16(96).u8(215).str("").str(std::string(3000, 't')).message();
     const ThingPtr thing = m_protocol->getThing(text);
