@@ -388,8 +388,10 @@ TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
     const Case cases[] = {
         // Never asks for a message until it is ended, however long the wait.
         {L"busy", std::chrono::seconds(2), "client startup did not become ready in time"},
-        // Its end ends the wait.
+        // Its end ends the wait, whatever its code: a system that then fails the wait for input
+        // tells no reason.
         {L"exit", std::chrono::seconds(120), "client exited during startup"},
+        {L"success", std::chrono::seconds(120), "client exited during startup"},
     };
     for(const auto& [mode, timeout, text] : cases) {
         ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", mode);
