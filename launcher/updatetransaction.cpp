@@ -84,6 +84,8 @@ void Engine::removeAbandonedStaging() const
 Status Engine::update(Result& result)
 {
     result = Result{};
+    if(Status error = requireStartableRoot())
+        return error;
     removeAbandonedStaging();
     if(Status error = requireNoGame())
         return error;
