@@ -185,39 +185,42 @@ TEST_F(Recovery, AMissingReceiptAndAnUnreachableServerFailWithTheNetworkErrorWri
     EXPECT_FALSE(fs::exists(m_root / "trusted-release.json"));
 }
 
-// A release folder that is a link is never the source of repair's copies, nor touched.
-TEST_F(Recovery, ALinkedReleaseFolderIsNeitherCopiedNorTouched)
+// A release folder that is a link is never the source of repair's copies, nor its target, nor
+// touched: whether it points outside the root or to a copy of the release inside it.
+TEST_F(Recovery, ALinkedReleaseFolderIsNeitherCopiedNorReusedNorTouched)
 {
-    keepOnlyAAndB();
     test::TempDir outside;
-    const fs::path folder = m_root / ("releases/" + m_c.digest);
-    fs::create_directories(outside / "release");
-    for(const auto& [path, bytes] : m_c.files)
-        writeFile(outside / "release" / path, bytes);
-    writeFile(outside / "release/manifest.json", m_c.manifest);
-    writeFile(outside / "release/manifest.sig", m_c.signature);
-    std::map<std::string, std::string> before;
-    for(const auto& entry : fs::recursive_directory_iterator(outside / "release"))
-        if(entry.is_regular_file())
-            before[entry.path().string()] = readFile(entry.path());
-    if(!test::makeLink(outside / "release", folder, true)) {
+    for(const fs::path& copy : {outside / "release", m_root / "elsewhere"}) {
+        SCOPED_TRACE(copy.string());
+        keepOnlyAAndB();
+        const fs::path folder = m_root / ("releases/" + m_c.digest);
+        for(const auto& [path, bytes] : m_c.files)
+            writeFile(copy / path, bytes);
+        writeFile(copy / "manifest.json", m_c.manifest);
+        writeFile(copy / "manifest.sig", m_c.signature);
+        std::map<std::string, std::string> before;
+        for(const auto& entry : fs::recursive_directory_iterator(copy))
+            if(entry.is_regular_file())
+                before[entry.path().string()] = readFile(entry.path());
         // Where no link can be made, the marked folder holds the copies itself.
-        fs::copy(outside / "release", folder, fs::copy_options::recursive);
-    }
-    writeFile(m_root / "current.json", "{");
+        if(!test::makeLink(copy, folder, true))
+            fs::copy(copy, folder, fs::copy_options::recursive);
+        writeFile(m_root / "current.json", "{");
 
-    Result repaired;
-    ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
-    EXPECT_EQ(repaired.reused, 0);
-    EXPECT_EQ(repaired.downloaded.size(), m_c.files.size());
-    Result verified;
-    EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
-    EXPECT_EQ(verified.manifest, m_c.digest);
-    Pointer pointer;
-    ASSERT_FALSE(decode(readFile(m_root / "current.json"), pointer));
-    EXPECT_TRUE(matchesRepairGeneration(pointer.generation, m_c.digest)) << pointer.generation;
-    for(const auto& [path, bytes] : before)
-        EXPECT_EQ(readFile(path), bytes) << path;
+        Result repaired;
+        ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
+        EXPECT_EQ(repaired.reused, 0);
+        EXPECT_EQ(repaired.downloaded.size(), m_c.files.size());
+        Result verified;
+        EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+        EXPECT_EQ(verified.manifest, m_c.digest);
+        Pointer pointer;
+        ASSERT_FALSE(decode(readFile(m_root / "current.json"), pointer));
+        EXPECT_TRUE(matchesRepairGeneration(pointer.generation, m_c.digest)) << pointer.generation;
+        for(const auto& [path, bytes] : before)
+            EXPECT_EQ(readFile(path), bytes) << path;
+        platform::clearReparseMarks();
+    }
 }
 
 } // namespace
