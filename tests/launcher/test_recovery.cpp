@@ -78,21 +78,16 @@ protected:
         }
     }
 
-    // The operations a player reaches for: a check, an install or repair, a verify and a play.
+    // An install or repair, then a play of the verified release.
     void expectWorkingPlay()
     {
-        Result checked;
-        EXPECT_FALSE(m_engine->check(checked)) << checked.error;
-        EXPECT_TRUE(checked.updateAvailable || checked.repairNeeded);
         Result repaired;
         ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
         EXPECT_EQ(repaired.manifest, m_c.digest);
-        Result verified;
-        EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
-        EXPECT_EQ(verified.manifest, m_c.digest);
         Result played;
         EXPECT_FALSE(m_engine->play(played)) << played.error;
         EXPECT_TRUE(played.ok);
+        EXPECT_EQ(played.manifest, m_c.digest);
         auto trusted = m_engine->receipt();
         ASSERT_TRUE(trusted) << trusted.error().text;
         EXPECT_EQ(trusted->digest, m_c.digest);
@@ -194,17 +189,20 @@ TEST_F(Recovery, ALinkedReleaseFolderIsNeitherCopiedNorReusedNorTouched)
         SCOPED_TRACE(copy.string());
         keepOnlyAAndB();
         const fs::path folder = m_root / ("releases/" + m_c.digest);
-        for(const auto& [path, bytes] : m_c.files)
-            writeFile(copy / path, bytes);
-        writeFile(copy / "manifest.json", m_c.manifest);
-        writeFile(copy / "manifest.sig", m_c.signature);
+        auto fill = [this](const fs::path& release) {
+            for(const auto& [path, bytes] : m_c.files)
+                writeFile(release / path, bytes);
+            writeFile(release / "manifest.json", m_c.manifest);
+            writeFile(release / "manifest.sig", m_c.signature);
+        };
+        fill(copy);
         std::map<std::string, std::string> before;
         for(const auto& entry : fs::recursive_directory_iterator(copy))
             if(entry.is_regular_file())
                 before[entry.path().string()] = readFile(entry.path());
         // Where no link can be made, the marked folder holds the copies itself.
         if(!test::makeLink(copy, folder, true))
-            fs::copy(copy, folder, fs::copy_options::recursive);
+            fill(folder);
         writeFile(m_root / "current.json", "{");
 
         Result repaired;

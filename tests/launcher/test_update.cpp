@@ -208,11 +208,13 @@ TEST_F(Update, ARootWithoutRoomForTheClientPathIsRefusedBeforeAnythingIsWritten)
 #else
     publish("1.3.0", 20);
     const size_t longest = 140;
+    // Folders of at most 40 characters below the test's root, to the given length.
     auto rootOf = [this](size_t length) {
-        std::string root = test::inside(m_root.path()) + "/";
-        while(root.size() < length)
-            root += std::string(std::min<size_t>(40, length - root.size()), 'r') + "/";
-        root.pop_back();
+        std::string root = test::inside(m_root.path());
+        while(root.size() < length) {
+            const size_t room = length - root.size() - 1;
+            root += "/" + std::string(room == 41 ? 39 : std::min<size_t>(40, room), 'r');
+        }
         fs::create_directories(root);
         return root;
     };
@@ -230,8 +232,9 @@ TEST_F(Update, ARootWithoutRoomForTheClientPathIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(fs::is_empty(tooLong));
     refused->close();
 
-    fs::remove_all(m_root / std::string(40, 'r'));
+    fs::remove_all(tooLong);
     const std::string fits = rootOf(longest);
+    ASSERT_EQ(fits.size(), longest);
     auto accepted = newEngine(fits, settings());
     ASSERT_TRUE(accepted) << accepted.error().text;
     ASSERT_FALSE(accepted->update(result)) << result.error;

@@ -388,10 +388,8 @@ TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
     const Case cases[] = {
         // Never asks for a message until it is ended, however long the wait.
         {L"busy", std::chrono::seconds(2), "client startup did not become ready in time"},
-        // Its end ends the wait, whatever its code: a system that then fails the wait for input
-        // tells no reason.
+        // Its end ends the wait.
         {L"exit", std::chrono::seconds(120), "client exited during startup"},
-        {L"success", std::chrono::seconds(120), "client exited during startup"},
     };
     for(const auto& [mode, timeout, text] : cases) {
         ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", mode);
@@ -416,6 +414,28 @@ TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
     EXPECT_EQ(ready->text.rfind("client startup readiness failed: ", 0), 0u) << ready->text;
     waitForExit(process);
     closeLock(*lock);
+}
+
+// A client that has ended, with code 0 as with any other, before the wait for its input began:
+// the system then fails that wait without a reason.
+TEST_F(ClientStart, AClientThatEndedBeforeTheWaitExitedDuringStartup)
+{
+    ClientCommand command = install("release");
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", L"success");
+    Process process;
+    Status started = startWithInstallationLock(command, *lock, process);
+    ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", nullptr);
+    closeLock(*lock);
+    ASSERT_FALSE(started) << started->text;
+    ASSERT_EQ(::WaitForSingleObject(static_cast<HANDLE>(process.handle), 120000), WAIT_OBJECT_0);
+    Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->text, "client exited during startup");
+    auto code = waitForExit(process);
+    ASSERT_TRUE(code) << code.error().text;
+    EXPECT_EQ(*code, 0);
 }
 
 TEST_F(ClientStart, NoLockNoStart)
