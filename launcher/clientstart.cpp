@@ -17,6 +17,18 @@ Status exitStatus(platform::Process& process)
 
 } // namespace
 
+Status Engine::requireStartableRoot() const
+{
+    // The longest start a release can need: the longer client name in a repair generation,
+    // whose number is a time in nanoseconds (19 digits).
+    const std::string folder = Root.path() + "/releases/" + std::string(64, 'f') + "-repair-" + std::string(19, '9');
+    Status error = platform::fitsProcessStart({folder + "/MordunZorvane.exe", folder});
+    if(!error)
+        return std::nullopt;
+    return Error{"installation folder " + Root.path() + " is too long for the client to start: " + error->text,
+                 error->condition};
+}
+
 Expected<platform::Process> Engine::startClient(Result& result) const
 {
     Progress("Verifying installed files...", 0);

@@ -85,8 +85,19 @@ struct InstallState
     bool installed = false;
     Manifest manifest;
     // The current release's own metadata could not be read or authenticated; digest and
-    // manifest are the trusted receipt's.
+    // manifest are the trusted receipt's or, when the receipt cannot be used either, those of
+    // the highest installed release whose own signed metadata authenticates (empty when none:
+    // the installation is repaired as a fresh one).
     bool damaged = false;
+};
+
+// A release folder's own signed metadata: "manifest.json" and "manifest.sig".
+struct FolderMetadata
+{
+    std::string bytes;
+    std::string signature;
+    Manifest manifest;
+    Status error;
 };
 
 // The server's current release after authentication and the rollback rule.
@@ -155,6 +166,12 @@ struct Engine
     Authenticated authenticate(std::string_view bytes, std::string_view signature, std::string_view digest) const;
     CurrentLocation currentLocation() const;
     Expected<ReleaseRef> receipt() const;
+    // The metadata of folder, authenticated against digest.
+    FolderMetadata folderMetadata(const std::string& folder, std::string_view digest) const;
+    // The damaged state of an installation whose "current.json" and receipt both cannot be
+    // used: the installed release of the highest sequence whose own signed metadata
+    // authenticates, or, with none, a fresh installation.
+    Expected<InstallState> highestInstalledRelease() const;
     Status rememberRelease(std::string_view bytes, std::string_view signature) const;
     // The rollback floor: the higher of the installed release and the receipt, by sequence.
     Expected<ReleaseRef> trustedFloor(const std::string& digest, const Manifest& manifest) const;
@@ -164,7 +181,7 @@ struct Engine
     Status renewReceipt(const InstallState& state) const;
     Expected<InstallState> installState() const;
     // installState, or, when the current release's own metadata ("current.json", its manifest
-    // or signature) is damaged and a trusted receipt exists, a damaged state to repair from.
+    // or signature) or the receipt is damaged or missing, a damaged state to repair from.
     Expected<InstallState> repairableState() const;
 
     // Release server access: name is relative to Base.
@@ -198,7 +215,9 @@ struct Engine
     Status buildRelease(const std::string& staging, const std::string& installed, const Manifest& manifest,
                         Result& result);
 
-    // Starting the client of the installed release.
+    // Starting the client of the installed release. requireStartableRoot refuses a root below
+    // which the client of some release could not be started on every system of this kind.
+    Status requireStartableRoot() const;
     Expected<platform::Process> startClient(Result& result) const;
     // Returns once the client has exited.
     Status play(Result& result) const;
@@ -224,6 +243,10 @@ Expected<std::string> retryConfigRead(const std::function<Expected<std::string>(
 
 // The release folder name of a pointer.
 Expected<std::string> generation(std::string_view digest, std::string_view gen);
+
+// The name under "releases" of a release folder, a folder itself and no link: the digest it is
+// named after (empty for any other entry).
+std::string releaseFolderDigest(const platform::RootDir& root, const std::string& name);
 
 // Refuses while the game client runs in this session.
 Status requireNoGame();

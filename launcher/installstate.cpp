@@ -2,6 +2,8 @@
 #include <launcher/digest.h>
 #include <launcher/patterns.h>
 
+#include <algorithm>
+
 namespace launcher {
 namespace {
 
@@ -52,20 +54,42 @@ CurrentLocation Engine::currentLocation() const
     }
     location.digest = pointer.manifest;
     location.folder = std::string(s_releasesName) + "/" + *folderName;
-    auto manifest = readBounded(location.folder + "/manifest.json", s_manifestLimit);
-    if(!manifest) {
-        location.error = manifest.error();
-        return location;
-    }
-    auto signature = readBounded(location.folder + "/manifest.sig", s_signatureLimit);
-    if(!signature) {
-        location.error = signature.error();
-        return location;
-    }
-    Authenticated authenticated = authenticate(*manifest, *signature, pointer.manifest);
-    location.manifest = std::move(authenticated.manifest);
-    location.error = std::move(authenticated.error);
+    FolderMetadata metadata = folderMetadata(location.folder, pointer.manifest);
+    location.manifest = std::move(metadata.manifest);
+    location.error = std::move(metadata.error);
     return location;
+}
+
+FolderMetadata Engine::folderMetadata(const std::string& folder, std::string_view digest) const
+{
+    FolderMetadata metadata;
+    auto manifest = readBounded(folder + "/manifest.json", s_manifestLimit);
+    if(!manifest) {
+        metadata.error = manifest.error();
+        return metadata;
+    }
+    auto signature = readBounded(folder + "/manifest.sig", s_signatureLimit);
+    if(!signature) {
+        metadata.error = signature.error();
+        return metadata;
+    }
+    Authenticated authenticated = authenticate(*manifest, *signature, digest);
+    metadata.bytes = std::move(*manifest);
+    metadata.signature = std::move(*signature);
+    metadata.manifest = std::move(authenticated.manifest);
+    metadata.error = std::move(authenticated.error);
+    return metadata;
+}
+
+std::string releaseFolderDigest(const platform::RootDir& root, const std::string& name)
+{
+    std::string base = name.substr(0, name.find("-repair-"));
+    if(!matchesDigest(base) || (name != base && !matchesRepairGeneration(name, base)))
+        return std::string();
+    auto status = root.statNoFollow(std::string(s_releasesName) + "/" + name);
+    if(!status || !status->isDirectory || status->isSymlink || status->isReparse)
+        return std::string();
+    return base;
 }
 
 Expected<ReleaseRef> Engine::receipt() const
@@ -116,9 +140,10 @@ Expected<RollbackFloor> Engine::rollbackFloor(const InstallState& state) const
 {
     auto trusted = receipt();
     // A receipt that cannot be read or authenticated would refuse every update and repair for
-    // good; the installed release, authenticated by its own signed metadata, stands in for it.
-    if(!trusted && !trusted.error().notFound() && state.installed)
-        return RollbackFloor{ReleaseRef{state.digest, state.manifest}, true};
+    // good; the installed release, authenticated by its own signed metadata, stands in for it
+    // (none at all for an installation repaired as a fresh one).
+    if(!trusted && !trusted.error().notFound() && (state.installed || state.damaged))
+        return RollbackFloor{ReleaseRef{state.digest, state.manifest}, !state.folder.empty()};
     auto floor = higherOf(std::move(trusted), state.digest, state.manifest);
     if(!floor)
         return floor.error();
@@ -127,15 +152,10 @@ Expected<RollbackFloor> Engine::rollbackFloor(const InstallState& state) const
 
 Status Engine::renewReceipt(const InstallState& state) const
 {
-    auto manifest = readBounded(state.folder + "/manifest.json", s_manifestLimit);
-    if(!manifest)
-        return manifest.error();
-    auto signature = readBounded(state.folder + "/manifest.sig", s_signatureLimit);
-    if(!signature)
-        return signature.error();
-    if(Status error = authenticate(*manifest, *signature, state.digest).error)
-        return error;
-    return rememberRelease(*manifest, *signature);
+    FolderMetadata metadata = folderMetadata(state.folder, state.digest);
+    if(metadata.error)
+        return metadata.error;
+    return rememberRelease(metadata.bytes, metadata.signature);
 }
 
 Expected<InstallState> Engine::installState() const
@@ -168,16 +188,40 @@ Expected<InstallState> Engine::installState() const
 Expected<InstallState> Engine::repairableState() const
 {
     auto state = installState();
-    if(state || !Root.statNoFollow(s_currentName))
+    if(state)
         return state;
     auto trusted = receipt();
     if(!trusted)
-        return state;
+        return highestInstalledRelease();
     InstallState damaged{trusted->digest, std::string(), false, std::move(trusted->manifest), true};
     std::string folder = std::string(s_releasesName) + "/" + trusted->digest;
-    if(auto status = Root.statNoFollow(folder); status && status->isDirectory && !status->isSymlink)
+    if(!releaseFolderDigest(Root, trusted->digest).empty())
         damaged.folder = folder;
     return damaged;
+}
+
+Expected<InstallState> Engine::highestInstalledRelease() const
+{
+    InstallState highest;
+    highest.damaged = true;
+    auto names = Root.list(s_releasesName);
+    if(!names)
+        return names.error().notFound() ? Expected<InstallState>(highest) : names.error();
+    // In name order, so that of two folders of one sequence the same one is taken every time.
+    std::sort(names->begin(), names->end());
+    for(const std::string& name : *names) {
+        std::string digest = releaseFolderDigest(Root, name);
+        if(digest.empty())
+            continue;
+        std::string folder = std::string(s_releasesName) + "/" + name;
+        FolderMetadata metadata = folderMetadata(folder, digest);
+        if(metadata.error || metadata.manifest.sequence <= highest.manifest.sequence)
+            continue;
+        highest.digest = digest;
+        highest.folder = folder;
+        highest.manifest = std::move(metadata.manifest);
+    }
+    return highest;
 }
 
 } // namespace launcher

@@ -41,7 +41,7 @@ std::string friendlyError(const Status& error, bool installed)
     const std::string text = asciiLower(error->text);
     if(containsAny(text, {"signature", "manifest digest"}))
         return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
-    if(containsAny(text, {"hash", "length", "verification"}))
+    if(containsAny(text, {"hash", "length", "verification", "linked runtime entry"}))
         return std::string("File verification failed.") + s_unchanged +
                " Use Verify / Repair to restore managed files.";
     if(containsAny(text, {"insufficient disk"}))
@@ -54,8 +54,12 @@ std::string friendlyError(const Status& error, bool installed)
         return "This installation is already open. Return to the running launcher or game.";
     if(containsAny(text, {"newer launcher"}))
         return "A newer launcher is needed. Download the latest launcher from the website.";
-    if(containsAny(text, {"path", "rollback", "sequence", "downgrade"}))
+    if(containsAny(text, {"path", "rollback", "sequence", "downgrade", "invalid release manifest"}))
         return std::string("This update was rejected for safety.") + s_unchanged;
+    // The launcher's own records of the installation: retrying cannot mend them, a repair does.
+    if(containsAny(text, {"current pointer", "generation pointer", "trusted release receipt", "installation metadata",
+                          "metadata size"}))
+        return "The installation's data is damaged. Use Verify / Repair to restore it.";
     if(installed)
         return s_offline;
     return "Unable to prepare the client. Check your connection and retry.";

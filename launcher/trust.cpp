@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace launcher {
@@ -97,13 +98,28 @@ Status checkMetadata(const Manifest& manifest)
     return std::nullopt;
 }
 
+// Whether a folder of path is spelt in another letter case than the same folder of an earlier
+// path: where names are compared without case the two are one folder, holding files that the
+// release never named together.
+bool folderCaseTwin(std::string_view path, std::unordered_map<std::string, std::string_view>& folders)
+{
+    for(size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        std::string_view folder = path.substr(0, slash);
+        auto [known, added] = folders.emplace(asciiLower(folder), folder);
+        if(!added && known->second != folder)
+            return true;
+    }
+    return false;
+}
+
 Status checkFiles(const Manifest& manifest, std::unordered_set<std::string>& lowerPaths)
 {
     int64_t total = 0;
+    std::unordered_map<std::string, std::string_view> folders;
     for(const File& file : manifest.files) {
         if(Status error = validPath(file.path))
             return error;
-        if(!lowerPaths.insert(asciiLower(file.path)).second)
+        if(!lowerPaths.insert(asciiLower(file.path)).second || folderCaseTwin(file.path, folders))
             return fail("duplicate/case-colliding path");
         if(static_cast<uint64_t>(file.size) > s_maxFileBytes || !matchesDigest(file.sha256))
             return fail("invalid file size/hash");
@@ -200,8 +216,9 @@ Authenticated authenticate(const TrustKey& key, std::string_view bytes, std::str
         result.error = fail("manifest signature rejected");
         return result;
     }
-    result.error = decode(bytes, result.manifest);
-    if(!result.error)
+    if(Status error = decode(bytes, result.manifest))
+        result.error = fail("invalid release manifest: " + error->text);
+    else
         result.error = validateManifest(result.manifest);
     return result;
 }

@@ -11,8 +11,6 @@ namespace {
 
 constexpr const char* s_releasesName = "releases";
 constexpr const char* s_currentName = "current.json";
-constexpr int64_t s_manifestLimit = 4194304;
-constexpr int64_t s_signatureLimit = 128;
 constexpr int64_t s_pointerLimit = 1024;
 
 Status removeUnlessMissing(const platform::RootDir& root, const std::string& name)
@@ -21,23 +19,10 @@ Status removeUnlessMissing(const platform::RootDir& root, const std::string& nam
     return error && !error->notFound() ? error : std::nullopt;
 }
 
-bool isReleaseFolder(const platform::RootDir& root, const std::string& name)
-{
-    std::string base = name.substr(0, name.find("-repair-"));
-    if(!matchesDigest(base) || (name != base && !matchesRepairGeneration(name, base)))
-        return false;
-    auto status = root.statNoFollow(std::string(s_releasesName) + "/" + name);
-    return status && status->isDirectory && !status->isSymlink && !status->isReparse;
-}
-
-Status cleanFolder(const Engine& engine, const std::string& name, Result& result)
+Status cleanFolder(const Engine& engine, const std::string& name, const std::string& digest, Result& result)
 {
     const std::string folder = std::string(s_releasesName) + "/" + name;
-    auto manifest = engine.readBounded(folder + "/manifest.json", s_manifestLimit);
-    auto signature = engine.readBounded(folder + "/manifest.sig", s_signatureLimit);
-    if(!manifest || !signature)
-        return std::nullopt;
-    Authenticated authenticated = engine.authenticate(*manifest, *signature, name.substr(0, name.find("-repair-")));
+    FolderMetadata authenticated = engine.folderMetadata(folder, digest);
     if(authenticated.error)
         return std::nullopt;
 
@@ -91,15 +76,21 @@ Status cleanupReleases(const Engine& engine, Result& result)
     if(!names)
         return names.error();
     for(const std::string& name : *names) {
-        if(!isReleaseFolder(engine.Root, name))
+        std::string digest = releaseFolderDigest(engine.Root, name);
+        if(digest.empty())
             continue;
-        if(Status error = cleanFolder(engine, name, result))
+        if(Status error = cleanFolder(engine, name, digest, result))
             return error;
     }
     if(auto pointer = engine.readBounded(s_currentName, s_pointerLimit); pointer && pointsToRelease(*pointer))
         if(Status error = engine.Root.remove(s_currentName))
             return error;
     engine.Root.remove(s_releasesName);
+    // What is left must still let an install begin: a cleanup after which every install fails
+    // has not succeeded.
+    if(auto state = engine.repairableState(); !state)
+        return Error{"the installation cannot be installed again after the cleanup: " + state.error().text,
+                     state.error().condition};
     result.ok = true;
     return std::nullopt;
 }

@@ -84,6 +84,8 @@ void Engine::removeAbandonedStaging() const
 Status Engine::update(Result& result)
 {
     result = Result{};
+    if(Status error = requireStartableRoot())
+        return error;
     removeAbandonedStaging();
     if(Status error = requireNoGame())
         return error;
@@ -115,7 +117,9 @@ Status Engine::update(Result& result)
     if(!targetStatus && !targetStatus.error().notFound())
         return targetStatus.error();
     bool build = !targetStatus;
-    if(targetStatus && (verifyTree(target, manifest) || !holdsMetadata(*this, target, *release))) {
+    // A link in the target's place is never the release's folder, wherever it points.
+    if(targetStatus && (releaseFolderDigest(Root, release->digest).empty() || verifyTree(target, manifest) ||
+                        !holdsMetadata(*this, target, *release))) {
         generationName = release->digest + "-repair-" + std::to_string(platform::unixTimeNanos());
         target = "releases/" + generationName;
         build = true;

@@ -67,6 +67,9 @@ std::optional<std::string> fileDigest(platform::FileHandle& file, int64_t size)
 // player is told to close that program rather than to repair.
 Error verificationFailure(const platform::RootDir& root, const std::string& folder, const std::string& path)
 {
+    // A link is refused whatever it points to; saying so tells more than a failed check.
+    if(auto entry = root.statNoFollow(folder + "/" + path); entry && (entry->isSymlink || entry->isReparse))
+        return fail("linked runtime entry rejected: " + path);
     Error error = fail("file verification failed: " + path);
     auto file = root.openRead(folder + "/" + path);
     if(!file && file.error().condition == Condition::InUse)
@@ -120,8 +123,12 @@ Status Engine::verify(Result& result) const
 {
     result = Result{};
     CurrentLocation location = currentLocation();
-    if(location.error)
+    if(location.error) {
+        auto pointer = Root.statNoFollow("current.json");
+        if(!pointer && pointer.error().notFound())
+            return Error{"nothing is installed in this folder: " + location.error->text, Condition::NotFound};
         return location.error;
+    }
     result.version = location.manifest.version;
     result.manifest = location.digest;
     if(Status error = verifyTree(location.folder, location.manifest))
@@ -133,6 +140,8 @@ Status Engine::verify(Result& result) const
 Status Engine::check(Result& result) const
 {
     result = Result{};
+    if(Status error = requireStartableRoot())
+        return error;
     auto state = repairableState();
     if(!state)
         return state.error();

@@ -28,6 +28,10 @@ struct ClientCommand
 // the lock descriptor, so the lock stays taken while the child lives.
 Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started);
 
+// Whether every system of this kind starts the command by its paths as they are (PathTooLong
+// when one is longer than that), whatever the volume offers besides, such as short names.
+Status fitsProcessStart(const ClientCommand& command);
+
 // Waits for the process to end; its exit code, or an error when it was ended by a signal.
 Expected<int> waitForExit(Process& process);
 // Whether the process has ended (it is reaped then), without waiting.

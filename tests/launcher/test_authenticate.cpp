@@ -70,7 +70,19 @@ TEST(Authenticate, HandsBackTheManifestThatFailsItsChecks)
 
     const std::string trailing = test::validManifestJson().dump() + " {}";
     result = authenticate(key.trustKey(), trailing, key.sign(trailing), hash(trailing));
-    EXPECT_EQ(errorText(result.error), "extra JSON content");
+    EXPECT_EQ(errorText(result.error), "invalid release manifest: extra JSON content");
+}
+
+// The reader's detail follows the name of what was invalid: the release's manifest.
+TEST(Authenticate, NamesTheReleasesManifestWhenItDoesNotDecode)
+{
+    const test::TestKey& key = signingKey();
+    auto json = test::validManifestJson();
+    json["files"][0]["size"] = 1.5;
+    const std::string bytes = json.dump();
+    Authenticated result = authenticate(key.trustKey(), bytes, key.sign(bytes), hash(bytes));
+    EXPECT_EQ(errorText(result.error),
+              "invalid release manifest: json: cannot unmarshal number into integer field \"size\"");
 }
 
 TEST(Authenticate, RefusesASignedManifestWithARepeatedMember)
@@ -81,7 +93,8 @@ TEST(Authenticate, RefusesASignedManifestWithARepeatedMember)
         const std::string repeated = "{" + std::string(extra) + bytes.substr(1);
         Authenticated result = authenticate(key.trustKey(), repeated, key.sign(repeated), hash(repeated));
         const std::string member = std::string(extra) == R"("sequence":99,)" ? "sequence" : "files";
-        EXPECT_EQ(errorText(result.error), "json: duplicate field \"" + member + "\"") << extra;
+        EXPECT_EQ(errorText(result.error), "invalid release manifest: json: duplicate field \"" + member + "\"")
+            << extra;
     }
 }
 

@@ -145,5 +145,20 @@ TEST_F(ClientStart, AClientWithANameOutsideTheRootIsRepairedNotStarted)
     EXPECT_EQ(readFile(outside), test::fakeClientBytes());
 }
 
+// A path longer than the system takes for a program start is too long, whatever else the volume
+// offers.
+TEST(ClientPath, APathLongerThanAProgramStartTakesIsTooLong)
+{
+    const std::string folder = test::inside(fs::temp_directory_path());
+    EXPECT_FALSE(platform::fitsProcessStart({folder + "/Zorvanex.exe", folder}));
+    const std::string deep = folder + "/" + std::string(5000, 'a');
+    for(const platform::ClientCommand& command :
+        {platform::ClientCommand{deep + "/Zorvanex.exe", folder}, platform::ClientCommand{folder + "/x.exe", deep}}) {
+        Status error = platform::fitsProcessStart(command);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->condition, Condition::PathTooLong) << error->text;
+    }
+}
+
 } // namespace
 } // namespace launcher

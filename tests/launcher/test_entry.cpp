@@ -24,13 +24,14 @@ constexpr bool s_windowOpens = true;
 constexpr bool s_windowOpens = false;
 #endif
 
-// Wine 8 starts no program from beyond the old path limit, through its short form neither.
-bool startsLongProgramPaths()
+// Where a program starts only from a path of at most 259 characters, whatever short names a
+// volume may keep.
+constexpr bool limitsProgramPaths()
 {
 #ifdef _WIN32
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
-#else
     return true;
+#else
+    return false;
 #endif
 }
 
@@ -178,7 +179,9 @@ TEST_F(LauncherProgram, UpdatePrintsTheResultAndWritesThePrivateResultFile)
 
 // Roots that the system's older interfaces cannot take: characters beyond ASCII, and a path
 // beyond the old length limit. Each installs, verifies and plays.
-TEST_F(LauncherProgram, RootsBeyondASCIIAndBeyondTheOldPathLimitWork)
+// A root beyond that limit is refused before anything is installed where programs start only
+// from shorter paths.
+TEST_F(LauncherProgram, RootsBeyondASCIIAndBeyondTheOldPathLimitWorkOrAreRefused)
 {
     tools::GeneratedRelease release = publish("1.3.0", 20);
     std::string longRoot = m_root.path().string();
@@ -190,16 +193,17 @@ TEST_F(LauncherProgram, RootsBeyondASCIIAndBeyondTheOldPathLimitWork)
         {m_root.path().string() + "/Zorvan\u00e9x \u00fcn\u00efc\u00f6de \u904a\u6232", longRoot}) {
         SCOPED_TRACE(root);
         ProgramRun install = launch("--root '" + root + "' --install");
+        if(root == longRoot && limitsProgramPaths()) {
+            EXPECT_EQ(install.code, 1) << install.out << install.err;
+            EXPECT_NE(install.out.find("is too long for the client to start"), std::string::npos) << install.out;
+            EXPECT_FALSE(fs::exists(fs::path(root) / "releases"));
+            EXPECT_FALSE(fs::exists(fs::path(root) / "trusted-release.json"));
+            continue;
+        }
         EXPECT_EQ(install.code, 0) << install.out << install.err;
         ProgramRun verify = launch("--root '" + root + "' --verify");
         EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
         ProgramRun play = launch("--root '" + root + "' --play", "ZX_FAKE_CLIENT=run:100");
-        if(root == longRoot && !startsLongProgramPaths()) {
-            // The launcher found a short form; the system's own start refused it.
-            EXPECT_NE(play.out.find("\"error\": \"start client "), std::string::npos) << play.out;
-            EXPECT_EQ(play.out.find("characters a program start takes"), std::string::npos) << play.out;
-            continue;
-        }
         EXPECT_EQ(play.out, played) << play.err;
     }
 }

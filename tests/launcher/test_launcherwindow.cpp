@@ -99,18 +99,22 @@ TEST_F(Window, OfflineAndDamagedInstallationsGiveTheirPhases)
         const char* name;
         bool install;
         bool damage;
+        // Both of the installation's records of its release, "current.json" and the receipt.
+        bool damageRecords;
         std::string phase;
         std::string status;
         std::string caption;
         bool repairEnabled;
     };
     const Case cases[] = {
-        {"intact", true, false, "offline", "Unable to check for updates. You can play your installed version.", "PLAY",
-         true},
-        {"empty", false, false, "error", "Unable to prepare the client. Check your connection and retry.", "RETRY",
-         false},
-        {"damaged", true, true, "repair", "Managed game files need repair. Click Repair to restore them.", "REPAIR",
-         true},
+        {"intact", true, false, false, "offline", "Unable to check for updates. You can play your installed version.",
+         "PLAY", true},
+        {"empty", false, false, false, "error", "Unable to prepare the client. Check your connection and retry.",
+         "RETRY", false},
+        {"damaged", true, true, false, "repair", "Managed game files need repair. Click Repair to restore them.",
+         "REPAIR", true},
+        {"damaged records", true, false, true, "repair",
+         "Managed game files need repair. Click Repair to restore them.", "REPAIR", true},
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +131,10 @@ TEST_F(Window, OfflineAndDamagedInstallationsGiveTheirPhases)
             decode(readFile(root / "current.json"), pointer);
             std::string folder = pointer.generation.empty() ? pointer.manifest : pointer.generation;
             writeFile(root / ("releases/" + folder) / "init.lua", "changed");
+        }
+        if(c.damageRecords) {
+            writeFile(root / "current.json", "{");
+            writeFile(root / "trusted-release.json", "{");
         }
         m_server.remove("/updates/latest.json");
 

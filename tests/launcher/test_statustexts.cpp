@@ -14,6 +14,7 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
         std::string text;
     };
     const std::string unchanged = " Your installed version is unchanged.";
+    const std::string damaged = "The installation's data is damaged. Use Verify / Repair to restore it.";
     const Case cases[] = {
         {std::nullopt, false, "Ready to play."},
         {CancelContext::error(), true, "Update canceled. Your installed version is unchanged."},
@@ -52,6 +53,17 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
         {Error{"start client C:/very/long/path/Zorvanex.exe: the path is too long", Condition::PathTooLong}, true,
          "The installation folder's path is too long for the game to start. Install the game in a folder with a "
          "shorter path."},
+        // A release's manifest that the launcher refuses, and damaged records of the installation:
+        // retrying cannot help, and the connection is not to blame.
+        {fail("invalid release manifest: json: cannot unmarshal number into integer field \"size\""), true,
+         "This update was rejected for safety." + unchanged},
+        {fail("invalid current pointer"), false, damaged},
+        {fail("invalid generation pointer"), true, damaged},
+        {fail("invalid trusted release receipt"), false, damaged},
+        {fail("installation metadata is missing; recovery requires its trusted receipt"), false, damaged},
+        {fail("invalid metadata size or type"), false, damaged},
+        {fail("linked runtime entry rejected: init.lua"), false,
+         "File verification failed." + unchanged + " Use Verify / Repair to restore managed files."},
         {fail("update server returned HTTP 404"), true,
          "Unable to check for updates. You can play your installed version."},
         {fail("update server returned HTTP 404"), false,

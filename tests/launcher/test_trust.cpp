@@ -211,6 +211,25 @@ TEST(ValidateManifest, ChecksInOrder)
              m["files"].push_back(file("modules/a.lua"));
          },
          "duplicate/case-colliding path"},
+        // One folder where names are compared without letter case, two where they are not.
+        {"folder case twins",
+         [](Json& m) {
+             m["files"].push_back(file("modules/game/main.lua"));
+             m["files"].push_back(file("modules/Game/x.lua"));
+         },
+         "duplicate/case-colliding path"},
+        {"folder case twins deeper",
+         [](Json& m) {
+             m["files"].push_back(file("modules/ui/skin/a.png"));
+             m["files"].push_back(file("modules/ui/SKIN/b/c.png"));
+         },
+         "duplicate/case-colliding path"},
+        {"one folder spelt alike",
+         [](Json& m) {
+             m["files"].push_back(file("modules/Game/main.lua"));
+             m["files"].push_back(file("modules/Game/x.lua"));
+         },
+         ""},
         {"largest file", [](Json& m) { m["files"].push_back(file("data/big.spr", 536870912)); }, ""},
         {"file too large", [](Json& m) { m["files"].push_back(file("data/big.spr", 536870913)); },
          "invalid file size/hash"},

@@ -163,11 +163,99 @@ TEST_F(Update, VerifyRefusesExtraAndLinkedEntries)
     test::makeLink("../init.lua", folder / "data/link");
     EXPECT_EQ(errorText(m_engine->verify(result)), "linked runtime entry rejected");
     fs::remove(folder / "data/link");
+    platform::clearReparseMarks();
+    // A link in place of a file of the release, even to an intact copy of it outside.
+    const std::string colours = readFile(folder / "kolory.txt");
+    writeFile(m_serverDir / "kolory.copy", colours);
+    fs::remove(folder / "kolory.txt");
+    test::makeLink(m_serverDir / "kolory.copy", folder / "kolory.txt");
+    Status linked = m_engine->verify(result);
+    EXPECT_EQ(errorText(linked), "linked runtime entry rejected: kolory.txt");
+    EXPECT_EQ(friendlyError(linked, false), friendlyError(fail("file verification failed: kolory.txt"), false));
+    fs::remove(folder / "kolory.txt");
+    platform::clearReparseMarks();
+    writeFile(folder / "kolory.txt", colours);
 
     // A signed release whose version record is not the manifest's.
     publish("1.3.1", 21, {{"version.json", release.files.at("version.json")}});
     EXPECT_EQ(errorText(m_engine->update(result)), "version metadata differs from signed manifest");
     EXPECT_TRUE(pendingFolders().empty());
+}
+
+// Folders whose names differ only in letter case are one folder where the system compares
+// names without case: such a release is refused on every system before anything is fetched.
+TEST_F(Update, RefusesFolderCaseTwinsBeforeAnyDownload)
+{
+    tools::GeneratedRelease release =
+        publish("1.3.0", 20, {{"modules/game/main.lua", "main"}, {"modules/Game/x.lua", "x"}});
+    Result result;
+    EXPECT_EQ(errorText(m_engine->update(result)), "duplicate/case-colliding path");
+    for(const auto& [path, bytes] : release.files)
+        EXPECT_EQ(m_server.requests(objectPath(bytes)), 0) << path;
+    EXPECT_FALSE(fs::exists(m_root / "releases"));
+    EXPECT_FALSE(fs::exists(m_root / "trusted-release.json"));
+}
+
+// Windows starts a program only from a path of at most 259 characters and a folder of 258;
+// short names that could bring a longer one within that exist only where a volume keeps them.
+// A root that leaves no room for the longest client path of a release (the longer client name
+// in a repair generation) is refused before anything is written, and the longest root that
+// leaves room installs and plays.
+TEST_F(Update, ARootWithoutRoomForTheClientPathIsRefusedBeforeAnythingIsWritten)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: where paths are not limited to a few hundred characters, the root is not either";
+#else
+    publish("1.3.0", 20);
+    const size_t longest = 140;
+    // Folders of at most 40 characters below the test's root, to the given length.
+    auto rootOf = [this](size_t length) {
+        std::string root = test::inside(m_root.path());
+        while(root.size() < length) {
+            const size_t room = length - root.size() - 1;
+            root += "/" + std::string(room == 41 ? 39 : std::min<size_t>(40, room), 'r');
+        }
+        fs::create_directories(root);
+        return root;
+    };
+    const std::string tooLong = rootOf(longest + 1);
+    ASSERT_EQ(tooLong.size(), longest + 1);
+    auto refused = newEngine(tooLong, settings());
+    ASSERT_TRUE(refused) << refused.error().text;
+    Result result;
+    Status error = refused->update(result);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->condition, Condition::PathTooLong) << error->text;
+    EXPECT_EQ(error->text.rfind("installation folder " + tooLong + " is too long for the client to start: ", 0), 0u)
+        << error->text;
+    EXPECT_EQ(errorText(refused->check(result)), error->text);
+    EXPECT_TRUE(fs::is_empty(tooLong));
+    refused->close();
+
+    fs::remove_all(tooLong);
+    const std::string fits = rootOf(longest);
+    ASSERT_EQ(fits.size(), longest);
+    auto accepted = newEngine(fits, settings());
+    ASSERT_TRUE(accepted) << accepted.error().text;
+    ASSERT_FALSE(accepted->update(result)) << result.error;
+    auto lock = platform::lockRoot(fits);
+    ASSERT_TRUE(lock) << lock.error().text;
+    accepted->installationLock = *lock;
+    Result played;
+    EXPECT_FALSE(accepted->play(played)) << played.error;
+    platform::closeLock(*lock);
+    accepted->close();
+#endif
+}
+
+TEST_F(Update, VerifyOfAnEmptyRootSaysNothingIsInstalled)
+{
+    Result result;
+    Status error = m_engine->verify(result);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text.rfind("nothing is installed in this folder: ", 0), 0u) << error->text;
+    EXPECT_NE(error->text.find("current.json"), std::string::npos) << error->text;
+    EXPECT_TRUE(error->notFound());
 }
 
 // An installed file that another program holds without sharing it may be intact: the player is

@@ -26,6 +26,15 @@ Error processError(const std::string& operation, int code)
 
 } // namespace
 
+Status fitsProcessStart(const ClientCommand& command)
+{
+    for(const std::string* path : {&command.executable, &command.directory})
+        if(path->size() >= PATH_MAX)
+            return Error{*path + " is longer than the " + std::to_string(PATH_MAX - 1) + " bytes a path may have",
+                         Condition::PathTooLong};
+    return std::nullopt;
+}
+
 Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
 {
     if(lock < 0)

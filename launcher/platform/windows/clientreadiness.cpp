@@ -55,8 +55,14 @@ Status waitForClientInput(Process& process, std::chrono::milliseconds timeout, c
         // Once the report came, waiting for it again returns at once: the pause is the exit wait.
         if(!idle) {
             const DWORD report = winapi::WaitForInputIdle(client.get(), pollMillis(deadline));
-            if(report == WAIT_FAILED)
-                return fail("client startup readiness failed: " + systemText(::GetLastError()));
+            if(report == WAIT_FAILED) {
+                const DWORD code = ::GetLastError();
+                // A client that has already ended leaves nothing to wait for, which the system
+                // reports as a failure without a reason.
+                if(::WaitForSingleObject(client.get(), 0) == WAIT_OBJECT_0)
+                    return fail("client exited during startup");
+                return fail("client startup readiness failed: " + systemText(code));
+            }
             idle = report == 0;
         }
         const bool shown = windows.windowMapped(process.pid);

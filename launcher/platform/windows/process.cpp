@@ -4,6 +4,7 @@
 #include <launcher/platform/windows/internal.h>
 #include <launcher/platform/windows/winapi.h>
 
+#include <utility>
 #include <vector>
 
 namespace launcher::platform {
@@ -115,6 +116,21 @@ Expected<std::wstring> startablePath(const std::string& path, size_t limit)
 }
 
 } // namespace
+
+Status fitsProcessStart(const ClientCommand& command)
+{
+    const std::pair<const std::string*, size_t> paths[] = {{&command.executable, s_programLimit},
+                                                           {&command.directory, s_folderLimit}};
+    for(const auto& [path, limit] : paths) {
+        auto plain = widePath(*path, false);
+        if(!plain)
+            return plain.error();
+        if(plain->size() > limit)
+            return Error{*path + " is longer than the " + std::to_string(limit) + " characters a program start takes",
+                         Condition::PathTooLong};
+    }
+    return std::nullopt;
+}
 
 Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
 {

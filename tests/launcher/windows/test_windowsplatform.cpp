@@ -416,6 +416,28 @@ TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
     closeLock(*lock);
 }
 
+// A client that has ended, with code 0 as with any other, before the wait for its input began:
+// the system then fails that wait without a reason.
+TEST_F(ClientStart, AClientThatEndedBeforeTheWaitExitedDuringStartup)
+{
+    ClientCommand command = install("release");
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", L"success");
+    Process process;
+    Status started = startWithInstallationLock(command, *lock, process);
+    ::SetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", nullptr);
+    closeLock(*lock);
+    ASSERT_FALSE(started) << started->text;
+    ASSERT_EQ(::WaitForSingleObject(static_cast<HANDLE>(process.handle), 120000), WAIT_OBJECT_0);
+    Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->text, "client exited during startup");
+    auto code = waitForExit(process);
+    ASSERT_TRUE(code) << code.error().text;
+    EXPECT_EQ(*code, 0);
+}
+
 TEST_F(ClientStart, NoLockNoStart)
 {
     ClientCommand command = install("release");

@@ -1,7 +1,7 @@
 // A stand-in client for the launcher's Windows tests: writes its working folder and its command
 // line to "started.txt" there, shows a top-level window after a short delay, takes its messages
 // and exits with code 7 after a while. ZX_WINDOW_CLIENT_MODE changes that: "busy" never takes a
-// message (it only sleeps, for a minute), "exit" exits with code 3 at once.
+// message (it only sleeps, for a minute), "exit" exits with code 3 at once, "success" with 0.
 #include <windows.h>
 
 #include <filesystem>
@@ -34,6 +34,8 @@ int main()
     ::GetEnvironmentVariableW(L"ZX_WINDOW_CLIENT_MODE", mode, 16);
     if(std::wstring(mode) == L"exit")
         return 3;
+    if(std::wstring(mode) == L"success")
+        return 0;
     if(std::wstring(mode) == L"busy") {
         ::Sleep(60000);
         return 7;
