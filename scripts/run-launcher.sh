@@ -5,21 +5,120 @@
 # and starts the sample's game server, then opens the launcher window on a fresh installation
 # folder: INSTALL, then PLAY starts the installed client, which connects to the sample's game
 # server and waits in its login window, where Enter logs in. The run ends when the client is
-# closed.
-#   scripts/run-launcher.sh [--windows] [LAUNCHER-FLAG...]
-# --windows builds the Windows launcher and client instead (cross-built with mingw-w64, in
-# build/launcher-demo-windows) and runs the launcher under Wine, in a Wine prefix of its own there;
-# the release server, the game server and the sample's tools stay the Linux programs.
-# ZX_DEMO_BUILD: the build folder (build/launcher-demo). ZX_DEMO_PROGRAMS: a folder that already
-# holds Zorvanex, make_sample_world, make_sample_fonts, sample_game_server and fake_release_server
-# (built here otherwise). ZX_DEMO_ROOT: the installation folder (a fresh one otherwise).
+# closed. --help prints the usage below.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/run-launcher.sh [--windows] [LAUNCHER-FLAG...]
+Serves a signed release of the client and the sample on 127.0.0.1, starts the sample's game
+server and runs the launcher on an installation folder; without launcher flags it opens its
+window. An installed client always plays on the game server of the run that starts it.
+  --windows   the Windows launcher and client, cross-built with mingw-w64 and run under Wine
+  -h, --help  this text
+Environment: ZX_DEMO_ROOT, the installation folder (a fresh one otherwise); ZX_DEMO_BUILD, the
+build folder (build/launcher-demo); ZX_DEMO_PROGRAMS, a folder that already holds Zorvanex,
+make_sample_world, make_sample_fonts, sample_game_server and fake_release_server; ZX_JOBS, the
+build jobs.
+The launcher's flags (the demo gives it -root itself, from ZX_DEMO_ROOT):
+EOF
+  launcher_usage
+}
+
+# The launcher's flags as its own usage lists them: name, kind (bool, int or string) and help.
+launcher_flags=(
+  "preview-dpi int operator layout preview: 96, 120 or 144 DPI"
+  "preview-workarea string operator layout preview, e.g. 1366x728"
+  "root string operator installation root (default: per-user Zorvane installation)"
+  "install bool install signed runtime into an empty managed installation"
+  "repair bool verify and repair using authenticated release metadata"
+  "verify bool verify installed signed release"
+  "update bool update installed release"
+  "play bool verify and launch client; wait for clean exit"
+  "result string write machine-readable result for local operator tests"
+  "uninstall-cleanup bool remove authenticated installed runtime files; retain user data"
+)
+
+# The same text as the launcher's own --help.
+launcher_usage() {
+  local entry name kind help
+  echo "Usage of ZorvanexLauncher:"
+  for entry in "${launcher_flags[@]}"; do
+    read -r name kind help <<<"$entry"
+    [ "$kind" = bool ] && kind= || kind=" $kind"
+    printf '  -%s%s\n    \t%s\n' "$name" "$kind" "$help"
+  done
+}
+
+# The kind of a launcher flag; fails for a name the launcher does not know.
+flag_kind() {
+  local entry name kind help
+  for entry in "${launcher_flags[@]}"; do
+    read -r name kind help <<<"$entry"
+    [ "$name" = "$1" ] && echo "$kind" && return 0
+  done
+  return 1
+}
+
+refuse() {
+  echo "scripts/run-launcher.sh: $1" >&2
+  usage >&2
+  exit 2
+}
+
+# The script's options and the launcher's flags, checked as the launcher checks them, before
+# anything is built, started or made: a flag the launcher would refuse changes nothing.
 windows=0
-if [ "${1:-}" = "--windows" ]; then
-  windows=1
+flags=()
+declare -A chosen=()
+while [ "$#" -gt 0 ]; do
+  argument=$1
   shift
-fi
+  case $argument in
+  --windows) windows=1 && continue ;;
+  # The launcher reads no flag after it.
+  --) flags+=("$argument" "$@") && break ;;
+  -*) ;;
+  *) refuse "unexpected argument \"$argument\"" ;;
+  esac
+  body=${argument#-}
+  body=${body#-}
+  case $body in "" | -* | =*) refuse "bad flag syntax: $argument" ;; esac
+  name=${body%%=*}
+  case $name in h | help) usage && exit 0 ;; esac
+  kind=$(flag_kind "$name") || refuse "unknown option $argument: neither the script's nor the launcher's"
+  [ "$name" = root ] && refuse "the installation folder is ZX_DEMO_ROOT's: the demo gives the launcher -root"
+  flags+=("$argument")
+  if [ "$body" != "$name" ]; then
+    value=${body#*=}
+  elif [ "$kind" = bool ]; then
+    value=true
+  elif [ "$#" -gt 0 ]; then
+    value=$1
+    flags+=("$1")
+    shift
+  else
+    refuse "flag needs an argument: $argument"
+  fi
+  case $kind:$value in
+  bool:true | bool:false | string:*) ;;
+  int:*) [[ $value =~ ^[+-]?[0-9]+$ ]] || refuse "invalid value \"$value\" for flag $argument" ;;
+  *) refuse "invalid boolean value \"$value\" for flag $argument" ;;
+  esac
+  chosen[$name]=$value
+done
+# Whether the launcher installs a release: its window may, and so do these flags, unless the
+# clean-up, which it runs before any other, is asked for too.
+installs=1
+for name in verify play repair; do
+  [ "${chosen[$name]:-}" = true ] && installs=0
+done
+for name in install update; do
+  [ "${chosen[$name]:-}" = true ] && installs=1
+done
+[ "${chosen[uninstall-cleanup]:-}" = true ] && installs=0
+
 build=${ZX_DEMO_BUILD:-$root/build/launcher-demo}
 winbuild="$build-windows"
 jobs=${ZX_JOBS:-$(nproc)}
@@ -110,8 +209,9 @@ game_log="$demo/game-server.log"
 "$programs/sample_game_server" "$pki/server.pem" "$pki/server.key" >"$game_log" 2>&1 &
 pids+=($!)
 await "$game_log" rsa "${pids[-1]}"
-game_port=$(field "$game_log" port)
-game_rsa=$(field "$game_log" rsa)
+# The log as the release's client names it: Wine sees this machine's files on its drive Z:.
+client_game_log=$game_log
+[ "$windows" -eq 1 ] && client_game_log="Z:$game_log"
 
 # The release: the client, and the sample packed whole into one archive, since a release holds
 # only the runtime's own kinds of files. The launcher starts the client without arguments, so
@@ -122,8 +222,17 @@ mkdir -p "$release"
 cp "$client_program" "$release/Zorvanex.exe"
 cp "$pki/ca.pem" "$release/transport-ca.pem"
 cat >"$release/init.lua" <<EOF
--- The demo release: the sample work directory, packed as data/sample.dat, with this run's game server.
-local options = " --game-port $game_port --game-rsa $game_rsa"
+-- The demo release: the sample work directory, packed as data/sample.dat. The game server's port
+-- and login key are read from the first lines of the demo's game server log at each start, so
+-- that a release installed by an earlier run plays on the server of the run that started it.
+local options = ""
+local log = io.open([==[$client_game_log]==], "r")
+if log then
+  local port = (log:read("*l") or ""):match("^port (%d+)$")
+  local rsa = (log:read("*l") or ""):match("^rsa (%d+)$")
+  log:close()
+  if port and rsa then options = " --game-port " .. port .. " --game-rsa " .. rsa end
+end
 function g_app.getStartupOptions() return options end
 local workDir = g_resources.getWorkDir()
 if workDir:sub(-1) ~= "/" then workDir = workDir .. "/" end
@@ -134,9 +243,9 @@ EOF
 # The release server prints its port, its test CA and the signing key; the key is made once and
 # kept beside the build, so the launcher built for it stays valid.
 release_log="$demo/release-server.log"
-# Each run's release is a new one (its start script names this run's game server), so its
-# sequence is new too: the time in seconds, above the last run's. An installation of an earlier
-# run then updates to it, where a second release of the same sequence would be refused.
+# Each run's release is a new one (its client or sample may have changed since the last run),
+# so its sequence is new too: the time in seconds, above the last run's. An installation of an
+# earlier run then updates to it, where a second release of the same sequence would be refused.
 mkdir -p "$demo/key" "$demo/server"
 sequence=$(date +%s)
 last=$(cat "$demo/sequence" 2>/dev/null || echo 0)
@@ -154,7 +263,13 @@ key=$(field "$release_log" key)
 settings=(-DZX_LAUNCHER_TRUST_KEY="$key" -DZX_LAUNCHER_UPDATE_BASE="https://127.0.0.1:$release_port/updates/"
   -DZX_LAUNCHER_DEVELOPMENT=true -DZX_LAUNCHER_WEBSITE=)
 installation=${ZX_DEMO_ROOT:-$(mktemp -d "$demo/root.XXXXXX")}
-echo "Installing into $installation"
+# Absolute, as Wine's drive Z: needs it.
+installation=$(realpath -ms -- "$installation")
+if [ "$installs" -eq 1 ]; then
+  echo "Installing into $installation"
+else
+  echo "Installation folder: $installation"
+fi
 status=0
 if [ "$windows" -eq 1 ]; then
   configure_windows "${settings[@]}"
@@ -163,7 +278,7 @@ if [ "$windows" -eq 1 ]; then
   # service inherits the outputs and would hold a pipe open after the launcher ends.
   source "$root/scripts/wine-prefix.sh" "$wine_dir"
   SSL_CERT_FILE="Z:$authority" NO_PROXY=127.0.0.1,localhost wine "$winbuild/bin/ZorvanexLauncher.exe" \
-    --root="Z:$installation" "$@" >"$demo/launcher.out" 2>"$demo/launcher.err" </dev/null || status=$?
+    --root="Z:$installation" "${flags[@]}" >"$demo/launcher.out" 2>"$demo/launcher.err" </dev/null || status=$?
   cat "$demo/launcher.out"
   cat "$demo/launcher.err" >&2
   # A started client runs on in the prefix; the servers stay up till it ends. (The prefix's Wine
@@ -173,8 +288,8 @@ if [ "$windows" -eq 1 ]; then
 fi
 configure "${settings[@]}"
 cmake --build "$build" -j "$jobs" --target ZorvanexLauncher
-SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLauncher" --root="$installation" "$@" ||
-  status=$?
+SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLauncher" --root="$installation" \
+  "${flags[@]}" || status=$?
 # A started client runs on from the installation; the servers stay up till it ends. (The
 # installation's lock, which the client inherits, may also be held by another launcher.)
 inside=$(cd "$installation" && pwd -P)

@@ -4,18 +4,100 @@
 #     the fuzz targets build too), every test through CTest;
 #   Windows: the cross build (dependencies from scripts/windeps.sh), every test program whole
 #     under Wine, ending with the line "windows: N passed, N failed" counting test cases.
-#   scripts/test.sh [--linux | --windows | --all] [CTEST ARGUMENT...]
-# Without a choice the default halves below run, in that order; --all runs both.
-# The exit status is non-zero when a suite that ran fails.
+# The exit status is non-zero when a suite that ran fails; --help prints the usage below.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/test.sh [--linux | --windows | --all] [CTEST-OPTION...]
+Installs what is missing, then runs the Linux suite (everything built with AddressSanitizer and
+UndefinedBehaviorSanitizer, every test through CTest), then the Windows suite (the cross build,
+every test program under Wine, ending with "windows: N passed, N failed").
+  --linux     the Linux suite alone
+  --windows   the Windows suite alone
+  --all       both, Linux first (as without a choice)
+  -h, --help  this text
+CTest's options for choosing and running tests go to each suite's ctest, for instance -R REGEX,
+-E REGEX, -L REGEX, -j N, -V, --stop-on-failure, --repeat until-fail:N, --timeout SECONDS.
+ZX_JOBS sets how many build and test jobs run at once (one per processor otherwise).
+EOF
+}
+
+refuse() {
+  echo "scripts/test.sh: $1" >&2
+  usage >&2
+  exit 2
+}
+
+# CTest's options for choosing and running tests (those of the ctest that setup.sh installs), by
+# what follows them: nothing, a value, or a value when the next word is no option. CTest itself
+# passes over an option it does not know and runs every test.
+declare -A ctest_options=()
+for option in --progress -V --verbose -VV --extra-verbose --debug --output-on-failure --stop-on-failure \
+  -F -Q --quiet -N --show-only -U --union --rerun-failed --schedule-random --print-labels \
+  --no-label-summary --no-subproject-summary; do
+  ctest_options[$option]=none
+done
+for option in -C --build-config --test-output-size-passed --test-output-size-failed \
+  --test-output-truncation -j --parallel -O --output-log --output-junit -L --label-regex -R \
+  --tests-regex -E --exclude-regex -LE --label-exclude -FA --fixture-exclude-any -FS \
+  --fixture-exclude-setup -FC --fixture-exclude-cleanup --repeat --repeat-until-fail --max-width \
+  --resource-spec-file --timeout --stop-time --test-load; do
+  ctest_options[$option]=value
+done
+for option in -I --tests-information --interactive-debug-mode; do
+  ctest_options[$option]=optional
+done
+# The forms with the value joined to the option.
+ctest_joined='^(-j[0-9]+|--show-only=(human|json-v1)|--no-tests=(error|ignore))$'
+
+# Every argument is checked before anything is installed or built.
 default_halves=(linux windows)
-halves=("${default_halves[@]}")
-case ${1:-} in
---linux) halves=(linux) && shift ;;
---windows) halves=(windows) && shift ;;
---all) halves=(linux windows) && shift ;;
+choice=
+ctest_arguments=()
+while [ "$#" -gt 0 ]; do
+  argument=$1
+  shift
+  case $argument in
+  -h | --help) usage && exit 0 ;;
+  --linux | --windows | --all)
+    [ -z "$choice" ] || [ "$choice" = "$argument" ] || refuse "choose one of --linux, --windows and --all"
+    choice=$argument
+    continue
+    ;;
+  esac
+  ctest_arguments+=("$argument")
+  case ${ctest_options[$argument]:-} in
+  none) ;;
+  value)
+    [ "$#" -gt 0 ] || refuse "ctest's $argument needs a value"
+    ctest_arguments+=("$1")
+    shift
+    ;;
+  optional)
+    if [ "$#" -gt 0 ] && [[ $1 != -* ]]; then
+      ctest_arguments+=("$1")
+      shift
+    fi
+    ;;
+  *)
+    [[ $argument =~ $ctest_joined ]] && continue
+    [[ $argument == -* ]] || refuse "unexpected argument \"$argument\""
+    for option in "${argument%%=*}" "${argument:0:2}"; do
+      [ "${ctest_options[$option]:-}" = value ] &&
+        refuse "ctest's $option takes its value as the next word: \"$argument\""
+    done
+    refuse "unknown option \"$argument\": neither the script's nor one of ctest's options for running tests"
+    ;;
+  esac
+done
+case $choice in
+--linux) halves=(linux) ;;
+--windows) halves=(windows) ;;
+*) halves=("${default_halves[@]}") ;;
 esac
+
 "$root/scripts/setup.sh"
 # Every tracked C++ source is in the tree's one code format.
 "$root/scripts/checkformat.sh"
@@ -59,6 +141,6 @@ windows() {
 # Each half runs whatever the other's result: errexit does not hold inside them.
 status=0
 for half in "${halves[@]}"; do
-  "$half" "$@" || status=1
+  "$half" "${ctest_arguments[@]}" || status=1
 done
 exit "$status"

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,15 +172,17 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // The start script of the installation's current release.
-    std::string installedStartScript() const
+    // The folder of the installation's current release, under "releases".
+    std::string installedRelease() const
     {
         auto current = nlohmann::json::parse(readFile(m_root.path() / "current.json"), nullptr, false);
         if(!current.is_object() || !current.contains("manifest"))
             return {};
-        const std::string folder = current.value("generation", current["manifest"].get<std::string>());
-        return readFile(m_root.path() / "releases" / folder / "init.lua");
+        return current.value("generation", current["manifest"].get<std::string>());
     }
+
+    // The demo's game server log of the last run.
+    static std::string gameServerLog() { return readFile(fs::path(ZX_DEMO_BUILD_DIR) / "demo" / "game-server.log"); }
 
     // Pixels of drawn text (light on the dark panels) in a band of a window.
     int glyphPixels(std::uintptr_t window, const Band& band)
@@ -236,26 +237,50 @@ TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
     EXPECT_EQ(exitStatus(60s), 0) << log();
 }
 
-// Every run serves a release of its own, naming its own game server: a second run on the same
-// installation updates it to that release.
+// Every run serves a release of its own: a second run on the same installation updates it to
+// that release.
 TEST_F(LauncherDemo, ASecondRunUpdatesTheInstallationOfTheFirst)
 {
     start({"--install"});
     // The first run builds the keyed launcher.
     ASSERT_EQ(exitStatus(25min), 0) << log();
-    const std::string first = installedStartScript();
-    ASSERT_NE(first.find("--game-port "), std::string::npos) << first;
+    const std::string first = installedRelease();
+    ASSERT_FALSE(first.empty()) << log();
 
     start({"--update"});
     ASSERT_EQ(exitStatus(25min), 0) << log();
-    const std::string second = installedStartScript();
+    const std::string second = installedRelease();
+    EXPECT_FALSE(second.empty()) << log();
     EXPECT_NE(second, first);
-    // The game server's log starts with its port.
-    std::istringstream gameLog(readFile(fs::path(ZX_DEMO_BUILD_DIR) / "demo" / "game-server.log"));
-    std::string word, port;
-    gameLog >> word >> port;
-    ASSERT_EQ(word, "port");
-    EXPECT_NE(second.find("--game-port " + port + " "), std::string::npos) << second;
+}
+
+// The README's flow: install in one run, play in the next. The installed client plays on the
+// game server of the run that started it, so Enter in its login window logs in.
+TEST_F(LauncherDemo, InstalledByOneRunPlaysOnTheNextRunsServer)
+{
+    ASSERT_TRUE(m_x.isOpen());
+    start({"--install"});
+    // The first run builds the keyed launcher.
+    ASSERT_EQ(exitStatus(25min), 0) << log();
+    EXPECT_NE(log().find("Installing into " + m_root.path().string() + "\n"), std::string::npos) << log();
+
+    start({"--play"});
+    std::uintptr_t client = 0;
+    ASSERT_TRUE(eventually([&] { return (client = m_x.findWindow("Zorvanex")) != 0; }, 25min)) << log();
+    EXPECT_EQ(log().find("Installing into"), std::string::npos) << log();
+    EXPECT_NE(log().find("Installation folder: " + m_root.path().string() + "\n"), std::string::npos) << log();
+    ASSERT_TRUE(eventually([&] { return m_x.pixel(client, s_loginLeft, s_loginTop + 122) == s_loginRim; }, 60s))
+        << std::hex << m_x.pixel(client, s_loginLeft, s_loginTop + 122);
+    m_x.focus(client);
+    m_x.tap("Return");
+    EXPECT_TRUE(eventually([] { return gameServerLog().find("\nlogin Hero\n") != std::string::npos; }, 60s))
+        << gameServerLog() << log();
+
+    // The launcher waits for the client's end, and the run for the launcher's.
+    std::vector<pid_t> clients = processesUnder(m_root.path() / "releases");
+    ASSERT_EQ(clients.size(), 1u) << log();
+    ::kill(clients[0], SIGTERM);
+    EXPECT_EQ(exitStatus(60s), 0) << log();
 }
 
 // A client of this user that already runs keeps the launcher from installing: the demo says so

@@ -1,0 +1,103 @@
+#include <tests/scripts/scripttree.h>
+#include <tests/support/scopedenv.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* s_callLog = "calls.log";
+
+} // namespace
+
+ScriptTree::ScriptTree(const std::string& script) : m_script(m_tree.file("scripts/" + script))
+{
+    m_tree.makeDir("scripts");
+    fs::copy_file(fs::path(ZX_SOURCE_DIR) / "scripts" / script, m_script);
+    for(const char* helper : {"setup.sh", "checkformat.sh", "windeps.sh", "sample-pki.sh"})
+        addStandIn(std::string("scripts/") + helper);
+    // Sourced, not run.
+    addStandIn("scripts/wine-prefix.sh", "return 0");
+    // No client of this user runs.
+    addStandIn("scripts/client-running.sh", "exit 1");
+    addStandIn("tests/support/winsummary.sh");
+    for(const char* tool : {"ctest", "wine", "wineserver"})
+        addStandIn(std::string("tools/") + tool);
+    // A configure step makes its build folder, where the scripts then run ctest.
+    addStandIn("tools/cmake", "[ \"$1\" = -S ] && mkdir -p \"$4\"\nexit 0");
+    m_initial = entries();
+}
+
+void ScriptTree::addStandIn(const std::string& relative, const std::string& then) const
+{
+    const std::string name = fs::path(relative).filename().string();
+    const std::string file = m_tree.write(relative, "#!/bin/sh\necho \"" + name + " $*\" >>\"" +
+                                                        m_tree.file(s_callLog) + "\"\n" + then + "\n");
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+test::ProgramResult ScriptTree::run(const std::vector<std::string>& arguments) const
+{
+    const char* path = std::getenv("PATH");
+    const std::string tools = m_tree.file("tools") + ":" + (path ? path : "");
+    test::ScopedEnv searched("PATH", tools.c_str());
+    test::ScopedEnv jobs("ZX_JOBS", "2");
+    test::ScopedEnv build("ZX_DEMO_BUILD", nullptr);
+    test::ScopedEnv programs("ZX_DEMO_PROGRAMS", nullptr);
+    test::ScopedEnv installation("ZX_DEMO_ROOT", nullptr);
+    return test::runProgram(m_script, arguments, m_tree.path().string());
+}
+
+std::vector<std::string> ScriptTree::calls() const
+{
+    std::istringstream log(m_tree.read(s_callLog));
+    std::vector<std::string> lines;
+    for(std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::set<std::string> ScriptTree::entries() const
+{
+    std::set<std::string> found;
+    for(const fs::directory_entry& entry : fs::recursive_directory_iterator(m_tree.path()))
+        found.insert(fs::relative(entry.path(), m_tree.path()).string());
+    found.erase(s_callLog);
+    return found;
+}
+
+std::vector<std::string> ScriptTree::newEntries() const
+{
+    std::vector<std::string> added;
+    for(const std::string& entry : entries())
+        if(!m_initial.count(entry))
+            added.push_back(entry);
+    return added;
+}
+
+std::string runTouchingNothing(const std::string& script, const std::vector<std::string>& arguments, int exitCode)
+{
+    ScriptTree tree(script);
+    const test::ProgramResult result = tree.run(arguments);
+    std::string named;
+    for(const std::string& argument : arguments)
+        named += " " + argument;
+    EXPECT_EQ(result.exitCode, exitCode) << named << "\n" << result.output;
+    EXPECT_TRUE(tree.calls().empty()) << named << "\n" << tree.calls().front();
+    EXPECT_TRUE(tree.newEntries().empty()) << named << "\n" << tree.newEntries().front();
+    return result.output;
+}
+
+void expectRefused(const std::string& script, const std::vector<Refusal>& refusals, const std::string& usageMark)
+{
+    for(const Refusal& refusal : refusals) {
+        const std::string output = runTouchingNothing(script, refusal.arguments, 2);
+        EXPECT_NE(output.find("scripts/" + script + ": " + refusal.told), std::string::npos) << output;
+        EXPECT_NE(output.find(usageMark), std::string::npos) << output;
+    }
+}
