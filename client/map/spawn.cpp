@@ -23,7 +23,7 @@ std::string positionText(const Position& pos)
 // north.
 Qzc::Direction readDirection(const TiXmlElement* element)
 {
-    const int value = xml::intAttribute(element, "direction");
+    const int value = xml::decimalAttribute(element, "direction");
     return value >= Qzc::East && value <= Qzc::West ? static_cast<Qzc::Direction>(value) : Qzc::North;
 }
 
@@ -65,6 +65,7 @@ std::vector<CreatureTypePtr> Spawn::getCreatures() const
 
 void Spawn::load(const TiXmlElement* element)
 {
+    // The spawn's own numbers read as far as they are digits; a creature's must be wholly one.
     const Position center(xml::intAttribute(element, "centerx"), xml::intAttribute(element, "centery"),
                           static_cast<int16>(xml::intAttribute(element, "centerz")));
     setCenterPos(center);
@@ -78,12 +79,12 @@ void Spawn::load(const TiXmlElement* element)
         const CreatureTypePtr& type = g_creatures.getCreatureByName(xml::textAttribute(child, "name"));
         if(g_creatures.isNullCreature(type))
             continue;
-        type->setSpawnTime(xml::intAttribute(child, "spawntime"));
+        type->setSpawnTime(xml::decimalAttribute(child, "spawntime"));
         type->setDirection(readDirection(child));
         type->setRace(kind == "monster" ? CreatureRaceMonster : CreatureRaceNpc);
-        const Position pos(static_cast<int32_t>(static_cast<uint32_t>(center.x) + xml::intAttribute(child, "x")),
-                           static_cast<int32_t>(static_cast<uint32_t>(center.y) + xml::intAttribute(child, "y")),
-                           static_cast<int16>(xml::intAttribute(child, "z")));
+        const Position pos(static_cast<int32_t>(static_cast<uint32_t>(center.x) + xml::decimalAttribute(child, "x")),
+                           static_cast<int32_t>(static_cast<uint32_t>(center.y) + xml::decimalAttribute(child, "y")),
+                           static_cast<int16>(xml::decimalAttribute(child, "z")));
         addCreature(pos, type);
     }
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include <framework/stdext/cast.h>
+
 namespace xml {
 
 namespace {
@@ -48,6 +50,11 @@ bool readInteger(const char* text, long long& value)
     char* end = nullptr;
     value = std::strtoll(text, &end, 10);
     return end != text && errno == 0;
+}
+
+bool inIntRange(long long value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -100,10 +107,18 @@ std::string textAttribute(const TiXmlElement* element, const char* name)
 int intAttribute(const TiXmlElement* element, const char* name, int fallback)
 {
     long long value = 0;
-    if(!readInteger(element->Attribute(name), value) || value < std::numeric_limits<int>::min() ||
-       value > std::numeric_limits<int>::max())
+    if(!readInteger(element->Attribute(name), value))
         return fallback;
-    return static_cast<int>(value);
+    return inIntRange(value) ? static_cast<int>(value) : fallback;
+}
+
+int decimalAttribute(const TiXmlElement* element, const char* name, int fallback)
+{
+    const char* text = element->Attribute(name);
+    long long value = 0;
+    if(!text || !stdext::try_string_cast(std::string(text), value))
+        return fallback;
+    return inIntRange(value) ? static_cast<int>(value) : fallback;
 }
 
 uint32 unsignedAttribute(const TiXmlElement* element, const char* name)

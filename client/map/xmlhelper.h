@@ -28,6 +28,9 @@ std::string textAttribute(const TiXmlElement* element, const char* name);
 /// The attribute read as a decimal integer; `fallback` when absent, not a number or out of
 /// range.
 int intAttribute(const TiXmlElement* element, const char* name, int fallback = 0);
+/// The attribute's whole text as a decimal integer; `fallback` when absent, out of range or
+/// not wholly a number ("3abc" included).
+int decimalAttribute(const TiXmlElement* element, const char* name, int fallback = 0);
 uint32 unsignedAttribute(const TiXmlElement* element, const char* name);
 
 /// Sets the attribute to the decimal text of the value.

@@ -112,15 +112,20 @@ void ThingTypeManager::readQzb(const FileStreamPtr& fin)
     root->skip(1); // node kind
     if(root->getU32() != 0)
         stdext::throw_exception("invalid qzb file");
+    // The versions change with the lists: a file that fails in its nodes leaves both as they were.
+    uint32 majorVersion = m_qzbMajorVersion;
+    uint32 minorVersion = m_qzbMinorVersion;
     if(root->getU8() == 1) {
         if(root->getU16() != kVersionBlockSize)
             stdext::throw_exception("invalid qzb root attr version size");
-        m_qzbMajorVersion = root->getU32();
-        m_qzbMinorVersion = root->getU32();
+        majorVersion = root->getU32();
+        minorVersion = root->getU32();
         root->skip(4);   // build number
         root->skip(128); // description
     }
     readItemNodes(root);
+    m_qzbMajorVersion = majorVersion;
+    m_qzbMinorVersion = minorVersion;
 }
 
 void ThingTypeManager::readItemNodes(const BinaryTreePtr& root)

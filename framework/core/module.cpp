@@ -125,12 +125,15 @@ void Module::loadSteps()
 {
     setPackageLoaded(true);
 
-    for(const std::string& dependency : m_dependencies)
+    // The lists are walked on copies: a script that rediscovers this module appends to them.
+    const std::vector<std::string> dependencies = m_dependencies;
+    for(const std::string& dependency : dependencies)
         checkDependency(dependency);
 
     {
         const SandboxScope sandbox(m_sandboxed, m_sandboxEnv);
-        for(const std::string& script : m_scripts) {
+        const std::vector<std::string> scripts = m_scripts;
+        for(const std::string& script : scripts) {
             g_lua.loadScript(script);
             g_lua.safeCall(0, 0);
         }
@@ -158,7 +161,8 @@ void Module::checkDependency(const std::string& name)
 
 void Module::loadLaterModules()
 {
-    for(const std::string& name : m_loadLater) {
+    const std::vector<std::string> loadLater = m_loadLater; // scripts may rediscover this module
+    for(const std::string& name : loadLater) {
         if(const ModulePtr module = g_modules.getModule(name)) {
             if(!module->isLoaded())
                 module->load();

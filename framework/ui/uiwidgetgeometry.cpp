@@ -149,6 +149,9 @@ void UIWidget::setLayout(const UILayoutPtr& layout)
 {
     if(!layout)
         throw stdext::exception("attempt to set a nil layout to a widget");
+    // Detaching the layout the widget already has would leave it placing nothing.
+    if(layout == m_layout)
+        return;
 
     const UILayoutPtr oldLayout = m_layout;
     if(oldLayout)

@@ -180,13 +180,15 @@ TEST(BinaryTreeTest, BrokenTreesFailWithTheStreamsError)
         {"nested child without end", bytes({0xFE, 0xFE, 0xFE, 0xFF})},
         {"escaped end marker only", bytes({0xFE, 0xFD, 0xFF})},
     };
+    const auto readFails = ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed"));
     for(const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BinaryTreePtr root = memoryStream(c.content)->getBinaryTree();
-        EXPECT_THAT([&] { root->getU8(); }, ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
-        // The failed load kept nothing: the node fails again rather than offering part of its data.
-        EXPECT_THROW(root->getU8(), stdext::exception);
-        EXPECT_THROW(root->getChildren(), stdext::exception);
+        EXPECT_THAT([&] { root->getU8(); }, readFails);
+        // The failed load kept nothing: the node is read again and fails as before, rather than
+        // offering part of its data or none.
+        EXPECT_THAT([&] { root->getU8(); }, readFails);
+        EXPECT_THAT([&] { root->getChildren(); }, readFails);
     }
 }
 
@@ -243,6 +245,27 @@ TEST(BinaryTreeTest, ChildrenAreVisitedInOneWalk)
     EXPECT_THAT([&] { broken->forEachChild([&visits](BinaryTree&) { ++visits; }); },
                 ThrowsMessage<stdext::exception>(StrEq("in file 'tree': read failed")));
     EXPECT_EQ(visits, 1);
+}
+
+TEST(BinaryTreeTest, EscapedMarkersBetweenChildrenAreTheParentsData)
+{
+    // Parent data 00, a child, an escaped 0xFE and 0xFF, a second child.
+    BinaryTreePtr root =
+        memoryStream(bytes({0xFE, 0x00, 0xFE, 0x01, 0xFF, 0xFD, 0xFE, 0xFD, 0xFF, 0xFE, 0x02, 0xFF, 0xFF}))
+            ->getBinaryTree();
+    std::vector<std::vector<int>> seen;
+    root->forEachChild([&seen](BinaryTree& child) {
+        std::vector<int> data;
+        while(child.canRead())
+            data.push_back(child.getU8());
+        data.push_back(static_cast<int>(child.getChildCount()) * 100);
+        seen.push_back(data);
+    });
+    EXPECT_THAT(seen, ElementsAre(ElementsAre(0x01, 0), ElementsAre(0x02, 0)));
+    EXPECT_EQ(root->getChildCount(), 2u);
+    for(const int expected : {0x00, 0xFE, 0xFF})
+        EXPECT_EQ(root->getU8(), expected);
+    EXPECT_FALSE(root->canRead());
 }
 
 TEST(BinaryTreeTest, ChildrenTakenWithTheNodeAreVisitedAsAWalkVisitsThem)

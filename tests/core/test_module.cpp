@@ -149,6 +149,29 @@ TEST_F(ModuleLoadTest, ScriptsRunInOrderThenTheLoadCode)
     EXPECT_EQ(trace(), "one two three onLoad");
 }
 
+TEST_F(ModuleLoadTest, ScriptsThatRediscoverTheirModuleRunOnce)
+{
+    g_lua.bindGlobalFunction("rediscover", std::function<void(std::string)>(
+                                               [](const std::string& file) { g_modules.discoverModule(file); }));
+    // Rediscovery appends to the very lists the load is walking.
+    const std::string selfFile = m_tree.addModule("self", {.name = "self", .scripts = {"one.lua", "two.lua"}});
+    m_tree.addFile("self/one.lua", note("one") + "\nrediscover('" + selfFile + "')");
+    m_tree.addFile("self/two.lua", note("two"));
+    const ModulePtr self = g_modules.discoverModule(selfFile);
+    ASSERT_TRUE(self->load());
+    EXPECT_EQ(trace(), "one two");
+
+    const std::string topFile = m_tree.addModule(
+        "top", {.name = "top", .dependencies = {"dep"}, .loadLater = {"later"}, .onLoad = note("top")});
+    const std::string rediscoverTop = "\nrediscover('" + topFile + "')";
+    discover({.name = "dep", .onLoad = note("dep") + rediscoverTop});
+    discover({.name = "later", .onLoad = note("later") + rediscoverTop});
+    const ModulePtr top = g_modules.discoverModule(topFile);
+    ASSERT_TRUE(top->load());
+    EXPECT_EQ(trace(), "one two dep top later");
+    EXPECT_THAT(top->getDependencies(), ElementsAre("dep", "dep", "dep"));
+}
+
 TEST_F(ModuleLoadTest, DependencyFailures)
 {
     traced("self", {"self"});

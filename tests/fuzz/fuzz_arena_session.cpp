@@ -44,7 +44,7 @@ void loadFixtures()
     dat.at(0, 101).flag(2).flag(12).flag(13);
     g_game.setClientVersion(860);
     const std::string bytes = datgen::build(dat, {860});
-    g_resources.writeFileContents("fuzz.dat", bytes);
+    fuzz::writeFile("fuzz.dat", bytes);
     if(!g_things.loadDat("fuzz.dat"))
         std::abort();
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("fuzz.xml", data, size);
+    fuzz::writeFile("fuzz.xml", data, size);
     try {
         g_creatures.loadSingleCreature("fuzz.xml");
     } catch(const stdext::exception&) {}

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_game.setFeature(Qzc::WideSpriteIds, (data[0] & 16) != 0);
     g_game.setFeature(Qzc::AnimatorBlocks, (data[0] & 32) != 0);
     g_game.setFeature(Qzc::CreatureFrameGroups, (data[0] & 64) != 0);
-    g_resources.writeFileBytes("fuzz.dat", data + 1, size - 1);
+    fuzz::writeFile("fuzz.dat", data + 1, size - 1);
 
     if(g_things.loadDat("fuzz.dat")) {
         (void)g_things.findThingTypeByAttr(ThingAttrGround, ThingCategoryItem);

@@ -76,7 +76,7 @@ void loadFixtures()
     layout.clientVersion = 860;
     g_game.setClientVersion(layout.clientVersion);
     const std::string bytes = datgen::build(dat, layout);
-    g_resources.writeFileContents("fuzz.dat", bytes);
+    fuzz::writeFile("fuzz.dat", bytes);
     if(!g_things.loadDat("fuzz.dat"))
         std::abort();
     // As the client's own exit does: the events still scheduled (the texts' timers) are let go

@@ -18,7 +18,7 @@ void setUp()
     for(uint16_t id : {1, 2, 3, 10, 11, 100, 101, 102, 105})
         file.items.push_back(itemsgen::ItemTypeNode().serverId(id).clientId(id));
     const std::string bytes = itemsgen::buildQzb(file);
-    g_resources.writeFileContents("items.qzb", bytes);
+    fuzz::writeFile("items.qzb", bytes);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_things.loadQzb("items.qzb");
     if(!g_things.isQzbLoaded())
         std::abort();
-    g_resources.writeFileBytes("items.xml", data, size);
+    fuzz::writeFile("items.xml", data, size);
     g_things.loadXml("items.xml");
     const ItemTypePtr& null = g_things.getNullItemType();
     if(!null->getName().empty() || !null->getDesc().empty() || null->getCategory() != 0)

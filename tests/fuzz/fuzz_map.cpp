@@ -56,7 +56,7 @@ void setUp()
     datgen::Layout layout;
     layout.clientVersion = 860;
     const std::string bytes = datgen::build(file, layout);
-    g_resources.writeFileContents("map.dat", bytes);
+    fuzz::writeFile("map.dat", bytes);
     g_game.setClientVersion(860);
     if(!g_things.loadDat("map.dat"))
         std::abort();

@@ -12,7 +12,8 @@ namespace {
 void setUp()
 {
     const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
-    g_resources.writeFileContents("lists/rat.xml", rat);
+    fuzz::makeFolder("lists");
+    fuzz::writeFile("lists/rat.xml", rat);
 }
 
 } // namespace
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("lists/monsters.xml", data, size);
+    fuzz::writeFile("lists/monsters.xml", data, size);
     try {
         g_creatures.loadMonsters("lists/monsters.xml");
     } catch(const stdext::exception&) {}

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool mounted = mountDirectory();
     if(!mounted)
         __builtin_trap();
-    if(!g_resources.writeFileContents("/input.qzps", std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
+    fuzz::writeFile("/input.qzps", data, size);
     g_particles.importParticle("/input");
     for(const auto& [name, type] : g_particles.getEffectsTypes())
         g_particles.createEffect(name);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     g_things.init();
     g_game.setClientVersion((data[0] & 1) ? 960 : 860);
-    g_resources.writeFileBytes("fuzz.qzb", data + 1, size - 1);
+    fuzz::writeFile("fuzz.qzb", data + 1, size - 1);
     g_things.loadQzb("fuzz.qzb");
     for(const ItemTypePtr& type : g_things.getItemTypes()) {
         if(!type)

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("fuzz.qzbm", data, size);
+    fuzz::writeFile("fuzz.qzbm", data, size);
     g_map.loadQzbm("fuzz.qzbm");
     for(const TilePtr& tile : g_map.getTiles()) {
         if(!tile->getPosition().isOnMap())

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("fuzz.qzcm", data, size);
+    fuzz::writeFile("fuzz.qzcm", data, size);
     g_map.loadQzcm("fuzz.qzcm");
     for(const TilePtr& tile : g_map.getTiles()) {
         if(!tile->getPosition().isOnMap())

@@ -28,7 +28,7 @@ void setUp()
     g_game.setClientVersion(1000);
     g_game.disableFeature(Qzc::WideSpriteIds);
     const std::string dat = smallDat();
-    g_resources.writeFileContents("small.dat", dat);
+    fuzz::writeFile("small.dat", dat);
     if(!g_things.loadDat("small.dat"))
         std::abort();
 }
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("fuzz.qzml", data, size);
+    fuzz::writeFile("fuzz.qzml", data, size);
     g_things.loadQzml("fuzz.qzml");
     const ThingTypePtr& null = g_things.getNullThingType();
     if(null->getOpacity() != 1.0f || !null->getCustomImage().empty() || null->isFullGround() ||

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("fuzz.qzmm", data, size);
+    fuzz::writeFile("fuzz.qzmm", data, size);
     g_minimap.clean();
     if(g_minimap.loadQzmm("fuzz.qzmm")) {
         g_minimap.saveQzmm("fuzz-saved.qzmm");

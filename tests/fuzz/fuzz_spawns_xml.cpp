@@ -25,8 +25,8 @@ void setUp()
     g_map.init();
     const std::string rat = "<monster name=\"rat\"><look type=\"21\"/></monster>";
     const std::string list = "<monsters><monster file=\"rat\"/></monsters>";
-    g_resources.writeFileContents("rat.xml", rat);
-    g_resources.writeFileContents("monsters.xml", list);
+    fuzz::writeFile("rat.xml", rat);
+    fuzz::writeFile("monsters.xml", list);
     g_creatures.loadMonsters("monsters.xml");
 }
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The logger writes every refused input to standard output.
     fuzz::QuietStdout quiet;
 
-    g_resources.writeFileBytes("fuzz.xml", data, size);
+    fuzz::writeFile("fuzz.xml", data, size);
     // A manager of its own reads each input as the first spawns file; the types it places
     // come from g_creatures.
     CreatureManager manager;

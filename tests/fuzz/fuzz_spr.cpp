@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     g_game.setFeature(Qzc::WideSpriteIds, (data[0] & 1) != 0);
     g_game.setFeature(Qzc::SpriteAlpha, (data[0] & 2) != 0);
-    g_resources.writeFileBytes("fuzz.spr", data + 1, size - 1);
+    fuzz::writeFile("fuzz.spr", data + 1, size - 1);
 
     if(g_sprites.loadSpr("fuzz.spr")) {
         const int64_t tableStart = (data[0] & 1) ? 8 : 6;

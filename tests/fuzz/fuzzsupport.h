@@ -4,6 +4,8 @@
 // and a quiet standard output (the logger writes every refused input there).
 #include <framework/core/resourcemanager.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -42,6 +44,27 @@ inline void setUpOnce(const char* name, void (*setUp)() = nullptr)
     mountWorkDirectory(name);
     if(setUp)
         setUp();
+}
+
+// Writes a file of the work directory. A target whose files cannot be written tests nothing
+// but "cannot open", so it stops at once.
+inline void writeFile(const std::string& name, const std::string& bytes)
+{
+    if(!g_resources.writeFileContents(name, bytes))
+        std::abort();
+}
+
+inline void writeFile(const std::string& name, const uint8_t* data, std::size_t size)
+{
+    if(!g_resources.writeFileBytes(name, data, size))
+        std::abort();
+}
+
+// Makes a folder of the work directory, for targets whose inputs name files in one.
+inline void makeFolder(const std::string& name)
+{
+    if(!g_resources.makeDir(name))
+        std::abort();
 }
 
 // Sends standard output nowhere while it lives.

@@ -37,14 +37,14 @@ inline void loadMapFixtures(const char* prefix)
     datgen::Layout layout;
     layout.clientVersion = 860;
     g_game.setClientVersion(layout.clientVersion);
-    g_resources.writeFileContents("fuzz.dat", datgen::build(dat, layout));
+    fuzz::writeFile("fuzz.dat", datgen::build(dat, layout));
     if(!g_things.loadDat("fuzz.dat"))
         std::abort();
 
     itemsgen::QzbFile qzb;
     for(uint16 id = 0; id < 5; ++id)
         qzb.items.push_back(itemsgen::ItemTypeNode().serverId(0x10FD + id).clientId(100 + id));
-    g_resources.writeFileContents("fuzz.qzb", itemsgen::buildQzb(qzb));
+    fuzz::writeFile("fuzz.qzb", itemsgen::buildQzb(qzb));
     g_things.loadQzb("fuzz.qzb");
     if(!g_things.isQzbLoaded())
         std::abort();

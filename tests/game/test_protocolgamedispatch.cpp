@@ -8,6 +8,13 @@ namespace {
 
 namespace rec = fgs::records;
 
+// The open PvP situations outlive the game reset: a value other than an earlier test's raises
+// its change event whatever ran before.
+uint8_t freshPvpSituations(int step = 1)
+{
+    return static_cast<uint8_t>((g_game.getOpenPvpSituations() + step) % 256);
+}
+
 std::string parseError(int unread, int opcode, int prev, const std::string& what)
 {
     return "ProtocolGame parse message exception (" + std::to_string(unread) + " bytes unread, last opcode is " +
@@ -42,10 +49,13 @@ TEST_F(ProtocolGameTest, WithoutThePendingStepTheFirstGameRecordStartsTheGameOnc
     const fgs::SessionConfig config = session(1000, {});
     loginTo(config);
     sent();
-    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(2) + rec::pvpSituations(3));
-    ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getOpenPvpSituations() == 3; }));
+    const uint8_t first = freshPvpSituations(), second = freshPvpSituations(2);
+    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(first) +
+                   rec::pvpSituations(second));
+    ASSERT_TRUE(nettest::pumpUntil([second] { return g_game.getOpenPvpSituations() == second; }));
     EXPECT_TRUE(protocol()->isPaired());
-    EXPECT_EQ(events(), "onLogin() onGameStart() onOpenPvpSituationsChange(2) onOpenPvpSituationsChange(3)");
+    EXPECT_EQ(events(), "onLogin() onGameStart() onOpenPvpSituationsChange(" + std::to_string(first) +
+                            ") onOpenPvpSituationsChange(" + std::to_string(second) + ")");
     EXPECT_EQ(sent(), (std::vector<std::string>{"160 changeFightModes 2 0 1"}));
     m_server->push(rec::enterGame());
     ASSERT_TRUE(waitForEvent());
@@ -115,9 +125,11 @@ TEST_F(ProtocolGameTest, AHookSetByAScriptWhileAFrameIsReadSeesTheRecordsAfter)
     const fgs::SessionConfig config = session(1000, {});
     loginTo(config);
     test::runLua("ProtocolGame.onOpcode = nil g_game.onGameStart = setsTheHook('onGameStart')");
-    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(2));
-    ASSERT_TRUE(nettest::pumpUntil([] { return g_game.getOpenPvpSituations() == 2; }));
-    EXPECT_EQ(events(), "onLogin() onGameStart() hook(184) onOpenPvpSituationsChange(2)");
+    const uint8_t situations = freshPvpSituations();
+    m_server->push(rec::pairing() + rec::loginAnswer(config, {}, 10) + rec::pvpSituations(situations));
+    ASSERT_TRUE(nettest::pumpUntil([situations] { return g_game.getOpenPvpSituations() == situations; }));
+    EXPECT_EQ(events(),
+              "onLogin() onGameStart() hook(184) onOpenPvpSituationsChange(" + std::to_string(situations) + ")");
 }
 
 TEST_F(ProtocolGameTest, ParseFailuresLogOnceAndDisconnect)

@@ -103,6 +103,27 @@ TEST_F(ProtocolGameWorldTest, CreatureMoveToAnAdjacentTileIsAWalk)
     EXPECT_EQ(errors(), std::vector<std::string>{"no creature found to move @ProtocolGame::parseCreatureMove"});
 }
 
+TEST_F(ProtocolGameWorldTest, ACreatureKnownButOnNoTileIsNeitherRemovedNorMoved)
+{
+    constexpr uint32 kGhost = 0x40000002;
+    const Position next(101, 100, 7);
+    g_map.addThing(Item::create(kGround), next, -1);
+    m_protocol->getCreature(Wire().newCreature(kGhost, 1, "Ghost").message());
+    ASSERT_TRUE(g_map.getCreatureById(kGhost));
+
+    // The world light after each shows the rest of the message is still read.
+    parse(Wire().u8(108).u16(0xFFFF).u32(kGhost).u8(130).u8(40).u8(1));
+    EXPECT_EQ(g_map.getLight().intensity, 40);
+    parse(Wire().u8(109).u16(0xFFFF).u32(kGhost).pos(next).u8(130).u8(41).u8(1));
+    EXPECT_EQ(g_map.getLight().intensity, 41);
+    EXPECT_EQ(tileIds(next), std::to_string(kGround));
+    EXPECT_EQ(m_rat->getPosition(), kCentre);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "unable to remove thing @ProtocolGame::parseTileRemoveThing",
+                            "unable to remove creature @ProtocolGame::parseCreatureMove",
+                        }));
+}
+
 TEST_F(ProtocolGameWorldTest, MissileFifteenTakesTheNextImpactEffect)
 {
     ManualClock clock(1000000);

@@ -106,29 +106,36 @@ TEST_F(SpawnTest, PlacesCreaturesInsideTheSquareOnly)
 {
     test::StdoutCapture log;
     SpawnCreature noFloor{"monster", {{"name", "orc"}, {"x", "1"}, {"y", "0"}}};
-    loadSpawns({{100, 100, 7, 3, {monster("rat", -3, 3), monster("rat", 4, 0), noFloor, monster("guard", 0, -3, 9)}}});
-    const auto expected = std::vector<std::pair<Position, std::string>>{
-        {Position(97, 103, 7), "Rat"}, {Position(100, 97, 9), "Guard"}, {Position(101, 100, 0), "Orc"}};
+    // Text that is not wholly a number reads as absent.
+    SpawnCreature trailing{"monster", {{"name", "orc"}, {"x", "2abc"}, {"y", "1"}, {"z", "6 "}}};
+    const std::vector<SpawnCreature> creatures = {monster("rat", -3, 3), monster("rat", 4, 0), noFloor,
+                                                  monster("guard", 0, -3, 9), trailing};
+    loadSpawns({{100, 100, 7, 3, creatures}});
+    const auto expected = std::vector<std::pair<Position, std::string>>{{Position(97, 103, 7), "Rat"},
+                                                                        {Position(100, 97, 9), "Guard"},
+                                                                        {Position(100, 101, 0), "Orc"},
+                                                                        {Position(101, 100, 0), "Orc"}};
     EXPECT_EQ(placed(), expected);
     EXPECT_EQ(log.count("cannot place creature at 104 100 7 (spawn's center position: 100 100 7, spawn radius: 3) "
                         "(increment radius)"),
               1u);
     const SpawnPtr spawn = g_creatures.getSpawn(Position(100, 100, 7));
     ASSERT_TRUE(spawn);
-    EXPECT_EQ(spawn->getCreatures().size(), 3u);
+    EXPECT_EQ(spawn->getCreatures().size(), 4u);
     EXPECT_EQ(spawn->getRadius(), 3);
 }
 
 TEST_F(SpawnTest, ReadsDirectionsSpawnTimesAndRacesIntoTheType)
 {
     const std::pair<std::string, Qzc::Direction> directions[] = {
-        {"3", Qzc::West},  {"1", Qzc::East},  {"4", Qzc::North},    {"-1", Qzc::North},
-        {"0", Qzc::North}, {"x", Qzc::North}, {"65538", Qzc::North}};
+        {"3", Qzc::West},  {"1", Qzc::East},  {"4", Qzc::North},     {"-1", Qzc::North},
+        {"0", Qzc::North}, {"x", Qzc::North}, {"65538", Qzc::North}, {"3abc", Qzc::North}};
     std::vector<SpawnCreature> creatures;
     for(size_t i = 0; i < std::size(directions); ++i)
         creatures.push_back({"npc", {{"name", "guard"}, {"direction", directions[i].first}, {"spawntime", "60"}}});
     creatures.push_back({"monster", {{"name", "rat"}, {"spawntime", "60"}, {"x", "1"}}});
     creatures.push_back({"monster", {{"name", "rat"}, {"spawntime", "90"}, {"x", "2"}}});
+    creatures.push_back({"monster", {{"name", "orc"}, {"spawntime", "45s"}}});
     // -1 places anywhere; each entry sets the direction again, the last one decides.
     SpawnArea area{50, 50, 7, -1, creatures};
     g_creatures.loadMonsters("monsters.xml");

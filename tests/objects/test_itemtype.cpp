@@ -107,6 +107,11 @@ TEST_F(ItemTypes, SkippedIdsGetPlaceholdersButReadTypesStay)
     EXPECT_TRUE(list()[106]->isNull());
     EXPECT_EQ(list().size(), 108u);
     EXPECT_EQ(list()[0], g_things.getNullItemType());
+
+    // No placeholders before the first node.
+    loadQzb(fileOf({105}));
+    for(uint16 id = 100; id < 105; ++id)
+        EXPECT_EQ(list()[id], g_things.getNullItemType()) << id;
 }
 
 TEST_F(ItemTypes, AReloadLeavesBothListsAgreeing)
@@ -202,8 +207,12 @@ TEST_F(ItemTypes, BadFilesAreLoggedAndChangeNoFlag)
     loadQzb(fileOf({100, 101}));
     itemsgen::QzbFile cut = fileOf({100, 102});
     cut.items[1].attributes.u8(18).u16(50).raw("short");
+    cut.major = 9;
+    cut.minor = 8;
     loadQzb(cut, "cut.qzb");
     EXPECT_EQ(out.count("Failed to load 'cut.qzb' (QZB file): "), 1u);
+    EXPECT_EQ(g_things.getQzbMajorVersion(), 3u) << "the versions stay with the lists they came with";
+    EXPECT_EQ(g_things.getQzbMinorVersion(), 57u);
     EXPECT_EQ(list().size(), 102u);
     EXPECT_EQ(g_things.getItemType(101)->getClientId(), 1101);
     EXPECT_EQ(g_things.findItemTypeByClientId(1101)->getServerId(), 101);

@@ -171,6 +171,36 @@ TEST_F(UIWidgetTest, AnchorLayoutFollowsParentAndSiblings)
     EXPECT_EQ(a->getX(), 45);
 }
 
+TEST_F(UIWidgetTest, SetLayoutMovesTheChildrenToANewLayoutAndKeepsTheSameOne)
+{
+    const UIWidgetPtr p = make("p");
+    p->setRect(Rect(0, 0, 100, 100));
+    const UIWidgetPtr a = make("a", p), b = make("b", p);
+    const auto anchors = stdext::static_pointer_cast<UIAnchorLayout>(p->getLayout());
+    a->setSize(Size(10, 10));
+    b->setHeight(20);
+    a->centerIn("parent");
+
+    p->setLayout(anchors);
+    EXPECT_EQ(p->getLayout(), anchors);
+    EXPECT_EQ(anchors->getParentWidget(), p) << "the widget's own layout stays attached";
+    EXPECT_TRUE(anchors->hasAnchors(a));
+    p->setSize(Size(200, 200));
+    anchors->update();
+    EXPECT_EQ(a->getPosition(), Point(95, 95));
+
+    const auto vertical = install<UIVerticalLayout>(p);
+    EXPECT_EQ(p->getLayout(), vertical);
+    EXPECT_EQ(vertical->getParentWidget(), p);
+    EXPECT_FALSE(anchors->getParentWidget());
+    EXPECT_FALSE(anchors->hasAnchors(a)) << "the old layout let the children go";
+    vertical->update();
+    EXPECT_EQ(a->getRect(), Rect(0, 0, 200, 10));
+    EXPECT_EQ(b->getRect(), Rect(0, 10, 200, 20));
+    anchors->update();
+    EXPECT_EQ(a->getRect(), Rect(0, 0, 200, 10)) << "the old layout places nothing";
+}
+
 // Cycles end at any depth: a hooked to b, b and c hooked to each other.
 TEST_F(UIWidgetTest, AnchorCyclesAreLoggedWithoutRecursingForever)
 {

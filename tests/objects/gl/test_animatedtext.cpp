@@ -54,6 +54,13 @@ TEST_F(AnimatedTextTest, RisesFromBelowThePointAndFadesInTheLastSixth)
     advanceAndPump(m_clock, 100);
 }
 
+TEST_F(AnimatedTextTest, KeepsTheFirst255Bytes)
+{
+    AnimatedText text;
+    text.setText(std::string(1000, 'a'));
+    EXPECT_EQ(text.getCachedText().getText(), std::string(255, 'a'));
+}
+
 TEST_F(AnimatedTextTest, FadedColourAndTheSlantedDrift)
 {
     AnimatedTextPtr text = shown(215);
