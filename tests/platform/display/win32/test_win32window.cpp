@@ -85,6 +85,11 @@ TEST_F(WindowTest, ClipboardTextGoesBothWaysWithOtherPrograms)
     ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
     EXPECT_EQ(window.getClipboardText(), "\xE9t\xE9 ");
 
+    // Longer than the converter's room, whatever the characters' UTF-8 size.
+    ASSERT_TRUE(copyAsAnotherProgram(std::u16string(5000, u'\u00e9')));
+    EXPECT_EQ(window.getClipboardText(), std::string(5000, '\xE9'));
+    ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
+
     // Too large to take over: the other program's text stays.
     window.setClipboardText(std::string(17 << 20, 'c'));
     EXPECT_EQ(pasteAsAnotherProgram(), u"\u00e9t\u00e9 \u20ac");
