@@ -137,7 +137,9 @@ void writeIntAttribute(TiXmlElement* element, const std::string& name, long long
 std::string dataPath(const std::string& name)
 {
     const std::string relative = name.empty() || name[0] != '/' ? name : name.substr(1);
-    if(relative.empty())
+    // On Windows a backslash separates too and a colon names a stream: a name from a data file
+    // must mean the same file on every system, so neither is allowed anywhere.
+    if(relative.empty() || relative.find_first_of("\\:") != std::string::npos)
         return std::string();
     size_t start = 0;
     while(start <= relative.size()) {

@@ -37,7 +37,8 @@ uint32 unsignedAttribute(const TiXmlElement* element, const char* name);
 void writeIntAttribute(TiXmlElement* element, const std::string& name, long long value);
 
 /// The operating-system path a data file name is saved to: "data/" followed by the name
-/// without its leading "/". An empty name or one with a ".." segment gives an empty text.
+/// without its leading "/". An empty name, one with a ".." segment and one holding a backslash or a
+/// colon give an empty text.
 std::string dataPath(const std::string& name);
 
 /// Writes the document to a temporary file next to the path and renames it over the path,

@@ -144,9 +144,11 @@ void Logger::rotateLogFile()
 {
     m_logFile.close();
     std::error_code ignored;
-    std::filesystem::rename(m_logFileName, m_logFileName + ".1", ignored);
+    std::filesystem::path earlier = m_logFilePath;
+    earlier += ".1";
+    std::filesystem::rename(m_logFilePath, earlier, ignored);
     m_logFile.clear();
-    m_logFile.open(m_logFileName.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+    m_logFile.open(m_logFilePath, std::ios::out | std::ios::trunc | std::ios::binary);
     m_logFileSize = 0;
 }
 
@@ -191,15 +193,19 @@ void Logger::setLogFile(const std::string& file)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Opening fails (and marks the stream failed) when a log file is already open.
-    m_logFile.open(file.c_str(), std::ios::out | std::ios::app | std::ios::binary);
+    const std::filesystem::path path = oscalls::logFilePath(file);
+    if(path.empty())
+        m_logFile.setstate(std::ios::failbit);
+    else
+        m_logFile.open(path, std::ios::out | std::ios::app | std::ios::binary);
     if(!m_logFile.is_open() || !m_logFile.good()) {
         error(stdext::format("Unable to save log to '%s'", file));
         return;
     }
     m_logFile.flush();
-    m_logFileName = file;
+    m_logFilePath = path;
     std::error_code failed;
-    const uintmax_t size = std::filesystem::file_size(file, failed);
+    const uintmax_t size = std::filesystem::file_size(path, failed);
     m_logFileSize = failed ? 0 : size;
 }
 

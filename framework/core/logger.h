@@ -3,6 +3,7 @@
 #include <framework/stdext/time.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -100,7 +101,7 @@ private:
     std::deque<LogEntry> m_history;
     OnLogCallback m_onLog;
     std::ofstream m_logFile;
-    std::string m_logFileName;
+    std::filesystem::path m_logFilePath;
     uint64 m_logFileSize = 0;
     uint64 m_logFileLimit = kDefaultLogFileLimit;
     Burst m_burst;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include <framework/stdext/types.h>
@@ -16,6 +17,10 @@ std::string currentDir();
 int64 fileModificationTime(const std::string& path);
 // Copies a file, replacing a file already at the destination; false when it cannot.
 bool copyFile(const std::string& from, const std::string& to);
+// The system's path of a log file named in UTF-8: on Windows the name converted to Latin-1 (the
+// path is empty when Latin-1 cannot hold it: dropping characters would name another file);
+// elsewhere the name as it is.
+std::filesystem::path logFilePath(const std::string& name);
 // The end of a line in the system's text files ("\n", or "\r\n" on Windows).
 const char* lineEnding();
 

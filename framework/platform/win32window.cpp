@@ -3,6 +3,8 @@
 #include <framework/core/logger.h>
 #include <framework/stdext/string.h>
 
+#include <algorithm>
+
 using namespace native;
 
 WIN32Window::WIN32Window()
@@ -359,13 +361,27 @@ std::string WIN32Window::getClipboardText()
         const size_t end = unicode.find(u'\0');
         if(end != std::u16string::npos)
             unicode.resize(end);
-        // The converter works within a fixed room; long texts go through it piece by piece, since
-        // it maps every character on its own.
-        constexpr size_t piece = 2048;
-        for(size_t at = 0; at < unicode.size(); at += piece)
-            text += stdext::utf16_to_latin1(unicode.substr(at, piece));
+        text = clipboardToLatin1(unicode);
     }
     m_native->closeClipboard();
+    return text;
+}
+
+// The converter works within a room of 4,096 UTF-8 bytes and maps every character on its own, so
+// a long text goes through it in pieces that always fit: a unit takes at most three bytes, and a
+// pair of units is never split.
+std::string WIN32Window::clipboardToLatin1(const std::u16string& unicode)
+{
+    constexpr size_t piece = 1365;
+    std::string text;
+    for(size_t at = 0; at < unicode.size();) {
+        size_t length = std::min(piece, unicode.size() - at);
+        const char16_t last = unicode[at + length - 1];
+        if(last >= 0xD800 && last <= 0xDBFF && at + length < unicode.size())
+            --length;
+        text += stdext::utf16_to_latin1(unicode.substr(at, length));
+        at += length;
+    }
     return text;
 }
 

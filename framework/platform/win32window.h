@@ -83,6 +83,7 @@ private:
     void refreshCursor();
     native::Handle shownCursor() const;
     void updateKeyboardModifiers();
+    static std::string clipboardToLatin1(const std::u16string& unicode);
 
     native::LResult handleSize(native::WParam kind, native::LParam lParam);
     native::LResult handleActivate(native::WParam wParam);

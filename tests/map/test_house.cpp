@@ -235,6 +235,25 @@ TEST_F(HouseSaveTest, RefusedNamesAndFailedWritesKeepTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(m_cwd.path() / "x"));
 }
 
+// A backslash leads out of the data folder on Windows and a colon into a stream of a file there:
+// such names are refused on every system, and nothing at all is written.
+TEST_F(HouseSaveTest, NamesWithBackslashesOrColonsWriteNoFile)
+{
+    test::StdoutCapture log;
+    for(const char* name : {"/..\\evil.xml", "/x.xml:s", "C:evil.xml"})
+        g_houses.save(name);
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 3u) << log.text();
+    EXPECT_NE(
+        errors[0].find("Failed to save '/..\\evil.xml': failed to save houses XML /..\\evil.xml: invalid file name"),
+        std::string::npos);
+    EXPECT_NE(errors[1].find("invalid file name"), std::string::npos);
+    std::vector<std::string> written;
+    for(const auto& entry : std::filesystem::recursive_directory_iterator(m_cwd.path()))
+        written.push_back(entry.path().lexically_relative(m_cwd.path()).generic_string());
+    EXPECT_EQ(written, std::vector<std::string>{"data"});
+}
+
 TEST_F(HouseTest, ScriptsEditHousesAndNilDoesNothing)
 {
     registerItemLuaFunctions();

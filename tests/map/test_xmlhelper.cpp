@@ -81,6 +81,10 @@ TEST(XmlHelper, DataPathsStayUnderTheDataFolder)
         {"../x", ""},
         {"/maps/../../x", ""},
         {"/maps/..", ""},
+        {"/..\\..\\evil.xml", ""},
+        {"/maps\\spawns.xml", ""},
+        {"/x.xml:s", ""},
+        {"C:/x.xml", ""},
     };
     for(const auto& [name, path] : cases)
         EXPECT_EQ(xml::dataPath(name), path) << name;

@@ -505,6 +505,17 @@ TEST_F(Win32WindowTest, ClipboardCarriesLatin1TextOfAnyLength)
     const std::string longText(5000, 'x');
     window.setClipboardText(longText);
     EXPECT_EQ(window.getClipboardText(), longText);
+    // Characters of two and three UTF-8 bytes, and pairs of units, in texts longer than the
+    // converter's room.
+    for(const size_t count : {2048, 5000}) {
+        window.setClipboardText(std::string(count, '\xE9'));
+        EXPECT_EQ(window.getClipboardText(), std::string(count, '\xE9')) << count;
+    }
+    std::u16string wide = u"abc";
+    for(int i = 0; i < 1400; ++i)
+        wide += u"\u4E2D\U0001F600\u00FC";
+    fake->setClipboardContents(wide);
+    EXPECT_EQ(window.getClipboardText(), "abc" + std::string(1400, '\xFC'));
 
     // Another program's text loses what Latin-1 cannot hold; non-text data reads as empty.
     fake->setClipboardContents(u"a\u20ACb\u00FC");

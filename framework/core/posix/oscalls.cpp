@@ -42,6 +42,11 @@ bool copyFile(const std::string& from, const std::string& to)
     return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
+std::filesystem::path logFilePath(const std::string& name)
+{
+    return std::filesystem::path(name);
+}
+
 const char* lineEnding()
 {
     return "\n";

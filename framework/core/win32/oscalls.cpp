@@ -1,5 +1,6 @@
 #include <framework/core/oscalls.h>
 
+#include <framework/stdext/string.h>
 #include <framework/stdext/win32/widetext.h>
 
 #include <windows.h>
@@ -47,6 +48,19 @@ int64 fileModificationTime(const std::string& path)
 bool copyFile(const std::string& from, const std::string& to)
 {
     return CopyFileW(stdext::utf8_to_wide(from).c_str(), stdext::utf8_to_wide(to).c_str(), FALSE) != 0;
+}
+
+// The Latin-1 characters go to the system as they are, so that a name means the same file
+// whatever the system's ANSI code page.
+std::filesystem::path logFilePath(const std::string& name)
+{
+    const std::string latin1 = stdext::utf8_to_latin1(name);
+    if(stdext::latin1_to_utf8(latin1) != name)
+        return {};
+    std::wstring wide;
+    for(const char c : latin1)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return std::filesystem::path(wide);
 }
 
 const char* lineEnding()

@@ -31,7 +31,7 @@ std::string Platform::getTempPath()
     wchar_t path[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, path);
     if(length == 0 || length > MAX_PATH)
-        return "C:/Windows/Temp/";
+        return {};
     std::string text = platformrules::toEngineSeparators(stdext::wide_to_utf8(path, length));
     if(text.back() != '/')
         text += '/';

@@ -85,11 +85,23 @@ bool Win32NativeServices::unregisterClass(const std::string& className)
 native::LResult Win32NativeServices::receive(native::Handle window, uint32 message, native::WParam wParam,
                                              native::LParam lParam)
 {
-    if(message == WM_CHAR && !joinSurrogates(wParam))
-        return 0;
     if(!m_procedure)
         return DefWindowProcW(toWindow(window), message, wParam, lParam);
+    if(message == WM_CHAR)
+        return receiveCharacter(window, wParam, lParam);
     return m_procedure(window, message, wParam, lParam);
+}
+
+// What an ANSI window of the system's code page would be sent: a character's bytes in that code
+// page, one message a byte; a character the code page cannot hold is dropped.
+native::LResult Win32NativeServices::receiveCharacter(native::Handle window, native::WParam character,
+                                                      native::LParam lParam)
+{
+    if(!joinSurrogates(character))
+        return 0;
+    for(const char byte : ansiBytes(static_cast<char32_t>(character)))
+        m_procedure(window, WM_CHAR, static_cast<uint8>(byte), lParam);
+    return 0;
 }
 
 bool Win32NativeServices::joinSurrogates(native::WParam& character)
@@ -107,6 +119,29 @@ bool Win32NativeServices::joinSurrogates(native::WParam& character)
         character = 0x10000 + ((static_cast<native::WParam>(high) - 0xD800) << 10) + (unit - 0xDC00);
     }
     return true;
+}
+
+std::string Win32NativeServices::ansiBytes(char32_t character)
+{
+    wchar_t units[2];
+    int count = 1;
+    if(character >= 0x10000) {
+        units[0] = static_cast<wchar_t>(0xD800 + ((character - 0x10000) >> 10));
+        units[1] = static_cast<wchar_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        count = 2;
+    } else
+        units[0] = static_cast<wchar_t>(character);
+    // No look-alike for a character the code page lacks. A UTF-8 code page takes neither the
+    // flag nor the question, and holds every character.
+    const UINT codePage = GetACP();
+    const bool utf8 = codePage == CP_UTF8;
+    BOOL lacking = FALSE;
+    char bytes[8];
+    const int length = WideCharToMultiByte(codePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, units, count, bytes,
+                                           sizeof(bytes), nullptr, utf8 ? nullptr : &lacking);
+    if(length <= 0 || lacking)
+        return {};
+    return std::string(bytes, static_cast<size_t>(length));
 }
 
 native::Handle Win32NativeServices::createWindow(const std::string& className, uint32 exStyle, uint32 style,

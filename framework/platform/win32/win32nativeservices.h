@@ -6,8 +6,10 @@
 
 // Native services on Windows: the user-interface services, GDI and WGL themselves. The window
 // class's procedure hands every message of the window, with its own wParam and lParam, to the
-// procedure registered with the class. Handles are the system's handles. The header stays free
-// of the system's headers, whose macros clash with the message names of nativedefs.h.
+// procedure registered with the class, except that WM_CHAR carries the character's byte in the
+// system's ANSI code page, as an ANSI window's does. Handles are the system's handles. The
+// header stays free of the system's headers, whose macros clash with the message names of
+// nativedefs.h.
 class Win32NativeServices : public NativeServices
 {
 public:
@@ -77,9 +79,12 @@ public:
     native::LResult receive(native::Handle window, uint32 message, native::WParam wParam, native::LParam lParam);
 
 private:
-    // Characters outside the basic plane arrive as two WM_CHAR units; the procedure gets them as
-    // one code point. A unit of a broken pair is dropped.
+    native::LResult receiveCharacter(native::Handle window, native::WParam character, native::LParam lParam);
+    // Characters outside the basic plane arrive as two WM_CHAR units; they are joined into one
+    // code point. A unit of a broken pair is dropped.
     bool joinSurrogates(native::WParam& character);
+    // The character in the system's ANSI code page; empty when the code page cannot hold it.
+    static std::string ansiBytes(char32_t character);
 
     std::wstring m_className;
     WindowProc m_procedure;

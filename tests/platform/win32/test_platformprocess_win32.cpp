@@ -1,4 +1,4 @@
-// Program starts through the shell and the Windows forms of the current directory.
+// Program starts through the shell and the Windows forms of the current and temporary folders.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +15,7 @@
 #include <framework/platform/platform.h>
 #include <framework/stdext/win32/widetext.h>
 #include <tests/support/runprogram.h>
+#include <tests/support/scopedenv.h>
 #include <tests/support/tempdir.h>
 
 namespace {
@@ -134,4 +135,16 @@ TEST(PlatformWindows, CurrentDirectoryHasEngineSeparatorsAndAnAppendedSlash)
     EXPECT_EQ(current.find('\\'), std::string::npos) << current;
     EXPECT_EQ(current, dir.path().generic_string() + "/");
     std::filesystem::current_path(previous);
+}
+
+TEST(PlatformWindows, TemporaryFolderHasEngineSeparatorsOrIsEmptyWhenTheSystemFails)
+{
+    {
+        test::ScopedEnv tmp("TMP", "C:\\users\\x\\temp");
+        EXPECT_EQ(g_platform.getTempPath(), "C:/users/x/temp/");
+    }
+    // Longer than the system's path limit: the system's call fails.
+    const std::string tooLong = "C:\\" + std::string(300, 'x');
+    test::ScopedEnv tmp("TMP", tooLong.c_str());
+    EXPECT_EQ(g_platform.getTempPath(), "");
 }

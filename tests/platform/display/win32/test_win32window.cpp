@@ -2,7 +2,10 @@
 // the clipboard shared with other programs, cursors and the display mode's refresh rate.
 #include <tests/platform/display/windowtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include <windows.h>
@@ -63,6 +66,42 @@ TEST_F(WindowTest, CharactersWithAccentsArriveAndOthersAreDropped)
     EXPECT_EQ(texts, (std::vector<Seen>{{Fw::KeyText, 0, "\xE9"}, {Fw::KeyText, 0, "z"}}));
 }
 
+// The run's locale picks the system's ANSI code page (see CMakeLists.txt): each character typed
+// arrives as its byte there, and one the code page cannot hold (not even as a look-alike) is
+// dropped.
+TEST_F(WindowTest, TypedCharactersArriveAsBytesOfTheAnsiCodePage)
+{
+    struct CodePage
+    {
+        UINT id;
+        std::u16string typed;
+        std::string bytes;
+    };
+    const CodePage codePages[] = {
+        {1252, u"\u20AC\u00E9\u0142\u0416z", "\x80\xE9z"},
+        {1250, u"\u0142\u20AC\u00E9\u0416z", "\xB3\x80\xE9z"},
+        {1251, u"\u0416\u20AC\u00E9\u0142z", "\xC6\x88z"},
+    };
+    // A run for one code page names it: a locale the system ignored must not pass as a skip.
+    if(const char* expected = std::getenv("ZX_TEST_CODE_PAGE")) {
+        ASSERT_EQ(GetACP(), std::stoul(expected));
+    }
+    const auto codePage = std::find_if(std::begin(codePages), std::end(codePages),
+                                       [](const CodePage& page) { return page.id == GetACP(); });
+    if(codePage == std::end(codePages)) {
+        GTEST_SKIP() << "no case for code page " << GetACP();
+    }
+
+    focus();
+    injector.type(codePage->typed);
+    ASSERT_TRUE(pumpUntil([&] { return !events.empty() && events.back().text == "z"; }));
+    std::string texts;
+    for(const Seen& seen : events)
+        if(seen.type == Fw::KeyText)
+            texts += seen.text;
+    EXPECT_EQ(texts, codePage->bytes) << "code page " << codePage->id;
+}
+
 TEST_F(WindowTest, BrokenSurrogatesAndEmptySizesFromAnotherProgramDoNoHarm)
 {
     focus();
@@ -84,6 +123,11 @@ TEST_F(WindowTest, ClipboardTextGoesBothWaysWithOtherPrograms)
     // What Latin-1 cannot hold is dropped.
     ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
     EXPECT_EQ(window.getClipboardText(), "\xE9t\xE9 ");
+
+    // Longer than the converter's room, whatever the characters' UTF-8 size.
+    ASSERT_TRUE(copyAsAnotherProgram(std::u16string(5000, u'\u00e9')));
+    EXPECT_EQ(window.getClipboardText(), std::string(5000, '\xE9'));
+    ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
 
     // Too large to take over: the other program's text stays.
     window.setClipboardText(std::string(17 << 20, 'c'));
