@@ -7,6 +7,7 @@
 #include <launcher/platform/shortcutfiles.h>
 #include <launcher/platform/windows/apartment.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
 #include <launcher/win32/win32font.h>
 
 #include <gtest/gtest.h>
@@ -557,9 +558,9 @@ TEST_F(WindowsPlatform, WorkInAnApartmentRunsOnAThreadOfItsOwnInOne)
 {
     std::promise<std::pair<DWORD, HRESULT>> ran;
     runInApartment([&] {
-        HRESULT again = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HRESULT again = winapi::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if(SUCCEEDED(again))
-            ::CoUninitialize();
+            winapi::CoUninitialize();
         ran.set_value({::GetCurrentThreadId(), again});
     });
     auto [thread, again] = ran.get_future().get();
