@@ -82,8 +82,10 @@ Status Engine::playGUI(Result& result) const
         return process.error();
     Progress("Client running. Waiting for startup...", 100);
     Status error = platform::waitForClientInput(*process, s_readyTimeout, clientLockName);
-    if(!error)
+    if(!error) {
+        platform::releaseProcess(*process);
         return std::nullopt;
+    }
     Progress("Client running. Startup was not confirmed; close the client to retry.", 100);
     if(process->pid >= 0)
         platform::waitForExit(*process);

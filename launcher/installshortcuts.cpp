@@ -314,7 +314,8 @@ Status installLauncherShortcutsAt(const Engine& engine, const std::string& execu
         return needCopy.error();
 
     const std::string installed = root + "/" + s_copyName;
-    const shortcutInfo desired{installed, "--root " + quoteArgument(root), root, installed, 0, "Play Zorvanex"};
+    const shortcutInfo desired{
+        installed, "--root " + quoteArgument(platform::systemPath(root)), root, installed, 0, "Play Zorvanex"};
     const std::pair<std::string, std::string> shortcuts[] = {
         {cleanPath(desktop) + "/" + s_linkName, "Desktop.lnk"},
         {cleanPath(programs) + "/Zorvanex/" + s_linkName, "StartMenu.lnk"},

@@ -188,8 +188,11 @@ Status writeShortcut(const std::string& path, const shortcutInfo& info)
         return fail("shortcut changed before activation");
     Status moved =
         *before ? platform::replacePath(staged.path, path) : platform::movePathWriteThrough(staged.path, path);
-    if(moved)
-        return fail("shortcut atomic activation failed: " + moved->text);
+    if(moved) {
+        // The condition stays: a shortcut held open by another program is still in use.
+        moved->text = "shortcut atomic activation failed: " + moved->text;
+        return moved;
+    }
     return std::nullopt;
 }
 
@@ -199,8 +202,11 @@ Expected<ShortcutFolders> shortcutDirectories()
     const platform::KnownFolder folders[2] = {platform::KnownFolder::Desktop, platform::KnownFolder::Programs};
     for(size_t i = 0; i < 2; ++i) {
         platform::KnownFolderPath found = platform::knownFolder(folders[i]);
-        uint32_t hr = forced("known folder lookup");
-        if(Status error = shortcutHRESULT("known folder lookup", hr ? hr : found.hresult))
+        if(uint32_t hr = forced("known folder lookup")) {
+            found.hresult = hr;
+            found.step = "known folder lookup";
+        }
+        if(Status error = shortcutHRESULT(found.step, found.hresult))
             return *error;
         if(found.path.empty())
             return fail("shortcut known folder is unavailable");

@@ -10,9 +10,13 @@ namespace launcher::platform {
 // Whether the path starts at a file system root: "/" here, a drive ("C:/") or a share
 // ("//server/share") on Windows.
 bool isAbsolutePath(std::string_view path);
-// Whether the path names the root of a file system: "/" here, a drive ("C:", "C:/") on Windows.
+// Whether the path names the root of a file system: "/" here; on Windows a drive ("C:", "C:/")
+// or a share ("//server/share"), above which there is nothing to walk up to.
 bool isFileSystemRoot(std::string_view path);
 // A path given by the user in the launcher's inside form.
 std::string internalPath(std::string path);
+// An inside path in the form the system's own programs read ("\" between elements on Windows),
+// for texts that leave the launcher such as a shortcut's arguments.
+std::string systemPath(std::string path);
 
 } // namespace launcher::platform

@@ -36,6 +36,9 @@ Status fitsProcessStart(const ClientCommand& command);
 Expected<int> waitForExit(Process& process);
 // Whether the process has ended (it is reaped then), without waiting.
 Expected<bool> hasExited(Process& process);
+// Lets go of a process that runs on by itself, without waiting for it: the system's handle on it
+// is closed (a launcher that stays open would otherwise hold every client it started).
+void releaseProcess(Process& process);
 
 // Waits until the started client is ready for input, at most the time-out: none when it is and
 // still runs; "client exited during startup", "client startup did not become ready in time" or

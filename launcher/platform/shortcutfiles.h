@@ -37,6 +37,8 @@ struct KnownFolderPath
     std::string path;
     // A failed lookup; 0 when it succeeded.
     uint32_t hresult = 0;
+    // The step that failed, as shortcutHRESULT names it.
+    std::string step = "known folder lookup";
 };
 
 // The desktop is the XDG user directory "DESKTOP" ($XDG_CONFIG_HOME/user-dirs.dirs, else

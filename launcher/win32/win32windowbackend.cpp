@@ -1,5 +1,7 @@
+#include <launcher/platform/windows/apartment.h>
 #include <launcher/platform/windows/winapi.h>
 #include <launcher/win32/win32canvas.h>
+#include <launcher/win32/win32font.h>
 #include <launcher/win32/win32windowbackend.h>
 
 #include <iostream>
@@ -163,9 +165,7 @@ void Win32WindowBackend::invalidate(int id)
 
 FontHandle Win32WindowBackend::createFont(const std::string& face, int height, int weight)
 {
-    HFONT font = winapi::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                     wideText(face).c_str());
+    HFONT font = createWindowFont(face, height, weight);
     if(!font)
         return 0;
     FontHandle handle = m_nextFont++;
@@ -195,7 +195,10 @@ void Win32WindowBackend::destroy()
 
 void Win32WindowBackend::openURL(const std::string& address)
 {
-    winapi::ShellExecuteW(m_window, L"open", wideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // No owner window: the shell's own boxes then belong to no window of another thread.
+    platform::runInApartment([wide = wideText(address)] {
+        winapi::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    });
 }
 
 void Win32WindowBackend::messageBox(const std::string& text)
@@ -207,7 +210,9 @@ void Win32WindowBackend::messageBox(const std::string& text)
 
 void Win32WindowBackend::post()
 {
-    winapi::PostMessageW(m_window, s_posted, 0, 0);
+    // Once the window is gone there is no one to wake; a null window would post to this thread.
+    if(HWND window = m_window.load())
+        winapi::PostMessageW(window, s_posted, 0, 0);
 }
 
 void Win32WindowBackend::run()
@@ -247,10 +252,10 @@ LRESULT CALLBACK Win32WindowBackend::windowProcedure(HWND window, UINT message, 
     auto* self = reinterpret_cast<Win32WindowBackend*>(winapi::GetWindowLongPtrW(window, GWLP_USERDATA));
     if(!self || !self->m_events)
         return winapi::DefWindowProcW(window, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+    return self->handle(window, message, wParam, lParam);
 }
 
-LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Win32WindowBackend::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch(message) {
     case WM_PAINT: paintWindow(); return 0;
@@ -258,7 +263,7 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM: drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_NCHITTEST: {
         POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        winapi::ScreenToClient(m_window, &point);
+        winapi::ScreenToClient(window, &point);
         return m_events->hitTest(point.x, point.y) == HitArea::Caption ? HTCAPTION : HTCLIENT;
     }
     case WM_COMMAND:
@@ -276,7 +281,7 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam)
         m_window = nullptr;
         winapi::PostQuitMessage(0);
         return 0;
-    default: return winapi::DefWindowProcW(m_window, message, wParam, lParam);
+    default: return winapi::DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <launcher/windowbackend.h>
 
+#include <atomic>
 #include <map>
 
 #include <windows.h>
@@ -40,13 +41,14 @@ public:
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paintWindow();
     void drawItem(const DRAWITEMSTRUCT& item);
     HWND handleOf(int id) const;
 
     HINSTANCE m_instance = nullptr;
-    HWND m_window = nullptr;
+    // Read by post() on the worker's thread; cleared when the window is destroyed.
+    std::atomic<HWND> m_window{nullptr};
     HBRUSH m_background = nullptr;
     bool m_registered = false;
     WindowEvents* m_events = nullptr;

@@ -1,3 +1,4 @@
+#include <launcher/fontfaces.h>
 #include <launcher/x11/x11xftfont.h>
 
 namespace launcher::x11 {
@@ -15,7 +16,9 @@ std::unique_ptr<X11XftFont> X11XftFont::open(Display* display, const std::string
     FcPattern* pattern = FcPatternCreate();
     if(!pattern)
         return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    // Families in order of preference: the match takes the first the system has.
+    for(const std::string& family : fontFaces(face))
+        FcPatternAddString(pattern, FC_FAMILY, bytes(family));
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, height);
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);

@@ -1,5 +1,6 @@
 #include <launcher/entry.h>
 #include <launcher/installshortcuts.h>
+#include <launcher/platform/paths.h>
 #include <launcher/shortcuts.h>
 #include <tools/launcher/shelllinkgenerator.h>
 
@@ -238,7 +239,8 @@ TEST_F(ManagedInstallation, UpdateInstallsTheLauncherAndCleanupKeepsIt)
         auto read = readShortcut(link);
         ASSERT_TRUE(read) << link << ": " << read.error().text;
         EXPECT_EQ(read->Target, inside + "/ZorvanexLauncher.exe");
-        EXPECT_EQ(read->Arguments, "--root \"" + inside + "\"");
+        // The root in the form the system's own programs read, as the target and folder are.
+        EXPECT_EQ(read->Arguments, "--root \"" + platform::systemPath(inside) + "\"");
     }
 
     ASSERT_EQ(run({"--uninstall-cleanup"}, out), 0) << out;

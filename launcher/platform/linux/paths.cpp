@@ -17,4 +17,9 @@ std::string internalPath(std::string path)
     return path;
 }
 
+std::string systemPath(std::string path)
+{
+    return path;
+}
+
 } // namespace launcher::platform

@@ -121,6 +121,12 @@ Expected<bool> hasExited(Process& process)
     return true;
 }
 
+// A process has no handle here; the child is reaped when the launcher ends.
+void releaseProcess(Process& process)
+{
+    process = Process{};
+}
+
 Expected<int64_t> diskFreeSpace(const std::string& path)
 {
     if(auto forced = forcedDiskFreeSpace())

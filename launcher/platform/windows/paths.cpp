@@ -59,7 +59,27 @@ bool isAbsolutePath(std::string_view path)
 
 bool isFileSystemRoot(std::string_view path)
 {
-    return hasDrive(path) && (path.size() == 2 || (path.size() == 3 && isSeparator(path[2])));
+    if(hasDrive(path))
+        return path.size() == 2 || (path.size() == 3 && isSeparator(path[2]));
+    if(!isShare(path))
+        return false;
+    // "//server/share", a trailing separator allowed: the server alone holds no files.
+    std::string_view rest = path.substr(2);
+    while(!rest.empty() && isSeparator(rest.back()))
+        rest.remove_suffix(1);
+    size_t separator = rest.find_first_of("/\\");
+    if(separator == std::string_view::npos)
+        return true;
+    std::string_view share = rest.substr(separator + 1);
+    return separator > 0 && !share.empty() && share.find_first_of("/\\") == std::string_view::npos;
+}
+
+std::string systemPath(std::string path)
+{
+    for(char& c : path)
+        if(c == '/')
+            c = '\\';
+    return path;
 }
 
 std::string internalPath(std::string path)

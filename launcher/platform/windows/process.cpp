@@ -212,6 +212,14 @@ Expected<bool> hasExited(Process& process)
     return true;
 }
 
+void releaseProcess(Process& process)
+{
+    if(process.handle)
+        ::CloseHandle(static_cast<HANDLE>(process.handle));
+    process.handle = nullptr;
+    process.pid = -1;
+}
+
 Expected<int64_t> diskFreeSpace(const std::string& path)
 {
     if(auto forced = forcedDiskFreeSpace())

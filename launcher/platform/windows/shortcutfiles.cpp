@@ -1,6 +1,7 @@
 #include <launcher/shortcuts.h>
 #include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
+#include <launcher/platform/windows/apartment.h>
 #include <launcher/platform/windows/internal.h>
 #include <launcher/platform/windows/winapi.h>
 
@@ -33,46 +34,19 @@ Expected<FileHandle> openPath(const std::string& path, DWORD access, DWORD share
     return FileHandle(handleToInt(handle), path);
 }
 
-// Paths in a link are in the system's form; the launcher's inside form has "/" between elements.
-std::string systemForm(const std::string& path)
+// A thread already in another apartment goes on in it.
+Status apartmentError(const Apartment& apartment)
 {
-    std::string out = path;
-    for(char& c : out)
-        if(c == '/')
-            c = '\\';
-    return out;
+    if(!apartment.failed())
+        return std::nullopt;
+    return shortcutHRESULT("COM initialization", static_cast<uint32_t>(apartment.result()));
 }
-
-// The thread's single-threaded apartment for the length of one use of the shell's objects.
-class Apartment
-{
-public:
-    Apartment() : m_result(winapi::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~Apartment()
-    {
-        if(SUCCEEDED(m_result))
-            winapi::CoUninitialize();
-    }
-    Apartment(const Apartment&) = delete;
-    Apartment& operator=(const Apartment&) = delete;
-
-    // A thread already in another apartment goes on in it.
-    Status error() const
-    {
-        if(m_result == RPC_E_CHANGED_MODE)
-            return std::nullopt;
-        return shortcutHRESULT("COM initialization", static_cast<uint32_t>(m_result));
-    }
-
-private:
-    HRESULT m_result;
-};
 
 // Runs use with a new shell-link object and its file interface, released on every way out.
 Status withShortcut(const std::function<Status(IShellLinkW*, IPersistFile*)>& use)
 {
     Apartment apartment;
-    if(Status error = apartment.error())
+    if(Status error = apartmentError(apartment))
         return error;
     IShellLinkW* link = nullptr;
     HRESULT hr = winapi::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -213,11 +187,11 @@ Status saveShellLink(const std::string& path, const ShellLink& shortcut)
     if(!wide)
         return wide.error();
     const shortcutInfo& info = shortcut.info;
-    auto target = toWide(systemForm(info.Target));
+    auto target = toWide(systemPath(info.Target));
     auto arguments = toWide(info.Arguments);
-    auto directory = toWide(systemForm(info.WorkingDirectory));
+    auto directory = toWide(systemPath(info.WorkingDirectory));
     auto description = toWide(info.Description);
-    auto icon = toWide(systemForm(info.Icon));
+    auto icon = toWide(systemPath(info.Icon));
     if(!target || !arguments || !directory || !description || !icon)
         return fail("invalid shortcut field");
     return withShortcut([&](IShellLinkW* link, IPersistFile* persist) -> Status {
@@ -242,8 +216,8 @@ Status saveShellLink(const std::string& path, const ShellLink& shortcut)
 KnownFolderPath knownFolder(KnownFolder folder)
 {
     Apartment apartment;
-    if(Status error = apartment.error())
-        return {std::string(), 0x80004005u};
+    if(apartment.failed())
+        return {std::string(), static_cast<uint32_t>(apartment.result()), "COM initialization"};
     wchar_t* path = nullptr;
     HRESULT hr = winapi::SHGetKnownFolderPath(folder == KnownFolder::Desktop ? FOLDERID_Desktop : FOLDERID_Programs, 0,
                                               nullptr, &path);

@@ -72,6 +72,9 @@ ZX_WINAPI(s_gdi32, CreateCompatibleBitmap);
 ZX_WINAPI(s_gdi32, StretchDIBits);
 ZX_WINAPI(s_gdi32, BitBlt);
 ZX_WINAPI(s_gdi32, DeleteDC);
+ZX_WINAPI(s_gdi32, EnumFontFamiliesExW);
+ZX_WINAPI(s_user32, GetDC);
+ZX_WINAPI(s_user32, ReleaseDC);
 ZX_WINAPI(s_shell32, ShellExecuteW);
 
 // The client's start and its window.

@@ -5,13 +5,17 @@
 #include <launcher/platform/platform.h>
 #include <launcher/platform/process.h>
 #include <launcher/platform/shortcutfiles.h>
+#include <launcher/platform/windows/apartment.h>
 #include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/winapi.h>
+#include <launcher/win32/win32font.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <windows.h>
@@ -62,6 +66,12 @@ TEST_F(WindowsPlatform, PathsInsideAreAbsoluteWithDrivesAndShares)
     EXPECT_TRUE(isFileSystemRoot("C:"));
     EXPECT_TRUE(isFileSystemRoot("c:/"));
     EXPECT_FALSE(isFileSystemRoot("C:/Users"));
+    // A share is the top of its paths: nothing above it is a folder to walk up to.
+    EXPECT_TRUE(isFileSystemRoot("//srv/share"));
+    EXPECT_TRUE(isFileSystemRoot("\\\\srv\\share\\"));
+    EXPECT_FALSE(isFileSystemRoot("//srv/share/x"));
+    EXPECT_TRUE(isFileSystemRoot("//srv"));
+    EXPECT_EQ(systemPath("C:/Users/a b"), "C:\\Users\\a b");
     EXPECT_EQ(internalPath("C:\\Users\\a b"), "C:/Users/a b");
     EXPECT_EQ(internalPath("\\\\?\\C:\\long"), "C:/long");
     EXPECT_TRUE(isAbsolutePath(localApplicationData()));
@@ -374,6 +384,31 @@ TEST_F(ClientStart, TheClientStartsInItsFolderHoldingTheLockAndIsReadyByItsWindo
     closeLock(*after);
 }
 
+TEST_F(ClientStart, AClientLetGoOfAfterItsStartHoldsNoHandleOfTheLaunchers)
+{
+    ClientCommand command = install("release");
+    DWORD before = 0, after = 0;
+    ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &before));
+    auto lock = lockRoot(m_root);
+    ASSERT_TRUE(lock);
+    Process process;
+    ASSERT_FALSE(startWithInstallationLock(command, *lock, process));
+    closeLock(*lock);
+    Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
+    EXPECT_FALSE(ready) << ready->text;
+    const int pid = process.pid;
+    releaseProcess(process);
+    EXPECT_EQ(process.pid, -1);
+    ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &after));
+    EXPECT_EQ(after, before);
+    // The client runs on by itself; this test ends it.
+    HANDLE client = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    ASSERT_TRUE(client);
+    ::TerminateProcess(client, 0);
+    ::WaitForSingleObject(client, INFINITE);
+    ::CloseHandle(client);
+}
+
 TEST_F(ClientStart, ReadinessFailsForAClientThatNeverWaitsForInputOrEnds)
 {
     ClientCommand command = install("release");
@@ -538,6 +573,41 @@ TEST_F(WindowsPlatform, KnownFoldersAreAbsolute)
         EXPECT_EQ(found.hresult, 0u);
         EXPECT_TRUE(isAbsolutePath(found.path)) << found.path;
     }
+}
+
+// The shell's open verb runs there: off the window's thread, in a single-threaded apartment.
+TEST_F(WindowsPlatform, WorkInAnApartmentRunsOnAThreadOfItsOwnInOne)
+{
+    std::promise<std::pair<DWORD, HRESULT>> ran;
+    runInApartment([&] {
+        HRESULT again = winapi::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if(SUCCEEDED(again))
+            winapi::CoUninitialize();
+        ran.set_value({::GetCurrentThreadId(), again});
+    });
+    auto [thread, again] = ran.get_future().get();
+    EXPECT_NE(thread, ::GetCurrentThreadId());
+    EXPECT_EQ(again, S_FALSE);
+}
+
+// A missing title face falls back on a face of its kind, as the Linux window's font match does.
+TEST_F(WindowsPlatform, TheWindowsFontsKeepTheirKindWhenTheFaceIsMissing)
+{
+    HDC screen = ::GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    for(const auto& [face, serif] : {std::pair{"Georgia", true}, std::pair{"Segoe UI", false}}) {
+        HFONT font = win32::createWindowFont(face, 40, 400);
+        ASSERT_TRUE(font) << face;
+        HGDIOBJ previous = ::SelectObject(screen, font);
+        TEXTMETRICW metrics{};
+        ASSERT_TRUE(::GetTextMetricsW(screen, &metrics));
+        wchar_t chosen[LF_FACESIZE] = {};
+        ::GetTextFaceW(screen, LF_FACESIZE, chosen);
+        ::SelectObject(screen, previous);
+        ::DeleteObject(font);
+        EXPECT_EQ((metrics.tmPitchAndFamily & 0xF0) == FF_ROMAN, serif) << face << " as " << fromWide(chosen);
+    }
+    ::ReleaseDC(nullptr, screen);
 }
 
 } // namespace
