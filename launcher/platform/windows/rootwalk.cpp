@@ -1,0 +1,228 @@
+#include <launcher/platform/testhooks.h>
+#include <launcher/platform/windows/internal.h>
+#include <launcher/platform/windows/rootwalk.h>
+#include <launcher/platform/windows/winapi.h>
+
+#include <algorithm>
+
+namespace launcher::platform {
+namespace {
+
+constexpr ULONG s_shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Folders on the way are only passed through.
+const Opening s_passThrough{FILE_TRAVERSE, FILE_OPEN, FILE_DIRECTORY_FILE, nullptr};
+
+// The path the system gives for what the handle is, without a trailing separator; empty when it
+// gives none.
+std::wstring finalPath(HANDLE handle)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    // A path that does not fit is answered with the size it needs.
+    for(int attempt = 0; attempt < 3; ++attempt) {
+        DWORD length =
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if(length == 0)
+            return std::wstring();
+        if(length < path.size()) {
+            path.resize(length);
+            while(!path.empty() && path.back() == L'\\')
+                path.pop_back();
+            return path;
+        }
+        path.resize(length);
+    }
+    return std::wstring();
+}
+
+// Whether the path leads back to the file the handle has open. A folder moved away after it was
+// opened may still be named where it was by some systems; what is there now is another file.
+bool leadsBack(const std::wstring& path, HANDLE handle)
+{
+    HANDLE again = openAttributes(path);
+    if(again == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION there{}, here{};
+    bool same = ::GetFileInformationByHandle(again, &there) && ::GetFileInformationByHandle(handle, &here) &&
+                there.dwVolumeSerialNumber == here.dwVolumeSerialNumber &&
+                there.nFileIndexHigh == here.nFileIndexHigh && there.nFileIndexLow == here.nFileIndexLow;
+    ::CloseHandle(again);
+    return same;
+}
+
+} // namespace
+
+HANDLE openRelative(HANDLE folder, const std::wstring& name, const Opening& opening, DWORD& code)
+{
+    if(name.size() * sizeof(wchar_t) > 0xFFFF) {
+        code = ERROR_FILENAME_EXCED_RANGE;
+        return INVALID_HANDLE_VALUE;
+    }
+    UNICODE_STRING text{};
+    text.Buffer = const_cast<PWSTR>(name.c_str());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, opening.security);
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    // Synchronous, as the Win32 opens are; status is always readable, so every handle can be judged.
+    NTSTATUS status = winapi::NtCreateFile(&handle, opening.access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes,
+                                           &io, nullptr, FILE_ATTRIBUTE_NORMAL, s_shareAll, opening.disposition,
+                                           opening.options | FILE_SYNCHRONOUS_IO_NONALERT |
+                                               FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT,
+                                           nullptr, 0);
+    if(NT_SUCCESS(status)) {
+        code = ERROR_SUCCESS;
+        return handle;
+    }
+    code = winapi::RtlNtStatusToDosError(status);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool markForDeletion(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+RootWalk::RootWalk(HANDLE root, const std::string& rootPath, const std::string& name, const std::string& operation)
+    : m_root(root), m_name(name), m_operation(operation), m_path(rootPath)
+{}
+
+Expected<RootWalk> RootWalk::prepare(HANDLE root, const std::string& rootPath, const std::string& name,
+                                     const std::string& operation)
+{
+    RootWalk walk(root, rootPath, name, operation);
+    if(name.empty())
+        return walk.failure(ERROR_FILE_NOT_FOUND);
+    // A drive, a stream or a leading separator would start somewhere else than the root.
+    if(name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
+        return walk.escapes();
+    for(size_t start = 0; start <= name.size();) {
+        size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        std::string element = name.substr(start, end - start);
+        start = end + 1;
+        if(element == "." || element == "..")
+            return walk.escapes();
+        if(element.empty())
+            continue;
+        auto wide = toWide(element);
+        if(!wide)
+            return wide.error();
+        walk.m_elements.push_back(std::move(*wide));
+        walk.m_texts.push_back(std::move(element));
+    }
+    // Names the Windows file system cannot hold (devices, trailing dots) are refused as a path is.
+    if(auto checked = widePath(rootPath + "/" + name); !checked)
+        return checked.error();
+    return walk;
+}
+
+Expected<RootWalk> RootWalk::toParent(HANDLE root, const std::string& rootPath, const std::string& name,
+                                      const std::string& operation)
+{
+    auto walk = prepare(root, rootPath, name, operation);
+    if(!walk)
+        return walk;
+    if(walk->m_elements.empty())
+        return walk->failure(ERROR_FILE_NOT_FOUND);
+    walk->m_base = std::move(walk->m_elements.back());
+    walk->m_baseText = std::move(walk->m_texts.back());
+    walk->m_elements.pop_back();
+    walk->m_texts.pop_back();
+    if(Status error = walk->walk())
+        return *error;
+    return walk;
+}
+
+Expected<RootWalk> RootWalk::toFolder(HANDLE root, const std::string& rootPath, const std::string& name,
+                                      const std::string& operation)
+{
+    if(name == ".")
+        return RootWalk(root, rootPath, name, operation);
+    auto walk = prepare(root, rootPath, name, operation);
+    if(!walk)
+        return walk;
+    if(Status error = walk->walk())
+        return *error;
+    return walk;
+}
+
+Status RootWalk::walk()
+{
+    m_rootFinal = finalPath(m_root);
+    if(m_rootFinal.empty())
+        return failure(::GetLastError());
+    for(size_t i = 0; i < m_elements.size(); ++i) {
+        DWORD code = ERROR_SUCCESS;
+        HANDLE handle = openRelative(folder(), m_elements[i], s_passThrough, code);
+        if(handle == INVALID_HANDLE_VALUE)
+            return failure(code);
+        FileHandle next(handleToInt(handle), m_name);
+        m_path += "/" + m_texts[i];
+        auto status = statusOfHandle(handle, m_name, m_path);
+        if(!status)
+            return status.error();
+        if(status->isReparse)
+            return escapes();
+        m_folder = std::move(next);
+        reachedBeneathRoot(m_path);
+    }
+    // The folder may have been moved out of the root while it was walked.
+    if(m_folder.isOpen())
+        return judgeFinalPath(folder());
+    return std::nullopt;
+}
+
+Expected<FileHandle> RootWalk::open(Opening opening) const
+{
+    const bool creates = opening.disposition == FILE_CREATE;
+    // What this open makes, it can take back.
+    if(creates)
+        opening.access |= DELETE;
+    DWORD code = ERROR_SUCCESS;
+    HANDLE handle = openRelative(folder(), m_base, opening, code);
+    if(handle == INVALID_HANDLE_VALUE)
+        return failure(code);
+    FileHandle file(handleToInt(handle), m_name);
+    if(Status error = judgeFinalPath(handle)) {
+        if(creates)
+            markForDeletion(handle);
+        return *error;
+    }
+    reachedBeneathRoot(entryPath());
+    return file;
+}
+
+std::string RootWalk::entryPath() const
+{
+    return m_baseText.empty() ? m_path : m_path + "/" + m_baseText;
+}
+
+HANDLE RootWalk::folder() const
+{
+    return m_folder.isOpen() ? intToHandle(m_folder.descriptor()) : m_root;
+}
+
+Error RootWalk::failure(DWORD code) const
+{
+    return windowsError(m_operation, m_name, code);
+}
+
+Error RootWalk::escapes() const
+{
+    return Error{(m_operation == "create" ? std::string("open") : m_operation) + " " + m_name +
+                     ": path escapes from parent",
+                 Condition::Other};
+}
+
+Status RootWalk::judgeFinalPath(HANDLE handle) const
+{
+    const std::wstring path = finalPath(handle);
+    const size_t root = m_rootFinal.size();
+    if(root > 0 && path.size() > root && path.compare(0, root, m_rootFinal) == 0 && path[root] == L'\\' &&
+       leadsBack(path, handle))
+        return std::nullopt;
+    return escapes();
+}
+
+} // namespace launcher::platform
