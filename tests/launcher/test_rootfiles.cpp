@@ -147,8 +147,9 @@ protected:
         const auto planted = m_swapped ? std::vector<std::string>{"secret", "swapped", "swapped/secret"}
                                        : std::vector<std::string>{"secret"};
         EXPECT_EQ(names, planted) << what;
-        if(m_swapped)
+        if(m_swapped) {
             EXPECT_EQ(readFile(m_outside / "swapped" / "secret"), "swapped") << what;
+        }
         EXPECT_FALSE(fs::exists(m_outside.path().parent_path() / "planted")) << what;
     }
 
