@@ -12,41 +12,50 @@ constexpr ULONG s_shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DEL
 // Folders on the way are only passed through.
 const Opening s_passThrough{FILE_TRAVERSE, FILE_OPEN, FILE_DIRECTORY_FILE, nullptr};
 
-// The path the system gives for what the handle is, without a trailing separator; empty when it
-// gives none.
-std::wstring finalPath(HANDLE handle)
+// The path of what the handle has open, from the root of its volume ("\\" for that root itself);
+// empty when the system gives none. (Not the Win32 final path: some systems give none
+// beyond the old length limit.)
+std::wstring volumePath(HANDLE handle)
 {
-    std::wstring path(MAX_PATH, L'\0');
-    // A path that does not fit is answered with the size it needs.
-    for(int attempt = 0; attempt < 3; ++attempt) {
-        DWORD length =
-            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if(length == 0)
-            return std::wstring();
-        if(length < path.size()) {
-            path.resize(length);
-            while(!path.empty() && path.back() == L'\\')
-                path.pop_back();
-            return path;
+    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
+    for(int attempt = 0; attempt < 8; ++attempt) {
+        auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+        if(::GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(buffer.size()))) {
+            return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
         }
-        path.resize(length);
+        if(::GetLastError() != ERROR_MORE_DATA)
+            return std::wstring();
+        // The length it needs, where the system tells it.
+        buffer.resize(std::max<size_t>(buffer.size() * 2, sizeof(FILE_NAME_INFO) + info->FileNameLength));
     }
     return std::wstring();
 }
 
-// Whether the path leads back to the file the handle has open. A folder moved away after it was
-// opened may still be named where it was by some systems; what is there now is another file.
-bool leadsBack(const std::wstring& path, HANDLE handle)
+bool sameFile(HANDLE a, HANDLE b)
 {
-    HANDLE again = openAttributes(path);
-    if(again == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION there{}, here{};
-    bool same = ::GetFileInformationByHandle(again, &there) && ::GetFileInformationByHandle(handle, &here) &&
-                there.dwVolumeSerialNumber == here.dwVolumeSerialNumber &&
-                there.nFileIndexHigh == here.nFileIndexHigh && there.nFileIndexLow == here.nFileIndexLow;
-    ::CloseHandle(again);
-    return same;
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Whether the elements below the root lead back to the file the handle has open, each opened
+// relative to the one before without passing a reparse point. A folder moved away after it was
+// opened may still be named where it was by some systems; what is there now is another file.
+bool leadsBack(HANDLE root, const std::wstring& below, HANDLE handle)
+{
+    FileHandle at;
+    for(size_t start = 0; start <= below.size();) {
+        size_t end = std::min(below.find(L'\\', start), below.size());
+        DWORD code = ERROR_SUCCESS;
+        HANDLE next = openRelative(at.isOpen() ? intToHandle(at.descriptor()) : root, below.substr(start, end - start),
+                                   Opening{}, code);
+        if(next == INVALID_HANDLE_VALUE)
+            return false;
+        at = FileHandle(handleToInt(next), std::string());
+        start = end + 1;
+    }
+    return at.isOpen() && sameFile(intToHandle(at.descriptor()), handle);
 }
 
 } // namespace
@@ -149,7 +158,7 @@ Expected<RootWalk> RootWalk::toFolder(HANDLE root, const std::string& rootPath, 
 
 Status RootWalk::walk()
 {
-    m_rootFinal = finalPath(m_root);
+    m_rootFinal = volumePath(m_root);
     if(m_rootFinal.empty())
         return failure(::GetLastError());
     for(size_t i = 0; i < m_elements.size(); ++i) {
@@ -217,10 +226,13 @@ Error RootWalk::escapes() const
 
 Status RootWalk::judgeFinalPath(HANDLE handle) const
 {
-    const std::wstring path = finalPath(handle);
-    const size_t root = m_rootFinal.size();
-    if(root > 0 && path.size() > root && path.compare(0, root, m_rootFinal) == 0 && path[root] == L'\\' &&
-       leadsBack(path, handle))
+    std::wstring root = m_rootFinal;
+    while(!root.empty() && root.back() == L'\\')
+        root.pop_back();
+    const std::wstring path = volumePath(handle);
+    const size_t length = root.size();
+    if(path.size() > length + 1 && path.compare(0, length, root) == 0 && path[length] == L'\\' &&
+       leadsBack(m_root, path.substr(length + 1), handle))
         return std::nullopt;
     return escapes();
 }
