@@ -20,9 +20,8 @@ std::wstring volumePath(HANDLE handle)
     std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
     for(int attempt = 0; attempt < 8; ++attempt) {
         auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-        if(::GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(buffer.size()))) {
+        if(::GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(buffer.size())))
             return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
-        }
         if(::GetLastError() != ERROR_MORE_DATA)
             return std::wstring();
         // The length it needs, where the system tells it.
@@ -158,8 +157,8 @@ Expected<RootWalk> RootWalk::toFolder(HANDLE root, const std::string& rootPath, 
 
 Status RootWalk::walk()
 {
-    m_rootFinal = volumePath(m_root);
-    if(m_rootFinal.empty())
+    m_rootPlace = volumePath(m_root);
+    if(m_rootPlace.empty())
         return failure(::GetLastError());
     for(size_t i = 0; i < m_elements.size(); ++i) {
         DWORD code = ERROR_SUCCESS;
@@ -178,7 +177,7 @@ Status RootWalk::walk()
     }
     // The folder may have been moved out of the root while it was walked.
     if(m_folder.isOpen())
-        return judgeFinalPath(folder());
+        return judgePlace(folder());
     return std::nullopt;
 }
 
@@ -193,7 +192,7 @@ Expected<FileHandle> RootWalk::open(Opening opening) const
     if(handle == INVALID_HANDLE_VALUE)
         return failure(code);
     FileHandle file(handleToInt(handle), m_name);
-    if(Status error = judgeFinalPath(handle)) {
+    if(Status error = judgePlace(handle)) {
         if(creates)
             markForDeletion(handle);
         return *error;
@@ -224,9 +223,9 @@ Error RootWalk::escapes() const
                  Condition::Other};
 }
 
-Status RootWalk::judgeFinalPath(HANDLE handle) const
+Status RootWalk::judgePlace(HANDLE handle) const
 {
-    std::wstring root = m_rootFinal;
+    std::wstring root = m_rootPlace;
     while(!root.empty() && root.back() == L'\\')
         root.pop_back();
     const std::wstring path = volumePath(handle);

@@ -30,7 +30,7 @@ bool markForDeletion(HANDLE handle);
 // The way to a name beneath the installation root, walked one element at a time, each opened
 // relative to the folder handle before it and without following a reparse point. Every handle is
 // judged by what it is, not by the name asked for: a reparse point on the way, or a handle whose
-// final path lies outside the root (a folder moved out while it was walked), is refused before
+// place lies outside the root (a folder moved out while it was walked), is refused before
 // anything in it is read, written or deleted. A reparse point as the last element is opened
 // itself, and its status says so.
 class RootWalk
@@ -53,8 +53,9 @@ public:
     Expected<FileHandle> open(Opening opening) const;
     // The path of the entry reached, in the launcher's inside form, for the test hook's marks.
     std::string entryPath() const;
-    // Refuses a handle whose final path is not beneath the root.
-    Status judgeFinalPath(HANDLE handle) const;
+    // Refuses a handle whose path on its volume is not beneath the root, or does not lead back to
+    // it when walked again from the root.
+    Status judgePlace(HANDLE handle) const;
     // A failure of the system's, told about the name asked for.
     Error failure(DWORD code) const;
     // A name or handle that leads out of the root.
@@ -71,7 +72,7 @@ private:
     std::string m_name;
     std::string m_operation;
     std::string m_path;
-    std::wstring m_rootFinal;
+    std::wstring m_rootPlace;
     std::vector<std::wstring> m_elements;
     std::vector<std::string> m_texts;
     FileHandle m_folder;
