@@ -38,6 +38,8 @@ public:
     ~FileHandle();
 
     bool isOpen() const { return m_fd >= 0; }
+    // The system's descriptor (on Windows its handle), for the platform layer.
+    int descriptor() const { return m_fd; }
     Expected<FileStatus> status() const;
     // Reads up to size bytes; 0 means the end of the file.
     Expected<size_t> read(char* data, size_t size);

@@ -5,6 +5,7 @@
 #include <launcher/platform/rootdir.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,10 @@ void forceMutexProbe(MutexProbe outcome);
 void resetMutexProbe();
 // Appends suffix to every probed name, so that parallel tests each watch a mutex of their own.
 void setNamedMutexSuffix(const std::string& suffix);
+// Calls hook with the path of what an open beneath a root reaches, at the moment it reaches it:
+// on Windows for each element once its handle is open and judged, before the walk goes on; on
+// Linux, where the system walks the whole name in one call, just before that call. A test swaps
+// or marks entries there. An empty hook ends the calls.
+void setRootOpenHook(std::function<void(const std::string& path)> hook);
 
 } // namespace launcher::platform

@@ -9,7 +9,8 @@
 namespace launcher::platform {
 
 // A directory handle on the installation root. Every relative name is resolved beneath it:
-// ".." and links that would leave the root fail.
+// ".." and links that would leave the root fail. On Windows no reparse point is passed at all, and
+// every handle is judged by where it is, so a folder swapped during an open cannot lead out.
 class RootDir
 {
 public:
@@ -26,6 +27,8 @@ public:
     const std::string& path() const { return m_path; }
     void close();
 
+    // Opens for reading; a link as the last element is followed only where it stays beneath the
+    // root, and on Windows never.
     Expected<FileHandle> openRead(const std::string& name) const;
     // Opens for reading, refusing a link as the last element.
     Expected<FileHandle> openReadNoFollow(const std::string& name) const;

@@ -10,6 +10,8 @@ namespace {
 
 std::mutex g_hooksMutex;
 std::set<std::string> g_reparseMarks;
+std::function<void(const std::string&)> g_rootOpenHook;
+std::atomic<bool> g_hasRootOpenHook{false};
 std::string g_mutexSuffix;
 std::atomic<int> g_forcedProbe{-1};
 std::atomic<int64_t> g_forcedFreeSpace{-1};
@@ -41,6 +43,27 @@ void clearReparseMarks()
 {
     std::lock_guard lock(g_hooksMutex);
     g_reparseMarks.clear();
+}
+
+void setRootOpenHook(std::function<void(const std::string& path)> hook)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_hasRootOpenHook.store(static_cast<bool>(hook));
+    g_rootOpenHook = std::move(hook);
+}
+
+void reachedBeneathRoot(const std::string& path)
+{
+    if(!g_hasRootOpenHook.load())
+        return;
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        hook = g_rootOpenHook;
+    }
+    // Called unlocked: the hook may mark entries itself.
+    if(hook)
+        hook(path);
 }
 
 std::optional<MutexProbe> forcedMutexProbe()

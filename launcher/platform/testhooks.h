@@ -11,6 +11,8 @@ namespace launcher::platform {
 
 // Whether markReparsePoint named this path.
 bool isMarkedReparsePoint(const std::string& path);
+// Runs the hook setRootOpenHook set, if any, for this path.
+void reachedBeneathRoot(const std::string& path);
 // The outcome forceMutexProbe set, if any.
 std::optional<MutexProbe> forcedMutexProbe();
 // What setNamedMutexSuffix set.

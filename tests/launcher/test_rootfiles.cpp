@@ -5,6 +5,8 @@
 
 #include <tests/support/posixonly.h>
 
+#include <functional>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -91,34 +93,134 @@ TEST_F(RootFiles, ReadBoundedRefusesAFifoWithoutBlocking)
 #endif
 }
 
-TEST_F(RootFiles, NamesCannotLeaveTheRoot)
+// What lies outside the root, and the ways into it: names that climb out, a folder link (where the
+// system makes none, a folder the test hook marks as a reparse point), and a folder of the root
+// that is moved out and replaced by a link at the moment an open reaches it.
+class RootConfinement : public RootFiles
 {
-    writeFile(m_outside / "secret", "outside");
-    writeFile(m_root / "inside", "inside");
-    if(!test::makeLink(m_outside.path(), m_root / "away", true))
-        GTEST_SKIP() << "no symbolic links on this system (Wine makes none); the Windows platform tests see a "
-                        "reparse point refused";
+protected:
+    void SetUp() override
+    {
+        RootFiles::SetUp();
+        platform::setRootOpenHook([this](const std::string& path) { swapWhenReached(path); });
+    }
+    void TearDown() override
+    {
+        platform::setRootOpenHook({});
+        RootFiles::TearDown();
+    }
+
+    void plant()
+    {
+        platform::clearReparseMarks();
+        for(const fs::path& folder : {m_root.path(), m_outside.path()})
+            for(const auto& entry : fs::directory_iterator(folder))
+                fs::remove_all(entry.path());
+        writeFile(m_outside / "secret", "outside");
+        writeFile(m_root / "inside", "inside");
+        fs::create_directory(m_root / "folder");
+        writeFile(m_root / "swapped" / "secret", "swapped");
+        m_swapped = false;
+        m_realLinks = test::makeLink(m_outside.path(), m_root / "away", true);
+    }
+
+    // Moves "swapped" out of the root and puts a link to where it went in its place.
+    void swapWhenReached(const std::string& path)
+    {
+        const std::string folder = test::inside(m_root / "swapped");
+        if(m_swapped || path.compare(0, folder.size(), folder) != 0 ||
+           (path.size() > folder.size() && path[folder.size()] != '/'))
+            return;
+        m_swapped = true;
+        fs::rename(m_root / "swapped", m_outside / "swapped");
+        test::makeLink(m_outside / "swapped", m_root / "swapped", true);
+    }
+
+    // Everything outside as it was planted, with nothing added.
+    void expectOutsideIntact(const std::string& what) const
+    {
+        EXPECT_EQ(readFile(m_outside / "secret"), "outside") << what;
+        std::vector<std::string> names;
+        for(const auto& entry : fs::recursive_directory_iterator(m_outside.path()))
+            names.push_back(fs::relative(entry.path(), m_outside.path()).generic_string());
+        std::sort(names.begin(), names.end());
+        const auto planted = m_swapped ? std::vector<std::string>{"secret", "swapped", "swapped/secret"}
+                                       : std::vector<std::string>{"secret"};
+        EXPECT_EQ(names, planted) << what;
+        if(m_swapped) {
+            EXPECT_EQ(readFile(m_outside / "swapped" / "secret"), "swapped") << what;
+        }
+        EXPECT_FALSE(fs::exists(m_outside.path().parent_path() / "planted")) << what;
+    }
+
+    bool m_swapped = false;
+    bool m_realLinks = false;
+};
+
+TEST_F(RootConfinement, NoAccessLeavesTheRoot)
+{
+    const std::string ways[] = {"..", "folder/../..", test::inside(m_outside.path()), "away", "swapped"};
+    struct Access
+    {
+        const char* what;
+        std::function<Status(const Engine&, const std::string& way)> run;
+    };
+    auto refusal = [](const auto& result) -> Status {
+        if(result)
+            return std::nullopt;
+        return result.error();
+    };
+    const Access accesses[] = {
+        {"read", [&](const Engine& e, const std::string& way) { return refusal(e.readBounded(way + "/secret", 64)); }},
+        {"status",
+         [&](const Engine& e, const std::string& way) { return refusal(e.Root.statNoFollow(way + "/secret")); }},
+        {"list", [&](const Engine& e, const std::string& way) { return refusal(e.Root.list(way)); }},
+        {"write",
+         [](const Engine& e, const std::string& way) {
+             MemorySource source("x");
+             return e.writeStream(way + "/planted", source, 1, hash("x"));
+         }},
+        {"replace", [](const Engine& e, const std::string& way) { return e.replaceMetadata(way + "/secret", "x"); }},
+        {"mkdir", [](const Engine& e, const std::string& way) { return e.Root.makeDirectory(way + "/planted", 0700); }},
+        {"move in", [](const Engine& e, const std::string& way) { return e.Root.rename("inside", way + "/planted"); }},
+        {"move out", [](const Engine& e, const std::string& way) { return e.Root.rename(way + "/secret", "taken"); }},
+        {"remove", [](const Engine& e, const std::string& way) { return e.Root.remove(way + "/secret"); }},
+    };
+    for(const std::string& way : ways) {
+        for(const Access& access : accesses) {
+            const std::string what = std::string(access.what) + " through " + way;
+            plant();
+            Status error = access.run(*m_engine, way);
+            ASSERT_TRUE(error) << what;
+            // Refused for leading out, not for a name that is not there.
+            EXPECT_NE(error->text.find("path escapes from parent"), std::string::npos) << what << ": " << error->text;
+            expectOutsideIntact(what);
+            EXPECT_EQ(readFile(m_root / "inside"), "inside") << what;
+        }
+    }
+}
+
+// A link as the last element is not read through when it leads out; Linux follows one that stays
+// inside, and Windows follows none.
+TEST_F(RootConfinement, LinksLeadingOutAreNotRead)
+{
+    plant();
     test::makeLink(m_outside / "secret", m_root / "absolute-link");
     test::makeLink("../" + m_outside.path().filename().string() + "/secret", m_root / "relative-link");
     test::makeLink("inside", m_root / "local-link");
-
-    for(const char* name :
-        {"../secret", "away/secret", "absolute-link", "relative-link", "/etc/hostname", "inside/../../secret"}) {
-        auto read = m_engine->readBounded(name, 1024);
-        EXPECT_FALSE(read) << name;
-    }
-    // A link that stays inside the root is followed.
-    EXPECT_EQ(*m_engine->readBounded("local-link", 1024), "inside");
-
-    MemorySource source("x");
-    EXPECT_TRUE(m_engine->writeStream("away/planted", source, 1, hash("x")));
-    EXPECT_TRUE(m_engine->replaceMetadata("../planted", "x"));
-    EXPECT_FALSE(fs::exists(m_outside / "planted"));
-    EXPECT_FALSE(fs::exists(m_outside.path().parent_path() / "planted"));
-    EXPECT_TRUE(m_engine->Root.rename("inside", "away/moved"));
-    EXPECT_TRUE(m_engine->Root.remove("away/secret"));
-    EXPECT_TRUE(m_engine->Root.list("away").error().text.find("escapes") != std::string::npos);
-    EXPECT_EQ(readFile(m_outside / "secret"), "outside");
+    for(const char* name : {"absolute-link", "relative-link"})
+        EXPECT_FALSE(m_engine->readBounded(name, 1024)) << name;
+    auto local = m_engine->readBounded("local-link", 1024);
+#ifdef _WIN32
+    EXPECT_FALSE(local);
+#else
+    ASSERT_TRUE(m_realLinks);
+    ASSERT_TRUE(local) << local.error().text;
+    EXPECT_EQ(*local, "inside");
+#endif
+    // The link itself goes, not what it leads to.
+    EXPECT_FALSE(m_engine->Root.remove("absolute-link"));
+    expectOutsideIntact("remove a link");
 }
 
 TEST_F(RootFiles, WriteStreamKeepsOnlyAVerifiedFile)

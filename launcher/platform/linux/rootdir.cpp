@@ -1,4 +1,5 @@
 #include <launcher/platform/platform.h>
+#include <launcher/platform/testhooks.h>
 #include <launcher/platform/linux/internal.h>
 
 #include <dirent.h>
@@ -13,8 +14,9 @@ namespace {
 
 // glibc has no wrapper for openat2; RESOLVE_BENEATH refuses "..", absolute names and links
 // that leave the directory.
-int openBeneath(int dirFd, const std::string& name, uint64_t flags, uint64_t mode)
+int openBeneath(int dirFd, const std::string& dirPath, const std::string& name, uint64_t flags, uint64_t mode)
 {
+    reachedBeneathRoot(name == "." ? dirPath : dirPath + "/" + name);
     struct open_how how = {};
     how.flags = flags | O_CLOEXEC;
     how.mode = (flags & O_CREAT) ? mode : 0;
@@ -41,7 +43,8 @@ struct Parent
     }
 };
 
-Status openParent(int rootFd, const std::string& name, const std::string& operation, Parent& parent)
+Status openParent(int rootFd, const std::string& rootPath, const std::string& name, const std::string& operation,
+                  Parent& parent)
 {
     size_t slash = name.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
@@ -53,17 +56,18 @@ Status openParent(int rootFd, const std::string& name, const std::string& operat
         return systemError(operation, name, EXDEV);
     if(parent.base.empty() || parent.base == "." || parent.base == "..")
         return systemError(operation, name, EINVAL);
-    parent.fd = openBeneath(rootFd, folder, O_PATH | O_DIRECTORY, 0);
+    parent.fd = openBeneath(rootFd, rootPath, folder, O_PATH | O_DIRECTORY, 0);
     if(parent.fd < 0)
         return systemError(operation, name, errno);
     return std::nullopt;
 }
 
-Expected<FileHandle> openFile(int rootFd, const std::string& name, uint64_t flags, unsigned mode)
+Expected<FileHandle> openFile(int rootFd, const std::string& rootPath, const std::string& name, uint64_t flags,
+                              unsigned mode)
 {
     if(name.empty())
         return systemError("open", name, ENOENT);
-    int fd = openBeneath(rootFd, name, flags, mode);
+    int fd = openBeneath(rootFd, rootPath, name, flags, mode);
     if(fd < 0)
         return systemError((flags & O_CREAT) ? "create" : "open", name, errno);
     return FileHandle(fd, name);
@@ -93,23 +97,23 @@ void RootDir::close()
 // status check then refuses anything that is not a regular file.
 Expected<FileHandle> RootDir::openRead(const std::string& name) const
 {
-    return openFile(m_fd, name, O_RDONLY | O_NONBLOCK, 0);
+    return openFile(m_fd, m_path, name, O_RDONLY | O_NONBLOCK, 0);
 }
 
 Expected<FileHandle> RootDir::openReadNoFollow(const std::string& name) const
 {
-    return openFile(m_fd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+    return openFile(m_fd, m_path, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
 }
 
 Expected<FileHandle> RootDir::createExclusive(const std::string& name, unsigned mode) const
 {
-    return openFile(m_fd, name, O_WRONLY | O_CREAT | O_EXCL, mode);
+    return openFile(m_fd, m_path, name, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
 
 Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 {
     Parent parent;
-    if(Status error = openParent(m_fd, name, "lstat", parent))
+    if(Status error = openParent(m_fd, m_path, name, "lstat", parent))
         return *error;
     struct stat st = {};
     if(::fstatat(parent.fd, parent.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -120,9 +124,9 @@ Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 Status RootDir::rename(const std::string& from, const std::string& to) const
 {
     Parent source, target;
-    if(Status error = openParent(m_fd, from, "rename", source))
+    if(Status error = openParent(m_fd, m_path, from, "rename", source))
         return *error;
-    if(Status error = openParent(m_fd, to, "rename", target))
+    if(Status error = openParent(m_fd, m_path, to, "rename", target))
         return *error;
     if(::renameat(source.fd, source.base.c_str(), target.fd, target.base.c_str()) != 0)
         return systemError("rename", from + " " + to, errno);
@@ -132,7 +136,7 @@ Status RootDir::rename(const std::string& from, const std::string& to) const
 Status RootDir::remove(const std::string& name) const
 {
     Parent parent;
-    if(Status error = openParent(m_fd, name, "remove", parent))
+    if(Status error = openParent(m_fd, m_path, name, "remove", parent))
         return *error;
     if(::unlinkat(parent.fd, parent.base.c_str(), 0) == 0)
         return std::nullopt;
@@ -144,7 +148,7 @@ Status RootDir::remove(const std::string& name) const
 Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 {
     Parent parent;
-    if(Status error = openParent(m_fd, name, "mkdir", parent))
+    if(Status error = openParent(m_fd, m_path, name, "mkdir", parent))
         return *error;
     if(::mkdirat(parent.fd, parent.base.c_str(), mode) != 0)
         return systemError("mkdir", name, errno);
@@ -153,7 +157,7 @@ Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 
 Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
 {
-    int fd = openBeneath(m_fd, name, O_RDONLY | O_DIRECTORY, 0);
+    int fd = openBeneath(m_fd, m_path, name, O_RDONLY | O_DIRECTORY, 0);
     if(fd < 0)
         return systemError("open", name, errno);
     DIR* dir = ::fdopendir(fd);

@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <winternl.h>
 
 // The system functions that the launcher calls by name at run time, each looked up on its first
 // use (GetModuleHandleW and the plain file, process and handle calls are linked as usual).
@@ -15,6 +16,7 @@ inline constexpr const wchar_t* s_gdi32 = L"gdi32.dll";
 inline constexpr const wchar_t* s_kernel32 = L"kernel32.dll";
 inline constexpr const wchar_t* s_ole32 = L"ole32.dll";
 inline constexpr const wchar_t* s_shell32 = L"shell32.dll";
+inline constexpr const wchar_t* s_ntdll = L"ntdll.dll";
 
 // A call of a missing function returns the value given after its name, else zero: what the function
 // itself returns when it fails.
@@ -22,6 +24,8 @@ inline constexpr const wchar_t* s_shell32 = L"shell32.dll";
     inline constinit const SystemFunction<decltype(::function)> function(module, #function __VA_OPT__(, ) __VA_ARGS__)
 
 inline constexpr HRESULT s_missingResult = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+// STATUS_PROCEDURE_NOT_FOUND.
+inline constexpr NTSTATUS s_missingStatus = static_cast<NTSTATUS>(0xC000007A);
 
 // The window.
 ZX_WINAPI(s_user32, MessageBoxW);
@@ -90,6 +94,10 @@ ZX_WINAPI(s_kernel32, OpenMutexW);
 ZX_WINAPI(s_kernel32, GetDiskFreeSpaceExW);
 ZX_WINAPI(s_kernel32, ReplaceFileW);
 ZX_WINAPI(s_kernel32, MoveFileExW);
+// Opens and renames relative to a folder's handle, which the Win32 calls cannot.
+ZX_WINAPI(s_ntdll, NtCreateFile, s_missingStatus);
+ZX_WINAPI(s_ntdll, NtSetInformationFile, s_missingStatus);
+ZX_WINAPI(s_ntdll, RtlNtStatusToDosError, ERROR_PROC_NOT_FOUND);
 ZX_WINAPI(s_ole32, CoInitializeEx, s_missingResult);
 ZX_WINAPI(s_ole32, CoUninitialize);
 ZX_WINAPI(s_ole32, CoCreateInstance, s_missingResult);
