@@ -79,6 +79,7 @@ public:
         int maxProtocol = 0;                   // e.g. TLS1_2_VERSION to refuse TLS 1.3
         bool acceptOnly = false;               // no handshake: the script gets the raw socket
         std::string bindAddress = "127.0.0.1"; // any address of 127/8 is loopback
+        bool cutTls = false;                   // closes without the TLS close notification
     };
 
     LoopbackServer(const Options& options, std::function<void(Peer&)> script);

@@ -429,6 +429,37 @@ TEST_F(ConnectionTest, CloseSendsWhatWasQueuedBehindAWriteUnderWay)
     EXPECT_TRUE(client.errors.empty());
 }
 
+TEST_F(ConnectionTest, TheEndOfAStreamIsReportedByHowThePeerEndedIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool secure;
+        bool cutTls;
+        error_code expected;
+    };
+    const Case cases[] = {
+        {"plain close", false, false, boost::asio::error::eof},
+        {"TLS close notification", true, false, boost::asio::error::eof},
+        // The system's number for a reset, not the library's own code for the cut.
+        {"TLS cut without its close notification", true, true, boost::asio::error::connection_reset},
+    };
+    for(const Case& c : cases) {
+        LoopbackServer::Options options = c.secure ? tls("good") : LoopbackServer::Options{};
+        options.cutTls = c.cutTls;
+        LoopbackServer server(options, nullptr);
+        Client client(c.secure);
+        client.connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << c.what;
+        client.connection->read(4, [](uint8*, uint16) {});
+        ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty(); })) << c.what;
+        server.join();
+        ASSERT_EQ(client.errors.size(), 1u) << c.what;
+        EXPECT_EQ(client.errors[0], c.expected) << c.what << ": " << client.errors[0].message();
+        EXPECT_FALSE(client.connection->isConnected()) << c.what;
+    }
+}
+
 TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)
 {
     struct Case
