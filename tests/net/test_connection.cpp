@@ -21,7 +21,6 @@ using nettest::IdlePeer;
 using nettest::LoopbackServer;
 using nettest::Peer;
 using nettest::pumpUntil;
-using nettest::ReleaseOnExit;
 
 namespace {
 
@@ -48,6 +47,21 @@ struct Client
     std::vector<error_code> errors;
     int connects = 0;
     bool connectingInCallback = false;
+};
+
+/// A client connecting to a peer that takes nothing until the session goes.
+struct IdleSession
+{
+    IdleSession(const LoopbackServer::Options& options, bool secure) : server(options, idle.script()), client(secure)
+    {
+        client.connect("127.0.0.1", server.port());
+    }
+    // Before the server joins its thread.
+    ~IdleSession() { idle.release(); }
+
+    IdlePeer idle;
+    LoopbackServer server;
+    Client client;
 };
 
 constexpr size_t kChunk = 64 << 10;
@@ -205,11 +219,8 @@ TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
     for(const bool secure : {false, true}) {
         // The peer reads nothing until the test is over, however long the wait for the time-out
         // takes.
-        IdlePeer idle;
-        LoopbackServer server(secure ? tls("good") : LoopbackServer::Options{}, idle.script());
-        ReleaseOnExit release{idle};
-        Client client(secure);
-        client.connect("127.0.0.1", server.port());
+        IdleSession session(secure ? tls("good") : LoopbackServer::Options{}, secure);
+        Client& client = session.client;
         ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
         // Until both ends' socket buffers are full and a write stays under way, well under the
         // bound of what may wait.
@@ -218,8 +229,6 @@ TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
             Connection::poll();
         }
         EXPECT_TRUE(pumpUntil([&] { return !client.errors.empty(); })) << secure;
-        idle.release();
-        server.join();
         ASSERT_EQ(client.errors.size(), 1u) << secure;
         EXPECT_EQ(client.errors[0], boost::asio::error::timed_out) << secure;
         EXPECT_FALSE(client.connection->isConnected()) << secure;
@@ -229,11 +238,8 @@ TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
 TEST_F(ConnectionTest, APeerThatNeverReadsEndsTheConnectionOnceTheUnsentBytesPassTheBound)
 {
     for(const bool secure : {false, true}) {
-        IdlePeer idle;
-        LoopbackServer server(secure ? tls("good") : LoopbackServer::Options{}, idle.script());
-        ReleaseOnExit release{idle};
-        Client client(secure);
-        client.connect("127.0.0.1", server.port());
+        IdleSession session(secure ? tls("good") : LoopbackServer::Options{}, secure);
+        Client& client = session.client;
         ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
 
         EXPECT_LE(writeUntilFailure(client), Connection::kMaxUnsentBytes) << secure;
@@ -244,8 +250,6 @@ TEST_F(ConnectionTest, APeerThatNeverReadsEndsTheConnectionOnceTheUnsentBytesPas
         // Nothing is held for it once the write under way is given up, nor by a later write.
         client.write("late");
         EXPECT_TRUE(pumpUntil([&] { return client.connection->getUnsentBytes() == 0; })) << secure;
-        idle.release();
-        server.join();
     }
 }
 
