@@ -140,6 +140,23 @@ double longestPauseMillis(const std::function<bool()>& done)
     return longest;
 }
 
+// The Lua state of the session's events.
+void openSessionLua()
+{
+    g_lua.init();
+    registerNetLuaFunctions();
+    registerGameLuaFunctions();
+}
+
+// Version 1000 without any game feature, as the flood's servers speak it.
+void speakVersion1000Plain()
+{
+    g_game.setProtocolVersion(1000);
+    g_game.setClientVersion(1000);
+    for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+        g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+}
+
 // The longest pause between frame-loop turns while the fake game server floods 20,000 server
 // pings as fast as the client takes them, beside the same loop with the session idle for 200 ms.
 void BM_FrameLoopPauseUnderAFlood(benchmark::State& state)
@@ -150,15 +167,10 @@ void BM_FrameLoopPauseUnderAFlood(benchmark::State& state)
         state.SkipWithError("no test certificates");
         return;
     }
-    g_lua.init();
-    registerNetLuaFunctions();
-    registerGameLuaFunctions();
+    openSessionLua();
     double idle = 0, flood = 0;
     for(auto _ : state) {
-        g_game.setProtocolVersion(1000);
-        g_game.setClientVersion(1000);
-        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
-            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+        speakVersion1000Plain();
         fgs::FakeGameServer::Options options;
         options.session.protocolVersion = options.session.clientVersion = 1000;
         options.certFile = workDir.certFile();
@@ -204,16 +216,11 @@ void BM_FrameLoopPauseUnderAFloodThatIsNeverRead(benchmark::State& state)
         state.SkipWithError("no test certificates");
         return;
     }
-    g_lua.init();
-    registerNetLuaFunctions();
-    registerGameLuaFunctions();
+    openSessionLua();
     const std::string frame = pingFrame();
     double flood = 0, mostUnsent = 0, ended = 0;
     for(auto _ : state) {
-        g_game.setProtocolVersion(1000);
-        g_game.setClientVersion(1000);
-        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
-            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+        speakVersion1000Plain();
         nettest::LoopbackServer::Options options;
         options.certFile = workDir.certFile();
         options.keyFile = workDir.keyFile();
