@@ -438,8 +438,11 @@ void Connection::close()
     if(clean && m_secure) {
         closeAfterNotify();
     } else {
-        // Never sent now: not held until the connection goes.
+        // Never sent now: not held until the connection goes, nor counted as unsent. A write under
+        // way keeps its own buffer until the system gives it back (under Wine, not at the close).
         m_io->outputStream.reset();
+        m_io->inFlightBytes = 0;
+        m_io->inFlightSent = 0;
         closeSocket();
     }
 }

@@ -222,9 +222,11 @@ TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
         IdleSession session(secure ? tls("good") : LoopbackServer::Options{}, secure);
         Client& client = session.client;
         ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
-        // Until both ends' socket buffers are full and a write stays under way, well under the
-        // bound of what may wait.
-        for(size_t i = 0; i < 4096 && client.errors.empty() && client.connection->getUnsentBytes() <= kChunk; ++i) {
+        // Until both ends' socket buffers are full and a write stays under way, under the bound
+        // of what may wait. Half the bound: a system whose completions lag (Wine) leaves a little
+        // unsent for a while even when the buffers are not full.
+        const size_t full = Connection::kMaxUnsentBytes / 2;
+        for(size_t i = 0; i < 4096 && client.errors.empty() && client.connection->getUnsentBytes() <= full; ++i) {
             client.write(chunk(i));
             Connection::poll();
         }
@@ -247,9 +249,9 @@ TEST_F(ConnectionTest, APeerThatNeverReadsEndsTheConnectionOnceTheUnsentBytesPas
         EXPECT_EQ(client.errors[0], ConnectionErrors::unsentLimit()) << secure;
         EXPECT_EQ(client.errors[0].message(), "Connection lost: the other end stopped reading what was sent to it.");
         EXPECT_FALSE(client.connection->isConnected()) << secure;
-        // Nothing is held for it once the write under way is given up, nor by a later write.
+        // Nothing is left to send to it, and a later write adds nothing.
         client.write("late");
-        EXPECT_TRUE(pumpUntil([&] { return client.connection->getUnsentBytes() == 0; })) << secure;
+        EXPECT_EQ(client.connection->getUnsentBytes(), 0u) << secure;
     }
 }
 
