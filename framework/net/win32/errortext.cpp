@@ -90,7 +90,7 @@ constexpr SocketErrorText kSocketErrorTexts[] = {
 
 } // namespace
 
-// The system's message tables are not asked: Wine's lack these codes, and a text that
+// The system's message tables are not asked: Wine's lack some of these codes, and a text that
 // depends on where the client runs would say "Unknown error" to some players.
 std::string net::errorText(const boost::system::error_code& error)
 {
