@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +140,23 @@ double longestPauseMillis(const std::function<bool()>& done)
     return longest;
 }
 
+// The Lua state of the session's events.
+void openSessionLua()
+{
+    g_lua.init();
+    registerNetLuaFunctions();
+    registerGameLuaFunctions();
+}
+
+// Version 1000 without any game feature, as the flood's servers speak it.
+void speakVersion1000Plain()
+{
+    g_game.setProtocolVersion(1000);
+    g_game.setClientVersion(1000);
+    for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
+        g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+}
+
 // The longest pause between frame-loop turns while the fake game server floods 20,000 server
 // pings as fast as the client takes them, beside the same loop with the session idle for 200 ms.
 void BM_FrameLoopPauseUnderAFlood(benchmark::State& state)
@@ -149,15 +167,10 @@ void BM_FrameLoopPauseUnderAFlood(benchmark::State& state)
         state.SkipWithError("no test certificates");
         return;
     }
-    g_lua.init();
-    registerNetLuaFunctions();
-    registerGameLuaFunctions();
+    openSessionLua();
     double idle = 0, flood = 0;
     for(auto _ : state) {
-        g_game.setProtocolVersion(1000);
-        g_game.setClientVersion(1000);
-        for(int feature = 0; feature < Qzc::kGameFeatureCount; ++feature)
-            g_game.setFeature(static_cast<Qzc::GameFeature>(feature), false);
+        speakVersion1000Plain();
         fgs::FakeGameServer::Options options;
         options.session.protocolVersion = options.session.clientVersion = 1000;
         options.certFile = workDir.certFile();
@@ -184,5 +197,55 @@ void BM_FrameLoopPauseUnderAFlood(benchmark::State& state)
     g_lua.closeLuaState();
 }
 BENCHMARK(BM_FrameLoopPauseUnderAFlood)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame of 65,000 server pings, each asking for an answer.
+std::string pingFrame()
+{
+    const std::string body(65000, static_cast<char>(30));
+    const size_t size = body.size();
+    return std::string{static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)} + body;
+}
+
+// The longest pause between frame-loop turns while a server that never reads floods frames full
+// of pings: the answers wait in the connection until they pass its bound and the session ends.
+// Also the most the connection held unsent, in MiB, and how many of the sessions ended.
+void BM_FrameLoopPauseUnderAFloodThatIsNeverRead(benchmark::State& state)
+{
+    const TlsBenchWorkDir workDir;
+    if(!workDir.ok()) {
+        state.SkipWithError("no test certificates");
+        return;
+    }
+    openSessionLua();
+    const std::string frame = pingFrame();
+    double flood = 0, mostUnsent = 0, ended = 0;
+    for(auto _ : state) {
+        speakVersion1000Plain();
+        nettest::LoopbackServer::Options options;
+        options.certFile = workDir.certFile();
+        options.keyFile = workDir.keyFile();
+        // Far more answers than the socket buffers and the bound hold; it stops when the client goes.
+        nettest::LoopbackServer server(options, [&](nettest::Peer& peer) {
+            for(int i = 0; i < 2000 && peer.write(frame); ++i) {}
+        });
+        g_game.loginWorld("1", "secret", "World", "127.0.0.1", server.port(), "Hero", "", "");
+        const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        flood = std::max(flood, longestPauseMillis([&] {
+                             const ProtocolGamePtr protocol = g_game.getProtocolGame();
+                             if(protocol && protocol->getConnection())
+                                 mostUnsent = std::max(mostUnsent,
+                                                       protocol->getConnection()->getUnsentBytes() / double(1 << 20));
+                             return !protocol || std::chrono::steady_clock::now() >= floodEnd;
+                         }));
+        ended += g_game.getProtocolGame() == nullptr ? 1 : 0;
+        g_game.terminate();
+        server.join();
+    }
+    state.counters["floodLongestPauseMs"] = flood;
+    state.counters["mostUnsentMiB"] = mostUnsent;
+    state.counters["sessionsEnded"] = ended;
+    g_lua.closeLuaState();
+}
+BENCHMARK(BM_FrameLoopPauseUnderAFloodThatIsNeverRead)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/connection.h>
+#include <framework/net/errortext.h>
 #include <framework/stdext/exception.h>
 #include <framework/stdext/time.h>
 
@@ -145,7 +146,7 @@ void Game::processConnectionError(const boost::system::error_code& error)
     if(!m_protocolGame)
         return;
     if(error != boost::asio::error::eof)
-        raiseGameEvent("onConnectionError", error.message(), error.value());
+        raiseGameEvent("onConnectionError", net::errorText(error), error.value());
     processDisconnect();
 }
 

@@ -12,6 +12,7 @@
 #include <framework/core/logger.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/core/singletonorder.h>
+#include <framework/net/connectionerrors.h>
 #include <framework/net/securetransporterrors.h>
 #include <framework/stdext/exception.h>
 
@@ -24,6 +25,8 @@ namespace {
 asio::io_context s_ioContext ZX_SINGLETON_ORDER(Network);
 std::vector<std::shared_ptr<asio::streambuf>> s_outputStreamPool ZX_SINGLETON_ORDER(Network);
 int s_timeoutMillis = Connection::kTimeoutMillis;
+// A stream that grew past this for a burst is freed, not pooled: the pool holds no burst's memory.
+constexpr size_t kPooledStreamCapacity = 256 << 10;
 
 bool isAborted(const error_code& error)
 {
@@ -265,10 +268,21 @@ void Connection::onRecv(const error_code& error, size_t deliver)
         callback(m_io->delivery.data(), static_cast<uint16>(count));
 }
 
+size_t Connection::getUnsentBytes() const
+{
+    const size_t queued = m_io->outputStream ? m_io->outputStream->size() : 0;
+    return queued + (m_io->inFlightBytes - m_io->inFlightSent);
+}
+
 void Connection::write(const uint8* buffer, size_t size)
 {
-    if(!m_connected)
+    if(!m_connected || m_io->unsentLimitPassed)
         return;
+    // Every write is checked, so the unsent bytes never pass the bound.
+    if(size > kMaxUnsentBytes - getUnsentBytes()) {
+        failUnsentLimit();
+        return;
+    }
     if(!m_io->outputStream) {
         if(s_outputStreamPool.empty()) {
             m_io->outputStream = std::make_shared<asio::streambuf>();
@@ -286,6 +300,20 @@ void Connection::write(const uint8* buffer, size_t size)
     asio::streambuf& output = *m_io->outputStream;
     asio::buffer_copy(output.prepare(size), asio::buffer(buffer, size));
     output.commit(size);
+}
+
+// Reported at the next poll, not here: the writer may be in the middle of a message that the
+// error's handlers would free under it.
+void Connection::failUnsentLimit()
+{
+    m_io->unsentLimitPassed = true;
+    // Nothing more is held for a peer that does not take it.
+    m_io->outputStream.reset();
+    ConnectionPtr self(this);
+    asio::post(s_ioContext, [self] {
+        if(self->m_connected)
+            self->handleError(ConnectionErrors::unsentLimit());
+    });
 }
 
 void Connection::onCanWrite(const error_code& error)
@@ -314,15 +342,25 @@ void Connection::writeQueued()
     std::shared_ptr<asio::streambuf> stream = std::move(m_io->outputStream);
     m_io->outputStream.reset();
     m_writeInProgress = true;
+    m_io->inFlightBytes = stream->size();
+    m_io->inFlightSent = 0;
     ConnectionPtr self(this);
+    // Writes all, as the plain form does, noting on the way how much the socket has taken.
+    auto progress = [self](const error_code& error, size_t sent) {
+        self->m_io->inFlightSent = sent;
+        return asio::transfer_all()(error, sent);
+    };
     auto done = [self, stream](const error_code& error, size_t) {
         ++self->m_io->writeTimerGeneration;
         self->m_io->writeTimer.cancel();
         self->m_writeInProgress = false;
+        self->m_io->inFlightBytes = 0;
+        self->m_io->inFlightSent = 0;
         if(isAborted(error))
             return;
         stream->consume(stream->size());
-        s_outputStreamPool.push_back(stream);
+        if(stream->capacity() <= kPooledStreamCapacity)
+            s_outputStreamPool.push_back(stream);
         if(self->m_io->notifyAfterWrite) {
             if(!error && self->m_io->outputStream) {
                 self->writeQueued();
@@ -340,9 +378,9 @@ void Connection::writeQueued()
             self->internalWrite();
     };
     if(m_secure)
-        asio::async_write(m_io->stream, stream->data(), done);
+        asio::async_write(m_io->stream, stream->data(), progress, done);
     else
-        asio::async_write(m_io->socket(), stream->data(), done);
+        asio::async_write(m_io->socket(), stream->data(), progress, done);
 
     const uint64 generation = ++m_io->writeTimerGeneration;
     m_io->writeTimer.cancel();
@@ -397,10 +435,16 @@ void Connection::close()
     m_io->writeTimer.cancel();
     m_io->delayedWriteTimer.cancel();
 
-    if(clean && m_secure)
+    if(clean && m_secure) {
         closeAfterNotify();
-    else
+    } else {
+        // Never sent now: not held until the connection goes, nor counted as unsent. A write under
+        // way keeps its own buffer until the system gives it back (under Wine, not at the close).
+        m_io->outputStream.reset();
+        m_io->inFlightBytes = 0;
+        m_io->inFlightSent = 0;
         closeSocket();
+    }
 }
 
 // A peer then sees a clean end of the stream, not a reset. The notification goes out after what

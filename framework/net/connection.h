@@ -29,6 +29,9 @@ public:
     static constexpr int kCloseGraceMillis = 1000;
     // Receive counts are 16-bit: no single delivery may exceed this.
     static constexpr size_t kMaxReceive = 65535;
+    // The most a connection holds for a peer that does not take it: far above what a reading
+    // peer leaves waiting, far below what would weigh on memory or make one write pause.
+    static constexpr size_t kMaxUnsentBytes = 4 << 20;
 
     explicit Connection(bool secure = false);
     ~Connection() override;
@@ -52,6 +55,9 @@ public:
     void connect(const std::string& host, uint16 port, const ConnectCallback& connectCallback);
     void close();
 
+    /// Queues bytes for the next write. A write that would take the unsent bytes past
+    /// kMaxUnsentBytes is dropped, with every later one, and the connection fails at the next
+    /// poll with ConnectionErrors::unsentLimit().
     void write(const uint8* buffer, size_t size);
     void read(uint16 bytes, const RecvCallback& callback);
     void readUntil(const std::string& delimiter, const RecvCallback& callback);
@@ -64,6 +70,9 @@ public:
     bool isSecure() const { return m_secure; }
     stdext::ticks_t getActivityTime() const { return m_activityTime; }
     const boost::system::error_code& getError() const { return m_error; }
+    /// The bytes written that the socket has not taken yet: those queued and the rest of the
+    /// write under way.
+    size_t getUnsentBytes() const;
     /// The peer's IPv4 address, first octet in the lowest byte; 0 (logged) when there is none.
     int getIp();
 
@@ -83,6 +92,7 @@ private:
     void onCanWrite(const boost::system::error_code& error);
     void internalWrite();
     void writeQueued();
+    void failUnsentLimit();
     void onTimeout(const boost::system::error_code& error);
     void handleError(const boost::system::error_code& error);
     void closeAfterNotify();

@@ -39,6 +39,11 @@ struct Connection::Io
     boost::asio::ssl::context context;
     boost::asio::ssl::stream<boost::asio::ip::tcp::socket> stream;
     std::shared_ptr<boost::asio::streambuf> outputStream;
+    // The write under way: its size and how much of it the socket has taken so far.
+    size_t inFlightBytes = 0;
+    size_t inFlightSent = 0;
+    // Set once the unsent bytes passed their bound: every later write is dropped.
+    bool unsentLimitPassed = false;
     // Bounded, so that a peer that never sends a delimiter cannot grow it without limit.
     boost::asio::streambuf inputStream{Connection::kMaxReceive};
     // The bytes handed to the receive callback, taken out of the input stream before the call.

@@ -4,6 +4,7 @@
 
 #include <framework/core/logger.h>
 #include <framework/net/connection.h>
+#include <framework/net/errortext.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/outputmessage.h>
 #include <framework/stdext/exception.h>
@@ -180,6 +181,6 @@ void Protocol::onRecv(const InputMessagePtr& inputMessage)
 
 void Protocol::onError(const boost::system::error_code& error)
 {
-    callLuaField("onError", error.message(), error.value());
+    callLuaField("onError", net::errorText(error), error.value());
     disconnect();
 }

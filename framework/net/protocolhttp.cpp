@@ -1,6 +1,7 @@
 #include <framework/net/protocolhttp.h>
 
 #include <framework/net/connection.h>
+#include <framework/net/errortext.h>
 
 ProtocolHttp::~ProtocolHttp()
 {
@@ -52,6 +53,6 @@ void ProtocolHttp::onRecv(uint8* buffer, uint16 size)
 
 void ProtocolHttp::onError(const boost::system::error_code& error)
 {
-    callLuaField("onError", error.message(), error.value());
+    callLuaField("onError", net::errorText(error), error.value());
     disconnect();
 }

@@ -2,6 +2,7 @@
 
 #include <framework/core/logger.h>
 #include <framework/net/connectionio.h>
+#include <framework/net/errortext.h>
 #include <framework/net/listenerport.h>
 #include <framework/stdext/format.h>
 
@@ -49,7 +50,7 @@ void Server::acceptNext()
     m_io->acceptor.async_accept(connection->io().socket(), [self, connection](const boost::system::error_code& error) {
         if(!error)
             connection->setAccepted();
-        self->callLuaField("onAccept", connection, error.message(), error.value());
+        self->callLuaField("onAccept", connection, net::errorText(error), error.value());
     });
 }
 

@@ -1,5 +1,6 @@
 #include <boost/asio/error.hpp>
 
+#include <framework/net/errortext.h>
 #include <tests/game/sessionfixture.h>
 #include <tests/support/dispatcherpump.h>
 #include <tests/support/manualclock.h>
@@ -136,7 +137,8 @@ TEST_F(GameSessionTest, AnyOtherErrorIsReportedBeforeTheGameEnds)
     events();
     const boost::system::error_code reset = boost::asio::error::connection_reset;
     g_game.processConnectionError(reset);
-    EXPECT_EQ(events(), "onConnectionError(" + reset.message() + "," + std::to_string(reset.value()) + ") onGameEnd()");
+    EXPECT_EQ(events(),
+              "onConnectionError(" + net::errorText(reset) + "," + std::to_string(reset.value()) + ") onGameEnd()");
     EXPECT_EQ(g_game.getProtocolGame(), nullptr);
     EXPECT_FALSE(g_game.isConnectionOk());
 }

@@ -7,6 +7,7 @@
 #include <tests/support/luarunner.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/net/connection.h>
+#include <framework/net/errortext.h>
 #include <tools/net/fakegameserver/worldrecords.h>
 
 namespace {
@@ -95,9 +96,9 @@ TEST_F(GameSessionStreamTest, ACutWithoutCloseNotificationIsAReset)
 {
     loginTo([](fgs::Scenario& s) { s.cut(); });
     ASSERT_TRUE(nettest::pumpUntil([] { return !g_game.getProtocolGame(); }));
-    // Scripts see the system's own number for a reset.
-    EXPECT_EQ(events(), "onConnectionError(Connection reset by peer," +
-                            std::to_string(boost::asio::error::connection_reset) + ")");
+    // Scripts see the system's own number and text for a reset.
+    const boost::system::error_code reset = boost::asio::error::connection_reset;
+    EXPECT_EQ(events(), "onConnectionError(" + net::errorText(reset) + "," + std::to_string(reset.value()) + ")");
 }
 
 TEST_F(GameSessionStreamTest, AFloodOfFramesLeavesTheDispatcherRunningAndLosesNoFrame)

@@ -281,7 +281,8 @@ void LoopbackServer::run(std::function<void(Peer&)> script)
     if(script)
         script(peer);
     if(ssl) {
-        SSL_shutdown(ssl);
+        if(!m_options.cutTls)
+            SSL_shutdown(ssl);
         SSL_free(ssl);
     }
     socket.close();

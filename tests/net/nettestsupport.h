@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -78,6 +79,7 @@ public:
         int maxProtocol = 0;                   // e.g. TLS1_2_VERSION to refuse TLS 1.3
         bool acceptOnly = false;               // no handshake: the script gets the raw socket
         std::string bindAddress = "127.0.0.1"; // any address of 127/8 is loopback
+        bool cutTls = false;                   // closes without the TLS close notification
     };
 
     LoopbackServer(const Options& options, std::function<void(Peer&)> script);
@@ -103,6 +105,30 @@ private:
     std::string m_serverName;
     std::atomic<bool> m_done{false};
     std::thread m_thread;
+};
+
+/// A peer script that takes nothing until released, bounded in case the test never does.
+class IdlePeer
+{
+public:
+    std::function<void(Peer&)> script()
+    {
+        return [this](Peer&) {
+            for(int waited = 0; waited < 1200 && !m_released; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+    }
+    void release() { m_released = true; }
+
+private:
+    std::atomic<bool> m_released{false};
+};
+
+/// Releases the idle peer when the test leaves, before the server joins its thread.
+struct ReleaseOnExit
+{
+    IdlePeer& peer;
+    ~ReleaseOnExit() { peer.release(); }
 };
 
 /// Polls the network until the condition holds or the wall-clock limit passes.

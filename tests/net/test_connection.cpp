@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <boost/asio/error.hpp>
@@ -8,12 +10,14 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
+#include <framework/net/connectionerrors.h>
 #include <framework/net/connectionio.h>
 #include <framework/net/securetransporterrors.h>
 #include <tests/net/netfixture.h>
 #include <tests/support/manualclock.h>
 
 using boost::system::error_code;
+using nettest::IdlePeer;
 using nettest::LoopbackServer;
 using nettest::Peer;
 using nettest::pumpUntil;
@@ -44,6 +48,45 @@ struct Client
     int connects = 0;
     bool connectingInCallback = false;
 };
+
+/// A client connecting to a peer that takes nothing until the session goes.
+struct IdleSession
+{
+    IdleSession(const LoopbackServer::Options& options, bool secure) : server(options, idle.script()), client(secure)
+    {
+        client.connect("127.0.0.1", server.port());
+    }
+    // Before the server joins its thread.
+    ~IdleSession() { idle.release(); }
+
+    IdlePeer idle;
+    LoopbackServer server;
+    Client client;
+};
+
+constexpr size_t kChunk = 64 << 10;
+
+/// The chunk of the given number: each one different, so that a peer can check their order.
+std::string chunk(size_t number)
+{
+    return std::string(kChunk, static_cast<char>('a' + number % 26));
+}
+
+/// Writes a chunk a poll until the connection fails (or 4,096 of them went, far more than any
+/// socket buffers and the bound hold); gives the most unsent bytes seen after a write.
+size_t writeUntilFailure(Client& client, const std::function<void(size_t)>& afterWrite = nullptr)
+{
+    size_t mostUnsent = 0;
+    for(size_t i = 0; i < 4096 && client.errors.empty(); ++i) {
+        client.write(chunk(i));
+        mostUnsent = std::max(mostUnsent, client.connection->getUnsentBytes());
+        if(afterWrite)
+            afterWrite(i + 1);
+        Connection::poll();
+    }
+    pumpUntil([&] { return !client.errors.empty(); });
+    return mostUnsent;
+}
 
 } // namespace
 
@@ -175,29 +218,101 @@ TEST_F(ConnectionTest, AWriteThePeerNeverTakesTimesOut)
     Connection::setTimeoutMillisForTesting(200);
     for(const bool secure : {false, true}) {
         // The peer reads nothing until the test is over, however long the wait for the time-out
-        // takes (bounded in case the test never gets there).
-        std::atomic<bool> over{false};
-        LoopbackServer server(secure ? tls("good") : LoopbackServer::Options{}, [&](Peer&) {
-            for(int waited = 0; waited < 1200 && !over; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        });
-        struct Release
-        {
-            std::atomic<bool>& over;
-            ~Release() { over = true; }
-        } release{over};
-        Client client(secure);
-        client.connect("127.0.0.1", server.port());
+        // takes.
+        IdleSession session(secure ? tls("good") : LoopbackServer::Options{}, secure);
+        Client& client = session.client;
         ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
-        // Far more than both ends' socket buffers hold.
-        client.write(std::string(64 << 20, 'w'));
+        // Until both ends' socket buffers are full and a write stays under way, under the bound
+        // of what may wait. Half the bound: a system whose completions lag (Wine) leaves a little
+        // unsent for a while even when the buffers are not full.
+        const size_t full = Connection::kMaxUnsentBytes / 2;
+        for(size_t i = 0; i < 4096 && client.errors.empty() && client.connection->getUnsentBytes() <= full; ++i) {
+            client.write(chunk(i));
+            Connection::poll();
+        }
         EXPECT_TRUE(pumpUntil([&] { return !client.errors.empty(); })) << secure;
-        over = true;
-        server.join();
         ASSERT_EQ(client.errors.size(), 1u) << secure;
         EXPECT_EQ(client.errors[0], boost::asio::error::timed_out) << secure;
         EXPECT_FALSE(client.connection->isConnected()) << secure;
     }
+}
+
+TEST_F(ConnectionTest, APeerThatNeverReadsEndsTheConnectionOnceTheUnsentBytesPassTheBound)
+{
+    for(const bool secure : {false, true}) {
+        IdleSession session(secure ? tls("good") : LoopbackServer::Options{}, secure);
+        Client& client = session.client;
+        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << secure;
+
+        EXPECT_LE(writeUntilFailure(client), Connection::kMaxUnsentBytes) << secure;
+        ASSERT_EQ(client.errors.size(), 1u) << secure;
+        EXPECT_EQ(client.errors[0], ConnectionErrors::unsentLimit()) << secure;
+        EXPECT_EQ(client.errors[0].message(), "Connection lost: the other end stopped reading what was sent to it.");
+        EXPECT_FALSE(client.connection->isConnected()) << secure;
+        // Nothing is left to send to it, and a later write adds nothing.
+        client.write("late");
+        EXPECT_EQ(client.connection->getUnsentBytes(), 0u) << secure;
+    }
+}
+
+TEST_F(ConnectionTest, APeerThatReadsSlowerThanItIsSentToEndsTheConnectionToo)
+{
+    // The peer takes 4 KiB for every 64 KiB chunk written, whatever the speed of either side.
+    std::atomic<size_t> written{0};
+    std::atomic<bool> over{false};
+    LoopbackServer server(tls("good"), [&](Peer& peer) {
+        std::string taken;
+        for(size_t read = 0; !over && read < 4096;) {
+            if(written > read && peer.readExact(4096, taken))
+                ++read;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    struct Release
+    {
+        std::atomic<bool>& over;
+        ~Release() { over = true; }
+    } release{over};
+    Client client(true);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+
+    EXPECT_LE(writeUntilFailure(client, [&](size_t count) { written = count; }), Connection::kMaxUnsentBytes);
+    ASSERT_EQ(client.errors.size(), 1u);
+    EXPECT_EQ(client.errors[0], ConnectionErrors::unsentLimit());
+    EXPECT_FALSE(client.connection->isConnected());
+    over = true;
+    server.join();
+}
+
+TEST_F(ConnectionTest, APeerThatReadsGetsEverythingHoweverMuchPassesInAll)
+{
+    // Bursts of 1 MiB, each one taken before the next: four times the bound in all.
+    const size_t bursts = 4 * Connection::kMaxUnsentBytes / (1 << 20);
+    const size_t chunksPerBurst = (1 << 20) / kChunk;
+    std::string received;
+    LoopbackServer server(tls("good"), [&](Peer& peer) { peer.readExact(bursts * (1 << 20), received); });
+    Client client(true);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; }));
+
+    std::string sent;
+    size_t next = 0;
+    for(size_t burst = 0; burst < bursts; ++burst) {
+        for(size_t i = 0; i < chunksPerBurst; ++i) {
+            const std::string piece = chunk(next++);
+            sent += piece;
+            client.write(piece);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return client.connection->getUnsentBytes() == 0 || !client.errors.empty(); }));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server.finished(); }));
+    server.join();
+    EXPECT_TRUE(client.errors.empty());
+    EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(client.connection->isConnected());
+    client.connection->close();
 }
 
 TEST_F(ConnectionTest, ARefusedConnectIsReportedOnce)
@@ -318,6 +433,37 @@ TEST_F(ConnectionTest, CloseSendsWhatWasQueuedBehindAWriteUnderWay)
     EXPECT_EQ(received, "loginlogout");
     EXPECT_TRUE(notified);
     EXPECT_TRUE(client.errors.empty());
+}
+
+TEST_F(ConnectionTest, TheEndOfAStreamIsReportedByHowThePeerEndedIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool secure;
+        bool cutTls;
+        error_code expected;
+    };
+    const Case cases[] = {
+        {"plain close", false, false, boost::asio::error::eof},
+        {"TLS close notification", true, false, boost::asio::error::eof},
+        // The system's number for a reset, not the library's own code for the cut.
+        {"TLS cut without its close notification", true, true, boost::asio::error::connection_reset},
+    };
+    for(const Case& c : cases) {
+        LoopbackServer::Options options = c.secure ? tls("good") : LoopbackServer::Options{};
+        options.cutTls = c.cutTls;
+        LoopbackServer server(options, nullptr);
+        Client client(c.secure);
+        client.connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pumpUntil([&] { return client.connects == 1; })) << c.what;
+        client.connection->read(4, [](uint8*, uint16) {});
+        ASSERT_TRUE(pumpUntil([&] { return !client.errors.empty(); })) << c.what;
+        server.join();
+        ASSERT_EQ(client.errors.size(), 1u) << c.what;
+        EXPECT_EQ(client.errors[0], c.expected) << c.what << ": " << client.errors[0].message();
+        EXPECT_FALSE(client.connection->isConnected()) << c.what;
+    }
 }
 
 TEST_F(ConnectionTest, EveryTlsFailureIsTheOneSecureTransportCode)

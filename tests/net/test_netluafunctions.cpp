@@ -77,6 +77,30 @@ TEST_F(NetLua, ATlsFailureReachesTheScriptAsTheSecureTransportCode)
     run("p = nil collectgarbage()");
 }
 
+TEST_F(NetLua, APeerThatNeverReadsEndsTheProtocolWithTheConnectionsOwnError)
+{
+    nettest::IdlePeer idle;
+    LoopbackServer server(tls("good"), idle.script());
+    nettest::ReleaseOnExit release{idle};
+    run("p = Protocol.create()\n"
+        "p.onConnect = function(self) connected = true end\n"
+        "p.onError = function(self, message, value) err = {message = message, value = value} end\n"
+        "function flood() local o = OutputMessage.create() o:addString(string.rep('x', 60000)) p:send(o) end\n"
+        "p:connect('127.0.0.1', " +
+        std::to_string(server.port()) + ")");
+    ASSERT_TRUE(pumpUntil([&] { return evalTrue("connected"); }));
+    // A frame a poll, far more in all than the socket buffers and the bound hold.
+    for(int i = 0; i < 4096 && !evalTrue("err ~= nil"); ++i) {
+        run("flood()");
+        Connection::poll();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return evalTrue("err ~= nil"); }));
+    EXPECT_EQ(eval("err.value"), "42849");
+    EXPECT_EQ(eval("err.message"), "Connection lost: the other end stopped reading what was sent to it.");
+    EXPECT_TRUE(evalTrue("not p:isConnected() and p:getConnection() == nil"));
+    run("p = nil collectgarbage()");
+}
+
 TEST_F(NetLua, ServerCreateFailsOnAPortInUse)
 {
     LoopbackServer holder({}, nullptr); // listens on its port until the test ends
