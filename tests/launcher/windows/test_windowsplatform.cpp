@@ -346,6 +346,18 @@ protected:
         return true;
     }
 
+    // Starts the command holding the root's lock, lets go of the launcher's own and waits until
+    // the client is ready.
+    void startReady(const ClientCommand& command, Process& process)
+    {
+        auto lock = lockRoot(m_root);
+        ASSERT_TRUE(lock);
+        ASSERT_FALSE(startWithInstallationLock(command, *lock, process));
+        closeLock(*lock);
+        Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
+        EXPECT_FALSE(ready) << ready->text;
+    }
+
     // The stand-in client copied to a folder whose path needs quoting.
     ClientCommand install(const std::string& folder, const char* client = ZX_WINDOWS_CLIENT)
     {
@@ -358,13 +370,8 @@ protected:
 TEST_F(ClientStart, TheClientStartsInItsFolderHoldingTheLockAndIsReadyByItsWindow)
 {
     ClientCommand command = install("release one");
-    auto lock = lockRoot(m_root);
-    ASSERT_TRUE(lock);
     Process process;
-    ASSERT_FALSE(startWithInstallationLock(command, *lock, process));
-    closeLock(*lock);
-    Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
-    EXPECT_FALSE(ready) << ready->text;
+    ASSERT_NO_FATAL_FAILURE(startReady(command, process));
     ClientWindowWatch watch;
     EXPECT_TRUE(watch.windowMapped(process.pid));
     // The inherited duplicate keeps the root locked after the launcher let go of its own.
@@ -389,13 +396,8 @@ TEST_F(ClientStart, AClientLetGoOfAfterItsStartHoldsNoHandleOfTheLaunchers)
     ClientCommand command = install("release");
     DWORD before = 0, after = 0;
     ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &before));
-    auto lock = lockRoot(m_root);
-    ASSERT_TRUE(lock);
     Process process;
-    ASSERT_FALSE(startWithInstallationLock(command, *lock, process));
-    closeLock(*lock);
-    Status ready = waitForClientInput(process, std::chrono::seconds(30), "");
-    EXPECT_FALSE(ready) << ready->text;
+    ASSERT_NO_FATAL_FAILURE(startReady(command, process));
     const int pid = process.pid;
     releaseProcess(process);
     EXPECT_EQ(process.pid, -1);
