@@ -43,7 +43,7 @@ protected:
     shortcutInfo desired() const
     {
         const std::string root = test::inside(m_rootPath), copy = root + "/ZorvanexLauncher.exe";
-        return shortcutInfo{copy, "--root \"" + root + "\"", root, copy, 0, "Play Zorvanex"};
+        return shortcutInfo{copy, "--root \"" + platform::systemPath(root) + "\"", root, copy, 0, "Play Zorvanex"};
     }
 
     // A link to target, written by another program.
