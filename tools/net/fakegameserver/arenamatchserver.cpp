@@ -18,6 +18,9 @@ namespace fgs::arena {
 namespace {
 
 constexpr int32_t kTile = 8192;
+constexpr double kMapUnit = 256; // world units in a map unit
+// The streams of the client's player and of the opponent.
+constexpr uint64_t kLocalStream = 7, kOpponentStream = 8;
 constexpr uint64_t kOfferMs = 10000;
 
 std::vector<std::string> split(const std::string& line)
@@ -40,6 +43,15 @@ arenatwin::Body tileCentre(int tileX, int tileY)
     body.x = tileX * kTile + kTile / 2;
     body.y = tileY * kTile + kTile / 2;
     return body;
+}
+
+// The missile look's pattern for a flight: its 3 x 3 directions. The middle one has no
+// direction and the last one draws nothing: those flights take the pattern for east.
+uint8_t missilePattern(double dx, double dy)
+{
+    const auto step = [](double d) { return d > 0 ? 2 : d < 0 ? 0 : 1; };
+    const int pattern = step(dy) * 3 + step(dx);
+    return static_cast<uint8_t>(pattern == 4 || pattern == 8 ? 5 : pattern);
 }
 
 } // namespace
@@ -126,7 +138,8 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
     } else if(kind == "readyResponse" && m_stage == Stage::Queued && m_offerAtMs == 0 &&
               number(words, 1) == m_script.offerId) {
         m_offerUntilMs = 0;
-        if(number(words, 2) == 1)
+        m_declined = number(words, 2) != 1;
+        if(!m_declined)
             startMatch(out);
     } else if(kind == "leave" && m_stage == Stage::Queued && number(words, 1) == 0) {
         m_stage = Stage::Idle;
@@ -139,29 +152,23 @@ void ArenaMatchServer::onFrame(const std::vector<std::string>& words, std::vecto
         // "move <revision> <sequence> <directions> <server time>"
         m_lastInput = std::max(m_lastInput, number(words, 2));
         m_keys = m_stage == Stage::Fight ? static_cast<uint8_t>(number(words, 3)) : 0;
-    } else if(kind == "fire" && m_stage == Stage::Fight) {
+    } else if(kind == "fire" && m_stage == Stage::Fight && !m_shotFired) {
         m_lastInput = std::max(m_lastInput, number(words, 2));
-        arenatwin::Shot hit;
-        hit.startMs = serverNow();
-        hit.endMs = serverNow() + 200;
-        hit.event = 1;
-        hit.target = 2;
-        out.push_back(frame(20, arenatwin::sampleBody(hit)));
-        endMatch(1, out);
+        fire(out);
     }
 }
 
 void ArenaMatchServer::describeCreatures(std::vector<std::string>& out)
 {
     const arenatwin::Phase ids;
-    const std::pair<uint32_t, const char*> creatures[] = {{ids.creatureA, "Aria"}, {ids.creatureB, "Brom"}};
+    const uint32_t creatures[] = {ids.creatureA, ids.creatureB};
     for(size_t i = 0; i < 2; ++i) {
-        if(m_world.creature(creatures[i].first))
+        if(m_world.creature(creatures[i]))
             continue;
         WorldCreature creature;
-        creature.id = creatures[i].first;
+        creature.id = creatures[i];
         creature.kind = 0;
-        creature.name = creatures[i].second;
+        creature.name = m_script.names[i];
         const WorldPosition& at = m_script.creatureAt[i];
         m_world.addCreature(at, creature);
         // 255: on top of what the client's tile holds, by the creature's own stack order.
@@ -174,33 +181,83 @@ void ArenaMatchServer::offer(std::vector<std::string>& out)
 {
     m_offerAtMs = 0;
     m_offerUntilMs = m_now + kOfferMs;
-    out.push_back(frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, "Brom")));
+    out.push_back(
+        frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, m_script.names[1])));
 }
 
 void ArenaMatchServer::startMatch(std::vector<std::string>& out)
 {
     m_stage = Stage::Countdown;
     m_fightAtMs = m_now + static_cast<uint64_t>(m_script.countdownMs);
-    out.push_back(frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 1, "Brom")));
+    out.push_back(
+        frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 1, m_script.names[1])));
     out.push_back(mapSelection(m_script.matchId, m_script.mapIndex));
-    arenatwin::Phase countdown;
-    countdown.match = m_script.matchId;
-    countdown.phase = 1;
-    countdown.now = serverNow();
+    arenatwin::Phase countdown = phase(1);
     countdown.countdownEnd = serverNow() + static_cast<uint64_t>(m_script.countdownMs);
     out.push_back(frame(42, arenatwin::phaseBody(countdown)));
-    out.push_back(frame(16, arenatwin::streamResetBody(1, 7)));
+    out.push_back(frame(16, arenatwin::streamResetBody(1, kLocalStream)));
     out.push_back(snapshot());
     m_movedUntilMs = m_now;
     m_nextSnapshotMs = m_now + 1000 / static_cast<uint64_t>(m_script.snapshotHz);
 }
 
+// The opponent stands still: the shot flies straight at them, drawn in the missile look's
+// pattern for its direction, and ends on them.
+void ArenaMatchServer::fire(std::vector<std::string>& out)
+{
+    m_shotFired = true;
+    const int flightMs = m_script.shotMs > 0 ? m_script.shotMs : 200;
+    const double dx = (m_opponent.x - m_body.x) / kMapUnit, dy = (m_opponent.y - m_body.y) / kMapUnit;
+    m_shot = arenatwin::Shot();
+    m_shot.stream = kLocalStream;
+    m_shot.startMs = serverNow();
+    m_shot.endMs = serverNow() + static_cast<uint64_t>(flightMs);
+    m_shot.x = m_body.x / kMapUnit;
+    m_shot.y = m_body.y / kMapUnit;
+    m_shot.vx = dx * 1000 / flightMs;
+    m_shot.vy = dy * 1000 / flightMs;
+    m_shot.kind = missilePattern(dx, dy);
+    m_shot.timeUs = m_shot.startMs * 1000;
+    if(m_script.shotMs <= 0) {
+        hit(out);
+        return;
+    }
+    out.push_back(frame(20, arenatwin::sampleBody(m_shot)));
+    m_hitAtMs = m_now + static_cast<uint64_t>(flightMs);
+}
+
+void ArenaMatchServer::hit(std::vector<std::string>& out)
+{
+    m_shotHit = true;
+    m_hitAtMs = 0;
+    arenatwin::Shot end = m_shot;
+    end.event = 1;
+    end.target = 2;
+    end.timeUs = serverNow() * 1000;
+    end.px = m_opponent.x / kMapUnit;
+    end.py = m_opponent.y / kMapUnit;
+    out.push_back(frame(20, arenatwin::sampleBody(end)));
+    if(m_script.resultDelayMs > 0)
+        m_resultAtMs = m_now + static_cast<uint64_t>(m_script.resultDelayMs);
+    else
+        endMatch(1, out);
+}
+
+arenatwin::Phase ArenaMatchServer::phase(uint8_t phase) const
+{
+    arenatwin::Phase record;
+    record.match = m_script.matchId;
+    record.now = serverNow();
+    record.phase = phase;
+    record.name1 = m_script.names[0];
+    record.name2 = m_script.names[1];
+    return record;
+}
+
 void ArenaMatchServer::endMatch(uint8_t result, std::vector<std::string>& out)
 {
-    arenatwin::Phase end;
-    end.match = m_script.matchId;
-    end.now = serverNow();
-    end.phase = 3;
+    m_resultAtMs = 0;
+    arenatwin::Phase end = phase(3);
     end.result = result;
     out.push_back(frame(42, arenatwin::phaseBody(end)));
     m_stage = Stage::Over;
@@ -218,10 +275,13 @@ void ArenaMatchServer::advance(uint64_t nowMs, std::vector<std::string>& out)
     m_movedUntilMs = m_now;
     if(m_stage == Stage::Countdown && m_now >= m_fightAtMs) {
         m_stage = Stage::Fight;
-        arenatwin::Phase fight;
-        fight.match = m_script.matchId;
-        fight.now = serverNow();
-        out.push_back(frame(42, arenatwin::phaseBody(fight)));
+        out.push_back(frame(42, arenatwin::phaseBody(phase(2))));
+    }
+    if(m_stage == Stage::Fight && m_hitAtMs != 0 && m_now >= m_hitAtMs)
+        hit(out);
+    if(m_stage == Stage::Fight && m_resultAtMs != 0 && m_now >= m_resultAtMs) {
+        endMatch(1, out);
+        return;
     }
     if(m_now < m_nextSnapshotMs)
         return;
@@ -241,10 +301,11 @@ void ArenaMatchServer::advance(uint64_t nowMs, std::vector<std::string>& out)
 std::string ArenaMatchServer::snapshot()
 {
     ++m_snapshotSeq;
-    arenatwin::Player me{1, 7, 1, 1, static_cast<uint32_t>(m_body.x), static_cast<uint32_t>(m_body.y)};
+    arenatwin::Player me{1, kLocalStream, 1, 1, static_cast<uint32_t>(m_body.x), static_cast<uint32_t>(m_body.y)};
     me.lastInput = m_lastInput;
     me.speed = static_cast<uint32_t>(m_script.speed);
-    arenatwin::Player them{2, 8, 1, 1, static_cast<uint32_t>(m_opponent.x), static_cast<uint32_t>(m_opponent.y)};
+    arenatwin::Player them{
+        2, kOpponentStream, 1, 1, static_cast<uint32_t>(m_opponent.x), static_cast<uint32_t>(m_opponent.y)};
     return frame(17, arenatwin::snapshotBody(m_snapshotSeq, serverNow(), {me, them}));
 }
 

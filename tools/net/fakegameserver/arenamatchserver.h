@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <tools/arena/twincodec.h>
 #include <tools/arena/twinmotion.h>
 #include <tools/net/fakegameserver/sessionconfig.h>
 #include <tools/net/fakegameserver/worldmodel.h>
@@ -14,6 +15,8 @@
 // the last input they applied, and the local actor moves by the server's motion rule.
 // Before the match it describes the two players' creatures in the world (on Hello), so the
 // client has them to take off the map and to put back.
+// The fight's first fire shoots at the opponent and wins the match: the shot flies and hits
+// at once, or for the script's times.
 namespace fgs::arena {
 
 struct MatchScript
@@ -33,6 +36,12 @@ struct MatchScript
     WorldPosition creatureAt[2] = {{1001, 1000, 7}, {1003, 1001, 7}};
     // Off: the two creatures are not described in the world at all.
     bool describeCreatures = true;
+    // The client's player (slot 1) and the opponent, by name.
+    std::string names[2] = {"Aria", "Brom"};
+    // From a fire to its hit, while the shot flies at the opponent; 0: it hits at once.
+    int shotMs = 0;
+    // From the hit to the result; 0: the result comes with the hit.
+    int resultDelayMs = 0;
 
     /// One setting a line, "<name> <number>" with the names offer, match, map, rate, jitter,
     /// countdown, speed and violation; blank lines and lines starting with '#' are skipped.
@@ -56,6 +65,11 @@ public:
     /// Queued with the search for an opponent under way or its ready check open: neither
     /// answered nor run out.
     bool searching() const { return m_stage == Stage::Queued && (m_offerAtMs != 0 || m_now < m_offerUntilMs); }
+    /// The ready check was answered with Decline.
+    bool declined() const { return m_declined; }
+    /// The fight's one shot has been fired (it wins the match), and has hit.
+    bool shotFired() const { return m_shotFired; }
+    bool shotHit() const { return m_shotHit; }
     const MatchScript& script() const { return m_script; }
     const arenatwin::Body& body() const { return m_body; }
     uint64_t lastInput() const { return m_lastInput; }
@@ -70,6 +84,9 @@ private:
     void startMatch(std::vector<std::string>& out);
     void endMatch(uint8_t result, std::vector<std::string>& out);
     void offer(std::vector<std::string>& out);
+    void fire(std::vector<std::string>& out);
+    void hit(std::vector<std::string>& out);
+    arenatwin::Phase phase(uint8_t phase) const;
     void advance(uint64_t nowMs, std::vector<std::string>& out);
     std::string snapshot();
     uint64_t serverNow() const { return 1000 + m_now - m_startMs; }
@@ -92,6 +109,12 @@ private:
     uint64_t m_movedUntilMs = 0;
     uint8_t m_keys = 0;
     uint64_t m_lastInput = 0;
+    bool m_declined = false;
+    bool m_shotFired = false;
+    bool m_shotHit = false;
+    arenatwin::Shot m_shot;    // the fired shot's track
+    uint64_t m_hitAtMs = 0;    // 0: no shot flies
+    uint64_t m_resultAtMs = 0; // 0: no result waits
     arenatwin::Body m_body;
     arenatwin::Body m_opponent;
     std::vector<std::string> m_rejected;
