@@ -64,6 +64,40 @@ TEST_F(SampleContentTest, AppearancesCarryTheFlagsAndArtOfEachKind)
     EXPECT_GT(colours.size(), 2000u);
 }
 
+// The look the sample's server gives the arena's opponent is the arena fighter's (250) shape,
+// sprite by sprite, in other colours, so that the two fighters can be told apart.
+TEST_F(SampleContentTest, TheArenaOpponentsLookIsTheFightersShapeInOtherColours)
+{
+    loadWorld();
+    const ThingTypePtr& fighter = g_things.getThingType(250, ThingCategoryCreature);
+    const ThingTypePtr& opponent = g_things.getThingType(kOpponentLookType, ThingCategoryCreature);
+    ASSERT_FALSE(opponent->isNull());
+    EXPECT_EQ(opponent->getSize(), fighter->getSize());
+    EXPECT_EQ(opponent->getLayers(), fighter->getLayers());
+    EXPECT_EQ(opponent->getNumPatternX(), fighter->getNumPatternX());
+    EXPECT_EQ(opponent->getAnimationPhases(), fighter->getAnimationPhases());
+    EXPECT_EQ(opponent->getDisplacement(), fighter->getDisplacement());
+    const std::vector<int>& ours = fighter->getSprites();
+    const std::vector<int>& theirs = opponent->getSprites();
+    ASSERT_EQ(theirs.size(), ours.size());
+    size_t recoloured = 0;
+    for(size_t i = 0; i < ours.size(); ++i) {
+        const ImagePtr one = g_sprites.getSpriteImage(ours[i]);
+        const ImagePtr other = g_sprites.getSpriteImage(theirs[i]);
+        ASSERT_EQ(one == nullptr, other == nullptr) << i;
+        if(!one)
+            continue;
+        const std::vector<uint8>& a = one->getPixels();
+        const std::vector<uint8>& b = other->getPixels();
+        ASSERT_EQ(a.size(), b.size()) << i;
+        for(size_t p = 0; p + 3 < a.size(); p += 4) {
+            ASSERT_EQ(a[p + 3], b[p + 3]) << "sprite " << i << " pixel " << p / 4;
+            recoloured += a[p + 3] && (a[p] != b[p] || a[p + 1] != b[p + 1] || a[p + 2] != b[p + 2]);
+        }
+    }
+    EXPECT_GT(recoloured, 1000u);
+}
+
 // The arena's built-in maps lay only item types the sample draws: a walkable ground at the
 // bottom of every tile, a blocking wall on each wall cell and walkable decorations, so a match
 // in the sample is fought on a floor it can show.

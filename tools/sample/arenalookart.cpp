@@ -10,8 +10,17 @@ namespace sampleart {
 
 namespace {
 
-constexpr Rgba kRim{16, 24, 28}, kArmour{36, 160, 156}, kTrim{214, 176, 96}, kEmber{246, 150, 60};
-constexpr Rgba kHelm{70, 180, 184}, kVisor{18, 30, 40}, kGlint{250, 236, 170};
+constexpr Rgba kRim{16, 24, 28}, kTrim{214, 176, 96}, kEmber{246, 150, 60};
+constexpr Rgba kVisor{18, 30, 40}, kGlint{250, 236, 170};
+
+// A fighter's armour and helmet.
+struct Armour
+{
+    Rgba body, helm;
+};
+// The arena's fighter in teal; the sample's opponent in crimson.
+constexpr Armour kTeal{{36, 160, 156}, {70, 180, 184}};
+constexpr Armour kCrimson{{168, 40, 48}, {196, 64, 64}};
 constexpr int kNorth = 0, kEast = 1, kSouth = 2;
 
 // One frame of a look, its sprites' boxes placed in the frame's picture (the sprite of row 0
@@ -88,10 +97,10 @@ private:
     int m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
 };
 
-// A fighter in teal armour: a helmet whose visor looks where the figure faces (a gold crest
-// seen from behind), a gold belt, and legs parted by a dark line. The head is above the seam
+// A fighter in armour: a helmet whose visor looks where the figure faces (a gold crest seen
+// from behind), a gold belt, and legs parted by a dark line. The head is above the seam
 // between the sprite rows, the body below it.
-Rgba fighterColor(const Frame& frame, int direction, int x, int y)
+Rgba fighterColor(const Frame& frame, const Armour& armour, int direction, int x, int y)
 {
     int left = x, right = x;
     while(frame.opaque(left - 1, y))
@@ -101,41 +110,59 @@ Rgba fighterColor(const Frame& frame, int direction, int x, int y)
     const int centre = (left + right) / 2;
     if(y < 32) {
         if(direction == kNorth)
-            return x == centre || x == centre + 1 ? kTrim : frame.lit(kHelm, x, y);
+            return x == centre || x == centre + 1 ? kTrim : frame.lit(armour.helm, x, y);
         const bool visorRow = y == 26 || y == 27;
         const bool visorColumn = direction == kSouth  ? x > left + 2 && x < right - 2
                                  : direction == kEast ? x > centre
                                                       : x < centre;
         if(visorRow && visorColumn)
             return y == 26 && (x == centre - 2 || x == centre + 3) ? kGlint : kVisor;
-        return frame.lit(kHelm, x, y);
+        return frame.lit(armour.helm, x, y);
     }
     // The belt leaves the armour's sides, so that the figure stays one piece of armour.
     if((y == 44 || y == 45) && x > left + 2 && x < right - 2)
         return frame.lit(kTrim, x, y);
     if(y >= 48)
-        return x == centre ? kRim : frame.lit(shade(kArmour, 0.85), x, y);
-    return frame.lit(kArmour, x, y);
+        return x == centre ? kRim : frame.lit(shade(armour.body, 0.85), x, y);
+    return frame.lit(armour.body, x, y);
+}
+
+// Paints the look's sprites from `first` on; returns the index after them.
+size_t paintLook(tools::SprPlan& plan, size_t first, const arenaart::Look& look, const Armour& armour)
+{
+    for(int phase = 0; phase < look.phases; ++phase)
+        for(int pattern = 0; pattern < look.patternsX * look.patternsY; ++pattern)
+            for(int layer = 0; layer < look.layers; ++layer) {
+                const Frame frame(look, phase, pattern, layer);
+                if(look.width == 2 && look.height == 2) {
+                    frame.paint(plan, first,
+                                [&](int x, int y) { return fighterColor(frame, armour, pattern % 4, x, y); });
+                    continue;
+                }
+                const Rgba color = look.category == arenaart::kMissile ? kEmber : layer == 0 ? armour.body : kTrim;
+                frame.paint(plan, first, [&](int x, int y) { return frame.lit(color, x, y); });
+            }
+    return first + static_cast<size_t>(look.spriteCount());
 }
 
 } // namespace
 
 void paintArenaLooks(tools::SprPlan& plan, size_t first)
 {
-    for(const arenaart::Look& look : arenaart::looks()) {
-        for(int phase = 0; phase < look.phases; ++phase)
-            for(int pattern = 0; pattern < look.patternsX * look.patternsY; ++pattern)
-                for(int layer = 0; layer < look.layers; ++layer) {
-                    const Frame frame(look, phase, pattern, layer);
-                    if(look.width == 2 && look.height == 2) {
-                        frame.paint(plan, first, [&](int x, int y) { return fighterColor(frame, pattern % 4, x, y); });
-                        continue;
-                    }
-                    const Rgba color = look.category == arenaart::kMissile ? kEmber : layer == 0 ? kArmour : kTrim;
-                    frame.paint(plan, first, [&](int x, int y) { return frame.lit(color, x, y); });
-                }
-        first += static_cast<size_t>(look.spriteCount());
-    }
+    for(const arenaart::Look& look : arenaart::looks())
+        first = paintLook(plan, first, look, kTeal);
+}
+
+arenaart::Look opponentLook(uint16_t id)
+{
+    arenaart::Look look = arenaart::look(arenaart::kOutfit, 250);
+    look.id = id;
+    return look;
+}
+
+void paintOpponentLook(tools::SprPlan& plan, size_t first, const arenaart::Look& look)
+{
+    paintLook(plan, first, look, kCrimson);
 }
 
 } // namespace sampleart

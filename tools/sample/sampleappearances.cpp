@@ -300,6 +300,11 @@ AppearanceFiles buildAppearances()
     const size_t arenaLooks = sheet.plan.sprites.size();
     arenaart::addLooks(sheet.file, sheet.plan);
     sampleart::paintArenaLooks(sheet.plan, arenaLooks);
+    // The sample's server dresses the arena's opponent in this look.
+    const arenaart::Look opponent = sampleart::opponentLook(kOpponentLookType);
+    const size_t opponentSprites = sheet.plan.sprites.size();
+    arenaart::addLook(sheet.file, sheet.plan, opponent);
+    sampleart::paintOpponentLook(sheet.plan, opponentSprites, opponent);
     datgen::Layout layout;
     layout.clientVersion = kClientVersion;
     return {datgen::build(sheet.file, layout), tools::makeSpr(sheet.plan)};

@@ -80,10 +80,12 @@ constexpr uint16_t kArenaWallId = 4570;
 constexpr uint16_t kArenaDecorationId = 4580;
 
 // Creature looks (outfits), effects and missiles. The arena's own looks (outfits 128, 130 and
-// 250, missile 4) are in the files too.
+// 250, missile 4) are in the files too, and the arena opponent's look, shaped as the arena's
+// fighter (250) in armour of another colour.
 constexpr uint16_t kHeroLookType = 1;
 constexpr uint16_t kVillagerLookType = 2;
 constexpr uint16_t kMonsterLookType = 3;
+constexpr uint16_t kOpponentLookType = 251;
 constexpr uint16_t kPlayerLookType = kHeroLookType;
 constexpr uint16_t kSparkleEffectId = 1;
 constexpr uint16_t kArrowMissileId = 1;

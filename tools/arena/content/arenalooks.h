@@ -15,6 +15,8 @@ using BoxChange = std::function<void(const Look&, int index, Box&)>;
 
 /// Raises the file's outfit and missile counts to the arena's highest ids when lower.
 void addLooks(datgen::DatFile& file, tools::SprPlan& plan, const BoxChange& change = nullptr);
+/// One look, under its own id, in the same way.
+void addLook(datgen::DatFile& file, tools::SprPlan& plan, const Look& look, const BoxChange& change = nullptr);
 
 tools::SprSprite boxSprite(const Box& box);
 
