@@ -169,22 +169,43 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
     EXPECT_FALSE(taken().records.empty()) << "the ready check";
     answer(accept);
     m_game->tick(3030);
-    EXPECT_EQ(taken().log, std::vector<std::string>{"arena countdown"});
-    m_game->tick(3030 + 400);
-    EXPECT_EQ(taken().log, std::vector<std::string>{"arena fight"});
+    const Answer countdown = taken();
+    EXPECT_EQ(countdown.log, std::vector<std::string>{"arena countdown"});
+    EXPECT_TRUE(contains(countdown.records, SamplePlayer::kName)) << "the match under the player's name";
+    // A countdown from 3, then the fight, where the opponent's figure takes a look of its own.
+    m_game->tick(3030 + 2900);
+    EXPECT_TRUE(taken().log.empty());
+    m_game->tick(3030 + 3000);
+    const Answer fight = taken();
+    EXPECT_EQ(fight.log, std::vector<std::string>{"arena fight"});
+    fgs::WorldCreature opponent;
+    opponent.lookType = sampleworld::kOpponentLookType;
+    EXPECT_TRUE(contains(fight.records, rec::creatureOutfit(m_config, 2113929218, opponent)));
+
+    // The first fire flies for a second and hits; the result follows, and a second fire is
+    // none.
     answer("58 arena 1 20 00 fire 3 4 100 100");
-    m_game->tick(3500);
+    m_game->tick(6100);
+    EXPECT_EQ(taken().log, std::vector<std::string>{"arena shot"});
+    answer("58 arena 1 20 00 fire 3 5 100 100");
+    m_game->tick(7050);
+    EXPECT_TRUE(taken().log.empty());
+    m_game->tick(7100);
+    EXPECT_EQ(taken().log, std::vector<std::string>{"arena hit"});
+    m_game->tick(7850);
+    EXPECT_TRUE(taken().log.empty());
+    m_game->tick(7900);
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena over"});
 
     // Asked again, the arena queues the player for another match.
     answer("150 talk 1 \"!arena\"");
-    m_game->tick(3600);
+    m_game->tick(8000);
     EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
 }
 
-// A ready check declined or left to run out does not hold the player in the queue: asked
-// again, the arena searches anew and plays the next offer. Asked while the ready check is
-// open, it keeps that one.
+// A ready check declined or left to run out is told in a text and does not hold the player in
+// the queue: asked again, the arena searches anew and plays the next offer. Asked while the
+// ready check is open, it keeps that one.
 TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswered)
 {
     for(const std::string firstAnswer : {"", "58 arena 1 13 00 readyResponse 3 0"}) {
@@ -201,7 +222,14 @@ TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswere
         if(!firstAnswer.empty())
             answer(firstAnswer);
         m_game->tick(20000);
-        taken();
+        // The console is told why the ready check closed.
+        const Answer closed = taken();
+        rec::TextMessage note;
+        note.mode = SampleArena::kNoteMode;
+        note.text = firstAnswer.empty() ? SampleArena::kRanOut : SampleArena::kDeclined;
+        EXPECT_EQ(closed.log,
+                  std::vector<std::string>{firstAnswer.empty() ? "arena ready check ran out" : "arena declined"});
+        EXPECT_TRUE(contains(closed.records, rec::textMessage(note)));
 
         answer("150 talk 1 \"!arena\"");
         m_game->tick(20010);

@@ -1,12 +1,19 @@
 #include <tools/sample/samplearena.h>
 
+#include <tools/net/fakegameserver/talkrecords.h>
 #include <tools/sample/samplelines.h>
+#include <tools/sample/sampleworld.h>
 
 namespace {
 
-const char* stageName(fgs::arena::ArenaMatchServer::Stage stage)
+using Stage = fgs::arena::ArenaMatchServer::Stage;
+
+// The client's arena gives the figure of each slot the id 2113929216 + slot; the opponent's
+// slot is 2.
+constexpr uint32_t kOpponentFigureId = 2113929216 + 2;
+
+const char* stageName(Stage stage)
 {
-    using Stage = fgs::arena::ArenaMatchServer::Stage;
     switch(stage) {
     case Stage::Queued: return "queued";
     case Stage::Countdown: return "countdown";
@@ -27,13 +34,11 @@ bool isHello(const std::string& line)
 
 bool SampleArena::inMatch() const
 {
-    using Stage = fgs::arena::ArenaMatchServer::Stage;
     return m_match && (m_match->stage() == Stage::Countdown || m_match->stage() == Stage::Fight);
 }
 
 void SampleArena::join()
 {
-    using Stage = fgs::arena::ArenaMatchServer::Stage;
     // Asked again while searching or with the ready check open, the player stays where they
     // are: a fresh queue status would close the open ready check.
     if(inMatch() || (m_match && m_match->searching()))
@@ -45,6 +50,7 @@ void SampleArena::join()
         m_match.reset();
         m_frames.clear();
         m_logged = Stage::Idle;
+        m_searching = m_shotLogged = m_hitLogged = false;
         ++m_matches;
     }
     m_joined = true;
@@ -68,21 +74,67 @@ void SampleArena::tick(uint64_t nowMs)
         fgs::arena::MatchScript script;
         script.offerId += m_matches;
         script.matchId += m_matches;
+        script.names[0] = m_playerName;
         // The match's two creatures belong to the arena: the village never shows them.
         script.describeCreatures = false;
         // The queue panel shows a moment before an opponent is found.
         script.offerDelayMs = 3000;
+        // Long enough to count down from 3, to watch the shot fly and hit, and to see the
+        // hit before the result; the client takes a result more than 1.2 s after the hit for
+        // a forfeit.
+        script.countdownMs = 3000;
+        script.shotMs = 1000;
+        script.resultDelayMs = 800;
         m_match = std::make_unique<fgs::arena::ArenaMatchServer>(script, m_stage.config());
         m_frames.push_back(m_hello);
     }
     for(const std::string& record : m_match->step(m_frames, nowMs))
         m_stage.send(record);
+    logShot();
     if(m_match->stage() != m_logged) {
         m_logged = m_match->stage();
-        m_stage.log(std::string("arena ") + stageName(m_logged));
-        if(m_logged == fgs::arena::ArenaMatchServer::Stage::Over)
-            sendVillage();
+        onStage(m_logged);
     }
+    const bool searching = m_match->searching();
+    if(m_searching && !searching && m_match->stage() == Stage::Queued)
+        tellReadyCheckClosed();
+    m_searching = searching;
+}
+
+void SampleArena::onStage(Stage stage)
+{
+    m_stage.log(std::string("arena ") + stageName(stage));
+    if(stage == Stage::Fight) {
+        // Both figures wear the arena's look; the opponent's is changed to one of its own,
+        // so the two can be told apart.
+        fgs::WorldCreature look;
+        look.lookType = sampleworld::kOpponentLookType;
+        m_stage.send(fgs::records::creatureOutfit(m_stage.config(), kOpponentFigureId, look));
+    } else if(stage == Stage::Over) {
+        sendVillage();
+    }
+}
+
+void SampleArena::logShot()
+{
+    if(m_match->shotFired() && !m_shotLogged) {
+        m_shotLogged = true;
+        m_stage.log("arena shot");
+    }
+    if(m_match->shotHit() && !m_hitLogged) {
+        m_hitLogged = true;
+        m_stage.log("arena hit");
+    }
+}
+
+void SampleArena::tellReadyCheckClosed()
+{
+    const bool declined = m_match->declined();
+    m_stage.log(declined ? "arena declined" : "arena ready check ran out");
+    fgs::records::TextMessage note;
+    note.mode = kNoteMode;
+    note.text = declined ? kDeclined : kRanOut;
+    m_stage.send(fgs::records::textMessage(note));
 }
 
 void SampleArena::sendVillage()

@@ -12,13 +12,22 @@
 
 // The arena on the sample server: the scripted arena match server answers the client's arena
 // once it has said Hello and the player has asked for the queue, in either order. Its stage
-// changes go to the log. When the match is over the client's view of the village is sent
-// again around the player, as on a return from afar: its map let the village go meanwhile.
+// changes go to the log. The player fights under their own name against Brom, who wears a
+// look of their own; a countdown leads to the fight, where the player's first shot flies, hits
+// and wins. A ready check declined or run out is told in a text. When the match is over the
+// client's view of the village is sent again around the player, as on a return from afar: its
+// map let the village go meanwhile.
 class SampleArena
 {
 public:
-    SampleArena(SampleStage& stage, std::function<fgs::WorldPosition()> player)
-        : m_stage(stage), m_playerAt(std::move(player))
+    // The text message mode on the wire of what the arena tells the player (the client's
+    // game message mode).
+    static constexpr uint8_t kNoteMode = 22;
+    static constexpr const char* kDeclined = "You declined the match and left the arena queue.";
+    static constexpr const char* kRanOut = "The ready check ran out and you left the arena queue.";
+
+    SampleArena(SampleStage& stage, std::string playerName, std::function<fgs::WorldPosition()> player)
+        : m_stage(stage), m_playerName(std::move(playerName)), m_playerAt(std::move(player))
     {}
 
     bool helloSeen() const { return !m_hello.empty(); }
@@ -33,9 +42,13 @@ public:
     void tick(uint64_t nowMs);
 
 private:
+    void onStage(fgs::arena::ArenaMatchServer::Stage stage);
+    void logShot();
+    void tellReadyCheckClosed();
     void sendVillage();
 
     SampleStage& m_stage;
+    std::string m_playerName;
     std::function<fgs::WorldPosition()> m_playerAt;
     std::string m_hello;
     bool m_joined = false;
@@ -43,5 +56,7 @@ private:
     // The frames the match server reads: from the Hello on, once the player joined.
     std::vector<std::string> m_frames;
     fgs::arena::ArenaMatchServer::Stage m_logged = fgs::arena::ArenaMatchServer::Stage::Idle;
+    bool m_searching = false; // as of the last tick
+    bool m_shotLogged = false, m_hitLogged = false;
     uint64_t m_matches = 0; // played or left before this one
 };

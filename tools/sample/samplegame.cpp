@@ -41,7 +41,7 @@ SampleGame::SampleGame(const fgs::SessionConfig& config)
       m_chat(m_stage, [this] { return m_player.position(); }), m_villager(m_stage, villagerRoute()),
       m_monster(m_stage, toWorld(sampleworld::kMonsterStart), toWorld(sampleworld::kMonsterAreaMin),
                 toWorld(sampleworld::kMonsterAreaMax)),
-      m_daylight(m_stage), m_arena(m_stage, [this] { return m_player.position(); })
+      m_daylight(m_stage), m_arena(m_stage, SamplePlayer::kName, [this] { return m_player.position(); })
 {
     m_chat.addCommand("!arena", [this] { m_arena.join(); });
 }
@@ -54,10 +54,12 @@ void SampleGame::start(uint64_t nowMs)
     m_backpack.sendLogin();
     m_daylight.tick(nowMs);
     m_stage.send(rec::enterGame());
-    rec::TextMessage welcome;
-    welcome.mode = kWelcomeMode;
-    welcome.text = kWelcome;
-    m_stage.send(rec::textMessage(welcome));
+    for(const char* line : {kWelcome, kArenaWelcome}) {
+        rec::TextMessage welcome;
+        welcome.mode = kWelcomeMode;
+        welcome.text = line;
+        m_stage.send(rec::textMessage(welcome));
+    }
     m_stage.log(std::string("login ") + SamplePlayer::kName);
 }
 

@@ -23,8 +23,11 @@ class SampleGame
 public:
     static constexpr int kVersion = 860;
     static constexpr uint32_t kPlayerId = SamplePlayer::kId;
-    static constexpr const char* kWelcome = "Welcome to the village, Hero! The arrow keys walk; say \"!arena\" to "
-                                            "queue for the arena.";
+    // The welcome's two lines.
+    static constexpr const char* kWelcome = "Welcome to the village, Hero! The arrow keys walk; Ctrl+A queues for "
+                                            "the ZAZ Arena.";
+    static constexpr const char* kArenaWelcome = "The ZAZ Arena is a duel of two players who shoot ZAZ, the arena's "
+                                                 "bolt: a left click fires one.";
     // The welcome's text message mode on the wire (the client's login message mode).
     static constexpr uint8_t kWelcomeMode = 23;
 

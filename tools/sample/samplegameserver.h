@@ -23,8 +23,8 @@
 //
 // What the client gets (the game itself is SampleGame's, see there):
 // - at login: the map around the start, the player's statistics and skills, the backpack in
-//   inventory slot 3, the world light, the game start and a welcome text (text message mode
-//   23 on the wire, the client's mode 16);
+//   inventory slot 3, the world light, the game start and a welcome of two texts (text message
+//   mode 23 on the wire, the client's mode 16);
 // - for each step (opcodes 101 to 109, and the directions of an auto-walk 100 one at a time):
 //   the player's move and the new strip of the map; a step onto water, a wall, a tree or any
 //   other blocking thing is refused with a cancel-walk (181) in the step's direction; a step
@@ -47,7 +47,11 @@
 // - the world light changes every few seconds over a day of a few minutes;
 // - the arena: once the client's arena said Hello and the player asked for the queue, the
 //   scripted arena match server answers: the queue, a ready check against "Brom", and after an
-//   accept a match whose fire wins it, or a forfeit that ends it; one match a login.
+//   accept a 3 s countdown and a match fought under the player's name, where Brom wears a look
+//   of their own (kOpponentLookType, by an outfit change of the arena's figure) and the first
+//   fire wins: the shot flies for 1 s, hits, and the result follows 0.8 s later; or a forfeit
+//   ends it. A declined ready check, or one left to run out, is told in a text (wire mode 22,
+//   the client's mode 18). One match at a time; after it the player may queue again.
 //
 // The server's log: one line per event on standard output (poll() returns them), stable for
 // the tests and the sample's scripts that read it:
@@ -74,6 +78,9 @@
 //   container <n> closed
 //   arena queued | arena countdown | arena fight | arena over
 //                                             the arena match server's stage changes
+//   arena shot | arena hit                    the fight's shot fired, and its hit
+//   arena declined | arena ready check ran out
+//                                             a ready check that closed unaccepted
 //   logout                                    the client logged out
 // Texts from the client are logged with their control characters as '?'.
 class SampleGameServer
