@@ -1,11 +1,12 @@
 hello = {}
 
+-- The smallest module: it schedules an event and notes that the event ran.
 -- Event callbacks are held weakly by the engine: the module keeps its own reference.
 function hello.onEvent()
-  g_logger.info("hello: scheduled event ran")
+  hello.eventRan = true
 end
 
 function hello.start()
-  g_logger.info("hello: module loaded")
+  hello.eventRan = false
   hello.event = g_dispatcher.scheduleEvent(hello.onEvent, 100)
 end

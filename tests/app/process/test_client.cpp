@@ -91,8 +91,8 @@ TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
                           false});
     EXPECT_EQ(client.finish(), 0) << client.output();
     EXPECT_NE(client.output().find("Startup options:  --quit-after 300"), std::string::npos) << client.output();
-    EXPECT_NE(client.output().find("hello: module loaded"), std::string::npos) << client.output();
-    EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();
+    // The sample's modules leave the terminal to the client's own lines.
+    EXPECT_EQ(client.output().find("hello"), std::string::npos) << client.output();
     // The log file lands in the user's data folder, which is the test's own home.
     EXPECT_NE(client.userFile(".zorvanex/zorvanex.log").find("Sample client exiting"), std::string::npos);
 
@@ -116,9 +116,10 @@ TEST_F(ClientProcessTest, SampleEndsItselfAndWritesTheFrameTrace)
 }
 
 // Event callbacks are held weakly, so the sample must hold its own: a full collection after
-// it has scheduled its events must not stop it from ending by itself. A bound that this test's
-// code holds ends a client whose events were lost; it is far beyond the time a start-up takes
-// on a loaded machine, where both events could otherwise fall due in one turn.
+// it has scheduled its events must not stop it from ending by itself, nor its hello module's
+// event from running. A bound that this test's code holds ends a client whose events were
+// lost; it is far beyond the time a start-up takes on a loaded machine, where both events
+// could otherwise fall due in one turn.
 TEST_F(ClientProcessTest, SampleEndsItselfAfterAGarbageCollection)
 {
     test::TempDir dir;
@@ -129,10 +130,12 @@ testBound = function() g_logger.info("test bound reached") g_app.exit() end
 g_dispatcher.scheduleEvent(testBound, 120000)
 local sampleOnRun = g_app.onRun
 function g_app.onRun() sampleOnRun() collectgarbage() end
+local sampleOnExit = g_app.onExit
+function g_app.onExit() g_logger.info("hello's event ran: " .. tostring(hello.eventRan)) sampleOnExit() end
 )";
     ClientProcess client({{"--quit-after", "300"}, dir.path().string(), {{"PLAYER_SUBPIXEL_TRACE", "1"}}, false});
     EXPECT_EQ(client.finish(), 0) << client.output();
-    EXPECT_NE(client.output().find("hello: scheduled event ran"), std::string::npos) << client.output();
+    EXPECT_NE(client.output().find("hello's event ran: true"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("Sample client exiting"), std::string::npos) << client.output();
     EXPECT_EQ(client.output().find("test bound reached"), std::string::npos) << client.output();
 }
