@@ -65,8 +65,12 @@ function console.onTalk(name, level, mode, text, channelId, position)
   end
 end
 
+-- The server's welcome (the login mode, 16) and its notes on the game (18) are for the player
+-- to read in the Default tab; its other texts go to the Server Log.
+local defaultTabModes = { [16] = true, [18] = true }
+
 function console.onTextMessage(mode, text)
-  console.addLine("serverLog", text, speechColors[mode] or serverTextColor)
+  console.addLine(defaultTabModes[mode] and "default" or "serverLog", text, speechColors[mode] or serverTextColor)
 end
 
 -- "*name* text" sends a private message; anything else is said. An empty line sends nothing.

@@ -122,9 +122,15 @@ function login.start()
   if not login.window then
     return
   end
-  login.window.onKeyDown = function(_, keyCode)
+  -- Enter logs in; Escape quits the client.
+  login.window.onKeyDown = function(_, keyCode, modifiers)
     if keyCode == KeyEnter then
       login.submit()
+      return true
+    end
+    if keyCode == KeyEscape and modifiers == KeyboardNoModifier then
+      g_logger.info("login: quit")
+      g_app.exit()
       return true
     end
     return false

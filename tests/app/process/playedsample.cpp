@@ -8,6 +8,15 @@
 
 using namespace std::chrono_literals;
 
+int consoleTextPixels(const Screenshot& shot)
+{
+    // The server's text colour, #e8e8e8, and the grey of its letters' smoothed edges.
+    return shot.countIn(kConsoleLeft, kConsoleLinesTop, kConsoleRight, kConsoleLinesBottom, [](long rgb) {
+        const long grey = rgb & 0xff;
+        return grey >= 0xa0 && rgb == (grey << 16 | grey << 8 | grey);
+    });
+}
+
 void PlayedSample::SetUp()
 {
     std::filesystem::copy(ZX_SAMPLE_DIR, m_dir.path() / "sample", std::filesystem::copy_options::recursive);

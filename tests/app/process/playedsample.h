@@ -31,6 +31,11 @@ constexpr long kRingTrack = 0x403422;
 // What no screen covers.
 constexpr long kBackdrop = 0x0c0b0a;
 
+// The console's lines, below its tabs and above its chat line, left of the side panel.
+constexpr int kConsoleLeft = 4, kConsoleRight = 1024 - 200 - 4, kConsoleLinesTop = 617, kConsoleLinesBottom = 738;
+// How many pixels of the console's open tab show the light grey of the server's texts.
+int consoleTextPixels(const Screenshot& shot);
+
 // The sample as scripts/run.sh starts it: its game server on this machine, the client over a
 // copy of the work directory with the world generated into it, under the test's display.
 class PlayedSample : public ::testing::Test

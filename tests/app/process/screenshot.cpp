@@ -46,9 +46,14 @@ double Screenshot::changedShare(const Screenshot& other) const
 
 int Screenshot::countNear(int x, int y, int half, const std::function<bool(long)>& matches) const
 {
+    return countIn(x - half, y - half, x + half, y + half, matches);
+}
+
+int Screenshot::countIn(int left, int top, int right, int bottom, const std::function<bool(long)>& matches) const
+{
     int count = 0;
-    for(int py = std::max(0, y - half); py <= std::min(m_height - 1, y + half); ++py)
-        for(int px = std::max(0, x - half); px <= std::min(m_width - 1, x + half); ++px)
+    for(int py = std::max(0, top); py <= std::min(m_height - 1, bottom); ++py)
+        for(int px = std::max(0, left); px <= std::min(m_width - 1, right); ++px)
             count += matches(at(px, py));
     return count;
 }

@@ -19,6 +19,8 @@ public:
     double changedShare(const Screenshot& other) const;
     // How many pixels inside the box (half its size each way around x, y) have the colour.
     int countNear(int x, int y, int half, const std::function<bool(long)>& matches) const;
+    // How many pixels inside the box from (left, top) to (right, bottom) have the colour.
+    int countIn(int left, int top, int right, int bottom, const std::function<bool(long)>& matches) const;
     bool hasColorNear(int x, int y, int half, const std::function<bool(long)>& matches) const;
     // The sizes of the regions of touching pixels (side by side or corner to corner) that have
     // the colour, inside the box from (left, top) to (right, bottom), largest first.

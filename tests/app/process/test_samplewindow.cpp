@@ -60,6 +60,36 @@ TEST_F(PlayedSample, ShowsARefusedLoginAndLogsInAfterIt)
     EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
 }
 
+// Escape in the login window quits: the client ends, with nothing logged in.
+TEST_F(PlayedSample, QuitsWithEscapeFromTheLoginWindow)
+{
+    ASSERT_TRUE(waitForPixel(372, 400, kRim)) << std::hex << m_injector.pixel(m_window, 372, 400);
+    screenshot("login-before-escape");
+    m_injector.tap("Escape");
+    EXPECT_EQ(m_client->finish(), 0) << m_client->output();
+    EXPECT_NE(m_client->output().find("login: quit"), std::string::npos) << m_client->output();
+    EXPECT_EQ(m_pump->log().find("login Hero"), std::string::npos) << m_pump->log();
+    EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
+}
+
+// The welcome shows in the console's Default tab, which is open at login: how to walk and to
+// queue for the arena with Ctrl+A, and what the ZAZ Arena is. The Server Log tab holds none of
+// it.
+TEST_F(PlayedSample, WelcomesThePlayerInTheDefaultTab)
+{
+    logIn();
+    for(const char* line : {SampleGame::kWelcome, SampleGame::kArenaWelcome})
+        EXPECT_TRUE(m_client->waitForLine(std::string("console: ") + line)) << m_client->output();
+    EXPECT_NE(std::string(SampleGame::kWelcome).find("Ctrl+A"), std::string::npos);
+    EXPECT_TRUE(waitForScreen("welcome", [](const Screenshot& shot) { return consoleTextPixels(shot) > 600; }));
+    clickAt(177, 606);
+    EXPECT_TRUE(waitForScreen("server-log", [](const Screenshot& shot) { return consoleTextPixels(shot) == 0; }));
+
+    m_client->sendSignal(SIGTERM);
+    EXPECT_EQ(m_client->finish(), 0) << m_client->output();
+    EXPECT_EQ(m_client->output().find("ERROR"), std::string::npos) << m_client->output();
+}
+
 // The player's way through the sample: the window's title, the login typed into the login
 // window, walking by a held key, turning, a click on the map, a
 // chat line, the backpack, and Escape then Quit ending the client and the session with no
