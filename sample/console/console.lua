@@ -65,8 +65,8 @@ function console.onTalk(name, level, mode, text, channelId, position)
   end
 end
 
--- The server's welcome (the login mode, 16) and its notes on the game (18) are for the player
--- to read in the Default tab; its other texts go to the Server Log.
+-- The server's welcome (mode 16) and its arena notes (18) are for the player to read in the
+-- Default tab; its other texts go to the Server Log.
 local defaultTabModes = { [16] = true, [18] = true }
 
 function console.onTextMessage(mode, text)

@@ -20,8 +20,8 @@
 class SampleArena
 {
 public:
-    // The text message mode on the wire of what the arena tells the player (the client's
-    // game message mode).
+    // The text message mode on the wire of what the arena tells the player (the client's mode
+    // 18, which the sample's console shows in its Default tab).
     static constexpr uint8_t kNoteMode = 22;
     static constexpr const char* kDeclined = "You declined the match and left the arena queue.";
     static constexpr const char* kRanOut = "The ready check ran out and you left the arena queue.";
