@@ -99,7 +99,18 @@ case $choice in
 *) halves=("${default_halves[@]}") ;;
 esac
 
+# The Linux half's build; the Windows half's played-sample tests log in to its sample game
+# server, started through Wine.
 linux_build="$root/build/test"
+sample_programs=(sample_game_server make_sample_world make_sample_fonts)
+if [ "${halves[*]}" = windows ]; then
+  for program in "${sample_programs[@]}"; do
+    if [ ! -x "$linux_build/bin/$program" ]; then
+      echo "windows: the played-sample tests will be skipped: they need the Linux half's ${sample_programs[*]} in build/test/bin (scripts/test.sh --linux builds them)"
+      break
+    fi
+  done
+fi
 
 "$root/scripts/setup.sh"
 # Every tracked C++ source is in the tree's one code format.
@@ -124,7 +135,7 @@ linux() {
 windows() {
   local build="$root/build/windows" built=0 tested=0
   zx_windeps || return 1
-  zx_configure_windows "$build" || return 1
+  zx_configure_windows "$build" -DZX_LINUX_BUILD_DIR="$linux_build" || return 1
   # Whatever builds is tested even when some program does not.
   cmake --build "$build" -j "$zx_jobs" -- -k 0 || built=$?
   # Only this run's reports are counted; the template prefix is kept.
