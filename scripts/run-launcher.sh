@@ -8,6 +8,7 @@
 # closed. --help prints the usage below.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/common.sh"
 
 usage() {
   cat <<'EOF'
@@ -121,94 +122,45 @@ done
 
 build=${ZX_DEMO_BUILD:-$root/build/launcher-demo}
 winbuild="$build-windows"
-jobs=${ZX_JOBS:-$(nproc)}
-# Lets a compiler cache serve builds from other checkouts of the same sources.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+zx_build_environment
 # The launcher refuses to install or play while a client of this user runs (under Wine: in the
 # launcher's prefix).
 wine_dir="$winbuild/wine"
-running=()
-[ "$windows" -eq 1 ] && running=("$wine_dir/prefix")
-if "$root/scripts/client-running.sh" "${running[@]}"; then
-  echo "A Zorvanex client of this user is already running; the launcher refuses to install or play" >&2
-  echo "while it runs. Close that client normally, then start the demo again." >&2
-  exit 1
-fi
-
-configure() {
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
-    "$@" >/dev/null
-}
-configure_windows() {
-  cmake -S "$root" -B "$winbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" "$@" >/dev/null
-}
+zx_exit_if_a_client_runs "$windows" "$wine_dir" \
+  "A Zorvanex client of this user is already running; the launcher refuses to install or play" \
+  "while it runs. Close that client normally, then start the demo again."
 
 if [ -n "${ZX_DEMO_PROGRAMS:-}" ]; then
   programs=$ZX_DEMO_PROGRAMS
-  configure
+  zx_configure_programs "$build"
 else
   "$root/scripts/setup.sh"
   programs="$build/bin"
-  configure
-  cmake --build "$build" -j "$jobs" --target Zorvanex make_sample_world make_sample_fonts sample_game_server \
+  zx_configure_programs "$build"
+  cmake --build "$build" -j "$zx_jobs" --target Zorvanex make_sample_world make_sample_fonts sample_game_server \
     fake_release_server
 fi
 
 # The client of the release: the Linux one, or the Windows one for the Windows launcher.
 client_program="$programs/Zorvanex"
 if [ "$windows" -eq 1 ]; then
-  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh"
-  configure_windows
-  cmake --build "$winbuild" -j "$jobs" --target Zorvanex
+  zx_windeps
+  zx_configure_windows_programs "$winbuild"
+  cmake --build "$winbuild" -j "$zx_jobs" --target Zorvanex
   client_program="$winbuild/bin/Zorvanex.exe"
 fi
 
 demo="$build/demo"
 mkdir -p "$demo"
-pids=()
-stop() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-}
-trap stop EXIT
+trap zx_stop_servers EXIT
 
-# Waits until a program's log has a line starting with the word; fails when the program ends first.
-await() {
-  local log=$1 word=$2 pid=$3
-  for _ in $(seq 600); do
-    grep -qs "^$word " "$log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "$(basename "$log" .log) did not start:" >&2
-  cat "$log" >&2
-  exit 1
-}
-field() { awk -v word="$2" '$1 == word { print $2; exit }' "$1"; }
-
-# The sample work directory as it is, with its generated world and fonts.
+# The sample work directory as it is, with its generated world and fonts, and its game server.
 rm -rf "$demo/sample" "$demo/release" "$demo/server"
-# The last run's server logs go too: until a new server opens its log, the old one would tell the
-# old port and key.
-rm -f "$demo/game-server.log" "$demo/release-server.log"
 cp -R "$root/sample" "$demo/sample"
-"$programs/make_sample_world" "$demo/sample/world" >/dev/null
-"$programs/make_sample_fonts" "$demo/sample/fonts" >/dev/null
-
-# The game server's test CA and its certificate for 127.0.0.1, made once; the client trusts the CA
-# alone, from its work directory.
 pki="$demo/pki"
-"$root/scripts/sample-pki.sh" "$pki"
-cp "$pki/ca.pem" "$demo/sample/transport-ca.pem"
-
-# The game server prints its port and the public half of this run's login key first.
+zx_prepare_sample "$programs" "$demo/sample" "$pki"
 game_log="$demo/game-server.log"
-"$programs/sample_game_server" "$pki/server.pem" "$pki/server.key" >"$game_log" 2>&1 &
-pids+=($!)
-await "$game_log" rsa "${pids[-1]}"
+zx_start_game_server "$programs" "$pki" "$game_log"
 # The log as the release's client names it: Wine sees this machine's files on its drive Z:.
 client_game_log=$game_log
 [ "$windows" -eq 1 ] && client_game_log="Z:$game_log"
@@ -251,13 +203,11 @@ sequence=$(date +%s)
 last=$(cat "$demo/sequence" 2>/dev/null || echo 0)
 [ "$sequence" -gt "$last" ] || sequence=$((last + 1))
 echo "$sequence" >"$demo/sequence"
-"$programs/fake_release_server" "$demo/key" "$demo/server" 1.3.0 "$sequence" "$release" \
-  "data/sample.dat=$demo/sample" >"$release_log" 2>&1 &
-pids+=($!)
-await "$release_log" key "${pids[-1]}"
-release_port=$(field "$release_log" port)
-authority=$(field "$release_log" authority)
-key=$(field "$release_log" key)
+zx_serve "the release server" "$release_log" key "$programs/fake_release_server" "$demo/key" "$demo/server" 1.3.0 \
+  "$sequence" "$release" "data/sample.dat=$demo/sample"
+release_port=$(zx_log_field "$release_log" port)
+authority=$(zx_log_field "$release_log" authority)
+key=$(zx_log_field "$release_log" key)
 
 # The launcher trusts that key and that server; its website button stays hidden.
 settings=(-DZX_LAUNCHER_TRUST_KEY="$key" -DZX_LAUNCHER_UPDATE_BASE="https://127.0.0.1:$release_port/updates/"
@@ -272,11 +222,11 @@ else
 fi
 status=0
 if [ "$windows" -eq 1 ]; then
-  configure_windows "${settings[@]}"
-  cmake --build "$winbuild" -j "$jobs" --target ZorvanexLauncher
+  zx_configure_windows_programs "$winbuild" "${settings[@]}"
+  cmake --build "$winbuild" -j "$zx_jobs" --target ZorvanexLauncher
   # Wine sees this machine's files on its drive Z:. Its output goes to files of its own: a Wine
   # service inherits the outputs and would hold a pipe open after the launcher ends.
-  source "$root/scripts/wine-prefix.sh" "$wine_dir"
+  zx_wine_start "$wine_dir"
   SSL_CERT_FILE="Z:$authority" NO_PROXY=127.0.0.1,localhost wine "$winbuild/bin/ZorvanexLauncher.exe" \
     --root="Z:$installation" "${flags[@]}" >"$demo/launcher.out" 2>"$demo/launcher.err" </dev/null || status=$?
   cat "$demo/launcher.out"
@@ -286,8 +236,8 @@ if [ "$windows" -eq 1 ]; then
   while "$root/scripts/client-running.sh" "$WINEPREFIX"; do sleep 1; done
   exit "$status"
 fi
-configure "${settings[@]}"
-cmake --build "$build" -j "$jobs" --target ZorvanexLauncher
+zx_configure_programs "$build" "${settings[@]}"
+cmake --build "$build" -j "$zx_jobs" --target ZorvanexLauncher
 SSL_CERT_FILE="$authority" NO_PROXY=127.0.0.1,localhost "$build/bin/ZorvanexLauncher" --root="$installation" \
   "${flags[@]}" || status=$?
 # A started client runs on from the installation; the servers stay up till it ends. (The

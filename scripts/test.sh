@@ -7,6 +7,7 @@
 # The exit status is non-zero when a suite that ran fails; --help prints the usage below.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/common.sh"
 
 usage() {
   cat <<'EOF'
@@ -98,38 +99,49 @@ case $choice in
 *) halves=("${default_halves[@]}") ;;
 esac
 
+# The Linux half's build; the Windows half's played-sample tests log in to its sample game
+# server, started through Wine.
+linux_build="$root/build/test"
+sample_programs=(sample_game_server make_sample_world make_sample_fonts)
+if [ "${halves[*]}" = windows ]; then
+  for program in "${sample_programs[@]}"; do
+    if [ ! -x "$linux_build/bin/$program" ]; then
+      echo "windows: the played-sample tests will be skipped: they need the Linux half's ${sample_programs[*]} in build/test/bin (scripts/test.sh --linux builds them)"
+      break
+    fi
+  done
+fi
+
 "$root/scripts/setup.sh"
 # Every tracked C++ source is in the tree's one code format.
 "$root/scripts/checkformat.sh"
-# Lets a compiler cache serve builds from other checkouts of the same sources.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-# ZX_JOBS caps the build and test jobs where several builds share one machine.
-jobs=${ZX_JOBS:-$(nproc)}
+zx_build_environment
 
+# The halves, called through "$half" below.
+# shellcheck disable=SC2317
 linux() {
-  local build="$root/build/test"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZX_SANITIZE=ON -DZX_FUZZ=ON >/dev/null || return 1
-  cmake --build "$build" -j "$jobs" || return 1
+  local build=$linux_build
+  zx_configure "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DZX_SANITIZE=ON -DZX_FUZZ=ON || return 1
+  cmake --build "$build" -j "$zx_jobs" || return 1
   (
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    cd "$build" && ctest -j "$jobs" --output-on-failure "$@"
+    cd "$build" && ctest -j "$zx_jobs" --output-on-failure "$@"
   )
 }
 
+# shellcheck disable=SC2317
 windows() {
   local build="$root/build/windows" built=0 tested=0
-  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$jobs} "$root/scripts/windeps.sh" || return 1
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null || return 1
+  zx_windeps || return 1
+  zx_configure_windows "$build" -DZX_LINUX_BUILD_DIR="$linux_build" || return 1
   # Whatever builds is tested even when some program does not.
-  cmake --build "$build" -j "$jobs" -- -k 0 || built=$?
+  cmake --build "$build" -j "$zx_jobs" -- -k 0 || built=$?
   # Only this run's reports are counted; the template prefix is kept.
   find "$build/wine" -mindepth 1 -maxdepth 1 ! -name template ! -name template.lock \
     -exec rm -rf {} + 2>/dev/null || true
-  (cd "$build" && ctest -j "$jobs" --output-on-failure "$@") || tested=$?
+  (cd "$build" && ctest -j "$zx_jobs" --output-on-failure "$@") || tested=$?
   [ "$built" -eq 0 ] || echo "windows: the build failed (see above): its programs did not run"
   # Every test program this run meant to start, so that one that did not build counts as failed.
   local programs

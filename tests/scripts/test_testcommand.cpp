@@ -85,6 +85,8 @@ TEST(TestCommand, PassesCtestsOptionsToEachSuite)
     EXPECT_EQ(calls[0], "ctest -j 2 --output-on-failure" + passed);
 }
 
+// The Windows suite alone says first that its played-sample tests will be skipped when the
+// Linux build holds no sample game server for them.
 TEST(TestCommand, RunsTheChosenSuiteAlone)
 {
     const struct
@@ -92,9 +94,10 @@ TEST(TestCommand, RunsTheChosenSuiteAlone)
         const char* choice;
         const char* ran;
         const char* notRan;
+        bool toldSkipped;
     } cases[] = {
-        {"--linux", "/build/test", "windeps.sh"},
-        {"--windows", "windeps.sh", "/build/test"},
+        {"--linux", "/build/test", "windeps.sh", false},
+        {"--windows", "windeps.sh", "/build/test -G Ninja", true},
     };
     for(const auto& suite : cases) {
         ScriptTree tree("test.sh");
@@ -105,6 +108,8 @@ TEST(TestCommand, RunsTheChosenSuiteAlone)
             calls += call + "\n";
         EXPECT_NE(calls.find(suite.ran), std::string::npos) << calls;
         EXPECT_EQ(calls.find(suite.notRan), std::string::npos) << calls;
+        const std::string skipped = "windows: the played-sample tests will be skipped";
+        EXPECT_EQ(result.output.rfind(skipped, 0) == 0, suite.toldSkipped) << result.output;
     }
 }
 

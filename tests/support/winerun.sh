@@ -3,7 +3,7 @@
 # status; GoogleTest's XML report goes to the run's folder for tests/support/winsummary.sh.
 #   winerun.sh RUNS_DIR PROGRAM.exe [ARGUMENT...]
 # Every run has its own WINEPREFIX and HOME under RUNS_DIR (the prefix's Desktop and Documents
-# link to HOME), copied from a template prefix made once and kept while Wine's version holds.
+# link to HOME), copied from a template prefix made once and kept while its key holds.
 # Wine's output goes to a file and is printed afterwards: a Wine service inherits its outputs
 # and would hold a pipe open after the program ends.
 set -u
@@ -30,37 +30,13 @@ rm -rf "$run"
 mkdir -p "$run/home"
 trap 'echo "$?" >"$run/status"' EXIT
 
-WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-WINEARCH=win64
-export WINEDEBUG WINEDLLOVERRIDES WINEARCH
-
-# The template: made by one run while the others wait for it. A program that crashes gets Wine's
-# debugger, which prints the backtrace and ends it, without the dialog that would wait for a user.
+# The template: a prefix made by the tree's one rule (scripts/lib/wine.sh), by one run while the
+# others wait for it, and made again when Wine or the environment of scripts/lib/wine.env changes.
+zx_lib="$here/../../scripts/lib"
+# shellcheck source=scripts/lib/wine.sh
+. "$zx_lib/wine.sh"
 template="$runs/template"
-version=$(wine --version 2>/dev/null)
-if [ -z "$version" ]; then
-    echo "$0: Wine is not installed (packages wine and wine64)" >&2
-    exit 1
-fi
-version="$version, no crash dialog"
-(
-    flock 9
-    if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
-        rm -rf "$template"
-        mkdir -p "$template/home"
-        WINEPREFIX="$template/prefix" HOME="$template/home" wine wineboot --init \
-            >"$template/wineboot.log" 2>&1 </dev/null &&
-            WINEPREFIX="$template/prefix" HOME="$template/home" wine reg add 'HKCU\Software\Wine\WineDbg' \
-                /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$template/wineboot.log" 2>&1 </dev/null &&
-            WINEPREFIX="$template/prefix" HOME="$template/home" wineserver -w &&
-            echo "$version" >"$template/made"
-    fi
-) 9>"$runs/template.lock"
-if [ "$(cat "$template/made" 2>/dev/null)" != "$version" ]; then
-    echo "$0: no Wine prefix could be made (see $template/wineboot.log)" >&2
-    exit 1
-fi
+zx_wine_prefix "$template" || exit 1
 
 # Windows' own folder (system32 alone is over 600 MB) is shared with the template through hard
 # links: a program never writes there. Everything else is the run's own copy.
@@ -79,6 +55,7 @@ find "$run/prefix/drive_c/users" -type l | while read -r entry; do
     "$template/home"*) ln -sfn "$run/home${target#"$template/home"}" "$entry" ;;
     esac
 done
+zx_wine_environment
 WINEPREFIX="$run/prefix"
 HOME="$run/home"
 export WINEPREFIX HOME
