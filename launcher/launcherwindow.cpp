@@ -326,10 +326,9 @@ void LauncherWindow::clearFonts()
 
 std::string LauncherWindow::subLine() const
 {
-    // The figures describe what an install or an update would fetch; once neither is offered
-    // they would be stale.
-    const bool offered = m_installNeeded || m_available;
-    if(!offered || m_diskBytes <= 0)
+    // The last operation's figures: what it fetched or would fetch, and the room a whole release
+    // takes. An operation that measured nothing leaves them at 0.
+    if(m_diskBytes <= 0)
         return "Enter a world shaped by ancient magic.";
     return "Download " + megabytes(m_downloadBytes) + " MB  |  Additional disk space " + megabytes(m_diskBytes) + " MB";
 }

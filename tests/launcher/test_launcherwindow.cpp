@@ -42,16 +42,11 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_TRUE(button(s_primaryButton).enabled);
     EXPECT_EQ(button(s_refreshButton).text, "REFRESH");
     EXPECT_FALSE(button(s_repairButton).enabled);
-    // The download figures show while an install or an update is offered, and only then.
-    auto figures = [](const test::RecordingCanvas& canvas) {
-        for(const test::DrawCall& call : canvas.calls)
-            if(call.text.rfind("Download ", 0) == 0)
-                return true;
-        return false;
-    };
+    // The figures of the last operation that measured the release.
+    auto figures = [this] { return subLine().rfind("Download ", 0) == 0; };
     test::RecordingCanvas canvas = m_backend.paint();
     EXPECT_NE(canvas.findText("Installed version unavailable"), nullptr);
-    EXPECT_TRUE(figures(canvas));
+    EXPECT_TRUE(figures());
 
     window.command(s_primaryButton);
     EXPECT_EQ(window.phase(), "updating");
@@ -64,8 +59,7 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_TRUE(button(s_repairButton).enabled);
     canvas = m_backend.paint();
     EXPECT_NE(canvas.findText("Version 1.3.0  /  Zorvanex"), nullptr);
-    EXPECT_NE(canvas.findText("Enter a world shaped by ancient magic."), nullptr);
-    EXPECT_FALSE(figures(canvas));
+    EXPECT_TRUE(figures());
     nlohmann::json report = statusReport();
     EXPECT_EQ(keys(report), (Strings{"installedVerified", "installedVersion", "message", "nextVersion", "ok", "phase",
                                      "updateAvailable"}));
@@ -82,14 +76,47 @@ TEST_F(Window, TheStartCheckLeadsToInstallThenPlay)
     EXPECT_EQ(window.phase(), "current");
     EXPECT_EQ(window.status(), "Client is up to date");
     EXPECT_EQ(button(s_primaryButton).text, "PLAY");
-    EXPECT_FALSE(figures(m_backend.paint()));
+    EXPECT_EQ(subLine().rfind("Download 0.0 MB  |  Additional disk space ", 0), 0u) << subLine();
     publishLatest("1.4.0", 21);
     window.command(s_refreshButton);
     ASSERT_TRUE(idle());
     EXPECT_EQ(window.phase(), "available");
     EXPECT_EQ(button(s_primaryButton).text, "UPDATE");
-    EXPECT_TRUE(figures(m_backend.paint()));
+    EXPECT_TRUE(figures());
     EXPECT_EQ(statusReport()["nextVersion"], "1.4.0");
+}
+
+// A repair downloads only the damaged files, and needs the room of a whole release besides; a
+// repair with nothing to mend measures nothing.
+TEST_F(Window, ARepairShowsWhatItDownloadsAndTheRoomItNeeds)
+{
+    const std::string large(3 * 1048576, 'a');
+    tools::GeneratedRelease release = publishLatest("1.3.0", 20, {{"data/large.dat", large}});
+    int64_t sizes = 0;
+    for(const auto& [path, bytes] : release.files)
+        sizes += static_cast<int64_t>(bytes.size());
+    char disk[32];
+    std::snprintf(disk, sizeof disk, "%.1f", static_cast<double>(sizes + 16777216) / 1048576);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    writeFile(m_root / installedFolder() / "data/large.dat", std::string(large.size(), 'b'));
+
+    const std::string figures = std::string("Download 3.0 MB  |  Additional disk space ") + disk + " MB";
+    LauncherWindow& window = openWithEngine();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(window.phase(), "repair");
+    EXPECT_EQ(subLine(), figures);
+
+    window.command(s_repairButton);
+    EXPECT_EQ(button(s_primaryButton).text, "UPDATING...");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(window.phase(), "ready");
+    EXPECT_EQ(subLine(), figures);
+
+    window.command(s_repairButton);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(window.phase(), "ready");
+    EXPECT_EQ(subLine(), "Enter a world shaped by ancient magic.");
 }
 
 TEST_F(Window, OfflineAndDamagedInstallationsGiveTheirPhases)

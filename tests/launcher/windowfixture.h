@@ -84,14 +84,23 @@ protected:
         });
     }
 
-    tools::GeneratedRelease publishLatest(const std::string& version, int64_t sequence)
+    tools::GeneratedRelease publishLatest(const std::string& version, int64_t sequence,
+                                          const std::map<std::string, std::string>& extra = {})
     {
-        tools::GeneratedRelease release = publish(version, sequence);
+        tools::GeneratedRelease release = publish(version, sequence, extra);
         m_latest = "{\"manifest\":\"" + release.digest + "\",\"generation\":\"7\"}";
         return release;
     }
 
     const RecordedButton& button(int id) { return m_backend.buttons[id]; }
+    // The text painted in the sub-line's box under the title (at scale 1).
+    std::string subLine()
+    {
+        for(const DrawCall& call : m_backend.paint().calls)
+            if(call.kind == DrawCall::Kind::Text && call.rect == Rect{80, 303, 820, 329})
+                return call.text;
+        return std::string();
+    }
     nlohmann::json statusReport() const { return nlohmann::json::parse(readFile(m_root / "launcher-status.json")); }
     static std::vector<std::string> keys(const nlohmann::json& object)
     {
