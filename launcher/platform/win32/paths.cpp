@@ -1,6 +1,6 @@
 #include <launcher/textcodec.h>
 #include <launcher/platform/paths.h>
-#include <launcher/platform/windows/internal.h>
+#include <launcher/platform/win32/internal.h>
 
 #include <vector>
 

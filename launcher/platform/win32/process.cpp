@@ -1,8 +1,8 @@
 #include <launcher/installshortcuts.h>
 #include <launcher/platform/process.h>
 #include <launcher/platform/testhooks.h>
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/winapi.h>
 
 #include <utility>
 #include <vector>

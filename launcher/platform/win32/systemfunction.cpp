@@ -1,5 +1,5 @@
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/systemfunction.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/systemfunction.h>
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include <launcher/platform/windows/internal.h>
+#include <launcher/platform/win32/internal.h>
 
 #include <aclapi.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <launcher/platform/windows/systemfunction.h>
+#include <launcher/platform/win32/systemfunction.h>
 
 #include <objbase.h>
 #include <shellapi.h>

@@ -1,7 +1,7 @@
 #include <launcher/platform/testhooks.h>
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/rootwalk.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/rootwalk.h>
+#include <launcher/platform/win32/winapi.h>
 
 #include <algorithm>
 

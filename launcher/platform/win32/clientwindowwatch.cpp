@@ -1,5 +1,5 @@
 #include <launcher/platform/clientwindowwatch.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/winapi.h>
 
 #include <string_view>
 

@@ -1,9 +1,9 @@
 #include <launcher/shortcuts.h>
 #include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
-#include <launcher/platform/windows/apartment.h>
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/apartment.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/winapi.h>
 
 #include <functional>
 

@@ -1,5 +1,5 @@
-#include <launcher/platform/windows/systemfunction.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/systemfunction.h>
+#include <launcher/platform/win32/winapi.h>
 #include <tests/support/stderrcapture.h>
 
 #include <gtest/gtest.h>

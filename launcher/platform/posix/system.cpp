@@ -1,6 +1,6 @@
 #include <launcher/platform/platform.h>
 #include <launcher/platform/testhooks.h>
-#include <launcher/platform/linux/internal.h>
+#include <launcher/platform/posix/internal.h>
 
 #include <csignal>
 #include <cstdlib>

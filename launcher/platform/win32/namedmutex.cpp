@@ -1,6 +1,6 @@
 #include <launcher/platform/testhooks.h>
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/winapi.h>
 
 
 namespace launcher::platform {

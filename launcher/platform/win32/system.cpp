@@ -1,8 +1,8 @@
 #include <launcher/platform/paths.h>
 #include <launcher/platform/platform.h>
 #include <launcher/platform/testhooks.h>
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/winapi.h>
 
 #include <knownfolders.h>
 #include <shellapi.h>

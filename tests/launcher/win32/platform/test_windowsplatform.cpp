@@ -5,9 +5,9 @@
 #include <launcher/platform/platform.h>
 #include <launcher/platform/process.h>
 #include <launcher/platform/shortcutfiles.h>
-#include <launcher/platform/windows/apartment.h>
-#include <launcher/platform/windows/internal.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/apartment.h>
+#include <launcher/platform/win32/internal.h>
+#include <launcher/platform/win32/winapi.h>
 #include <launcher/win32/win32font.h>
 
 #include <gtest/gtest.h>

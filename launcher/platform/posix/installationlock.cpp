@@ -1,5 +1,5 @@
 #include <launcher/platform/platform.h>
-#include <launcher/platform/linux/internal.h>
+#include <launcher/platform/posix/internal.h>
 
 #include <cerrno>
 #include <cstring>
