@@ -1,4 +1,4 @@
-#include <framework/platform/x11/x11messagedialog.h>
+#include <framework/platform/messagedialog/x11/x11messagedialog.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
