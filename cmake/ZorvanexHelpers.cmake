@@ -33,14 +33,19 @@ endfunction()
 # The keywords that name a backend's own dependencies: POSIX_DEPS, WIN32_DEPS, X11_DEPS, ...
 set(ZX_BACKEND_DEPS_KEYWORDS POSIX_DEPS WIN32_DEPS X11_DEPS OPENAL_DEPS SILENT_DEPS)
 
-# zx_area_files(<var> <dir> [EXCLUDE <file>...] [DEPS <target>...] [<BACKEND>_DEPS <target>...])
-#   For the helpers below: the sources of <dir> and its backends' folders less EXCLUDE's (paths
-#   relative to <dir>) in <var>, and DEPS with the chosen backends' own in <var>_DEPS.
-macro(zx_area_files var dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;${ZX_BACKEND_DEPS_KEYWORDS}" ${ARGN})
-  zx_backend_files(${var} ${dir} *.cpp)
+# zx_area_files(<var> [SOURCES_DIR <dir>] [EXCLUDE <file>...] [DEPS <target>...]
+#               [<BACKEND>_DEPS <target>...])
+#   For the helpers below: in <var> the sources of SOURCES_DIR (the calling directory unless
+#   given) and of its backends' folders, less EXCLUDE's (paths relative to that directory); in
+#   <var>_DEPS, DEPS and the chosen backends' own.
+macro(zx_area_files var)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "EXCLUDE;DEPS;${ZX_BACKEND_DEPS_KEYWORDS}" ${ARGN})
+  if(NOT ARG_SOURCES_DIR)
+    set(ARG_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  zx_backend_files(${var} ${ARG_SOURCES_DIR} *.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM ${var} ${dir}/${ex})
+    list(REMOVE_ITEM ${var} ${ARG_SOURCES_DIR}/${ex})
   endforeach()
   set(${var}_DEPS ${ARG_DEPS})
   foreach(backend IN LISTS ZX_BACKENDS)
@@ -56,11 +61,7 @@ endmacro()
 #   and the dependencies of the chosen backends (X11_DEPS on an X11 build, ...). With no
 #   sources on this build, an interface library that only carries the dependencies.
 function(zx_area_library target)
-  cmake_parse_arguments(LIB "" "SOURCES_DIR" "" ${ARGN})
-  if(NOT LIB_SOURCES_DIR)
-    set(LIB_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-  endif()
-  zx_area_files(sources ${LIB_SOURCES_DIR} ${LIB_UNPARSED_ARGUMENTS})
+  zx_area_files(sources ${ARGN})
   if(NOT sources)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -72,11 +73,12 @@ function(zx_area_library target)
   target_link_libraries(${target} PUBLIC ${sources_DEPS})
 endfunction()
 
-# zx_area_sources(<target> [EXCLUDE <file>...] [DEPS <target>...] [<BACKEND>_DEPS <target>...])
-#   Adds the sources zx_area_library would take from the calling directory to a library made
-#   elsewhere, and the dependencies: one library built from several folders.
+# zx_area_sources(<target> [SOURCES_DIR <dir>] [EXCLUDE <file>...] [DEPS <target>...]
+#                 [<BACKEND>_DEPS <target>...])
+#   Adds the sources zx_area_library would take to a library made elsewhere, and the
+#   dependencies: one library built from several folders.
 function(zx_area_sources target)
-  zx_area_files(sources ${CMAKE_CURRENT_SOURCE_DIR} ${ARGN})
+  zx_area_files(sources ${ARGN})
   target_sources(${target} PRIVATE ${sources})
   target_link_libraries(${target} PUBLIC ${sources_DEPS})
 endfunction()
