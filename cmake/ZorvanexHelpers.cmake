@@ -1,50 +1,93 @@
 # Build helpers shared by every area.
 #
-# Operating-system backends: a folder named after ZX_OS ("posix" or "win32") beside an area's
-# sources holds the files of that system only; the helpers below add them on that system.
+# Backends: a folder beside an area's sources named after a backend the build chose holds the
+# files of that backend only; the helpers below add them, and nothing else picks a backend.
+#   ZX_OS             the operating system's calls: "posix" or "win32"
+#   ZX_WINDOW_SYSTEM  the window system: "x11" or "win32"
+#   ZX_AUDIO          the audio output: "openal" (its calls are in the sound classes themselves)
+#                     or "silent" (no audio library in the build)
+# fake/ folders hold test backends, which only tests link.
 if(WIN32)
   set(ZX_OS win32)
+  set(ZX_WINDOW_SYSTEM win32)
+  set(ZX_AUDIO silent)
 else()
   set(ZX_OS posix)
+  set(ZX_WINDOW_SYSTEM x11)
+  set(ZX_AUDIO openal)
 endif()
-#
-# zx_area_library(<target> [EXCLUDE <file>...] [DEPS <target>...])
-#   A static library from every .cpp in the calling directory (not recursive),
-#   less the files named after EXCLUDE, and the ZX_OS folder's. Other backends in subfolders
-#   add their own sources.
-function(zx_area_library target)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${ZX_OS}/*.cpp)
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+set(ZX_BACKENDS ${ZX_OS} ${ZX_WINDOW_SYSTEM} ${ZX_AUDIO})
+list(REMOVE_DUPLICATES ZX_BACKENDS)
+
+# zx_backend_files(<var> <dir> <pattern>)
+#   The files matching <pattern> in <dir> and in its folders named after the chosen backends.
+function(zx_backend_files var dir pattern)
+  set(patterns ${dir}/${pattern})
+  foreach(backend IN LISTS ZX_BACKENDS)
+    list(APPEND patterns ${dir}/${backend}/${pattern})
   endforeach()
+  file(GLOB files CONFIGURE_DEPENDS ${patterns})
+  set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# The keywords that name a backend's own dependencies: POSIX_DEPS, WIN32_DEPS, X11_DEPS, ...
+set(ZX_BACKEND_DEPS_KEYWORDS POSIX_DEPS WIN32_DEPS X11_DEPS OPENAL_DEPS SILENT_DEPS)
+
+# zx_area_files(<var> [SOURCES_DIR <dir>] [EXCLUDE <file>...] [DEPS <target>...]
+#               [<BACKEND>_DEPS <target>...])
+#   For the helpers below: in <var> the sources of SOURCES_DIR (the calling directory unless
+#   given) and of its backends' folders, less EXCLUDE's (paths relative to that directory); in
+#   <var>_DEPS, DEPS and the chosen backends' own.
+macro(zx_area_files var)
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "EXCLUDE;DEPS;${ZX_BACKEND_DEPS_KEYWORDS}" ${ARGN})
+  if(NOT ARG_SOURCES_DIR)
+    set(ARG_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  zx_backend_files(${var} ${ARG_SOURCES_DIR} *.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM ${var} ${ARG_SOURCES_DIR}/${ex})
+  endforeach()
+  set(${var}_DEPS ${ARG_DEPS})
+  foreach(backend IN LISTS ZX_BACKENDS)
+    string(TOUPPER ${backend} key)
+    list(APPEND ${var}_DEPS ${ARG_${key}_DEPS})
+  endforeach()
+endmacro()
+
+# zx_area_library(<target> [SOURCES_DIR <dir>] [EXCLUDE <file>...] [DEPS <target>...]
+#                 [<BACKEND>_DEPS <target>...])
+#   A static library from every .cpp in the calling directory (or SOURCES_DIR; not recursive)
+#   and in its folders of the chosen backends, less the files named after EXCLUDE. It links DEPS
+#   and the dependencies of the chosen backends (X11_DEPS on an X11 build, ...). With no
+#   sources on this build, an interface library that only carries the dependencies.
+function(zx_area_library target)
+  zx_area_files(sources ${ARGN})
   if(NOT sources)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE ${sources_DEPS})
     return()
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${sources_DEPS})
 endfunction()
 
-# zx_area_sources(<target> [EXCLUDE <file>...])
-#   Adds every .cpp in the calling directory (not recursive), less the EXCLUDE files, to a
-#   library made elsewhere: one library built from several folders.
+# zx_area_sources(<target> [SOURCES_DIR <dir>] [EXCLUDE <file>...] [DEPS <target>...]
+#                 [<BACKEND>_DEPS <target>...])
+#   Adds the sources zx_area_library would take to a library made elsewhere, and the
+#   dependencies: one library built from several folders.
 function(zx_area_sources target)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${ZX_OS}/*.cpp)
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
-  endforeach()
+  zx_area_files(sources ${ARGN})
   target_sources(${target} PRIVATE ${sources})
+  target_link_libraries(${target} PUBLIC ${sources_DEPS})
 endfunction()
 
 # zx_test_suite(<area> LIBS <target>... [SOURCES_DIR <dir>] [WRAPPER <cmd>...] [TIMEOUT <seconds>]
 #               [RESOURCE_LOCK <name>])
-#   One GoogleTest executable test_<area> from tests/<area>/test_*.cpp, registered with CTest
-#   test by test (on Windows as one test: see zx_windows_test). WRAPPER runs every test through a command (the private display for GL tests);
+#   One GoogleTest executable test_<area> from tests/<area>/test_*.cpp and the chosen backends'
+#   folders' test_*.cpp, registered with CTest test by test (on Windows as one test: see
+#   zx_windows_test). WRAPPER runs every test through a command (the private display for GL tests);
 #   TIMEOUT (300 s unless given) bounds each test; RESOURCE_LOCK keeps its tests from running at
 #   the same time (they share something, such as a build folder).
 function(zx_test_suite area)
@@ -55,8 +98,8 @@ function(zx_test_suite area)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  # The tests of one system alone are in the ZX_OS folder.
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCES_DIR}/test_*.cpp ${ARG_SOURCES_DIR}/${ZX_OS}/test_*.cpp)
+  # The tests of one backend alone are in its folder.
+  zx_backend_files(sources ${ARG_SOURCES_DIR} test_*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -1,3 +1,5 @@
+// The launcher program's entry point, built on every system alike: the platform layer reads the
+// arguments as the system hands them over (programArguments).
 #include <launcher/entry.h>
 #include <launcher/platform/platform.h>
 

@@ -1,3 +1,6 @@
+// WIN32Window: creation, state and the calls that reach the native services. Like the other
+// WIN32Window files it is built on every system: the window's logic is written against the
+// Windows-shaped messages of nativedefs.h, over whichever native services the build has.
 #include <framework/platform/win32window.h>
 
 #include <framework/core/logger.h>

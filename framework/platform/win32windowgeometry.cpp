@@ -1,4 +1,5 @@
-// WIN32Window: window geometry, the work area and full screen.
+// WIN32Window: window geometry, the work area and full screen. Built on every system, over the
+// native services.
 #include <framework/platform/win32window.h>
 
 #include <algorithm>

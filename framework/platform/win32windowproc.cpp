@@ -1,4 +1,6 @@
 // WIN32Window: the window procedure, turning window messages into state, events and callbacks.
+// Built on every system: the messages are Windows-shaped on each, as the native services make
+// them.
 #include <framework/platform/win32window.h>
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/winapi.h>
 #include <launcher/win32/win32canvas.h>
 
 namespace launcher::win32 {

@@ -1,5 +1,5 @@
 #include <launcher/fontfaces.h>
-#include <launcher/platform/windows/winapi.h>
+#include <launcher/platform/win32/winapi.h>
 #include <launcher/win32/win32canvas.h>
 #include <launcher/win32/win32font.h>
 

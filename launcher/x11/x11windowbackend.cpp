@@ -1,6 +1,6 @@
 #include <launcher/x11/x11windowbackend.h>
 
-#include <framework/platform/x11/x11messagedialog.h>
+#include <framework/platform/messagedialog/x11/x11messagedialog.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -2,9 +2,6 @@
 
 #include <framework/platform/nativedefs.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 // The system's headers, with the conversions of handles the native services pass, and back.

@@ -2,7 +2,7 @@
 #include <framework/stdext/string.h>
 
 #include <framework/platform/x11/x11errortrap.h>
-#include <framework/platform/x11/x11messagedialog.h>
+#include <framework/platform/messagedialog/x11/x11messagedialog.h>
 #include <framework/platform/x11/x11nativeservices.h>
 #include <framework/platform/x11/x11refreshrate.h>
 #include <framework/platform/x11/x11text.h>

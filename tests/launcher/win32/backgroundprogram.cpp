@@ -1,7 +1,7 @@
 #include <tests/launcher/backgroundprogram.h>
 
 #include <launcher/installshortcuts.h>
-#include <launcher/platform/windows/internal.h>
+#include <launcher/platform/win32/internal.h>
 
 #include <tests/support/win32/closewindows.h>
 

@@ -1,0 +1,48 @@
+#include <launcher/platform/platform.h>
+#include <launcher/platform/posix/internal.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace launcher::platform {
+
+Expected<int> lockRoot(const std::string& root)
+{
+    const std::string path = root + "/launcher.lock";
+    const Error busy = fail("another launcher/client is using this installation");
+    const Error reparse = fail("installation lock must not be a reparse point");
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if(fd < 0) {
+        int code = errno;
+        if(code == ELOOP)
+            return reparse;
+        // Another launcher never makes the open fail here; a folder that refuses writes does.
+        if(refusedWrite("create", code))
+            return Error{std::string("installation folder cannot be written: ") + std::strerror(code),
+                         Condition::ReadOnly};
+        return busy;
+    }
+    struct stat st = {};
+    if(::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || statusFrom(st, path).isReparse) {
+        ::close(fd);
+        return reparse;
+    }
+    if(::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return busy;
+    }
+    return fd;
+}
+
+void closeLock(int lock)
+{
+    if(lock >= 0)
+        ::close(lock);
+}
+
+} // namespace launcher::platform

@@ -1,0 +1,39 @@
+#include <launcher/platform/win32/internal.h>
+
+namespace launcher::platform {
+
+// The lock is the open file itself: no sharing, so no other opener gets it while this handle or
+// an inherited duplicate lives.
+Expected<int> lockRoot(const std::string& root)
+{
+    const std::string path = root + "/launcher.lock";
+    const Error busy = fail("another launcher/client is using this installation");
+    const Error reparse = fail("installation lock must not be a reparse point");
+    auto wide = widePath(path);
+    if(!wide)
+        return wide.error();
+    PrivateSecurity security;
+    HANDLE handle = ::CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, 0, security.attributes(), OPEN_ALWAYS,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL, nullptr);
+    if(handle == INVALID_HANDLE_VALUE) {
+        DWORD code = ::GetLastError();
+        if(code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED)
+            if(auto status = statPath(path); !status || !status->isDirectory)
+                return Error{"installation folder cannot be written: " + systemText(code), Condition::ReadOnly};
+        return busy;
+    }
+    auto status = statusOfHandle(handle, path, path);
+    if(!status || !status->isRegular || status->isReparse) {
+        ::CloseHandle(handle);
+        return reparse;
+    }
+    return handleToInt(handle);
+}
+
+void closeLock(int lock)
+{
+    if(lock >= 0)
+        ::CloseHandle(intToHandle(lock));
+}
+
+} // namespace launcher::platform
