@@ -1,5 +1,5 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/process.h>
-#include <launcher/platform/testhooks.h>
 
 #include <cerrno>
 #include <climits>
@@ -127,10 +127,8 @@ void releaseProcess(Process& process)
     process = Process{};
 }
 
-Expected<int64_t> diskFreeSpace(const std::string& path)
+Expected<int64_t> systemDiskFreeSpace(const std::string& path)
 {
-    if(auto forced = forcedDiskFreeSpace())
-        return *forced;
     struct statvfs info = {};
     if(::statvfs(path.c_str(), &info) != 0)
         return fail(std::string("available disk space could not be checked: ") + std::strerror(errno));

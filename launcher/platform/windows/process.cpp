@@ -1,6 +1,6 @@
 #include <launcher/installshortcuts.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/process.h>
-#include <launcher/platform/testhooks.h>
 #include <launcher/platform/windows/internal.h>
 #include <launcher/platform/windows/winapi.h>
 
@@ -220,10 +220,8 @@ void releaseProcess(Process& process)
     process.pid = -1;
 }
 
-Expected<int64_t> diskFreeSpace(const std::string& path)
+Expected<int64_t> systemDiskFreeSpace(const std::string& path)
 {
-    if(auto forced = forcedDiskFreeSpace())
-        return *forced;
     auto wide = widePath(path);
     if(!wide)
         return wide.error();

@@ -1,4 +1,4 @@
-#include <launcher/platform/testhooks.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/windows/internal.h>
 #include <launcher/platform/windows/rootwalk.h>
 #include <launcher/platform/windows/winapi.h>

@@ -1,4 +1,5 @@
 #include <launcher/shortcuts.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
 #include <launcher/platform/windows/apartment.h>
@@ -108,14 +109,9 @@ Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
     return openPath(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, CREATE_NEW, mode);
 }
 
-Status flushPath(const std::string& path)
+Expected<FileHandle> openPathForWriting(const std::string& path)
 {
-    auto file = openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, 0);
-    if(!file)
-        return file.error();
-    if(Status error = file->sync())
-        return error;
-    return file->close();
+    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, 0);
 }
 
 Status removePath(const std::string& path)
