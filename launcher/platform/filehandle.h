@@ -1,6 +1,7 @@
 #pragma once
 
 #include <launcher/error.h>
+#include <launcher/platform/nativehandle.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,16 +31,16 @@ class FileHandle
 {
 public:
     FileHandle() = default;
-    explicit FileHandle(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    explicit FileHandle(NativeHandle handle, std::string name) : m_handle(handle), m_name(std::move(name)) {}
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle();
 
-    bool isOpen() const { return m_fd >= 0; }
-    // The system's descriptor (on Windows its handle), for the platform layer.
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_handle != s_noHandle; }
+    // The system's descriptor or handle, for the platform layer.
+    NativeHandle nativeHandle() const { return m_handle; }
     Expected<FileStatus> status() const;
     // Reads up to size bytes; 0 means the end of the file.
     Expected<size_t> read(char* data, size_t size);
@@ -54,7 +55,7 @@ public:
     Status close();
 
 private:
-    int m_fd = -1;
+    NativeHandle m_handle = s_noHandle;
     std::string m_name;
 };
 

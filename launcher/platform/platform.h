@@ -33,11 +33,11 @@ void ignoreBrokenPipes();
 // Creates or truncates path, readable and writable by the user alone, and writes bytes.
 Status writePrivateFile(const std::string& path, const std::string& bytes);
 
-// Opens (or creates, 0600) root + "/launcher.lock" and takes its exclusive lock without
-// waiting. The lock belongs to the open file, so a child that inherits the descriptor keeps
-// it. Returns the descriptor.
-Expected<int> lockRoot(const std::string& root);
-void closeLock(int lock);
+// Opens (or creates, private to the user) root + "/launcher.lock" and takes its exclusive lock
+// without waiting; a link or reparse point there is refused. The lock belongs to the open file,
+// so a started client that inherits the handle keeps it. Returns that handle.
+Expected<NativeHandle> lockRoot(const std::string& root);
+void closeLock(NativeHandle lock);
 
 enum class MutexProbe { Held, NotFound, Unverified };
 // Asks whether a process holds the named mutex, without taking it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <launcher/error.h>
+#include <launcher/platform/nativehandle.h>
 
 #include <chrono>
 #include <cstdint>
@@ -25,8 +26,8 @@ struct ClientCommand
 
 // Starts the command with no arguments, the launcher's environment and its folder as working
 // directory. Besides standard input, output and error the child inherits only a duplicate of
-// the lock descriptor, so the lock stays taken while the child lives.
-Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started);
+// the lock's handle, so the lock stays taken while the child lives.
+Status startWithInstallationLock(const ClientCommand& command, NativeHandle lock, Process& started);
 
 // Whether every system of this kind starts the command by its paths as they are (PathTooLong
 // when one is longer than that), whatever the volume offers besides, such as short names.

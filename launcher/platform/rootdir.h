@@ -23,7 +23,7 @@ public:
 
     static Expected<RootDir> open(const std::string& path);
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_handle != s_noHandle; }
     const std::string& path() const { return m_path; }
     void close();
 
@@ -42,7 +42,7 @@ public:
     Expected<std::vector<std::string>> list(const std::string& name) const;
 
 private:
-    int m_fd = -1;
+    NativeHandle m_handle = s_noHandle;
     std::string m_path;
 };
 

@@ -11,6 +11,12 @@
 
 namespace launcher::platform {
 
+// The descriptor that a handle of the seam carries.
+inline int descriptorOf(NativeHandle handle)
+{
+    return static_cast<int>(handle);
+}
+
 // Whether a refused access by operation means that the folder cannot be written.
 inline bool refusedWrite(const std::string& operation, int code)
 {

@@ -1,5 +1,6 @@
 #include <launcher/platform/backend.h>
 #include <launcher/platform/process.h>
+#include <launcher/platform/linux/internal.h>
 
 #include <cerrno>
 #include <climits>
@@ -35,10 +36,11 @@ Status fitsProcessStart(const ClientCommand& command)
     return std::nullopt;
 }
 
-Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
+Status startWithInstallationLock(const ClientCommand& command, NativeHandle handle, Process& started)
 {
-    if(lock < 0)
+    if(handle < 0)
         return fail("installation lock is not held");
+    const int lock = descriptorOf(handle);
     if(::fcntl(lock, F_GETFD) < 0)
         return fail("installation lock is not held");
     // A pipe closed on exec tells the parent whether the child reached exec.

@@ -132,10 +132,10 @@ Status fitsProcessStart(const ClientCommand& command)
     return std::nullopt;
 }
 
-Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
+Status startWithInstallationLock(const ClientCommand& command, NativeHandle lock, Process& started)
 {
     DWORD flags = 0;
-    if(lock <= 0 || !::GetHandleInformation(intToHandle(lock), &flags))
+    if(lock <= 0 || !::GetHandleInformation(toHandle(lock), &flags))
         return fail("installation lock is not held");
     auto executable = startablePath(command.executable, s_programLimit);
     if(!executable)
@@ -149,7 +149,7 @@ Status startWithInstallationLock(const ClientCommand& command, int lock, Process
         return line.error();
 
     Inherited inherited;
-    if(!inherited.add(intToHandle(lock)))
+    if(!inherited.add(toHandle(lock)))
         return processError("duplicate installation lock", ::GetLastError());
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info;

@@ -32,7 +32,7 @@ Expected<FileHandle> openPath(const std::string& path, DWORD access, DWORD share
                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if(handle == INVALID_HANDLE_VALUE)
         return windowsError("open", path, ::GetLastError());
-    return FileHandle(handleToInt(handle), path);
+    return FileHandle(toNative(handle), path);
 }
 
 // A thread already in another apartment goes on in it.

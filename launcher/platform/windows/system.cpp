@@ -192,7 +192,7 @@ Status writePrivateFile(const std::string& path, const std::string& bytes)
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if(handle == INVALID_HANDLE_VALUE)
         return windowsError("open", path, ::GetLastError());
-    FileHandle file(handleToInt(handle), path);
+    FileHandle file(toNative(handle), path);
     // A file that existed keeps its old rights through CREATE_ALWAYS; they are replaced here.
     if(Status error = security.applyTo(handle, path))
         return error;
