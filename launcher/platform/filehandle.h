@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+// An open file and what the system tells of it, the same on every system: reads, writes, a flush
+// to the disk and the status of the file the handle holds, whatever path reached it.
 namespace launcher::platform {
 
 struct FileStatus
@@ -50,7 +52,8 @@ public:
     Status write(const char* data, size_t size);
     // Flushes the file's data to the disk.
     Status sync();
-    // Changes the permission bits of the open file.
+    // Changes the permission bits of the open file; where the system has no such bits (Windows),
+    // a mode private to the user gives the user alone access and any other changes nothing.
     Status setMode(unsigned mode);
     Status close();
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// Starting and watching the game client, and the free space of the installation's disk.
+// Starting and watching the game client, and the free space of the installation's disk, the same
+// on every system.
 namespace launcher::platform {
 
 struct Process
@@ -33,7 +34,7 @@ Status startWithInstallationLock(const ClientCommand& command, NativeHandle lock
 // when one is longer than that), whatever the volume offers besides, such as short names.
 Status fitsProcessStart(const ClientCommand& command);
 
-// Waits for the process to end; its exit code, or an error when it was ended by a signal.
+// Waits for the process to end; its exit code, or an error where the system ended it by a signal.
 Expected<int> waitForExit(Process& process);
 // Whether the process has ended (it is reaped then), without waiting.
 Expected<bool> hasExited(Process& process);

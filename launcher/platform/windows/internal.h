@@ -38,7 +38,7 @@ inline HANDLE toHandle(NativeHandle handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-// The status of an open file; path names it for the test hook's marks.
+// The status of an open file, as reported for path; name names it in errors.
 Expected<FileStatus> statusOfHandle(HANDLE handle, const std::string& name, const std::string& path);
 // Opens the path itself (a link is not followed) for reading its attributes.
 HANDLE openAttributes(const std::wstring& path);
