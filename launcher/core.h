@@ -147,8 +147,8 @@ struct Engine
     std::string Development;
     HttpSettings Client;
     std::function<void(const std::string& text, int percent)> Progress = [](const std::string&, int) {};
-    // The descriptor of "launcher.lock"; owned by the program entry.
-    int installationLock = -1;
+    // The open "launcher.lock", which holds the installation's lock; owned by the program entry.
+    platform::NativeHandle installationLock = platform::s_noHandle;
     std::function<Status()> AfterInstall;
     // While an operation runs (OperationDigests): the digests of the files it has read.
     DigestCache* Digests = nullptr;

@@ -133,7 +133,7 @@ public:
     virtual void run() = 0;
 };
 
-// The system's backend (X11 here).
+// The backend of the system built for: the Win32 window on Windows, an X11 window elsewhere.
 std::unique_ptr<WindowBackend> makeWindowBackend();
 
 } // namespace launcher

@@ -18,9 +18,10 @@ struct CrashReportFacts
 // illegal instruction, bus error, trap) write a crash report before the process dies of it as it
 // would have: the report is appended to "crashreport.log" in the current directory, logged, and
 // the user is told where it went on standard error (on Windows also in a box on the desktop, when
-// the program has given MessageBox a dialog). Handles crashes of every thread; on POSIX systems a
-// stack overflow is reported only on the thread that installed the handler, which alone has the
-// alternate stack. Call once at start-up, early; calling again changes nothing.
+// the program has given MessageBox a dialog). Handles crashes of every thread. A stack overflow is
+// reported from a stack kept for it: on POSIX systems only on the thread that installed the
+// handler, which alone has the alternate stack; on Windows by a thread of its own. Call once at
+// start-up, early; calling again changes nothing.
 void installCrashHandler();
 
 // Puts back the fault handling that installCrashHandler found, after which it installs again:

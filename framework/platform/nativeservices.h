@@ -12,8 +12,9 @@
 
 // The system services under the client window, in the shape the window's logic expects of them:
 // one top-level window with a message queue, its GL context, key state, pointer capture,
-// cursors, icon, clipboard, monitors and a message box. One implementation talks to the display
-// server; a fake records the calls for tests.
+// cursors, icon, clipboard, monitors and a message box. Each system has an implementation of its
+// own (the Windows API on Windows, the X11 display server elsewhere), and a fake records the calls
+// for tests.
 //
 // The window procedure is called synchronously for every dispatched message and for the
 // messages a call causes (moving the window sends WM_MOVE and WM_SIZE, default handling of

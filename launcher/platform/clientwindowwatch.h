@@ -1,10 +1,12 @@
 #pragma once
 
-// The display the launcher runs on ($DISPLAY), watched for the client's top-level window: the
-// client is ready for input once that window is mapped. The client names its process on the
-// window with the standard _NET_WM_PID property.
+#include <memory>
+
 namespace launcher::platform {
 
+// Watches the desktop the launcher runs on for the client's top-level window: the client is ready
+// for input once a window of its process shows there. Where there is a window system to ask but
+// no connection to it could be made (no display), the watch is unavailable and shows nothing.
 class ClientWindowWatch
 {
 public:
@@ -13,13 +15,15 @@ public:
     ClientWindowWatch(const ClientWindowWatch&) = delete;
     ClientWindowWatch& operator=(const ClientWindowWatch&) = delete;
 
-    // Whether a display could be opened.
-    bool available() const { return m_display != nullptr; }
-    // Whether a viewable top-level window of the process is on the display.
+    // Whether the desktop can be asked about the client's windows.
+    bool available() const;
+    // Whether a visible top-level window of the process is on the desktop.
     bool windowMapped(int pid);
 
 private:
-    void* m_display = nullptr;
+    // The backend's connection to the window system, where it needs one.
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
 };
 
 } // namespace launcher::platform

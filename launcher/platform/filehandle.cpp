@@ -5,18 +5,18 @@
 // The parts of an open file that every system shares.
 namespace launcher::platform {
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(other.m_fd), m_name(std::move(other.m_name))
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_handle(other.m_handle), m_name(std::move(other.m_name))
 {
-    other.m_fd = -1;
+    other.m_handle = s_noHandle;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if(this != &other) {
         close();
-        m_fd = other.m_fd;
+        m_handle = other.m_handle;
         m_name = std::move(other.m_name);
-        other.m_fd = -1;
+        other.m_handle = s_noHandle;
     }
     return *this;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <launcher/error.h>
+#include <launcher/platform/nativehandle.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// An open file and what the system tells of it, the same on every system: reads, writes, a flush
+// to the disk and the status of the file the handle holds, whatever path reached it.
 namespace launcher::platform {
 
 struct FileStatus
@@ -30,16 +33,16 @@ class FileHandle
 {
 public:
     FileHandle() = default;
-    explicit FileHandle(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    explicit FileHandle(NativeHandle handle, std::string name) : m_handle(handle), m_name(std::move(name)) {}
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle();
 
-    bool isOpen() const { return m_fd >= 0; }
-    // The system's descriptor (on Windows its handle), for the platform layer.
-    int descriptor() const { return m_fd; }
+    bool isOpen() const { return m_handle != s_noHandle; }
+    // The system's descriptor or handle, for the platform layer.
+    NativeHandle nativeHandle() const { return m_handle; }
     Expected<FileStatus> status() const;
     // Reads up to size bytes; 0 means the end of the file.
     Expected<size_t> read(char* data, size_t size);
@@ -49,12 +52,13 @@ public:
     Status write(const char* data, size_t size);
     // Flushes the file's data to the disk.
     Status sync();
-    // Changes the permission bits of the open file.
+    // Changes the permission bits of the open file; where the system has no such bits (Windows),
+    // a mode private to the user gives the user alone access and any other changes nothing.
     Status setMode(unsigned mode);
     Status close();
 
 private:
-    int m_fd = -1;
+    NativeHandle m_handle = s_noHandle;
     std::string m_name;
 };
 

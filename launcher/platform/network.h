@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The sockets of the HTTP client and the parsing of address literals.
+// The sockets of the HTTP client, the system's certificate authorities and the parsing of
+// address literals. Sockets are those of the system's own socket interface on every system.
 namespace launcher::platform {
 
 // A socket that no started program inherits; CURL_SOCKET_BAD on failure.

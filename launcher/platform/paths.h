@@ -3,15 +3,15 @@
 #include <string>
 #include <string_view>
 
-// Path syntax of the system. Inside the launcher a path is UTF-8 with "/" between its elements;
-// the platform layer turns it into the system's form at every system call.
+// Path syntax of the system. Inside the launcher a path is UTF-8 with "/" between its elements on
+// every system; the platform layer turns it into the system's form at every system call.
 namespace launcher::platform {
 
-// Whether the path starts at a file system root: "/" here, a drive ("C:/") or a share
+// Whether the path starts at a file system root: "/" on POSIX systems, a drive ("C:/") or a share
 // ("//server/share") on Windows.
 bool isAbsolutePath(std::string_view path);
-// Whether the path names the root of a file system: "/" here; on Windows a drive ("C:", "C:/")
-// or a share ("//server/share"), above which there is nothing to walk up to.
+// Whether the path names the root of a file system, above which there is nothing to walk up to:
+// "/" on POSIX systems; on Windows a drive ("C:", "C:/") or a share ("//server/share").
 bool isFileSystemRoot(std::string_view path);
 // A path given by the user in the launcher's inside form.
 std::string internalPath(std::string path);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-// The launcher's own platform layer: confined file access under the installation root,
-// path status with reparse marks, and the probe of the client's named mutex.
+// The launcher's own platform layer, the same on every system: the status of absolute paths (with
+// links and other reparse points told apart), folders, the environment and the user's data
+// folder, the program's path and arguments, the installation's lock and the probe of the
+// client's named mutex, and the test hooks that stand in for what a test cannot make.
 namespace launcher::platform {
 
 // Status of an absolute path without following a link in its last element.
@@ -18,8 +20,9 @@ Expected<FileStatus> statPath(const std::string& path);
 // Creates the folder with every missing parent.
 Status createDirectories(const std::string& path, unsigned mode);
 std::string environment(const std::string& name);
-// The per-user application-data folder: LOCALAPPDATA when set, else $XDG_DATA_HOME when
-// absolute, else $HOME/.local/share; empty when none of them is known.
+// The per-user application-data folder: LOCALAPPDATA when set; else the system's own (on Windows
+// the user's known folder; elsewhere $XDG_DATA_HOME when absolute, else $HOME/.local/share);
+// empty when none of them is known.
 std::string localApplicationData();
 int64_t unixTimeNanos();
 // The absolute path of the running program.
@@ -33,17 +36,18 @@ void ignoreBrokenPipes();
 // Creates or truncates path, readable and writable by the user alone, and writes bytes.
 Status writePrivateFile(const std::string& path, const std::string& bytes);
 
-// Opens (or creates, 0600) root + "/launcher.lock" and takes its exclusive lock without
-// waiting. The lock belongs to the open file, so a child that inherits the descriptor keeps
-// it. Returns the descriptor.
-Expected<int> lockRoot(const std::string& root);
-void closeLock(int lock);
+// Opens (or creates, private to the user) root + "/launcher.lock" and takes its exclusive lock
+// without waiting; a link or reparse point there is refused. The lock belongs to the open file,
+// so a started client that inherits the handle keeps it. Returns that handle.
+Expected<NativeHandle> lockRoot(const std::string& root);
+void closeLock(NativeHandle lock);
 
 enum class MutexProbe { Held, NotFound, Unverified };
 // Asks whether a process holds the named mutex, without taking it.
 MutexProbe probeNamedMutex(const std::string& name);
 
-// Test hooks.
+// Test hooks, applied above each system's backend, so they act alike on every system.
+// The status of a marked path says it is a reparse point, as a link's does.
 void markReparsePoint(const std::string& path);
 void clearReparseMarks();
 // Makes every probe give this outcome until reset with resetMutexProbe().
@@ -52,9 +56,9 @@ void resetMutexProbe();
 // Appends suffix to every probed name, so that parallel tests each watch a mutex of their own.
 void setNamedMutexSuffix(const std::string& suffix);
 // Calls hook with the path of what an open beneath a root reaches, at the moment it reaches it:
-// on Windows for each element once its handle is open and judged, before the walk goes on; on
-// Linux, where the system walks the whole name in one call, just before that call. A test swaps
-// or marks entries there. An empty hook ends the calls.
+// on Windows for each element once its handle is open and judged, before the walk goes on;
+// elsewhere, where the system walks the whole name in one call, just before that call. A test
+// swaps or marks entries there. An empty hook ends the calls.
 void setRootOpenHook(std::function<void(const std::string& path)> hook);
 
 } // namespace launcher::platform

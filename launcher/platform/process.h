@@ -1,12 +1,14 @@
 #pragma once
 
 #include <launcher/error.h>
+#include <launcher/platform/nativehandle.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
-// Starting and watching the game client, and the free space of the installation's disk.
+// Starting and watching the game client, and the free space of the installation's disk, the same
+// on every system.
 namespace launcher::platform {
 
 struct Process
@@ -25,14 +27,14 @@ struct ClientCommand
 
 // Starts the command with no arguments, the launcher's environment and its folder as working
 // directory. Besides standard input, output and error the child inherits only a duplicate of
-// the lock descriptor, so the lock stays taken while the child lives.
-Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started);
+// the lock's handle, so the lock stays taken while the child lives.
+Status startWithInstallationLock(const ClientCommand& command, NativeHandle lock, Process& started);
 
 // Whether every system of this kind starts the command by its paths as they are (PathTooLong
 // when one is longer than that), whatever the volume offers besides, such as short names.
 Status fitsProcessStart(const ClientCommand& command);
 
-// Waits for the process to end; its exit code, or an error when it was ended by a signal.
+// Waits for the process to end; its exit code, or an error where the system ended it by a signal.
 Expected<int> waitForExit(Process& process);
 // Whether the process has ended (it is reaped then), without waiting.
 Expected<bool> hasExited(Process& process);

@@ -2,18 +2,18 @@
 
 namespace launcher::platform {
 
-RootDir::RootDir(RootDir&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
+RootDir::RootDir(RootDir&& other) noexcept : m_handle(other.m_handle), m_path(std::move(other.m_path))
 {
-    other.m_fd = -1;
+    other.m_handle = s_noHandle;
 }
 
 RootDir& RootDir::operator=(RootDir&& other) noexcept
 {
     if(this != &other) {
         close();
-        m_fd = other.m_fd;
+        m_handle = other.m_handle;
         m_path = std::move(other.m_path);
-        other.m_fd = -1;
+        other.m_handle = s_noHandle;
     }
     return *this;
 }

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+// Every access to the files of the installation, confined to its root on every system.
 namespace launcher::platform {
 
 // A directory handle on the installation root. Every relative name is resolved beneath it:
-// ".." and links that would leave the root fail. On Windows no reparse point is passed at all, and
-// every handle is judged by where it is, so a folder swapped during an open cannot lead out.
+// ".." and links that would leave the root fail, and a folder swapped during an open cannot lead
+// out. On Windows no reparse point is passed at all, and every handle is judged by where it is.
 class RootDir
 {
 public:
@@ -23,7 +24,7 @@ public:
 
     static Expected<RootDir> open(const std::string& path);
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_handle != s_noHandle; }
     const std::string& path() const { return m_path; }
     void close();
 
@@ -42,7 +43,7 @@ public:
     Expected<std::vector<std::string>> list(const std::string& name) const;
 
 private:
-    int m_fd = -1;
+    NativeHandle m_handle = s_noHandle;
     std::string m_path;
 };
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-// Files outside the installation root that the shortcuts need: absolute paths, the shell's
-// file operations with their HRESULT answers, and the user's desktop and programs folders.
+// Files outside the installation root that the shortcuts need, the same on every system: absolute
+// paths, the shell link's file operations with their HRESULT answers (a system without the shell
+// answers as it would), and the user's desktop and programs folders.
 namespace launcher::platform {
 
 Expected<FileHandle> openPathNoFollow(const std::string& path);
@@ -41,9 +42,10 @@ struct KnownFolderPath
     std::string step = "known folder lookup";
 };
 
-// The desktop is the XDG user directory "DESKTOP" ($XDG_CONFIG_HOME/user-dirs.dirs, else
-// $HOME/Desktop); the programs folder is the data home's "applications" folder, where the
-// desktop's menus look for the user's programs.
+// The user's folder of that kind as the system knows it: on Windows the shell's known folder; on
+// other systems the XDG user directory "DESKTOP" ($XDG_CONFIG_HOME/user-dirs.dirs, else
+// $HOME/Desktop) and the data home's "applications" folder, where the desktop's menus look for
+// the user's programs.
 KnownFolderPath knownFolder(KnownFolder folder);
 
 } // namespace launcher::platform

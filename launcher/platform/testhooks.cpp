@@ -1,3 +1,4 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/process.h>
 #include <launcher/platform/testhooks.h>
 
@@ -23,14 +24,20 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
-} // namespace
-
 bool isMarkedReparsePoint(const std::string& path)
 {
     if(path.empty())
         return false;
     std::lock_guard lock(g_hooksMutex);
     return g_reparseMarks.count(withoutTrailingSlashes(path)) != 0;
+}
+
+} // namespace
+
+FileStatus reportedStatus(FileStatus status, const std::string& path)
+{
+    status.isReparse = status.isReparse || isMarkedReparsePoint(path);
+    return status;
 }
 
 void markReparsePoint(const std::string& path)

@@ -6,13 +6,11 @@
 #include <optional>
 #include <string>
 
-// What the test hooks of platform.h and process.h set, for every system's platform layer.
+// What the test hooks of platform.h and process.h set, read by the code above the seam that every
+// system shares; no backend reads them. (The root-open hook and the reparse marks reach the
+// backends through backend.h, since they fall in the middle of a backend's own walk.)
 namespace launcher::platform {
 
-// Whether markReparsePoint named this path.
-bool isMarkedReparsePoint(const std::string& path);
-// Runs the hook setRootOpenHook set, if any, for this path.
-void reachedBeneathRoot(const std::string& path);
 // The outcome forceMutexProbe set, if any.
 std::optional<MutexProbe> forcedMutexProbe();
 // What setNamedMutexSuffix set.

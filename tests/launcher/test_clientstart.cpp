@@ -81,7 +81,7 @@ TEST_F(ClientStart, TheClientKeepsTheRootLockedAfterTheLauncherLetsGo)
     Status error = m_engine->playGUI(result);
     ASSERT_FALSE(error) << error->text;
     platform::closeLock(m_engine->installationLock);
-    m_engine->installationLock = -1;
+    m_engine->installationLock = platform::s_noHandle;
     auto second = platform::lockRoot(m_root.path().string());
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().text, "another launcher/client is using this installation");
@@ -102,8 +102,8 @@ TEST_F(ClientStart, ReportsClientsThatFailOrNeverStart)
               "close the running Zorvane game normally before installing, updating, repairing or playing");
     platform::resetMutexProbe();
 
-    int lock = m_engine->installationLock;
-    m_engine->installationLock = -1;
+    platform::NativeHandle lock = m_engine->installationLock;
+    m_engine->installationLock = platform::s_noHandle;
     EXPECT_EQ(errorText(m_engine->play(result)), "installation lock is not held");
     m_engine->installationLock = lock;
 

@@ -8,7 +8,7 @@ namespace launcher::platform {
 
 Status FileHandle::setMode(unsigned mode)
 {
-    if(::fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
+    if(::fchmod(descriptorOf(m_handle), static_cast<mode_t>(mode)) != 0)
         return systemError("chmod", m_name, errno);
     return std::nullopt;
 }
@@ -16,7 +16,7 @@ Status FileHandle::setMode(unsigned mode)
 Expected<FileStatus> FileHandle::status() const
 {
     struct stat st = {};
-    if(::fstat(m_fd, &st) != 0)
+    if(::fstat(descriptorOf(m_handle), &st) != 0)
         return systemError("stat", m_name, errno);
     return statusFrom(st, std::string());
 }
@@ -24,7 +24,7 @@ Expected<FileStatus> FileHandle::status() const
 Expected<size_t> FileHandle::read(char* data, size_t size)
 {
     for(;;) {
-        ssize_t n = ::read(m_fd, data, size);
+        ssize_t n = ::read(descriptorOf(m_handle), data, size);
         if(n >= 0)
             return static_cast<size_t>(n);
         if(errno != EINTR)
@@ -35,7 +35,7 @@ Expected<size_t> FileHandle::read(char* data, size_t size)
 Status FileHandle::write(const char* data, size_t size)
 {
     while(size > 0) {
-        ssize_t n = ::write(m_fd, data, size);
+        ssize_t n = ::write(descriptorOf(m_handle), data, size);
         if(n < 0) {
             if(errno == EINTR)
                 continue;
@@ -49,17 +49,17 @@ Status FileHandle::write(const char* data, size_t size)
 
 Status FileHandle::sync()
 {
-    if(::fsync(m_fd) != 0)
+    if(::fsync(descriptorOf(m_handle)) != 0)
         return systemError("sync", m_name, errno);
     return std::nullopt;
 }
 
 Status FileHandle::close()
 {
-    if(m_fd < 0)
+    if(!isOpen())
         return std::nullopt;
-    int fd = m_fd;
-    m_fd = -1;
+    int fd = descriptorOf(m_handle);
+    m_handle = s_noHandle;
     // The descriptor is gone even when close reports an error, so it is never retried.
     if(::close(fd) != 0 && errno != EINTR)
         return systemError("close", m_name, errno);

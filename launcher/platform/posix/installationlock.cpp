@@ -11,7 +11,7 @@
 
 namespace launcher::platform {
 
-Expected<int> lockRoot(const std::string& root)
+Expected<NativeHandle> lockRoot(const std::string& root)
 {
     const std::string path = root + "/launcher.lock";
     const Error busy = fail("another launcher/client is using this installation");
@@ -39,10 +39,10 @@ Expected<int> lockRoot(const std::string& root)
     return fd;
 }
 
-void closeLock(int lock)
+void closeLock(NativeHandle lock)
 {
-    if(lock >= 0)
-        ::close(lock);
+    if(lock != s_noHandle)
+        ::close(descriptorOf(lock));
 }
 
 } // namespace launcher::platform

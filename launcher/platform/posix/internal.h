@@ -11,6 +11,12 @@
 
 namespace launcher::platform {
 
+// The descriptor that a handle of the seam carries.
+inline int descriptorOf(NativeHandle handle)
+{
+    return static_cast<int>(handle);
+}
+
 // Whether a refused access by operation means that the folder cannot be written.
 inline bool refusedWrite(const std::string& operation, int code)
 {
@@ -44,7 +50,7 @@ inline Error systemError(const std::string& operation, const std::string& name, 
 // A system error number as the HRESULT the shell would answer for it.
 uint32_t hresultFromErrno(int code);
 
-// The status record of a stat result; a link or a path marked by the test hook is a reparse point.
+// The status record of a stat result, as reported for path; a link is a reparse point.
 FileStatus statusFrom(const struct stat& st, const std::string& path);
 
 } // namespace launcher::platform

@@ -1,5 +1,4 @@
-#include <launcher/platform/platform.h>
-#include <launcher/platform/testhooks.h>
+#include <launcher/platform/backend.h>
 
 #include <cstddef>
 #include <cerrno>
@@ -14,13 +13,10 @@
 // connect never waits: a holder whose queue of connections is full still holds the mutex.
 namespace launcher::platform {
 
-MutexProbe probeNamedMutex(const std::string& name)
+MutexProbe systemMutexProbe(const std::string& name)
 {
-    if(auto forced = forcedMutexProbe())
-        return *forced;
-
     std::string address(1, '\0');
-    address += std::to_string(::getuid()) + ":" + name + namedMutexSuffix();
+    address += std::to_string(::getuid()) + ":" + name;
     struct sockaddr_un socketAddress = {};
     if(address.size() > sizeof socketAddress.sun_path)
         return MutexProbe::Unverified;

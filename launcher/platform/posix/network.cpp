@@ -1,3 +1,4 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/network.h>
 
 #include <arpa/inet.h>
@@ -16,22 +17,15 @@ int closeSocket(curl_socket_t socket)
     return ::close(socket);
 }
 
-bool socketConnected(curl_socket_t socket)
-{
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    return ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
-}
-
 // libcurl's built-in bundle is the system's.
 long systemTrustOptions()
 {
     return 0;
 }
 
-bool parseAddress(AddressFamily family, const std::string& host, unsigned char* bytes)
+int addressFromText(int family, const char* text, void* bytes)
 {
-    return ::inet_pton(family == AddressFamily::IPv4 ? AF_INET : AF_INET6, host.c_str(), bytes) == 1;
+    return ::inet_pton(family, text, bytes);
 }
 
 } // namespace launcher::platform

@@ -1,5 +1,6 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/process.h>
-#include <launcher/platform/testhooks.h>
+#include <launcher/platform/posix/internal.h>
 
 #include <cerrno>
 #include <climits>
@@ -35,10 +36,11 @@ Status fitsProcessStart(const ClientCommand& command)
     return std::nullopt;
 }
 
-Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
+Status startWithInstallationLock(const ClientCommand& command, NativeHandle handle, Process& started)
 {
-    if(lock < 0)
+    if(handle < 0)
         return fail("installation lock is not held");
+    const int lock = descriptorOf(handle);
     if(::fcntl(lock, F_GETFD) < 0)
         return fail("installation lock is not held");
     // A pipe closed on exec tells the parent whether the child reached exec.
@@ -127,10 +129,8 @@ void releaseProcess(Process& process)
     process = Process{};
 }
 
-Expected<int64_t> diskFreeSpace(const std::string& path)
+Expected<int64_t> systemDiskFreeSpace(const std::string& path)
 {
-    if(auto forced = forcedDiskFreeSpace())
-        return *forced;
     struct statvfs info = {};
     if(::statvfs(path.c_str(), &info) != 0)
         return fail(std::string("available disk space could not be checked: ") + std::strerror(errno));

@@ -1,5 +1,5 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/platform.h>
-#include <launcher/platform/testhooks.h>
 #include <launcher/platform/posix/internal.h>
 
 #include <dirent.h>
@@ -81,39 +81,39 @@ Expected<RootDir> RootDir::open(const std::string& path)
     if(fd < 0)
         return systemError("open", path, errno);
     RootDir root;
-    root.m_fd = fd;
+    root.m_handle = fd;
     root.m_path = path;
     return root;
 }
 
 void RootDir::close()
 {
-    if(m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if(isOpen())
+        ::close(descriptorOf(m_handle));
+    m_handle = s_noHandle;
 }
 
 // O_NONBLOCK keeps a named pipe planted in the root from stalling the open; the caller's
 // status check then refuses anything that is not a regular file.
 Expected<FileHandle> RootDir::openRead(const std::string& name) const
 {
-    return openFile(m_fd, m_path, name, O_RDONLY | O_NONBLOCK, 0);
+    return openFile(descriptorOf(m_handle), m_path, name, O_RDONLY | O_NONBLOCK, 0);
 }
 
 Expected<FileHandle> RootDir::openReadNoFollow(const std::string& name) const
 {
-    return openFile(m_fd, m_path, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+    return openFile(descriptorOf(m_handle), m_path, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
 }
 
 Expected<FileHandle> RootDir::createExclusive(const std::string& name, unsigned mode) const
 {
-    return openFile(m_fd, m_path, name, O_WRONLY | O_CREAT | O_EXCL, mode);
+    return openFile(descriptorOf(m_handle), m_path, name, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
 
 Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 {
     Parent parent;
-    if(Status error = openParent(m_fd, m_path, name, "lstat", parent))
+    if(Status error = openParent(descriptorOf(m_handle), m_path, name, "lstat", parent))
         return *error;
     struct stat st = {};
     if(::fstatat(parent.fd, parent.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -124,9 +124,9 @@ Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 Status RootDir::rename(const std::string& from, const std::string& to) const
 {
     Parent source, target;
-    if(Status error = openParent(m_fd, m_path, from, "rename", source))
+    if(Status error = openParent(descriptorOf(m_handle), m_path, from, "rename", source))
         return *error;
-    if(Status error = openParent(m_fd, m_path, to, "rename", target))
+    if(Status error = openParent(descriptorOf(m_handle), m_path, to, "rename", target))
         return *error;
     if(::renameat(source.fd, source.base.c_str(), target.fd, target.base.c_str()) != 0)
         return systemError("rename", from + " " + to, errno);
@@ -136,7 +136,7 @@ Status RootDir::rename(const std::string& from, const std::string& to) const
 Status RootDir::remove(const std::string& name) const
 {
     Parent parent;
-    if(Status error = openParent(m_fd, m_path, name, "remove", parent))
+    if(Status error = openParent(descriptorOf(m_handle), m_path, name, "remove", parent))
         return *error;
     if(::unlinkat(parent.fd, parent.base.c_str(), 0) == 0)
         return std::nullopt;
@@ -148,7 +148,7 @@ Status RootDir::remove(const std::string& name) const
 Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 {
     Parent parent;
-    if(Status error = openParent(m_fd, m_path, name, "mkdir", parent))
+    if(Status error = openParent(descriptorOf(m_handle), m_path, name, "mkdir", parent))
         return *error;
     if(::mkdirat(parent.fd, parent.base.c_str(), mode) != 0)
         return systemError("mkdir", name, errno);
@@ -157,7 +157,7 @@ Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 
 Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
 {
-    int fd = openBeneath(m_fd, m_path, name, O_RDONLY | O_DIRECTORY, 0);
+    int fd = openBeneath(descriptorOf(m_handle), m_path, name, O_RDONLY | O_DIRECTORY, 0);
     if(fd < 0)
         return systemError("open", name, errno);
     DIR* dir = ::fdopendir(fd);

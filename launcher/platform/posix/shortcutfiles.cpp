@@ -1,3 +1,4 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/platform.h>
 #include <launcher/platform/shortcutfiles.h>
 #include <launcher/platform/posix/internal.h>
@@ -133,14 +134,9 @@ Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
     return openPath(path, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
 
-Status flushPath(const std::string& path)
+Expected<FileHandle> openPathForWriting(const std::string& path)
 {
-    auto file = openPath(path, O_WRONLY, 0);
-    if(!file)
-        return file.error();
-    if(Status error = file->sync())
-        return error;
-    return file->close();
+    return openPath(path, O_WRONLY, 0);
 }
 
 Status removePath(const std::string& path)

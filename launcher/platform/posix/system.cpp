@@ -1,5 +1,5 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/platform.h>
-#include <launcher/platform/testhooks.h>
 #include <launcher/platform/posix/internal.h>
 
 #include <csignal>
@@ -18,13 +18,13 @@ FileStatus statusFrom(const struct stat& st, const std::string& path)
     status.isDirectory = S_ISDIR(st.st_mode);
     status.isRegular = S_ISREG(st.st_mode);
     status.isSymlink = S_ISLNK(st.st_mode);
-    status.isReparse = status.isSymlink || isMarkedReparsePoint(path);
+    status.isReparse = status.isSymlink;
     status.size = static_cast<int64_t>(st.st_size);
     status.device = static_cast<uint64_t>(st.st_dev);
     status.inode = static_cast<uint64_t>(st.st_ino);
     status.links = static_cast<uint64_t>(st.st_nlink);
     status.modifiedNanos = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return status;
+    return reportedStatus(status, path);
 }
 
 Expected<FileStatus> statPath(const std::string& path)

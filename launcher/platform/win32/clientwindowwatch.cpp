@@ -36,10 +36,19 @@ BOOL CALLBACK visit(HWND window, LPARAM data)
 
 } // namespace
 
-// The desktop's windows are always there to ask; the handle is only a mark of that.
-ClientWindowWatch::ClientWindowWatch() : m_display(reinterpret_cast<void*>(1)) {}
+// The desktop's windows are asked directly, so the watch holds no connection and is always
+// available.
+struct ClientWindowWatch::Connection
+{};
+
+ClientWindowWatch::ClientWindowWatch() = default;
 
 ClientWindowWatch::~ClientWindowWatch() = default;
+
+bool ClientWindowWatch::available() const
+{
+    return true;
+}
 
 bool ClientWindowWatch::windowMapped(int pid)
 {

@@ -10,19 +10,19 @@ Status FileHandle::setMode(unsigned mode)
     if(!privateMode(mode))
         return std::nullopt;
     PrivateSecurity security;
-    return security.applyTo(intToHandle(m_fd), m_name);
+    return security.applyTo(toHandle(m_handle), m_name);
 }
 
 Expected<FileStatus> FileHandle::status() const
 {
-    return statusOfHandle(intToHandle(m_fd), m_name, std::string());
+    return statusOfHandle(toHandle(m_handle), m_name, std::string());
 }
 
 Expected<size_t> FileHandle::read(char* data, size_t size)
 {
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-    if(::ReadFile(intToHandle(m_fd), data, want, &got, nullptr))
+    if(::ReadFile(toHandle(m_handle), data, want, &got, nullptr))
         return static_cast<size_t>(got);
     DWORD code = ::GetLastError();
     if(code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)
@@ -35,7 +35,7 @@ Status FileHandle::write(const char* data, size_t size)
     while(size > 0) {
         DWORD put = 0;
         DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-        if(!::WriteFile(intToHandle(m_fd), data, want, &put, nullptr))
+        if(!::WriteFile(toHandle(m_handle), data, want, &put, nullptr))
             return windowsError("write", m_name, ::GetLastError());
         data += put;
         size -= put;
@@ -45,17 +45,17 @@ Status FileHandle::write(const char* data, size_t size)
 
 Status FileHandle::sync()
 {
-    if(!::FlushFileBuffers(intToHandle(m_fd)))
+    if(!::FlushFileBuffers(toHandle(m_handle)))
         return windowsError("sync", m_name, ::GetLastError());
     return std::nullopt;
 }
 
 Status FileHandle::close()
 {
-    if(m_fd < 0)
+    if(!isOpen())
         return std::nullopt;
-    HANDLE handle = intToHandle(m_fd);
-    m_fd = -1;
+    HANDLE handle = toHandle(m_handle);
+    m_handle = s_noHandle;
     if(!::CloseHandle(handle))
         return windowsError("close", m_name, ::GetLastError());
     return std::nullopt;

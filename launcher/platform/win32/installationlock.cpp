@@ -4,7 +4,7 @@ namespace launcher::platform {
 
 // The lock is the open file itself: no sharing, so no other opener gets it while this handle or
 // an inherited duplicate lives.
-Expected<int> lockRoot(const std::string& root)
+Expected<NativeHandle> lockRoot(const std::string& root)
 {
     const std::string path = root + "/launcher.lock";
     const Error busy = fail("another launcher/client is using this installation");
@@ -27,13 +27,13 @@ Expected<int> lockRoot(const std::string& root)
         ::CloseHandle(handle);
         return reparse;
     }
-    return handleToInt(handle);
+    return toNative(handle);
 }
 
-void closeLock(int lock)
+void closeLock(NativeHandle lock)
 {
-    if(lock >= 0)
-        ::CloseHandle(intToHandle(lock));
+    if(lock != s_noHandle)
+        ::CloseHandle(toHandle(lock));
 }
 
 } // namespace launcher::platform

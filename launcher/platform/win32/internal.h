@@ -28,18 +28,17 @@ std::string systemText(DWORD code);
 // A system failure as "<operation> <name>: <reason>", with the condition callers branch on.
 Error windowsError(const std::string& operation, const std::string& name, DWORD code);
 
-// Handles travel through the seam as int: the system keeps the significant part of a handle in
-// its low 32 bits, so the round trip through int is lossless.
-inline int handleToInt(HANDLE handle)
+// A handle as the seam carries it, and back; INVALID_HANDLE_VALUE is s_noHandle.
+inline NativeHandle toNative(HANDLE handle)
 {
-    return handle == INVALID_HANDLE_VALUE ? -1 : static_cast<int>(reinterpret_cast<intptr_t>(handle));
+    return reinterpret_cast<NativeHandle>(handle);
 }
-inline HANDLE intToHandle(int value)
+inline HANDLE toHandle(NativeHandle handle)
 {
-    return value < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(static_cast<intptr_t>(value));
+    return reinterpret_cast<HANDLE>(handle);
 }
 
-// The status of an open file; path names it for the test hook's marks.
+// The status of an open file, as reported for path; name names it in errors.
 Expected<FileStatus> statusOfHandle(HANDLE handle, const std::string& name, const std::string& path);
 // Opens the path itself (a link is not followed) for reading its attributes.
 HANDLE openAttributes(const std::wstring& path);

@@ -1,16 +1,13 @@
-#include <launcher/platform/testhooks.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/win32/internal.h>
 #include <launcher/platform/win32/winapi.h>
-
 
 namespace launcher::platform {
 
 // Opening the mutex neither waits nor takes it: the handle only proves that a holder exists.
-MutexProbe probeNamedMutex(const std::string& name)
+MutexProbe systemMutexProbe(const std::string& name)
 {
-    if(auto forced = forcedMutexProbe())
-        return *forced;
-    auto wide = toWide(name + namedMutexSuffix());
+    auto wide = toWide(name);
     if(!wide)
         return MutexProbe::Unverified;
     HANDLE handle = winapi::OpenMutexW(SYNCHRONIZE, FALSE, wide->c_str());

@@ -1,3 +1,4 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/network.h>
 
 #include <winsock2.h>
@@ -17,22 +18,15 @@ int closeSocket(curl_socket_t socket)
     return ::closesocket(socket);
 }
 
-bool socketConnected(curl_socket_t socket)
-{
-    sockaddr_storage peer{};
-    int length = sizeof peer;
-    return ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
-}
-
 // The system's certificate store, read into OpenSSL's by libcurl.
 long systemTrustOptions()
 {
     return CURLSSLOPT_NATIVE_CA;
 }
 
-bool parseAddress(AddressFamily family, const std::string& host, unsigned char* bytes)
+int addressFromText(int family, const char* text, void* bytes)
 {
-    return ::inet_pton(family == AddressFamily::IPv4 ? AF_INET : AF_INET6, host.c_str(), bytes) == 1;
+    return ::inet_pton(family, text, bytes);
 }
 
 } // namespace launcher::platform

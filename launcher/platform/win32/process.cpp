@@ -1,6 +1,6 @@
 #include <launcher/installshortcuts.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/process.h>
-#include <launcher/platform/testhooks.h>
 #include <launcher/platform/win32/internal.h>
 #include <launcher/platform/win32/winapi.h>
 
@@ -132,10 +132,10 @@ Status fitsProcessStart(const ClientCommand& command)
     return std::nullopt;
 }
 
-Status startWithInstallationLock(const ClientCommand& command, int lock, Process& started)
+Status startWithInstallationLock(const ClientCommand& command, NativeHandle lock, Process& started)
 {
     DWORD flags = 0;
-    if(lock <= 0 || !::GetHandleInformation(intToHandle(lock), &flags))
+    if(lock <= 0 || !::GetHandleInformation(toHandle(lock), &flags))
         return fail("installation lock is not held");
     auto executable = startablePath(command.executable, s_programLimit);
     if(!executable)
@@ -149,7 +149,7 @@ Status startWithInstallationLock(const ClientCommand& command, int lock, Process
         return line.error();
 
     Inherited inherited;
-    if(!inherited.add(intToHandle(lock)))
+    if(!inherited.add(toHandle(lock)))
         return processError("duplicate installation lock", ::GetLastError());
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info;
@@ -220,10 +220,8 @@ void releaseProcess(Process& process)
     process.pid = -1;
 }
 
-Expected<int64_t> diskFreeSpace(const std::string& path)
+Expected<int64_t> systemDiskFreeSpace(const std::string& path)
 {
-    if(auto forced = forcedDiskFreeSpace())
-        return *forced;
     auto wide = widePath(path);
     if(!wide)
         return wide.error();

@@ -33,7 +33,7 @@ DWORD retryWritable(Open open, DWORD code, Operation operation)
         auto entry = open();
         if(!entry)
             return code;
-        HANDLE handle = intToHandle(entry->descriptor());
+        HANDLE handle = toHandle(entry->nativeHandle());
         if(!::GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ||
            info.nNumberOfLinks > 1)
             return code;
@@ -44,7 +44,7 @@ DWORD retryWritable(Open open, DWORD code, Operation operation)
         return ERROR_SUCCESS;
     DWORD again = ::GetLastError();
     if(auto entry = open())
-        setAttributes(intToHandle(entry->descriptor()), info.dwFileAttributes);
+        setAttributes(toHandle(entry->nativeHandle()), info.dwFileAttributes);
     return again;
 }
 
@@ -84,7 +84,7 @@ bool holdsEntries(HANDLE folder, const std::string& name)
         openRelative(folder, std::wstring(), Opening{FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE}, code);
     if(listing == INVALID_HANDLE_VALUE)
         return true;
-    FileHandle owned(handleToInt(listing), name);
+    FileHandle owned(toNative(listing), name);
     auto names = entriesOf(listing, name);
     return !names || !names->empty();
 }
@@ -146,28 +146,28 @@ Expected<RootDir> RootDir::open(const std::string& path)
         return windowsError("open", path, ERROR_DIRECTORY);
     }
     RootDir root;
-    root.m_fd = handleToInt(handle);
+    root.m_handle = toNative(handle);
     root.m_path = internalPath(path);
     return root;
 }
 
 void RootDir::close()
 {
-    if(m_fd >= 0)
-        ::CloseHandle(intToHandle(m_fd));
-    m_fd = -1;
+    if(isOpen())
+        ::CloseHandle(toHandle(m_handle));
+    m_handle = s_noHandle;
 }
 
 Expected<FileHandle> RootDir::openRead(const std::string& name) const
 {
-    auto walk = RootWalk::toParent(intToHandle(m_fd), m_path, name, "open");
+    auto walk = RootWalk::toParent(toHandle(m_handle), m_path, name, "open");
     if(!walk)
         return walk.error();
     auto file = walk->open(Opening{GENERIC_READ, FILE_OPEN, 0, nullptr});
     if(!file)
         return file;
     // No link is followed here, so none can lead out of the root.
-    auto status = statusOfHandle(intToHandle(file->descriptor()), name, walk->entryPath());
+    auto status = statusOfHandle(toHandle(file->nativeHandle()), name, walk->entryPath());
     if(!status)
         return status.error();
     if(status->isReparse)
@@ -182,34 +182,34 @@ Expected<FileHandle> RootDir::openReadNoFollow(const std::string& name) const
 
 Expected<FileHandle> RootDir::createExclusive(const std::string& name, unsigned mode) const
 {
-    return createBeneath(intToHandle(m_fd), m_path, name, "create", mode,
+    return createBeneath(toHandle(m_handle), m_path, name, "create", mode,
                          Opening{GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, nullptr});
 }
 
 Expected<FileStatus> RootDir::statNoFollow(const std::string& name) const
 {
-    auto walk = RootWalk::toParent(intToHandle(m_fd), m_path, name, "lstat");
+    auto walk = RootWalk::toParent(toHandle(m_handle), m_path, name, "lstat");
     if(!walk)
         return walk.error();
     auto entry = walk->open(Opening{});
     if(!entry)
         return entry.error();
-    return statusOfHandle(intToHandle(entry->descriptor()), name, walk->entryPath());
+    return statusOfHandle(toHandle(entry->nativeHandle()), name, walk->entryPath());
 }
 
 Status RootDir::rename(const std::string& from, const std::string& to) const
 {
-    auto source = RootWalk::toParent(intToHandle(m_fd), m_path, from, "rename");
+    auto source = RootWalk::toParent(toHandle(m_handle), m_path, from, "rename");
     if(!source)
         return source.error();
-    auto target = RootWalk::toParent(intToHandle(m_fd), m_path, to, "rename");
+    auto target = RootWalk::toParent(toHandle(m_handle), m_path, to, "rename");
     if(!target)
         return target.error();
     // The entry that moves is the entry itself, a link included; it may be read-only.
     auto entry = source->open(Opening{DELETE, FILE_OPEN, 0, nullptr});
     if(!entry)
         return entry.error();
-    auto move = [&] { return renameByHandle(intToHandle(entry->descriptor()), target->folder(), target->base()); };
+    auto move = [&] { return renameByHandle(toHandle(entry->nativeHandle()), target->folder(), target->base()); };
     if(move())
         return std::nullopt;
     // Only a read-only target refuses.
@@ -221,7 +221,7 @@ Status RootDir::rename(const std::string& from, const std::string& to) const
 
 Status RootDir::remove(const std::string& name) const
 {
-    auto walk = RootWalk::toParent(intToHandle(m_fd), m_path, name, "remove");
+    auto walk = RootWalk::toParent(toHandle(m_handle), m_path, name, "remove");
     if(!walk)
         return walk.error();
     // DELETE access makes the open fail with a sharing violation while another program holds the
@@ -229,7 +229,7 @@ Status RootDir::remove(const std::string& name) const
     auto entry = walk->open(Opening{DELETE | FILE_WRITE_ATTRIBUTES, FILE_OPEN, 0, nullptr});
     if(!entry)
         return entry.error();
-    HANDLE handle = intToHandle(entry->descriptor());
+    HANDLE handle = toHandle(entry->nativeHandle());
     auto status = statusOfHandle(handle, name, walk->entryPath());
     if(!status)
         return status.error();
@@ -248,7 +248,7 @@ Status RootDir::remove(const std::string& name) const
 
 Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 {
-    auto folder = createBeneath(intToHandle(m_fd), m_path, name, "mkdir", mode,
+    auto folder = createBeneath(toHandle(m_handle), m_path, name, "mkdir", mode,
                                 Opening{FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE, nullptr});
     if(!folder)
         return folder.error();
@@ -257,7 +257,7 @@ Status RootDir::makeDirectory(const std::string& name, unsigned mode) const
 
 Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
 {
-    auto walk = RootWalk::toFolder(intToHandle(m_fd), m_path, name, "open");
+    auto walk = RootWalk::toFolder(toHandle(m_handle), m_path, name, "open");
     if(!walk)
         return walk.error();
     // A listing of its own: a folder handle keeps where its listing stands.
@@ -266,7 +266,7 @@ Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
                                   Opening{FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE, nullptr}, code);
     if(listing == INVALID_HANDLE_VALUE)
         return walk->failure(code);
-    FileHandle owned(handleToInt(listing), name);
+    FileHandle owned(toNative(listing), name);
     return entriesOf(listing, name);
 }
 

@@ -1,4 +1,4 @@
-#include <launcher/platform/testhooks.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/win32/internal.h>
 #include <launcher/platform/win32/rootwalk.h>
 #include <launcher/platform/win32/winapi.h>
@@ -47,14 +47,14 @@ bool leadsBack(HANDLE root, const std::wstring& below, HANDLE handle)
     for(size_t start = 0; start <= below.size();) {
         size_t end = std::min(below.find(L'\\', start), below.size());
         DWORD code = ERROR_SUCCESS;
-        HANDLE next = openRelative(at.isOpen() ? intToHandle(at.descriptor()) : root, below.substr(start, end - start),
+        HANDLE next = openRelative(at.isOpen() ? toHandle(at.nativeHandle()) : root, below.substr(start, end - start),
                                    Opening{}, code);
         if(next == INVALID_HANDLE_VALUE)
             return false;
-        at = FileHandle(handleToInt(next), std::string());
+        at = FileHandle(toNative(next), std::string());
         start = end + 1;
     }
-    return at.isOpen() && sameFile(intToHandle(at.descriptor()), handle);
+    return at.isOpen() && sameFile(toHandle(at.nativeHandle()), handle);
 }
 
 } // namespace
@@ -165,7 +165,7 @@ Status RootWalk::walk()
         HANDLE handle = openRelative(folder(), m_elements[i], s_passThrough, code);
         if(handle == INVALID_HANDLE_VALUE)
             return failure(code);
-        FileHandle next(handleToInt(handle), m_name);
+        FileHandle next(toNative(handle), m_name);
         m_path += "/" + m_texts[i];
         auto status = statusOfHandle(handle, m_name, m_path);
         if(!status)
@@ -191,7 +191,7 @@ Expected<FileHandle> RootWalk::open(Opening opening) const
     HANDLE handle = openRelative(folder(), m_base, opening, code);
     if(handle == INVALID_HANDLE_VALUE)
         return failure(code);
-    FileHandle file(handleToInt(handle), m_name);
+    FileHandle file(toNative(handle), m_name);
     if(Status error = judgePlace(handle)) {
         if(creates)
             markForDeletion(handle);
@@ -208,7 +208,7 @@ std::string RootWalk::entryPath() const
 
 HANDLE RootWalk::folder() const
 {
-    return m_folder.isOpen() ? intToHandle(m_folder.descriptor()) : m_root;
+    return m_folder.isOpen() ? toHandle(m_folder.nativeHandle()) : m_root;
 }
 
 Error RootWalk::failure(DWORD code) const

@@ -1,4 +1,5 @@
 #include <launcher/shortcuts.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/paths.h>
 #include <launcher/platform/shortcutfiles.h>
 #include <launcher/platform/win32/apartment.h>
@@ -31,7 +32,7 @@ Expected<FileHandle> openPath(const std::string& path, DWORD access, DWORD share
                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if(handle == INVALID_HANDLE_VALUE)
         return windowsError("open", path, ::GetLastError());
-    return FileHandle(handleToInt(handle), path);
+    return FileHandle(toNative(handle), path);
 }
 
 // A thread already in another apartment goes on in it.
@@ -108,14 +109,9 @@ Expected<FileHandle> createPathExclusive(const std::string& path, unsigned mode)
     return openPath(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, CREATE_NEW, mode);
 }
 
-Status flushPath(const std::string& path)
+Expected<FileHandle> openPathForWriting(const std::string& path)
 {
-    auto file = openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, 0);
-    if(!file)
-        return file.error();
-    if(Status error = file->sync())
-        return error;
-    return file->close();
+    return openPath(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, 0);
 }
 
 Status removePath(const std::string& path)

@@ -1,6 +1,6 @@
 #include <launcher/platform/paths.h>
+#include <launcher/platform/backend.h>
 #include <launcher/platform/platform.h>
-#include <launcher/platform/testhooks.h>
 #include <launcher/platform/win32/internal.h>
 #include <launcher/platform/win32/winapi.h>
 
@@ -68,13 +68,13 @@ Expected<FileStatus> statusOfHandle(HANDLE handle, const std::string& name, cons
     bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     status.isDirectory = folder && !status.isSymlink;
     status.isRegular = !folder && !status.isSymlink && ::GetFileType(handle) == FILE_TYPE_DISK;
-    status.isReparse = reparse || isMarkedReparsePoint(path);
+    status.isReparse = reparse;
     status.size = (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     status.device = info.dwVolumeSerialNumber;
     status.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     status.links = info.nNumberOfLinks;
     status.modifiedNanos = unixNanos(info.ftLastWriteTime);
-    return status;
+    return reportedStatus(status, path);
 }
 
 Expected<FileStatus> statPath(const std::string& path)
@@ -192,7 +192,7 @@ Status writePrivateFile(const std::string& path, const std::string& bytes)
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if(handle == INVALID_HANDLE_VALUE)
         return windowsError("open", path, ::GetLastError());
-    FileHandle file(handleToInt(handle), path);
+    FileHandle file(toNative(handle), path);
     // A file that existed keeps its old rights through CREATE_ALWAYS; they are replaced here.
     if(Status error = security.applyTo(handle, path))
         return error;

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+// The window system is the display of $DISPLAY; the client names its process on its windows with
+// the standard _NET_WM_PID property.
 namespace launcher::platform {
 namespace {
 
@@ -54,19 +56,34 @@ bool findMapped(Display* display, Window parent, Atom pidAtom, unsigned long pid
 
 } // namespace
 
-ClientWindowWatch::ClientWindowWatch() : m_display(XOpenDisplay(nullptr)) {}
-
-ClientWindowWatch::~ClientWindowWatch()
+struct ClientWindowWatch::Connection
 {
-    if(m_display)
-        XCloseDisplay(static_cast<Display*>(m_display));
+    explicit Connection(Display* opened) : display(opened) {}
+    ~Connection() { XCloseDisplay(display); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* display;
+};
+
+ClientWindowWatch::ClientWindowWatch()
+{
+    if(Display* display = XOpenDisplay(nullptr))
+        m_connection = std::make_unique<Connection>(display);
+}
+
+ClientWindowWatch::~ClientWindowWatch() = default;
+
+bool ClientWindowWatch::available() const
+{
+    return m_connection != nullptr;
 }
 
 bool ClientWindowWatch::windowMapped(int pid)
 {
-    auto* display = static_cast<Display*>(m_display);
-    if(!display || pid <= 0)
+    if(!m_connection || pid <= 0)
         return false;
+    Display* display = m_connection->display;
     auto previous = XSetErrorHandler(ignoreErrors);
     Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     bool found = findMapped(display, DefaultRootWindow(display), pidAtom, static_cast<unsigned long>(pid), 1);

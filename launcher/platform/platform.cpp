@@ -1,0 +1,16 @@
+#include <launcher/platform/backend.h>
+#include <launcher/platform/platform.h>
+#include <launcher/platform/testhooks.h>
+
+// The parts of platform.h that every system shares.
+namespace launcher::platform {
+
+// A test may force the outcome, or give every name a suffix of its own.
+MutexProbe probeNamedMutex(const std::string& name)
+{
+    if(auto forced = forcedMutexProbe())
+        return *forced;
+    return systemMutexProbe(name + namedMutexSuffix());
+}
+
+} // namespace launcher::platform
