@@ -1,5 +1,8 @@
 #include <launcher/textcodec.h>
 
+#include <framework/text/hexdigit.h>
+#include <framework/text/unicode.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -8,17 +11,6 @@ namespace {
 
 constexpr char s_hexDigits[] = "0123456789abcdef";
 constexpr char s_base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int hexValue(char c)
-{
-    if(c >= '0' && c <= '9')
-        return c - '0';
-    if(c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if(c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int base64Value(char c)
 {
@@ -33,26 +25,6 @@ int base64Value(char c)
     if(c == '/')
         return 63;
     return -1;
-}
-
-// Length of the valid UTF-8 sequence at the start of text and its code point; 0 when invalid.
-size_t utf8Sequence(std::string_view text, uint32_t& codePoint)
-{
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char first = byte(0);
-    size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
-    if(length == 0 || first > 0xF4 || text.size() < length)
-        return 0;
-    codePoint = first & (0x7F >> length);
-    for(size_t i = 1; i < length; ++i) {
-        if((byte(i) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    }
-    static constexpr uint32_t s_smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if(codePoint < s_smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
 }
 
 void appendEscape(std::string& out, const char* format, unsigned value)
@@ -82,7 +54,7 @@ std::optional<std::string> hexDecode(std::string_view text)
     std::string bytes;
     bytes.reserve(text.size() / 2);
     for(size_t i = 0; i < text.size(); i += 2) {
-        int high = hexValue(text[i]), low = hexValue(text[i + 1]);
+        int high = zxtext::hexDigitValue(text[i]), low = zxtext::hexDigitValue(text[i + 1]);
         if(high < 0 || low < 0)
             return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
@@ -165,17 +137,16 @@ std::string quoted(std::string_view text)
     for(size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if(c >= 0x80) {
-            uint32_t codePoint = 0;
-            size_t length = utf8Sequence(text.substr(i), codePoint);
-            if(length == 0) {
+            const zxtext::CodePoint code = zxtext::decodeUtf8(text.substr(i));
+            if(!code.wellFormed) {
                 appendEscape(out, "\\x%02x", c);
                 ++i;
             } else {
-                if(codePoint < 0xA0)
-                    appendEscape(out, "\\u%04x", codePoint);
+                if(code.value < 0xA0)
+                    appendEscape(out, "\\u%04x", static_cast<unsigned>(code.value));
                 else
-                    out.append(text.substr(i, length));
-                i += length;
+                    out.append(text.substr(i, code.length));
+                i += code.length;
             }
             continue;
         }

@@ -1,4 +1,5 @@
 #include <framework/stdext/color.h>
+#include <framework/text/hexdigit.h>
 
 #include <cmath>
 #include <iomanip>
@@ -26,25 +27,14 @@ const NamedColor s_namedColors[] = {
     {"orange", Color::orange},
 };
 
-int hexDigit(char c)
-{
-    if(c >= '0' && c <= '9')
-        return c - '0';
-    if(c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if(c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Two characters read as a hexadecimal number: a non-digit first character reads as 0,
 // a non-digit second character leaves the first digit alone.
 int hexPair(char first, char second)
 {
-    const int high = hexDigit(first);
+    const int high = zxtext::hexDigitValue(first);
     if(high < 0)
         return 0;
-    const int low = hexDigit(second);
+    const int low = zxtext::hexDigitValue(second);
     return low < 0 ? high : high * 16 + low;
 }
 

@@ -1,3 +1,4 @@
+#include <launcher/platform/win32/internal.h>
 #include <launcher/platform/win32/winapi.h>
 #include <launcher/win32/win32canvas.h>
 
@@ -20,16 +21,8 @@ RECT rectOf(const Rect& rect)
 
 std::wstring wideText(const std::string& text)
 {
-    if(text.empty())
-        return std::wstring();
-    int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if(length <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
-                          length);
-    return out;
+    Expected<std::wstring> wide = platform::toWide(text);
+    return wide ? *wide : std::wstring();
 }
 
 // The backdrop is already blue, green, red and a spare byte per pixel, rows from the top.

@@ -25,7 +25,8 @@ private:
     const std::map<FontHandle, HFONT>& m_fonts;
 };
 
-// UTF-8 to the system's UTF-16; an invalid sequence gives an empty text.
+// UTF-8 to the system's UTF-16 for drawing and showing; text the launcher's conversion refuses
+// (see launcher/utf16.h) is shown as an empty text.
 std::wstring wideText(const std::string& text);
 
 } // namespace launcher::win32

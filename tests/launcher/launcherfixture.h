@@ -6,7 +6,9 @@
 #include <launcher/textcodec.h>
 #include <tools/launcher/signingkey.h>
 
+#include <tests/support/fileaccess.h>
 #include <tests/support/tempdir.h>
+#include <tests/support/testsystem.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,10 +19,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace launcher::test {
 
@@ -42,35 +40,13 @@ inline std::string readFile(const fs::path& path)
     return bytes.str();
 }
 
-// The permission bits of a path where the system keeps them; none on Windows, where access is an
-// access list (the platform's own tests check the list it hands over: Wine stores none).
-inline std::optional<unsigned> modeBits(const fs::path& path)
-{
-#ifdef _WIN32
-    static_cast<void>(path);
-    return std::nullopt;
-#else
-    struct stat st = {};
-    if(::stat(path.c_str(), &st) != 0)
-        return 07777;
-    return static_cast<unsigned>(st.st_mode & 0777);
-#endif
-}
+using ::test::modeBits;
+using ::test::systemPath;
 
 // A path in the launcher's inside form ("/" between elements on every system).
 inline std::string inside(const fs::path& path)
 {
     return platform::internalPath(path.string());
-}
-
-// An absolute path of the system's from a POSIX one: on Windows on drive C:.
-inline std::string systemPath(const std::string& posixPath)
-{
-#ifdef _WIN32
-    return "C:" + posixPath;
-#else
-    return posixPath;
-#endif
 }
 
 // The system's text for a file that does not exist, as the platform layer reports it.

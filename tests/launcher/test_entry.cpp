@@ -5,10 +5,6 @@
 
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace launcher {
 namespace {
 
@@ -18,21 +14,13 @@ namespace fs = std::filesystem;
 
 // Without a display (the Linux runs) the window cannot open. Windows' desktop is always there:
 // the window opens, shows what it was given and is closed as a user would close it.
-#ifdef _WIN32
-constexpr bool s_windowOpens = true;
-#else
-constexpr bool s_windowOpens = false;
-#endif
+const bool s_windowOpens = ::test::onWindows();
 
 // Where a program starts only from a path of at most 259 characters, whatever short names a
-// volume may keep.
-constexpr bool limitsProgramPaths()
+// volume may keep: on Windows.
+bool limitsProgramPaths()
 {
-#ifdef _WIN32
-    return true;
-#else
-    return false;
-#endif
+    return ::test::onWindows();
 }
 
 struct ProgramRun

@@ -7,10 +7,6 @@
 
 #include <functional>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace launcher {
 namespace {
 
@@ -87,10 +83,8 @@ TEST(ReadBounded, StopsAFileThatGrowsPastItsStatus)
 TEST_F(RootFiles, ReadBoundedRefusesAFifoWithoutBlocking)
 {
     ZX_POSIX_ONLY("a named pipe in the file system");
-#ifndef _WIN32
-    ASSERT_EQ(::mkfifo((m_root / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(::test::makeNamedPipe(m_root / "pipe"));
     EXPECT_EQ(m_engine->readBounded("pipe", 1024).error().text, "invalid metadata size or type");
-#endif
 }
 
 // What lies outside the root, and the ways into it: names that climb out, a folder link (where the
@@ -211,13 +205,13 @@ TEST_F(RootConfinement, LinksLeadingOutAreNotRead)
     for(const char* name : {"absolute-link", "relative-link"})
         EXPECT_FALSE(m_engine->readBounded(name, 1024)) << name;
     auto local = m_engine->readBounded("local-link", 1024);
-#ifdef _WIN32
-    EXPECT_FALSE(local);
-#else
-    ASSERT_TRUE(m_realLinks);
-    ASSERT_TRUE(local) << local.error().text;
-    EXPECT_EQ(*local, "inside");
-#endif
+    if(::test::onWindows())
+        EXPECT_FALSE(local);
+    else {
+        ASSERT_TRUE(m_realLinks);
+        ASSERT_TRUE(local) << local.error().text;
+        EXPECT_EQ(*local, "inside");
+    }
     // The link itself goes, not what it leads to.
     EXPECT_FALSE(m_engine->Root.remove("absolute-link"));
     expectOutsideIntact("remove a link");

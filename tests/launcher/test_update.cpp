@@ -4,11 +4,10 @@
 #include <tests/launcher/backgroundprogram.h>
 #include <tests/launcher/releaseserverfixture.h>
 
-#include <thread>
+#include <tests/support/heldfile.h>
+#include <tests/support/posixonly.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <thread>
 
 namespace launcher {
 namespace {
@@ -203,9 +202,7 @@ TEST_F(Update, RefusesFolderCaseTwinsBeforeAnyDownload)
 // leaves room installs and plays.
 TEST_F(Update, ARootWithoutRoomForTheClientPathIsRefusedBeforeAnythingIsWritten)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: where paths are not limited to a few hundred characters, the root is not either";
-#else
+    ZX_WINDOWS_ONLY("where paths are not limited to a few hundred characters, the root is not either");
     publish("1.3.0", 20);
     const size_t longest = 140;
     // Folders of at most 40 characters below the test's root, to the given length.
@@ -245,7 +242,6 @@ TEST_F(Update, ARootWithoutRoomForTheClientPathIsRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(accepted->play(played)) << played.error;
     platform::closeLock(*lock);
     accepted->close();
-#endif
 }
 
 TEST_F(Update, VerifyOfAnEmptyRootSaysNothingIsInstalled)
@@ -262,15 +258,13 @@ TEST_F(Update, VerifyOfAnEmptyRootSaysNothingIsInstalled)
 // told to close that program. A repair meanwhile builds around it.
 TEST_F(Update, AFileAnotherProgramHoldsIsInUseRatherThanDamaged)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: files held without sharing";
-#else
+    ZX_WINDOWS_ONLY("files held without sharing");
     tools::GeneratedRelease release = publish("1.3.0", 20);
     Result first;
     ASSERT_FALSE(m_engine->update(first)) << first.error;
     const fs::path file = m_root / ("releases/" + release.digest) / "kolory.txt";
-    HANDLE held = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ::test::HeldFile held(file);
+    ASSERT_TRUE(held.held());
     Result result;
     Status error = m_engine->verify(result);
     ASSERT_TRUE(error);
@@ -280,9 +274,8 @@ TEST_F(Update, AFileAnotherProgramHoldsIsInUseRatherThanDamaged)
     Result repaired;
     EXPECT_FALSE(m_engine->update(repaired)) << repaired.error;
     EXPECT_EQ(repaired.downloaded, std::vector<std::string>{"kolory.txt"});
-    ::CloseHandle(held);
+    held.release();
     EXPECT_FALSE(m_engine->verify(result)) << result.error;
-#endif
 }
 
 TEST_F(Update, CancellationLeavesTheInstallationAsItWas)

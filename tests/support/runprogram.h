@@ -7,11 +7,7 @@ namespace test {
 
 // The exit code that a program ending with exit(-1) (a fatal error) is seen to have: its low
 // byte on POSIX systems, the whole code on Windows.
-#ifdef _WIN32
-constexpr int kFatalExitCode = -1;
-#else
-constexpr int kFatalExitCode = 255;
-#endif
+extern const int kFatalExitCode;
 
 struct ProgramResult
 {

@@ -1,5 +1,5 @@
 #include <framework/platform/win32/win32nativeservices.h>
-#include <framework/platform/win32/win32text.h>
+#include <framework/stdext/win32/widetext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +52,7 @@ bool Win32NativeServices::registerClass(const std::string& className, const Wind
 {
     if(m_procedure || (s_classOwner && s_classOwner != this))
         return false;
-    m_className = win32Widen(className);
+    m_className = stdext::utf8_to_wide(className);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -73,7 +73,7 @@ bool Win32NativeServices::registerClass(const std::string& className, const Wind
 
 bool Win32NativeServices::unregisterClass(const std::string& className)
 {
-    if(!m_procedure || win32Widen(className) != m_className)
+    if(!m_procedure || stdext::utf8_to_wide(className) != m_className)
         return false;
     const bool unregistered = UnregisterClassW(m_className.c_str(), GetModuleHandleW(nullptr));
     m_procedure = nullptr;
@@ -147,7 +147,7 @@ std::string Win32NativeServices::ansiBytes(char32_t character)
 native::Handle Win32NativeServices::createWindow(const std::string& className, uint32 exStyle, uint32 style,
                                                  const native::NativeRect& windowRect)
 {
-    if(!m_procedure || win32Widen(className) != m_className)
+    if(!m_procedure || stdext::utf8_to_wide(className) != m_className)
         return 0;
     const HWND window =
         CreateWindowExW(exStyle, m_className.c_str(), L"", style, windowRect.left, windowRect.top, windowRect.width(),
@@ -247,7 +247,7 @@ bool Win32NativeServices::setWindowPlacement(native::Handle window, const native
 
 void Win32NativeServices::setWindowText(native::Handle window, const std::string& utf8Text)
 {
-    SetWindowTextW(toWindow(window), win32Widen(utf8Text).c_str());
+    SetWindowTextW(toWindow(window), stdext::utf8_to_wide(utf8Text).c_str());
 }
 
 bool Win32NativeServices::setWindowIcon(native::Handle window, const Size& size, const std::vector<uint8>& bgraPixels)
@@ -366,11 +366,13 @@ void Win32NativeServices::messageBox(native::Handle owner, const std::string& ut
     // Standard error first, for whoever reads the console.
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
-    MessageBoxW(toWindow(owner), win32Widen(utf8Text).c_str(), win32Widen(utf8Caption).c_str(), flags | MB_OK);
+    MessageBoxW(toWindow(owner), stdext::utf8_to_wide(utf8Text).c_str(), stdext::utf8_to_wide(utf8Caption).c_str(),
+                flags | MB_OK);
 }
 
 bool showDefaultMessageBox(const std::string& utf8Caption, const std::string& utf8Text, bool error)
 {
     const UINT sign = error ? MB_ICONERROR : MB_ICONINFORMATION;
-    return MessageBoxW(nullptr, win32Widen(utf8Text).c_str(), win32Widen(utf8Caption).c_str(), MB_OK | sign) != 0;
+    return MessageBoxW(nullptr, stdext::utf8_to_wide(utf8Text).c_str(), stdext::utf8_to_wide(utf8Caption).c_str(),
+                       MB_OK | sign) != 0;
 }

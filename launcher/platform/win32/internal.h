@@ -11,7 +11,7 @@
 
 namespace launcher::platform {
 
-// UTF-8 inside, UTF-16 at the system calls.
+// UTF-8 inside, UTF-16 at the system calls, by the launcher's one conversion (launcher/utf16.h).
 Expected<std::wstring> toWide(const std::string& text);
 std::string fromWide(const std::wstring& text);
 

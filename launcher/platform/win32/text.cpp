@@ -1,5 +1,7 @@
 #include <launcher/platform/win32/internal.h>
 
+#include <framework/text/win32/widetext.h>
+
 namespace launcher::platform {
 namespace {
 
@@ -32,31 +34,18 @@ Condition conditionOf(const std::string& operation, DWORD code)
 
 } // namespace
 
+// By the launcher's policy (launcher/utf16.h): refused going to the system, replaced coming back.
 Expected<std::wstring> toWide(const std::string& text)
 {
-    if(text.empty())
-        return std::wstring();
-    int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if(length <= 0)
+    std::optional<std::wstring> wide = zxtext::utf8ToWide(text, zxtext::Malformed::Refuse);
+    if(!wide)
         return fail("text is not valid UTF-8");
-    std::wstring out(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
-                          length);
-    return out;
+    return *wide;
 }
 
 std::string fromWide(const std::wstring& text)
 {
-    if(text.empty())
-        return std::string();
-    int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if(length <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
-    return out;
+    return *zxtext::wideToUtf8(text, zxtext::Malformed::Replace);
 }
 
 std::string systemText(DWORD code)

@@ -1,7 +1,7 @@
 #include <tests/support/eventually.h>
 #include <tests/support/ownnetwork.h>
 #include <tests/support/tempdir.h>
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -198,7 +198,7 @@ protected:
     test::TempDir m_logs;
     test::TempDir m_home;
     std::string m_log = m_logs.file("run-launcher.log");
-    XInjector m_x;
+    UserInjector m_x;
     std::uintptr_t m_window = 0;
     pid_t m_script = -1;
 };

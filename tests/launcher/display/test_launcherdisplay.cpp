@@ -8,6 +8,7 @@
 #include <tests/support/eventually.h>
 #include <tests/support/ownnetwork.h>
 #include <tests/support/posixonly.h>
+#include <tests/support/testsystem.h>
 #include <tests/support/userinjector.h>
 
 #include <chrono>
@@ -23,18 +24,12 @@ using namespace std::chrono_literals;
 using test::readFile;
 namespace fs = std::filesystem;
 
-// The real clients these tests start take the user's one client lock, an abstract socket on
-// Linux: in a network namespace of the test process's own, no other client's lock is met. On
-// Windows it is a named mutex of the session, and the run's Wine prefix holds no other client.
+// The real clients these tests start take the user's one client lock: with locks of the test
+// process's own, no other client's lock is met.
 class OwnNetwork : public testing::Environment
 {
 public:
-    void SetUp() override
-    {
-#ifndef _WIN32
-        s_unavailable = ::test::enterOwnNetwork();
-#endif
-    }
+    void SetUp() override { s_unavailable = ::test::enterOwnNetwork(); }
     static inline std::string s_unavailable;
 };
 
@@ -265,11 +260,10 @@ TEST(LauncherDialog, AWindowThatCannotOpenShowsADialogThatEnterCloses)
     auto shown = std::async(std::launch::async, [&backend] { runWindow(nullptr, std::nullopt, {}, backend); });
     std::uintptr_t dialog = 0;
     ASSERT_TRUE(eventually([&] { return (dialog = x.findWindow("Zorvanex Launcher")) != 0; }));
-#ifndef _WIN32
     // Our X dialog takes the keyboard once it is mapped; its text is painted on white. (On
     // Windows the box is the system's own.)
-    ASSERT_TRUE(eventually([&] { return x.pixel(dialog, 2, 2) == 0xFFFFFF; }, 5s));
-#endif
+    if(!::test::onWindows())
+        ASSERT_TRUE(eventually([&] { return x.pixel(dialog, 2, 2) == 0xFFFFFF; }, 5s));
     EXPECT_EQ(shown.wait_for(200ms), std::future_status::timeout);
     x.focus(dialog);
     x.tap("Return");

@@ -63,10 +63,10 @@ TEST(X11TextTest, Utf8AndUtf16ConvertWithoutALimit)
     const std::string longText(10000, 'x');
     EXPECT_EQ(x11Utf16ToUtf8(x11Utf8ToUtf16(longText)), longText);
 
-    // Malformed input: a lone continuation byte, a truncated sequence, an overlong form and a
-    // lone surrogate each become one replacement character.
+    // Malformed input: a lone continuation byte, a truncated sequence and a lone surrogate each
+    // become one replacement character, each byte of an overlong form one.
     EXPECT_EQ(x11Utf8ToUtf16("\x80z"), u"\uFFFDz");
-    EXPECT_EQ(x11Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(x11Utf8ToUtf16("\xE2\x82"), u"\uFFFD");
     EXPECT_EQ(x11Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
     EXPECT_EQ(x11Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

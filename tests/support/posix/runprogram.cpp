@@ -7,6 +7,8 @@
 
 namespace test {
 
+const int kFatalExitCode = 255;
+
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir)
 {

@@ -51,4 +51,15 @@ bool onlyOwnerMayOpen(const std::filesystem::path& file)
     return ownerOnly;
 }
 
+// The platform's own tests check the access list it hands over (Wine stores none).
+std::optional<unsigned> modeBits(const std::filesystem::path&)
+{
+    return std::nullopt;
+}
+
+bool makeNamedPipe(const std::filesystem::path&)
+{
+    return false;
+}
+
 } // namespace test

@@ -8,6 +8,8 @@
 
 namespace test {
 
+const int kFatalExitCode = -1;
+
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir)
 {

@@ -1,5 +1,7 @@
 #include <tools/launcher/fakeclientsystem.h>
 
+#include <framework/text/win32/widetext.h>
+
 #include <windows.h>
 
 #include <vector>
@@ -7,20 +9,16 @@
 namespace tools::fakeclient {
 namespace {
 
-std::string utf8(const wchar_t* text, int length)
+// The fake client takes every text as the launcher's tests give it: what is not well formed
+// becomes U+FFFD both ways, as the system's own conversions make it.
+std::string utf8(const wchar_t* text, size_t length)
 {
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
+    return *zxtext::wideToUtf8(std::wstring_view(text, length), zxtext::Malformed::Replace);
 }
 
 std::wstring wide(const std::string& text)
 {
-    int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
+    return *zxtext::utf8ToWide(text, zxtext::Malformed::Replace);
 }
 
 } // namespace
@@ -30,7 +28,7 @@ std::string processReport()
 {
     std::vector<wchar_t> here(32768);
     DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data());
-    return "cwd " + utf8(here.data(), static_cast<int>(length)) + "\n";
+    return "cwd " + utf8(here.data(), length) + "\n";
 }
 
 bool takeInstanceLock(const std::string& name)

@@ -1,4 +1,4 @@
-#include <tests/support/win32injector.h>
+#include <tests/support/userinjector.h>
 
 #include <chrono>
 #include <cstdio>
@@ -70,9 +70,17 @@ void send(INPUT input)
 
 } // namespace
 
+UserInjector::UserInjector() = default;
+UserInjector::~UserInjector() = default;
+
+bool UserInjector::isOpen() const
+{
+    return true;
+}
+
 // The keys go to the foreground window; a window shown a moment ago may not take the
 // foreground at the first request, so it is asked until it has it, for a while.
-void Win32Injector::focus(std::uintptr_t window)
+void UserInjector::focus(std::uintptr_t window)
 {
     const HWND target = toWindow(window);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -85,7 +93,7 @@ void Win32Injector::focus(std::uintptr_t window)
     }
 }
 
-void Win32Injector::key(const std::string& keysym, bool press)
+void UserInjector::key(const std::string& keysym, bool press)
 {
     const KeyStroke stroke = strokeFor(keysym);
     if(!stroke.virtualKey)
@@ -98,13 +106,13 @@ void Win32Injector::key(const std::string& keysym, bool press)
     send(input);
 }
 
-void Win32Injector::tap(const std::string& keysym)
+void UserInjector::tap(const std::string& keysym)
 {
     key(keysym, true);
     key(keysym, false);
 }
 
-void Win32Injector::type(const std::u16string& units)
+void UserInjector::type(const std::u16string& units)
 {
     for(const char16_t unit : units) {
         INPUT input{};
@@ -117,7 +125,7 @@ void Win32Injector::type(const std::u16string& units)
     }
 }
 
-void Win32Injector::moveTo(std::uintptr_t window, int x, int y)
+void UserInjector::moveTo(std::uintptr_t window, int x, int y)
 {
     POINT point{x, y};
     ClientToScreen(toWindow(window), &point);
@@ -129,7 +137,7 @@ void Win32Injector::moveTo(std::uintptr_t window, int x, int y)
     send(input);
 }
 
-void Win32Injector::button(int button, bool press)
+void UserInjector::button(int button, bool press)
 {
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -149,13 +157,13 @@ void Win32Injector::button(int button, bool press)
     send(input);
 }
 
-void Win32Injector::click(int button)
+void UserInjector::click(int button)
 {
     this->button(button, true);
     this->button(button, false);
 }
 
-long Win32Injector::pixel(std::uintptr_t window, int x, int y)
+long UserInjector::pixel(std::uintptr_t window, int x, int y)
 {
     HDC deviceContext = GetDC(toWindow(window));
     if(!deviceContext)
@@ -167,7 +175,7 @@ long Win32Injector::pixel(std::uintptr_t window, int x, int y)
     return static_cast<long>(GetRValue(color)) << 16 | static_cast<long>(GetGValue(color)) << 8 | GetBValue(color);
 }
 
-bool Win32Injector::screenshot(std::uintptr_t window, const std::string& file)
+bool UserInjector::screenshot(std::uintptr_t window, const std::string& file)
 {
     RECT client{};
     if(!GetClientRect(toWindow(window), &client) || client.right <= 0 || client.bottom <= 0)
@@ -207,7 +215,7 @@ bool Win32Injector::screenshot(std::uintptr_t window, const std::string& file)
     return written;
 }
 
-std::string Win32Injector::windowName(std::uintptr_t window)
+std::string UserInjector::windowName(std::uintptr_t window)
 {
     wchar_t title[512] = {};
     const int length = GetWindowTextW(toWindow(window), title, 512);
@@ -217,7 +225,7 @@ std::string Win32Injector::windowName(std::uintptr_t window)
     return latin1;
 }
 
-std::uintptr_t Win32Injector::findWindow(const std::string& name)
+std::uintptr_t UserInjector::findWindow(const std::string& name)
 {
     std::wstring title(name.begin(), name.end());
     for(auto& c : title)

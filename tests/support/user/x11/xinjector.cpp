@@ -1,4 +1,4 @@
-#include <tests/support/xinjector.h>
+#include <tests/support/userinjector.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +11,11 @@ namespace {
 Display* display(void* handle)
 {
     return static_cast<Display*>(handle);
+}
+
+void sync(void* handle)
+{
+    XSync(display(handle), False);
 }
 
 // Windows of other programs may vanish between a listing and a question about them. Xlib's own
@@ -35,30 +40,30 @@ private:
 
 } // namespace
 
-XInjector::XInjector()
+UserInjector::UserInjector()
 {
     m_display = XOpenDisplay(nullptr);
 }
 
-XInjector::~XInjector()
+UserInjector::~UserInjector()
 {
     if(m_display)
         XCloseDisplay(display(m_display));
 }
 
-void XInjector::sync()
+bool UserInjector::isOpen() const
 {
-    XSync(display(m_display), False);
+    return m_display != nullptr;
 }
 
-void XInjector::focus(std::uintptr_t window)
+void UserInjector::focus(std::uintptr_t window)
 {
     XSetInputFocus(display(m_display), static_cast<Window>(window), RevertToParent, CurrentTime);
     // Input injected before the server has moved the focus would go elsewhere.
-    sync();
+    sync(m_display);
 }
 
-void XInjector::key(const std::string& keysym, bool press)
+void UserInjector::key(const std::string& keysym, bool press)
 {
     const KeySym symbol = XStringToKeysym(keysym.c_str());
     const KeyCode code = XKeysymToKeycode(display(m_display), symbol);
@@ -67,38 +72,38 @@ void XInjector::key(const std::string& keysym, bool press)
         return;
     }
     XTestFakeKeyEvent(display(m_display), code, press ? True : False, CurrentTime);
-    sync();
+    sync(m_display);
 }
 
-void XInjector::tap(const std::string& keysym)
+void UserInjector::tap(const std::string& keysym)
 {
     key(keysym, true);
     key(keysym, false);
 }
 
-void XInjector::moveTo(std::uintptr_t window, int x, int y)
+void UserInjector::moveTo(std::uintptr_t window, int x, int y)
 {
     Display* d = display(m_display);
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
-    sync();
+    sync(m_display);
 }
 
-void XInjector::button(int button, bool press)
+void UserInjector::button(int button, bool press)
 {
     XTestFakeButtonEvent(display(m_display), static_cast<unsigned int>(button), press ? True : False, CurrentTime);
-    sync();
+    sync(m_display);
 }
 
-void XInjector::click(int button)
+void UserInjector::click(int button)
 {
     this->button(button, true);
     this->button(button, false);
 }
 
-long XInjector::pixel(std::uintptr_t window, int x, int y)
+long UserInjector::pixel(std::uintptr_t window, int x, int y)
 {
     const IgnoredErrors ignored(display(m_display));
     XImage* image = XGetImage(display(m_display), static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -109,7 +114,7 @@ long XInjector::pixel(std::uintptr_t window, int x, int y)
     return static_cast<long>(value & 0xFFFFFF);
 }
 
-bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
+bool UserInjector::screenshot(std::uintptr_t window, const std::string& file)
 {
     Display* d = display(m_display);
     const IgnoredErrors ignored(d);
@@ -138,7 +143,7 @@ bool XInjector::screenshot(std::uintptr_t window, const std::string& file)
     return out != nullptr;
 }
 
-std::string XInjector::windowName(std::uintptr_t window)
+std::string UserInjector::windowName(std::uintptr_t window)
 {
     const IgnoredErrors ignored(display(m_display));
     char* name = nullptr;
@@ -149,7 +154,7 @@ std::string XInjector::windowName(std::uintptr_t window)
     return result;
 }
 
-std::uintptr_t XInjector::findWindow(const std::string& name)
+std::uintptr_t UserInjector::findWindow(const std::string& name)
 {
     Display* d = display(m_display);
     const IgnoredErrors ignored(d);
