@@ -169,10 +169,12 @@ function(zx_benchmark name)
 endfunction()
 
 # zx_bench_suite(<area> LIBS <target>...)
-#   One Google Benchmark executable bench_<area> from bench/<area>/bench_*.cpp.
+#   One Google Benchmark executable bench_<area> from bench/<area>/bench_*.cpp, the ZX_OS
+#   folder's too.
 function(zx_bench_suite area)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${ZX_OS}/bench_*.cpp)
   if(NOT sources)
     return()
   endif()

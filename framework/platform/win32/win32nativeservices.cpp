@@ -85,6 +85,8 @@ bool Win32NativeServices::unregisterClass(const std::string& className)
 native::LResult Win32NativeServices::receive(native::Handle window, uint32 message, native::WParam wParam,
                                              native::LParam lParam)
 {
+    if(message == WM_DISPLAYCHANGE)
+        m_frequencyDevice.clear();
     if(!m_procedure)
         return DefWindowProcW(toWindow(window), message, wParam, lParam);
     if(message == WM_CHAR)
@@ -163,6 +165,7 @@ bool Win32NativeServices::destroyWindow(native::Handle window)
         m_icon = 0;
     }
     m_highSurrogate = 0;
+    m_frequencyDevice.clear();
     return destroyed;
 }
 
@@ -312,11 +315,20 @@ bool Win32NativeServices::getDisplayFrequency(native::Handle monitor, int& hertz
     system.cbSize = sizeof(system);
     if(!GetMonitorInfoW(reinterpret_cast<HMONITOR>(monitor), &system))
         return false;
+    // Reading the display mode takes milliseconds on some systems, too long for the frame loop
+    // that asks every few seconds; a monitor's mode changes only with a WM_DISPLAYCHANGE, which
+    // drops the rate kept here.
+    if(!m_frequencyDevice.empty() && m_frequencyDevice == system.szDevice) {
+        hertz = m_displayFrequency;
+        return true;
+    }
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
     if(!EnumDisplaySettingsW(system.szDevice, ENUM_CURRENT_SETTINGS, &mode))
         return false;
     hertz = static_cast<int>(mode.dmDisplayFrequency);
+    m_frequencyDevice = system.szDevice;
+    m_displayFrequency = hertz;
     return true;
 }
 

@@ -97,4 +97,7 @@ private:
     // Emptying waits for the new text, so that a refused copy leaves another program's text alone.
     bool m_clipboardOpen = false;
     bool m_emptyPending = false;
+    // The display frequency of the monitor last asked about; no device when none is kept.
+    std::wstring m_frequencyDevice;
+    int m_displayFrequency = 0;
 };
