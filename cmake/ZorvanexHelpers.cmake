@@ -173,8 +173,8 @@ endfunction()
 #   folder's too.
 function(zx_bench_suite area)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/${ZX_OS}/bench_*.cpp)
+  # The benchmarks of one backend alone are in its folder.
+  zx_backend_files(sources ${CMAKE_CURRENT_SOURCE_DIR} bench_*.cpp)
   if(NOT sources)
     return()
   endif()
