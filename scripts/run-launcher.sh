@@ -20,8 +20,8 @@ window. An installed client always plays on the game server of the run that star
   -h, --help  this text
 Environment: ZX_DEMO_ROOT, the installation folder (a fresh one otherwise); ZX_DEMO_BUILD, the
 build folder (build/launcher-demo); ZX_DEMO_PROGRAMS, a folder that already holds Zorvanex,
-make_sample_world, make_sample_fonts, sample_game_server and fake_release_server; ZX_JOBS, the
-build jobs.
+make_sample_world, make_sample_fonts, sample_game_server and fake_release_server (and with
+--windows Zorvanex.exe, the Windows client); ZX_JOBS, the build jobs.
 The launcher's flags (the demo gives it -root itself, from ZX_DEMO_ROOT):
 EOF
   launcher_usage
@@ -145,9 +145,15 @@ fi
 client_program="$programs/Zorvanex"
 if [ "$windows" -eq 1 ]; then
   zx_windeps
-  zx_configure_windows_programs "$winbuild"
-  cmake --build "$winbuild" -j "$zx_jobs" --target Zorvanex
-  client_program="$winbuild/bin/Zorvanex.exe"
+  client_program="$programs/Zorvanex.exe"
+  if [ -z "${ZX_DEMO_PROGRAMS:-}" ]; then
+    zx_configure_windows_programs "$winbuild"
+    cmake --build "$winbuild" -j "$zx_jobs" --target Zorvanex
+    client_program="$winbuild/bin/Zorvanex.exe"
+  elif [ ! -f "$client_program" ]; then
+    echo "scripts/run-launcher.sh: ZX_DEMO_PROGRAMS holds no Zorvanex.exe for --windows: $client_program" >&2
+    exit 1
+  fi
 fi
 
 demo="$build/demo"

@@ -100,7 +100,7 @@ case $choice in
 esac
 
 # The Linux half's build; the Windows half's played-sample tests log in to its sample game
-# server, started through Wine.
+# server, started through Wine, and its demo test drives the Windows launcher's demo.
 linux_build="$root/build/test"
 sample_programs=(sample_game_server make_sample_world make_sample_fonts)
 if [ "${halves[*]}" = windows ]; then
@@ -110,6 +110,8 @@ if [ "${halves[*]}" = windows ]; then
       break
     fi
   done
+  [ -x "$linux_build/tests/launcher/demo/test_launcher_demo" ] ||
+    echo "windows: the launcher demo's test will be skipped: it is the Linux half's test_launcher_demo (scripts/test.sh --linux builds it)"
 fi
 
 "$root/scripts/setup.sh"

@@ -4,11 +4,10 @@
 #include <string>
 
 // The user at the desktop the window tests run on: focus, keys, pointer and buttons, and pixels,
-// titles and windows of the screen. One class with a backend per window system, each in the test
-// library of its system: xinjector.cpp (zx_test_x) is a second client on the test's private X
-// display that plays the user through the XTest extension; win32injector.cpp (zx_test_win32) goes
-// through the system's input queue. Its header stays free of the systems' headers, whose macros
-// clash with the engine's names.
+// titles and windows of the screen. One class with a backend per window system in zx_test_user:
+// x11/xinjector.cpp is a second client on the test's private X display that plays the user
+// through the XTest extension; win32/win32injector.cpp goes through the system's input queue. Its
+// header stays free of the systems' headers, whose macros clash with the engine's names.
 class UserInjector
 {
 public:

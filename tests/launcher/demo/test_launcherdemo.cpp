@@ -110,8 +110,8 @@ protected:
     // The launcher flags go after the script's name; without any, the launcher opens its window.
     void start(std::vector<std::string> flags = {})
     {
-        ::setenv("ZX_DEMO_BUILD", ZX_DEMO_BUILD_DIR, 1);
-        ::setenv("ZX_DEMO_PROGRAMS", ZX_PROGRAMS_DIR, 1);
+        ::setenv("ZX_DEMO_BUILD", m_build.c_str(), 1);
+        ::setenv("ZX_DEMO_PROGRAMS", m_programs.c_str(), 1);
         ::setenv("ZX_DEMO_ROOT", m_root.path().c_str(), 1);
         // Shares the machine with the rest of the test run.
         ::setenv("ZX_JOBS", std::getenv("ZX_JOBS") ? std::getenv("ZX_JOBS") : "2", 1);
@@ -126,6 +126,8 @@ protected:
         posix_spawnattr_setpgroup(&attributes, 0);
         std::string script = std::string(ZX_SOURCE_DIR) + "/scripts/run-launcher.sh";
         std::vector<char*> arguments = {script.data()};
+        for(std::string& flag : m_scriptFlags)
+            arguments.push_back(flag.data());
         for(std::string& flag : flags)
             arguments.push_back(flag.data());
         arguments.push_back(nullptr);
@@ -135,16 +137,17 @@ protected:
     }
 
     // What the launcher and the installed client keep in the user's folders (the client's log
-    // among it) goes into the test's own HOME; the script's build keeps the compiler cache that
-    // HOME held, by its default place there.
+    // among it) goes into the test's own HOME; the script's builds keep the caches that HOME held
+    // (the compiler's, and the Windows build's libraries), by their default places there.
     void keepOwnHome()
     {
-        if(!std::getenv("CCACHE_DIR")) {
-            const char* cache = std::getenv("XDG_CACHE_HOME");
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        if(!cache || !*cache) {
             const char* home = std::getenv("HOME");
-            const std::string base = cache && *cache ? cache : std::string(home ? home : "") + "/.cache";
-            ::setenv("CCACHE_DIR", (base + "/ccache").c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (std::string(home ? home : "") + "/.cache").c_str(), 1);
         }
+        if(!std::getenv("CCACHE_DIR"))
+            ::setenv("CCACHE_DIR", (std::string(std::getenv("XDG_CACHE_HOME")) + "/ccache").c_str(), 1);
         ::setenv("HOME", m_home.path().c_str(), 1);
     }
 
@@ -181,8 +184,32 @@ protected:
         return current.value("generation", current["manifest"].get<std::string>());
     }
 
+    // The README's flow: install in one run, play in the next; the installed client plays on the
+    // game server of the run that started it, so Enter in its login window logs in.
+    void installThenLogIn()
+    {
+        ASSERT_TRUE(m_x.isOpen());
+        start({"--install"});
+        // The first run builds the keyed launcher.
+        ASSERT_EQ(exitStatus(25min), 0) << log();
+        EXPECT_NE(log().find("Installing into " + m_root.path().string() + "\n"), std::string::npos) << log();
+        EXPECT_FALSE(installedRelease().empty()) << log();
+
+        start({"--play"});
+        std::uintptr_t client = 0;
+        ASSERT_TRUE(eventually([&] { return (client = m_x.findWindow("Zorvanex")) != 0; }, 25min)) << log();
+        EXPECT_EQ(log().find("Installing into"), std::string::npos) << log();
+        EXPECT_NE(log().find("Installation folder: " + m_root.path().string() + "\n"), std::string::npos) << log();
+        ASSERT_TRUE(eventually([&] { return m_x.pixel(client, s_loginLeft, s_loginTop + 122) == s_loginRim; }, 60s))
+            << std::hex << m_x.pixel(client, s_loginLeft, s_loginTop + 122);
+        m_x.focus(client);
+        m_x.tap("Return");
+        EXPECT_TRUE(eventually([this] { return gameServerLog().find("\nlogin Hero\n") != std::string::npos; }, 60s))
+            << gameServerLog() << log();
+    }
+
     // The demo's game server log of the last run.
-    static std::string gameServerLog() { return readFile(fs::path(ZX_DEMO_BUILD_DIR) / "demo" / "game-server.log"); }
+    std::string gameServerLog() const { return readFile(fs::path(m_build) / "demo" / "game-server.log"); }
 
     // Pixels of drawn text (light on the dark panels) in a band of a window.
     int glyphPixels(std::uintptr_t window, const Band& band)
@@ -194,6 +221,10 @@ protected:
         return count;
     }
 
+    std::string m_build = ZX_DEMO_BUILD_DIR;
+    std::string m_programs = ZX_PROGRAMS_DIR;
+    // The script's own options, before the launcher's flags.
+    std::vector<std::string> m_scriptFlags;
     test::TempDir m_root;
     test::TempDir m_logs;
     test::TempDir m_home;
@@ -258,23 +289,9 @@ TEST_F(LauncherDemo, ASecondRunUpdatesTheInstallationOfTheFirst)
 // game server of the run that started it, so Enter in its login window logs in.
 TEST_F(LauncherDemo, InstalledByOneRunPlaysOnTheNextRunsServer)
 {
-    ASSERT_TRUE(m_x.isOpen());
-    start({"--install"});
-    // The first run builds the keyed launcher.
-    ASSERT_EQ(exitStatus(25min), 0) << log();
-    EXPECT_NE(log().find("Installing into " + m_root.path().string() + "\n"), std::string::npos) << log();
-
-    start({"--play"});
-    std::uintptr_t client = 0;
-    ASSERT_TRUE(eventually([&] { return (client = m_x.findWindow("Zorvanex")) != 0; }, 25min)) << log();
-    EXPECT_EQ(log().find("Installing into"), std::string::npos) << log();
-    EXPECT_NE(log().find("Installation folder: " + m_root.path().string() + "\n"), std::string::npos) << log();
-    ASSERT_TRUE(eventually([&] { return m_x.pixel(client, s_loginLeft, s_loginTop + 122) == s_loginRim; }, 60s))
-        << std::hex << m_x.pixel(client, s_loginLeft, s_loginTop + 122);
-    m_x.focus(client);
-    m_x.tap("Return");
-    EXPECT_TRUE(eventually([] { return gameServerLog().find("\nlogin Hero\n") != std::string::npos; }, 60s))
-        << gameServerLog() << log();
+    installThenLogIn();
+    if(HasFatalFailure())
+        return;
 
     // The launcher waits for the client's end, and the run for the launcher's.
     std::vector<pid_t> clients = processesUnder(m_root.path() / "releases");
@@ -306,6 +323,77 @@ TEST_F(LauncherDemo, SaysWhyWhenAClientAlreadyRuns)
     EXPECT_EQ(status, 1) << log();
     EXPECT_NE(log().find("client of this user is already running"), std::string::npos) << log();
     EXPECT_FALSE(fs::exists(m_root.path() / "launcher.lock"));
+}
+
+// The demo with --windows: the Windows launcher and client under Wine, in the Wine prefix of the
+// demo's Windows build folder. The Windows half of the test run runs it, with its build's client
+// (ZX_DEMO_WINDOWS_CLIENT) and a demo build folder of its own (ZX_DEMO_WINDOWS_BUILD), so that the
+// script builds the keyed launcher alone.
+class LauncherDemoOnWindows : public LauncherDemo
+{
+protected:
+    void SetUp() override
+    {
+        const char* client = std::getenv("ZX_DEMO_WINDOWS_CLIENT");
+        const char* build = std::getenv("ZX_DEMO_WINDOWS_BUILD");
+        if(!client || !build)
+            GTEST_SKIP() << "the Windows half of the test run runs it, with the Windows build's client";
+        m_build = build;
+        m_scriptFlags = {"--windows"};
+        // This build's programs and the Windows client, in the one folder the script takes.
+        m_programs = m_programFolder.path().string();
+        for(const char* program :
+            {"Zorvanex", "make_sample_world", "make_sample_fonts", "sample_game_server", "fake_release_server"})
+            fs::create_symlink(fs::path(ZX_PROGRAMS_DIR) / program, m_programFolder.path() / program);
+        fs::create_symlink(client, m_programFolder.path() / "Zorvanex.exe");
+        m_onWindows = true;
+    }
+
+    ~LauncherDemoOnWindows() override
+    {
+        // Whatever a failed run left in the demo's prefix ends with its Wine server.
+        if(m_onWindows)
+            inPrefix({"wineserver", "-k"});
+    }
+
+    // Runs a program in the demo's Wine prefix, with the environment of the tree's Wine programs;
+    // its exit status.
+    int inPrefix(std::vector<std::string> command) const
+    {
+        std::vector<std::string> line = {
+            "sh",
+            "-c",
+            "zx_lib=\"$1/scripts/lib\" && . \"$zx_lib/wine.sh\" && zx_wine_use \"$2\" && shift 2 && \"$@\"",
+            "sh",
+            ZX_SOURCE_DIR,
+            m_build + "-windows/wine"};
+        line.insert(line.end(), command.begin(), command.end());
+        std::vector<char*> arguments;
+        for(std::string& word : line)
+            arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        pid_t child = -1;
+        if(posix_spawnp(&child, "sh", nullptr, nullptr, arguments.data(), environ) != 0)
+            return -1;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    test::TempDir m_programFolder;
+    bool m_onWindows = false;
+};
+
+TEST_F(LauncherDemoOnWindows, InstalledByOneRunPlaysOnTheNextRunsServer)
+{
+    installThenLogIn();
+    if(HasFatalFailure())
+        return;
+
+    // Closed as the user closes its window: the launcher waits for the client's end, and the run
+    // for the launcher's.
+    EXPECT_EQ(inPrefix({"wine", "taskkill", "/im", "Zorvanex.exe"}), 0);
+    EXPECT_EQ(exitStatus(60s), 0) << log();
 }
 
 } // namespace

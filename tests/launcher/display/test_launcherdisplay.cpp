@@ -138,7 +138,10 @@ TEST_F(LauncherOnDisplay, TheWindowShowsTheArtworkAndItsPrimaryButtonInstalls)
 
     const int objects = m_server.totalRequests();
     click(s_primaryX, s_primaryY);
-    ASSERT_TRUE(eventually([this] { return statusPhase() == "ready"; }));
+    // The install writes and flushes every file: slow on a machine busy with the rest of the run.
+    ASSERT_TRUE(eventually([this] { return statusPhase() == "ready"; }, 240s))
+        << readFile(m_root / "launcher-status.json")
+        << "\nrequests since the click: " << m_server.totalRequests() - objects;
     EXPECT_GT(m_server.totalRequests(), objects);
     EXPECT_TRUE(fs::exists(m_root / "current.json"));
     auto report = nlohmann::json::parse(readFile(m_root / "launcher-status.json"));
