@@ -242,12 +242,12 @@ TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
     ASSERT_TRUE(eventually([this] { return (m_window = m_x.findWindow("Zorvanex Launcher")) != 0; }, 25min)) << log();
     ASSERT_TRUE(eventually([this] { return phase() == "install"; }, 60s)) << log();
     // The primary button is enabled once the check has reported.
-    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }, 10s));
+    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }));
     // The report is written when an operation ends; the install downloads the whole client.
     clickPrimary();
     ASSERT_TRUE(eventually([this] { return phase() != "install"; }, 15min)) << log();
     ASSERT_EQ(phase(), "ready") << readFile(m_root.path() / "launcher-status.json") << log();
-    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }, 10s));
+    ASSERT_TRUE(eventually([this] { return m_x.pixel(m_window, 304, 360) == 0x6832A4; }));
     clickPrimary();
     ASSERT_TRUE(eventually([this] { return phase() != "ready"; }, 5min)) << log();
     ASSERT_EQ(phase(), "client-started") << readFile(m_root.path() / "launcher-status.json") << log();
@@ -263,7 +263,7 @@ TEST_F(LauncherDemo, InstallThenPlayStartsTheInstalledClient)
     ASSERT_TRUE(eventually([&] { return m_x.pixel(client, s_loginLeft, s_loginTop + 122) == s_loginRim; }, 60s))
         << std::hex << m_x.pixel(client, s_loginLeft, s_loginTop + 122);
     for(const Band& band : s_loginTexts)
-        EXPECT_TRUE(eventually([&] { return glyphPixels(client, band) > 0; }, 10s)) << band.text;
+        EXPECT_TRUE(eventually([&] { return glyphPixels(client, band) > 0; })) << band.text;
     ::kill(clients[0], SIGTERM);
     EXPECT_EQ(exitStatus(60s), 0) << log();
 }

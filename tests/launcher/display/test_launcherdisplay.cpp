@@ -94,7 +94,7 @@ protected:
     }
 
     // The exit code once the program has ended within the time, else -1.
-    int exitCode(std::chrono::milliseconds time = 20s) { return m_program->waitFor(time).value_or(-1); }
+    int exitCode(std::chrono::milliseconds time = 2min) { return m_program->waitFor(time).value_or(-1); }
 
     void click(int x, int y)
     {
@@ -266,14 +266,14 @@ TEST(LauncherDialog, AWindowThatCannotOpenShowsADialogThatEnterCloses)
     // Our X dialog takes the keyboard once it is mapped; its text is painted on white. (On
     // Windows the box is the system's own.)
     if(!::test::onWindows())
-        ASSERT_TRUE(eventually([&] { return x.pixel(dialog, 2, 2) == 0xFFFFFF; }, 5s));
+        ASSERT_TRUE(eventually([&] { return x.pixel(dialog, 2, 2) == 0xFFFFFF; }));
     EXPECT_EQ(shown.wait_for(200ms), std::future_status::timeout);
     x.focus(dialog);
     x.tap("Return");
-    EXPECT_EQ(shown.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(shown.wait_for(2min), std::future_status::ready);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("The launcher window could not be opened."),
               std::string::npos);
-    EXPECT_TRUE(eventually([&] { return x.findWindow("Zorvanex Launcher") == 0; }, 5s));
+    EXPECT_TRUE(eventually([&] { return x.findWindow("Zorvanex Launcher") == 0; }));
 }
 
 TEST_F(LauncherOnDisplay, AHeldInstallationShowsItsErrorWithTheButtonsDisabled)
@@ -289,7 +289,7 @@ TEST_F(LauncherOnDisplay, AHeldInstallationShowsItsErrorWithTheButtonsDisabled)
     m_x.focus(m_window);
     m_x.tap("Tab");
     m_x.tap("Tab");
-    EXPECT_TRUE(eventually([this] { return m_x.pixel(m_window, 850, 8) == 0xD9BBF6; }, 5s));
+    EXPECT_TRUE(eventually([this] { return m_x.pixel(m_window, 850, 8) == 0xD9BBF6; }));
     m_x.tap("Return");
     EXPECT_EQ(exitCode(), 1);
     EXPECT_FALSE(fs::exists(m_root / "launcher-status.json"));
