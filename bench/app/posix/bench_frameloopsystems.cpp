@@ -60,13 +60,15 @@ std::string linuxCommand(const std::string& name, const fs::path& report)
                             benchmarkArguments(name, report));
 }
 
+// In a Wine prefix of the benchmark's own, made by the tree's one rule (scripts/lib/wine.sh).
 std::string windowsCommand(const std::string& name, const fs::path& report)
 {
-    const std::string prefix = quoted(std::string(ZX_SOURCE_DIR) + "/scripts/wine-prefix.sh");
+    const std::string lib = quoted(std::string(ZX_SOURCE_DIR) + "/scripts/lib");
     const std::string wineDir = quoted(std::string(ZX_BENCH_BINARY_DIR) + "/wine");
-    return "bash -c " + quoted("source " + prefix + " " + wineDir + " >/dev/null && " +
-                               onPrivateDisplay("wine " + quoted(windowsProgram().string()) + " " +
-                                                benchmarkArguments(name, report)));
+    return "sh -c " + quoted("zx_lib=" + lib + " && . \"$zx_lib/wine.sh\" && zx_wine_prefix " + wineDir +
+                             " >/dev/null && zx_wine_use " + wineDir + " && " +
+                             onPrivateDisplay("wine " + quoted(windowsProgram().string()) + " " +
+                                              benchmarkArguments(name, report)));
 }
 
 // The benchmark's real time per iteration in microseconds from its report; nothing when the run

@@ -1,5 +1,6 @@
 #include <tests/support/eventually.h>
 #include <tests/support/ownnetwork.h>
+#include <tests/support/runprogram.h>
 #include <tests/support/tempdir.h>
 #include <tests/support/userinjector.h>
 
@@ -357,27 +358,15 @@ protected:
     }
 
     // Runs a program in the demo's Wine prefix, with the environment of the tree's Wine programs;
-    // its exit status.
-    int inPrefix(std::vector<std::string> command) const
+    // its exit status. Its output goes nowhere: a Wine service it starts would hold it open.
+    int inPrefix(const std::vector<std::string>& command) const
     {
-        std::vector<std::string> line = {
-            "sh",
-            "-c",
-            "zx_lib=\"$1/scripts/lib\" && . \"$zx_lib/wine.sh\" && zx_wine_use \"$2\" && shift 2 && \"$@\"",
-            "sh",
-            ZX_SOURCE_DIR,
-            m_build + "-windows/wine"};
-        line.insert(line.end(), command.begin(), command.end());
-        std::vector<char*> arguments;
-        for(std::string& word : line)
-            arguments.push_back(word.data());
-        arguments.push_back(nullptr);
-        pid_t child = -1;
-        if(posix_spawnp(&child, "sh", nullptr, nullptr, arguments.data(), environ) != 0)
-            return -1;
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::vector<std::string> arguments = {"-c",
+                                              "zx_lib=\"$1/scripts/lib\" && . \"$zx_lib/wine.sh\" && zx_wine_use "
+                                              "\"$2\" && shift 2 && \"$@\" >/dev/null 2>&1 </dev/null",
+                                              "sh", ZX_SOURCE_DIR, m_build + "-windows/wine"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        return test::runProgram("/bin/sh", arguments, ZX_SOURCE_DIR).exitCode;
     }
 
     test::TempDir m_programFolder;
