@@ -107,6 +107,12 @@ const Field* findField(const std::vector<Field>& fields, std::string_view key)
     return nullptr;
 }
 
+template<typename Value>
+std::string encodeReplacing(const Value& value, bool indented)
+{
+    return value.dump(indented ? 2 : -1, ' ', false, Value::error_handler_t::replace);
+}
+
 } // namespace
 
 Status typeError(const Json& value, std::string_view expected, std::string_view name)
@@ -200,7 +206,12 @@ std::function<Status(const Json&, std::string_view)> bytes(std::string& target)
 
 std::string encode(const Json& value, bool indented)
 {
-    return value.dump(indented ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    return encodeReplacing(value, indented);
+}
+
+std::string encode(const nlohmann::json& value, bool indented)
+{
+    return encodeReplacing(value, indented);
 }
 
 } // namespace launcher::json

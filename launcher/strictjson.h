@@ -37,7 +37,11 @@ std::function<Status(const Json&, std::string_view)> bytes(std::string& target);
 
 Status typeError(const Json& value, std::string_view expected, std::string_view name);
 
-// Compact, or indented by two spaces.
+// Compact, or indented by two spaces. Every JSON text the launcher writes goes through here:
+// bytes that are not UTF-8 (a file name from a foreign code page) become U+FFFD instead of
+// ending the program.
 std::string encode(const Json& value, bool indented);
+// The same for a value whose keys are kept in alphabetical order.
+std::string encode(const nlohmann::json& value, bool indented);
 
 } // namespace launcher::json

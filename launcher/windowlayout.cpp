@@ -1,4 +1,5 @@
 #include <launcher/windowlayout.h>
+#include <launcher/strictjson.h>
 
 #include <nlohmann/json.hpp>
 
@@ -78,7 +79,7 @@ std::string encodeLayoutReport(int dpi, const WindowLayout& layout, const Rect& 
                              {"width", layout.width},
                              {"workHeight", area.height()},
                              {"workWidth", area.width()}};
-    return report.dump(2);
+    return json::encode(report, true);
 }
 
 } // namespace launcher

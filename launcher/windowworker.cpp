@@ -1,5 +1,6 @@
 #include <launcher/digestcache.h>
 #include <launcher/statustexts.h>
+#include <launcher/strictjson.h>
 #include <launcher/windowworker.h>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,7 @@ constexpr const char* s_statusName = "launcher-status.json";
 // are ignored.
 void writeStatusReport(const Engine& engine, const nlohmann::json& report)
 {
-    engine.replaceMetadata(s_statusName, report.dump(2), 0600);
+    engine.replaceMetadata(s_statusName, json::encode(report, true), 0600);
 }
 
 void reportClientStarted(const Engine& engine, const Result& played, const UpdateSender& sendUpdate)

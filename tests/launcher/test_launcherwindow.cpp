@@ -307,6 +307,31 @@ TEST_F(Window, AConfirmedClientStartClosesTheWindow)
     platform::closeLock(*lock);
 }
 
+// A name in a foreign code page (Latin-1 here) reaches the report as U+FFFD: writing the report
+// never ends the window.
+TEST_F(Window, ANameThatIsNotUtf8IsReportedWithAReplacementCharacter)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "file names are UTF-16 on Windows: every name converts";
+#endif
+    publishLatest("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    LauncherWindow& window = openWithEngine();
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(button(s_primaryButton).text, "PLAY");
+    // Appears between the check and PLAY.
+    Pointer pointer;
+    ASSERT_FALSE(decode(readFile(m_root / "current.json"), pointer));
+    const std::string folder = pointer.generation.empty() ? pointer.manifest : pointer.generation;
+    writeFile(m_root / ("releases/" + folder) / "caf\xE9.txt", "planted");
+
+    window.command(s_primaryButton);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(statusReport()["technicalError"], "unexpected runtime file: caf\xEF\xBF\xBD.txt");
+    EXPECT_EQ(statusReport()["ok"], false);
+}
+
 TEST_F(Window, WithoutAnEngineOnlyTheErrorIsShown)
 {
     LauncherWindow& window = openWindow({}, nullptr, fail("another launcher/client is using this installation"));
