@@ -1,6 +1,5 @@
 #include <launcher/core.h>
 #include <launcher/buildsettings.h>
-#include <launcher/releasepath.h>
 #include <launcher/textcodec.h>
 #include <launcher/platform/paths.h>
 
@@ -55,12 +54,14 @@ Expected<std::string> managedRoot(const BuildSettings& settings)
     const std::string& name = settings.folderName;
     if(name.empty() || name.find_first_of("/\\:") != std::string::npos)
         return fail("invalid managed installation name");
-    return cleanPath(local + "/Programs/" + name);
+    return platform::cleanSystemPath(local + "/Programs/" + name);
 }
 
 Status prepareRoot(const std::string& path)
 {
-    for(std::string current = cleanPath(path);;) {
+    if(Status error = platform::reachVolume(path))
+        return error;
+    for(std::string current = platform::cleanSystemPath(path);;) {
         if(Status error = checkRootElement(current))
             return error;
         std::string parent = parentPath(current);

@@ -3,7 +3,6 @@
 #include <launcher/flagset.h>
 #include <launcher/installshortcuts.h>
 #include <launcher/launcherwindow.h>
-#include <launcher/releasepath.h>
 #include <launcher/textcodec.h>
 #include <launcher/uninstall.h>
 #include <launcher/platform/paths.h>
@@ -55,9 +54,14 @@ Expected<std::string> chooseRoot(const std::string& given, const BuildSettings& 
         auto here = platform::workingDirectory();
         if(!here)
             return here.error();
-        root = *here + "/" + root;
+        // Rooted without a drive (\zx\x): beneath the root of the working folder's drive or share,
+        // as the system itself reads such a path.
+        if(root.front() == '/')
+            root = std::string(platform::volumeOf(*here)) + root;
+        else
+            root = *here + "/" + root;
     }
-    return cleanPath(root);
+    return platform::cleanSystemPath(root);
 }
 
 void writeStartupError(const std::string& root, const std::string& json)
@@ -177,7 +181,7 @@ int Entry::run(const std::vector<std::string>& arguments)
     engine->installationLock = *lock;
     engine->removeAbandonedStaging();
     auto managed = managedRoot(m_settings);
-    if(managed && asciiLower(cleanPath(*managed)) == asciiLower(*root)) {
+    if(managed && asciiLower(platform::cleanSystemPath(*managed)) == asciiLower(*root)) {
         Engine* self = &*engine;
         engine->AfterInstall = [self] { return installLauncherShortcuts(*self); };
     }

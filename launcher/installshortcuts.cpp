@@ -2,7 +2,6 @@
 #include <launcher/buildsettings.h>
 #include <launcher/digest.h>
 #include <launcher/patterns.h>
-#include <launcher/releasepath.h>
 #include <launcher/shortcuts.h>
 #include <launcher/strictjson.h>
 #include <launcher/textcodec.h>
@@ -218,14 +217,14 @@ bool normalFile(const platform::FileStatus& status)
 
 bool sameWindowsPath(const std::string& a, const std::string& b)
 {
-    return equalFold(cleanPath(a), cleanPath(b));
+    return equalFold(platform::cleanSystemPath(a), platform::cleanSystemPath(b));
 }
 
 bool allowedZorvaneShortcutTarget(const std::string& target, const std::string& root)
 {
     if(!platform::isAbsolutePath(target))
         return false;
-    std::string clean = cleanPath(target);
+    std::string clean = platform::cleanSystemPath(target);
     std::string name = baseName(clean);
     bool launcher = false;
     for(std::string_view allowed : s_launcherNames)
@@ -235,7 +234,7 @@ bool allowedZorvaneShortcutTarget(const std::string& target, const std::string& 
     std::string folder = folderOf(clean);
     if(sameWindowsPath(folder, root))
         return true;
-    if(!sameWindowsPath(folderOf(folder), folderOf(cleanPath(root))))
+    if(!sameWindowsPath(folderOf(folder), folderOf(platform::cleanSystemPath(root))))
         return false;
     for(std::string_view allowed : s_folderNames)
         if(equalFold(baseName(folder), allowed))
@@ -303,7 +302,7 @@ Status installLauncherShortcutsAt(const Engine& engine, const std::string& execu
         return fail("shortcut installation directories are unavailable");
     if(!platform::isAbsolutePath(engine.Root.path()))
         return fail("managed installation path is unavailable");
-    const std::string root = cleanPath(engine.Root.path());
+    const std::string root = platform::cleanSystemPath(engine.Root.path());
 
     auto bytes = launcherBytes(executable);
     if(!bytes)
@@ -317,8 +316,8 @@ Status installLauncherShortcutsAt(const Engine& engine, const std::string& execu
     const shortcutInfo desired{
         installed, "--root " + quoteArgument(platform::systemPath(root)), root, installed, 0, "Play Zorvanex"};
     const std::pair<std::string, std::string> shortcuts[] = {
-        {cleanPath(desktop) + "/" + s_linkName, "Desktop.lnk"},
-        {cleanPath(programs) + "/Zorvanex/" + s_linkName, "StartMenu.lnk"},
+        {platform::cleanSystemPath(desktop) + "/" + s_linkName, "Desktop.lnk"},
+        {platform::cleanSystemPath(programs) + "/Zorvanex/" + s_linkName, "StartMenu.lnk"},
     };
     std::vector<plannedShortcut> plan;
     for(const auto& [name, backupName] : shortcuts) {

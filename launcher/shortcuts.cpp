@@ -1,5 +1,4 @@
 #include <launcher/core.h>
-#include <launcher/releasepath.h>
 #include <launcher/shortcuts.h>
 #include <launcher/textcodec.h>
 #include <launcher/utf16.h>
@@ -92,14 +91,16 @@ Status safeShortcutPath(const std::string& path)
     if(!platform::isAbsolutePath(path) || !lnk || path.find('\0') != std::string::npos)
         return fail("shortcut path must be an absolute .lnk path");
 
-    std::string clean = cleanPath(path);
+    if(Status error = platform::reachVolume(path))
+        return error;
+    std::string clean = platform::cleanSystemPath(path);
     for(std::string folder = folderOf(clean);; folder = folderOf(folder)) {
         auto status = platform::statPath(folder);
         if(!status && !status.error().notFound())
             return status.error();
         if(status && (!status->isDirectory || shortcutReparse(*status)))
             return fail("shortcut directory must not be a reparse point");
-        if(folderOf(folder) == folder)
+        if(folderOf(folder) == folder || platform::isFileSystemRoot(folder))
             break;
     }
     auto status = platform::statPath(path);
@@ -115,7 +116,7 @@ Expected<std::optional<platform::FileStatus>> shortcutLocation(const std::string
     if(Status error = safeShortcutPath(path))
         return *error;
     if(create)
-        if(Status error = prepareRoot(folderOf(cleanPath(path))))
+        if(Status error = prepareRoot(folderOf(platform::cleanSystemPath(path))))
             return *error;
     auto status = platform::statPath(path);
     if(!status) {
@@ -160,7 +161,7 @@ Status writeShortcut(const std::string& path, const shortcutInfo& info)
     if(!before)
         return before.error();
 
-    StagedFile staged{stagedName(folderOf(cleanPath(path)))};
+    StagedFile staged{stagedName(folderOf(platform::cleanSystemPath(path)))};
     auto created = platform::createPathExclusive(staged.path, 0600);
     if(!created) {
         staged.path.clear();

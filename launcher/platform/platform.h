@@ -17,6 +17,9 @@ namespace launcher::platform {
 
 // Status of an absolute path without following a link in its last element.
 Expected<FileStatus> statPath(const std::string& path);
+// Fails, naming it, when the drive or network share at the front of an absolute path cannot be
+// reached: nothing is then made anywhere for that path.
+Status reachVolume(const std::string& path);
 // Creates the folder with every missing parent.
 Status createDirectories(const std::string& path, unsigned mode);
 std::string environment(const std::string& name);

@@ -122,6 +122,21 @@ TEST_F(SelfInstall, RefusesWhatItCannotProveItsOwn)
     EXPECT_EQ(readFile(m_rootPath / "ZorvanexLauncher.exe"), "launcher build 1");
 }
 
+// Desktop and Start-menu folders redirected to a share keep it: one that cannot be reached (all
+// of them under Wine) is named, and nothing is installed or made on a drive instead.
+TEST_F(SelfInstall, FoldersOnAShareKeepTheShare)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "a share is a Windows path";
+#endif
+    const std::string share = "//zx-absent-server/share";
+    Status error = installLauncherShortcutsAt(*m_engine, test::inside(m_launcher), share + "/Desktop",
+                                              share + "/Start Menu/Programs");
+    EXPECT_EQ(errorText(error), "drive or network share cannot be reached: \"\\\\zx-absent-server\\share\"");
+    EXPECT_FALSE(fs::exists(m_rootPath / "ZorvanexLauncher.exe"));
+    EXPECT_FALSE(fs::exists("/zx-absent-server"));
+}
+
 TEST_F(SelfInstall, BacksUpAndReplacesTheShortcutOfASiblingTestFolder)
 {
     const std::string sibling = test::inside(m_dir / "Programs/mordun zorvane local test/MordunZorvaneLauncher.exe");

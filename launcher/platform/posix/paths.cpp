@@ -7,6 +7,11 @@ bool isAbsolutePath(std::string_view path)
     return !path.empty() && path.front() == '/';
 }
 
+std::string_view volumeOf(std::string_view)
+{
+    return std::string_view();
+}
+
 bool isFileSystemRoot(std::string_view path)
 {
     return path == "/";

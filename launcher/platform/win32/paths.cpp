@@ -57,6 +57,18 @@ bool isAbsolutePath(std::string_view path)
     return (hasDrive(path) && path.size() >= 3 && isSeparator(path[2])) || isShare(path);
 }
 
+std::string_view volumeOf(std::string_view path)
+{
+    if(hasDrive(path) && (path.size() == 2 || isSeparator(path[2])))
+        return path.substr(0, 2);
+    if(!isShare(path))
+        return std::string_view();
+    size_t server = path.find_first_of("/\\", 2);
+    if(server == std::string_view::npos)
+        return path;
+    return path.substr(0, path.find_first_of("/\\", server + 1));
+}
+
 bool isFileSystemRoot(std::string_view path)
 {
     if(hasDrive(path))

@@ -101,7 +101,7 @@ Status createDirectories(const std::string& path, unsigned mode)
         return windowsError("mkdir", path, ERROR_DIRECTORY);
     }
     std::string parent = folderOf(internalPath(path));
-    if(parent != path && !parent.empty())
+    if(parent != path && !parent.empty() && !isFileSystemRoot(path))
         if(Status error = createDirectories(parent, mode))
             return error;
     PrivateSecurity security;
