@@ -122,6 +122,15 @@ TEST_F(WindowTest, ControlKeysTypeNoText)
     EXPECT_EQ(pressed, (std::vector<int>{Fw::KeyEnter, Fw::KeyBackspace, Fw::KeyTab, Fw::KeyA}));
 }
 
+TEST_F(WindowTest, ShowRestoresAMinimizedWindow)
+{
+    const HWND target = systemWindow(window);
+    ShowWindow(target, SW_MINIMIZE);
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(target) && !window.isVisible(); }));
+    window.show();
+    EXPECT_TRUE(pumpUntil([&] { return !IsIconic(target) && window.isVisible(); }));
+}
+
 TEST_F(WindowTest, BrokenSurrogatesAndEmptySizesFromAnotherProgramDoNoHarm)
 {
     focus();
