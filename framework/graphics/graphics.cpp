@@ -1,5 +1,7 @@
 #include <framework/graphics/graphics.h>
 
+#include <initializer_list>
+
 #include <GL/glew.h>
 
 #include <framework/core/logger.h>
@@ -18,6 +20,22 @@ Graphics g_graphics ZX_SINGLETON_ORDER(Graphics);
 static SingletonMark s_graphicsMark ZX_SINGLETON_ORDER(Graphics)("g_graphics");
 std::unique_ptr<PainterOGL1> g_painterOGL1;
 std::unique_ptr<PainterOGL2> g_painterOGL2;
+
+namespace {
+
+// Both painters keep their state while the other one is current, so a change that concerns
+// painter state reaches every painter that exists.
+template<typename Action>
+void forEachPainter(Action action)
+{
+    for(PainterOGL* painter :
+        {static_cast<PainterOGL*>(g_painterOGL1.get()), static_cast<PainterOGL*>(g_painterOGL2.get())}) {
+        if(painter)
+            action(*painter);
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -114,10 +132,12 @@ void Graphics::terminate()
 void Graphics::resize(const Size& size)
 {
     m_viewportSize = size;
-    if(g_painterOGL1)
-        g_painterOGL1->setResolution(size);
-    if(g_painterOGL2)
-        g_painterOGL2->setResolution(size);
+    forEachPainter([&](PainterOGL& painter) { painter.setResolution(size); });
+}
+
+void Graphics::forgetTexture(const Texture* texture)
+{
+    forEachPainter([&](PainterOGL& painter) { painter.forgetTexture(texture); });
 }
 
 Graphics::PainterEngine Graphics::pickPainterEngine(PainterEngine requested, bool hasOpenGL1, bool hasOpenGL2)

@@ -32,6 +32,8 @@ public:
     void init();
     void terminate();
     void resize(const Size& size);
+    // Called as a texture is destroyed: no painter, current or not, holds it any longer.
+    void forgetTexture(const Texture* texture);
 
     // Makes the painter of the engine current; false when that engine is not the one selected.
     bool selectPainterEngine(PainterEngine engine);

@@ -7,7 +7,7 @@
 #include <framework/core/logger.h>
 #include <framework/graphics/graphics.h>
 #include <framework/graphics/image.h>
-#include <framework/graphics/painterogl1.h>
+#include <framework/graphics/painter.h>
 #include <framework/stdext/format.h>
 
 namespace {
@@ -46,8 +46,7 @@ Texture::Texture(const ImagePtr& image, bool buildMipmaps, bool compress)
 Texture::~Texture()
 {
     // A painter must not take a later texture at this address, or with this name, for this one.
-    if(g_painterOGL1)
-        g_painterOGL1->forgetTexture(this);
+    g_graphics.forgetTexture(this);
     if(m_id && g_graphics.isInitialized())
         glDeleteTextures(1, &m_id);
 }

@@ -187,7 +187,7 @@ void WIN32Window::terminate()
 void WIN32Window::show()
 {
     m_hidden = false;
-    m_native->showWindow(m_window, m_maximized && !m_fullscreen ? SW_SHOWMAXIMIZED : SW_SHOW);
+    m_native->showWindow(m_window, m_maximized && !m_fullscreen ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 void WIN32Window::hide()

@@ -214,9 +214,9 @@ std::string UITextEdit::copy()
 
 std::string UITextEdit::cut()
 {
+    // A hidden text copies nothing, but the cut still removes it.
     const std::string copied = copy();
-    if(!m_textHidden)
-        del(false);
+    del(false);
     return copied;
 }
 

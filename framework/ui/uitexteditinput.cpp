@@ -80,8 +80,7 @@ bool UITextEdit::onPlainKeyPress(uint8 keyCode)
 
 bool UITextEdit::onCtrlKeyPress(uint8 keyCode)
 {
-    // Copying a hidden text is refused: it would put the secret on the system clipboard.
-    const bool canCopy = m_selectable && hasSelection() && !m_textHidden;
+    const bool canSelect = m_selectable && hasSelection();
     switch(keyCode) {
     case Fw::KeyV:
         if(!m_editable)
@@ -89,13 +88,13 @@ bool UITextEdit::onCtrlKeyPress(uint8 keyCode)
         paste(g_window.getClipboardText());
         return true;
     case Fw::KeyX:
-        if(!m_editable || !canCopy)
+        if(!m_editable || !canSelect)
             return false;
-        copy();
-        del(false);
+        cut();
         return true;
     case Fw::KeyC:
-        if(!canCopy)
+        // Copying a hidden text is refused: it would put the secret on the system clipboard.
+        if(!canSelect || m_textHidden)
             return false;
         copy();
         return true;

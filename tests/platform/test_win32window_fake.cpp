@@ -495,6 +495,17 @@ TEST_F(Win32WindowTest, MaximizeWhileHiddenWaitsForShow)
     EXPECT_EQ(window.getUnmaximizedSize(), Size(600, 480)) << "kept while maximized";
 }
 
+TEST_F(Win32WindowTest, ShowRestoresAMinimizedWindow)
+{
+    window.show();
+    fake->showWindow(fake->window(), SW_MINIMIZE);
+    ASSERT_FALSE(window.isVisible());
+    window.show();
+    EXPECT_EQ(fake->showCommand(), SW_SHOWNORMAL);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.getSize(), Size(600, 480));
+}
+
 TEST_F(Win32WindowTest, ClipboardCarriesLatin1TextOfAnyLength)
 {
     window.setClipboardText("caf\xE9");

@@ -100,8 +100,10 @@ void FakeNativeServices::showWindow(Handle window, int showCommand)
     case SW_SHOWNORMAL:
     case SW_RESTORE:
         m_shown = true;
+        // Only a minimised or maximised window goes back to its normal place; a normal one stays.
+        if(m_state != State::Normal)
+            m_rect = m_normalRect;
         m_state = State::Normal;
-        m_rect = m_normalRect;
         notifyGeometry();
         break;
     case SW_SHOWMAXIMIZED: {

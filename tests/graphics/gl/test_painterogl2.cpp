@@ -182,6 +182,25 @@ TEST_F(PainterOGL2Draw, TimeCountsFromTheLink)
     m_painter2->setShaderProgram(nullptr);
 }
 
+// The shader painter holds textures as current and in its saved states like the other one:
+// a texture released in between is restored as none, not read after it was freed.
+TEST_F(PainterOGL2Draw, ATextureReleasedBetweenSaveAndRestoreIsForgotten)
+{
+    ASSERT_EQ(g_painter, m_painter2);
+    TexturePtr texture(new Texture(Size(8, 8)));
+    m_painter2->setTexture(texture);
+    m_painter2->saveState();
+    texture = nullptr;
+    EXPECT_EQ(m_painter2->getTexture(), nullptr);
+    m_painter2->restoreSavedState();
+    EXPECT_EQ(m_painter2->getTexture(), nullptr);
+
+    const TexturePtr next(new Texture(Size(8, 8)));
+    m_painter2->setColor(Color::white);
+    m_painter2->drawTexturedRect(Rect(0, 0, 8, 8), next, Rect(0, 0, 8, 8));
+    EXPECT_EQ(m_painter2->getTexture(), next.get());
+}
+
 TEST_F(PainterOGL2Draw, UnbindLeavesNoProgramAndNoAttributeArrays)
 {
     m_painter2->setColor(Color::green);

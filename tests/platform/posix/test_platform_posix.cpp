@@ -1,7 +1,10 @@
-// The POSIX forms of the directories: the root and the temporary folder from TMPDIR.
+// The POSIX forms of the directories (the root and the temporary folder from TMPDIR) and the
+// processor's name from the proc file system.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <framework/platform/platform.h>
 #include <tests/support/scopedenv.h>
@@ -23,4 +26,22 @@ TEST(Platform, RootAndTemporaryFolderEndWithSlash)
         ScopedEnv tmp("TMPDIR", nullptr);
         EXPECT_EQ(g_platform.getTempPath(), "/tmp/");
     }
+}
+
+// The first "model name" line of /proc/cpuinfo, read here line by line with its own rules.
+TEST(Platform, CpuNameIsTheFirstProcessorsModelName)
+{
+    std::ifstream cpuInfo("/proc/cpuinfo");
+    std::string line, expected;
+    while(expected.empty() && std::getline(cpuInfo, line)) {
+        const size_t colon = line.find(':');
+        if(line.rfind("model name", 0) != 0 || colon == std::string::npos)
+            continue;
+        expected = line.substr(colon + 1);
+        if(!expected.empty() && expected.front() == ' ')
+            expected.erase(0, 1);
+    }
+    if(expected.empty())
+        GTEST_SKIP() << "this system's /proc/cpuinfo names no model";
+    EXPECT_EQ(g_platform.getCPUName(), expected);
 }

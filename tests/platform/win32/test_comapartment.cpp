@@ -5,7 +5,9 @@
 
 #include <objbase.h>
 
+#include <framework/platform/platformrules.h>
 #include <framework/platform/win32/comapartment.h>
+#include <tests/support/runprogram.h>
 
 TEST(ComApartment, HoldsTheThreadInASingleThreadedApartmentUntilItEnds)
 {
@@ -37,4 +39,14 @@ TEST(ComApartment, LeavesAnApartmentOfAnotherKindAlone)
         CoUninitialize();
         CoUninitialize();
     }).join();
+}
+
+// The client's entry point enters the apartment before the run and hands the run its arguments
+// as UTF-8.
+TEST(ComApartment, TheClientsEntryPointRunsTheClientInOne)
+{
+    const test::ProgramResult result =
+        test::runProgram(platformrules::toSystemSeparators(ZX_ENTRYPOINT_PROBE), {"\xC3\xA9t\xC3\xA9", "a b"}, "");
+    EXPECT_EQ(result.exitCode, 7);
+    EXPECT_EQ(result.output, "apartment single-threaded\narg \xC3\xA9t\xC3\xA9\narg a b\n");
 }

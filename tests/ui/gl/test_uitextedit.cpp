@@ -296,22 +296,28 @@ TEST_F(Edit, ScriptCopyAndCutIgnoreTheFlagsButCutStillRemoves)
 }
 
 // A hidden text is a secret: neither the keys nor the script calls put it on the clipboard,
-// and a cut that could not copy removes nothing.
-TEST_F(Edit, HiddenTextNeverReachesTheClipboard)
+// but a cut still removes the selection.
+TEST_F(Edit, HiddenTextNeverReachesTheClipboardButACutStillRemoves)
 {
     const UITextEditPtr edit = make("secret");
     edit->setTextHidden(true);
     setClipboard("before");
     edit->setSelection(0, 6);
     EXPECT_FALSE(press(edit, Fw::KeyC, Fw::KeyboardCtrlModifier));
-    EXPECT_FALSE(press(edit, Fw::KeyX, Fw::KeyboardCtrlModifier));
     EXPECT_EQ(edit->copy(), "");
-    EXPECT_EQ(edit->cut(), "");
-    EXPECT_EQ(clipboard(), "before");
-    EXPECT_EQ(edit->getText(), "secret");
     EXPECT_EQ(edit->getSelection(), "secret") << "scripts still read their own field";
 
+    EXPECT_TRUE(press(edit, Fw::KeyX, Fw::KeyboardCtrlModifier));
+    EXPECT_EQ(edit->getText(), "");
+    edit->setText("secret");
+    edit->setSelection(1, 3);
+    EXPECT_EQ(edit->cut(), "");
+    EXPECT_EQ(edit->getText(), "sret");
+    EXPECT_EQ(edit->getCursorPos(), 1);
+    EXPECT_EQ(clipboard(), "before");
+
     // Pasting into a password field is allowed.
+    edit->setSelection(0, 4);
     EXPECT_TRUE(press(edit, Fw::KeyV, Fw::KeyboardCtrlModifier));
     EXPECT_EQ(edit->getText(), "before");
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include <windows.h>
 
@@ -102,6 +103,34 @@ TEST_F(WindowTest, TypedCharactersArriveAsBytesOfTheAnsiCodePage)
     EXPECT_EQ(texts, codePage->bytes) << "code page " << codePage->id;
 }
 
+// Return, BackSpace and Tab are keys only: the characters the system makes of them are no text.
+TEST_F(WindowTest, ControlKeysTypeNoText)
+{
+    focus();
+    for(const char* key : {"Return", "BackSpace", "Tab", "a"})
+        injector.tap(key);
+    ASSERT_TRUE(pumpUntil([&] { return !events.empty() && events.back() == Seen{Fw::KeyUp, Fw::KeyA, ""}; }));
+    std::vector<Seen> texts;
+    std::vector<int> pressed;
+    for(const Seen& seen : events) {
+        if(seen.type == Fw::KeyText)
+            texts.push_back(seen);
+        else if(seen.type == Fw::KeyDown)
+            pressed.push_back(seen.key);
+    }
+    EXPECT_EQ(texts, (std::vector<Seen>{{Fw::KeyText, 0, "a"}}));
+    EXPECT_EQ(pressed, (std::vector<int>{Fw::KeyEnter, Fw::KeyBackspace, Fw::KeyTab, Fw::KeyA}));
+}
+
+TEST_F(WindowTest, ShowRestoresAMinimizedWindow)
+{
+    const HWND target = systemWindow(window);
+    ShowWindow(target, SW_MINIMIZE);
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(target) && !window.isVisible(); }));
+    window.show();
+    EXPECT_TRUE(pumpUntil([&] { return !IsIconic(target) && window.isVisible(); }));
+}
+
 TEST_F(WindowTest, BrokenSurrogatesAndEmptySizesFromAnotherProgramDoNoHarm)
 {
     focus();
@@ -124,9 +153,23 @@ TEST_F(WindowTest, ClipboardTextGoesBothWaysWithOtherPrograms)
     ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
     EXPECT_EQ(window.getClipboardText(), "\xE9t\xE9 ");
 
-    // Longer than the converter's room, whatever the characters' UTF-8 size.
-    ASSERT_TRUE(copyAsAnotherProgram(std::u16string(5000, u'\u00e9')));
-    EXPECT_EQ(window.getClipboardText(), std::string(5000, '\xE9'));
+    // Longer than the converter's room, whatever the characters' UTF-8 size: two-byte characters,
+    // two- and three-byte ones alternating, and three-byte ones with a two-byte one every 1,001
+    // units, which loses an "é" to any piece of more than 1,365 units.
+    std::u16string alternating, dense;
+    for(int i = 0; i < 3000; ++i)
+        alternating += u"\u20ac\u00e9";
+    for(int i = 0; i < 6; ++i)
+        dense += std::u16string(1000, u'\u20ac') + u"\u00e9";
+    const std::pair<std::u16string, std::string> longTexts[] = {
+        {std::u16string(5000, u'\u00e9'), std::string(5000, '\xE9')},
+        {alternating, std::string(3000, '\xE9')},
+        {dense, std::string(6, '\xE9')},
+    };
+    for(const auto& [copied, pasted] : longTexts) {
+        ASSERT_TRUE(copyAsAnotherProgram(copied));
+        EXPECT_EQ(window.getClipboardText(), pasted) << copied.size() << " units";
+    }
     ASSERT_TRUE(copyAsAnotherProgram(u"\u00e9t\u00e9 \u20ac"));
 
     // Too large to take over: the other program's text stays.
