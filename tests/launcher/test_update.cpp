@@ -380,6 +380,65 @@ TEST_F(Update, RemovesStagingThatAKilledLauncherLeft)
     EXPECT_TRUE(pendingFolders().empty());
 }
 
+// A staging folder swapped for a link to the installed release while it is being removed: the
+// removal goes on in the folder it opened and removes the link as a link.
+TEST_F(Update, StagingSwappedForALinkDuringItsRemovalLeavesTheInstalledReleaseIntact)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const fs::path staging = m_root / ("releases/.pending-" + std::string(64, 'b') + "-1700000000000000000");
+    fs::copy(m_root / ("releases/" + release.digest), staging, fs::copy_options::recursive);
+    const std::string reached = test::inside(staging / "data");
+    bool swapped = false;
+    bool realLink = true;
+    platform::setRootOpenHook([&](const std::string& path) {
+        if(swapped || path.compare(0, reached.size(), reached) != 0)
+            return;
+        swapped = true;
+        fs::rename(staging, m_root / "moved");
+        realLink = test::makeLink(release.digest, staging, true);
+    });
+    m_engine->removeAbandonedStaging();
+    platform::setRootOpenHook({});
+    platform::clearReparseMarks();
+    ASSERT_TRUE(swapped);
+    if(!realLink)
+        GTEST_SKIP() << "the system makes no folder links";
+
+    EXPECT_TRUE(pendingFolders().empty());
+    Result verified;
+    EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+    EXPECT_EQ(verified.manifest, release.digest);
+}
+
+// Removed by descriptor, one folder at a time: neither the length of its paths nor the number of
+// open handles grows with the depth.
+TEST_F(Update, RemovesAStagingTreeThousandsOfFoldersDeep)
+{
+    ZX_POSIX_ONLY("the Windows removal walks every name from the root, which 2,500 levels make slow under Wine");
+    constexpr int s_depth = 2500;
+    const fs::path staging = m_root / ("releases/.pending-" + std::string(64, 'c') + "-1700000000000000000");
+    const fs::path wrapper = m_root / "wrapper";
+    // Built from the bottom by renames, so that no path the test uses is long.
+    fs::create_directories(staging);
+    writeFile(staging / "leaf", "x");
+    for(int level = 1; level < s_depth; ++level) {
+        fs::create_directory(wrapper);
+        fs::rename(staging, wrapper / "d");
+        fs::rename(wrapper, staging);
+    }
+    m_engine->removeAbandonedStaging();
+    const bool removed = !fs::exists(staging);
+    // What is left is taken apart from the top the same way, so that the temporary folder goes.
+    while(fs::exists(staging / "d")) {
+        fs::rename(staging / "d", wrapper);
+        fs::remove_all(staging);
+        fs::rename(wrapper, staging);
+    }
+    EXPECT_TRUE(removed);
+}
+
 TEST_F(Update, RepairRecoversDamagedReleaseMetadataFromTheReceipt)
 {
     tools::GeneratedRelease release = publish("1.3.0", 20);
