@@ -59,6 +59,7 @@ bool holdsMetadata(const Engine& engine, const std::string& folder, const Latest
 
 void Engine::removeAbandonedStaging() const
 {
+    removeAbandonedTemporaries();
     auto names = Root.list("releases");
     if(!names)
         return;
@@ -75,6 +76,8 @@ Status Engine::update(Result& result)
     removeAbandonedStaging();
     if(Status error = requireNoGame())
         return error;
+    if(auto setAside = setAsidePlantedEntries(); !setAside)
+        return setAside.error();
     auto state = repairableState();
     if(!state)
         return state.error();
