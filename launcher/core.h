@@ -206,9 +206,18 @@ struct Engine
     SpaceNeed requiredSpace(const std::string& folder, const Manifest& manifest) const;
     Status checkDisk(int64_t need) const;
     Status update(Result& result);
-    // Removes staging folders that a launcher which ended during an update left; only while
-    // the root's lock is held, so that no other launcher is filling them.
+    // Removes staging folders and metadata temporaries that a launcher which ended during an
+    // update left; only while the root's lock is held, so that no other launcher is filling them.
     void removeAbandonedStaging() const;
+    void removeAbandonedTemporaries() const;
+    // Moves an entry of the wrong kind in the place of "current.json", "trusted-release.json" or
+    // "releases" aside, under a name that tells what it was (an empty folder is removed); the
+    // names of those moved, or an error that names one that cannot be moved.
+    Expected<std::vector<std::string>> setAsidePlantedEntries() const;
+    // The entry of the wrong kind in one of those places, for operations that change nothing.
+    Status plantedEntryError() const;
+    // Whether "releases" holds a release folder.
+    bool holdsReleaseFolders() const;
     Status updateWithIntegration(Result& result);
     // Fills the staging folder with the manifest's files: local copies of intact installed
     // files (installed may be empty), downloads of the others.

@@ -10,6 +10,9 @@ constexpr const char* s_unchanged = " Your installed version is unchanged.";
 constexpr const char* s_noSpace = "Not enough disk space. Free space and retry; the installed version is unchanged.";
 constexpr const char* s_offline = "Unable to check for updates. You can play your installed version.";
 constexpr const char* s_inUse = "A file of the installation is in use by another program. Close it, then retry.";
+// An entry in the root that the launcher must use but cannot: only the player can move it.
+constexpr const char* s_entryInTheWay = "An entry in the installation folder blocks the launcher. Move the entry "
+                                        "that the launcher's report names out of the folder, then retry.";
 constexpr const char* s_pathTooLong = "The installation folder's path is too long for the game to start. Install "
                                       "the game in a folder with a shorter path.";
 
@@ -39,6 +42,9 @@ std::string friendlyError(const Status& error, bool installed)
     if(error->condition == Condition::PathTooLong)
         return s_pathTooLong;
     const std::string text = asciiLower(error->text);
+    // Before the other words: these texts name entries, which may hold any of them.
+    if(containsAny(text, {"installation lock", "could not be set aside"}))
+        return s_entryInTheWay;
     if(containsAny(text, {"signature", "manifest digest"}))
         return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
     if(containsAny(text, {"hash", "length", "verification", "linked runtime entry"}))

@@ -72,7 +72,14 @@ bool pointsToRelease(std::string_view bytes)
 Status cleanupReleases(const Engine& engine, Result& result)
 {
     result = Result{};
-    auto names = engine.Root.list(s_releasesName);
+    auto setAside = engine.setAsidePlantedEntries();
+    if(!setAside)
+        return setAside.error();
+    // A file in the place of "releases" held no release to remove.
+    const bool releasesSetAside =
+        std::find(setAside->begin(), setAside->end(), std::string(s_releasesName)) != setAside->end();
+    auto names = releasesSetAside ? Expected<std::vector<std::string>>(std::vector<std::string>())
+                                  : engine.Root.list(s_releasesName);
     if(!names)
         return names.error();
     for(const std::string& name : *names) {

@@ -29,20 +29,6 @@ Status makeFolders(const platform::RootDir& root, const std::string& path)
     }
 }
 
-// Removes name and everything below it; links are removed, never followed.
-void removeTree(const platform::RootDir& root, const std::string& name)
-{
-    auto status = root.statNoFollow(name);
-    if(!status)
-        return;
-    if(status->isDirectory && !status->isSymlink) {
-        if(auto names = root.list(name))
-            for(const std::string& entry : *names)
-                removeTree(root, name + "/" + entry);
-    }
-    root.remove(name);
-}
-
 std::string parentOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -57,7 +43,7 @@ struct StagingGuard
     ~StagingGuard()
     {
         if(!name.empty())
-            removeTree(root, name);
+            root.removeTree(name);
     }
 };
 
@@ -73,12 +59,13 @@ bool holdsMetadata(const Engine& engine, const std::string& folder, const Latest
 
 void Engine::removeAbandonedStaging() const
 {
+    removeAbandonedTemporaries();
     auto names = Root.list("releases");
     if(!names)
         return;
     for(const std::string& name : *names)
         if(name.rfind(".pending-", 0) == 0)
-            removeTree(Root, "releases/" + name);
+            Root.removeTree("releases/" + name);
 }
 
 Status Engine::update(Result& result)
@@ -89,6 +76,8 @@ Status Engine::update(Result& result)
     removeAbandonedStaging();
     if(Status error = requireNoGame())
         return error;
+    if(auto setAside = setAsidePlantedEntries(); !setAside)
+        return setAside.error();
     auto state = repairableState();
     if(!state)
         return state.error();

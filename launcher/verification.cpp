@@ -125,8 +125,15 @@ Status Engine::verify(Result& result) const
     CurrentLocation location = currentLocation();
     if(location.error) {
         auto pointer = Root.statNoFollow("current.json");
-        if(!pointer && pointer.error().notFound())
+        if(!pointer && pointer.error().notFound()) {
+            if(holdsReleaseFolders())
+                return Error{"the installation record current.json is missing; verification needs a repair, which "
+                             "restores it",
+                             Condition::NotFound};
             return Error{"nothing is installed in this folder: " + location.error->text, Condition::NotFound};
+        }
+        if(Status planted = plantedEntryError())
+            return planted;
         return location.error;
     }
     result.version = location.manifest.version;

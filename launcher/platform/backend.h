@@ -30,5 +30,7 @@ int addressFromText(int family, const char* text, void* bytes);
 FileStatus reportedStatus(FileStatus status, const std::string& path);
 // Runs the hook setRootOpenHook set, if any, as an open beneath a root reaches path.
 void reachedBeneathRoot(const std::string& path);
+// The failure of lockRoot when "launcher.lock" is not a file but kind ("folder", "named pipe", ...).
+Error lockOfWrongKind(const std::string& kind);
 
 } // namespace launcher::platform

@@ -25,4 +25,10 @@ MutexProbe probeNamedMutex(const std::string& name)
     return systemMutexProbe(name + namedMutexSuffix());
 }
 
+Error lockOfWrongKind(const std::string& kind)
+{
+    return fail("installation lock launcher.lock is a " + kind +
+                ", not a file: move it out of the installation folder");
+}
+
 } // namespace launcher::platform

@@ -41,6 +41,11 @@ public:
     Status remove(const std::string& name) const;
     Status makeDirectory(const std::string& name, unsigned mode) const;
     Expected<std::vector<std::string>> list(const std::string& name) const;
+    // Removes name and everything below it. Each folder is opened relative to the one above it
+    // and never through a link; a link is removed as a link. However deep the tree, only a few
+    // handles are open at a time. A folder moved away during the walk ends it with an error,
+    // before anything in the folder's new place is touched.
+    Status removeTree(const std::string& name) const;
 
 private:
     NativeHandle m_handle = s_noHandle;

@@ -87,6 +87,27 @@ TEST_F(RootFiles, ReadBoundedRefusesAFifoWithoutBlocking)
     EXPECT_EQ(m_engine->readBounded("pipe", 1024).error().text, "invalid metadata size or type");
 }
 
+// A "launcher.lock" that is no file is named for what it is: no launcher holds it, and it is no link.
+TEST(InstallationLock, AnEntryOfAnotherKindIsNamed)
+{
+    test::TempDir root;
+    const fs::path lock = root / "launcher.lock";
+    writeFile(lock / "inside", "x");
+    auto folder = platform::lockRoot(root.path().string());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error().text,
+              "installation lock launcher.lock is a folder, not a file: move it out of the installation folder");
+    fs::remove_all(lock);
+
+    if(::test::onWindows())
+        return;
+    ASSERT_TRUE(::test::makeNamedPipe(lock));
+    auto pipe = platform::lockRoot(root.path().string());
+    ASSERT_FALSE(pipe);
+    EXPECT_EQ(pipe.error().text,
+              "installation lock launcher.lock is a named pipe, not a file: move it out of the installation folder");
+}
+
 // What lies outside the root, and the ways into it: names that climb out, a folder link (where the
 // system makes none, a folder the test hook marks as a reparse point), and a folder of the root
 // that is moved out and replaced by a link at the moment an open reaches it.

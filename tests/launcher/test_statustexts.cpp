@@ -15,6 +15,8 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
     };
     const std::string unchanged = " Your installed version is unchanged.";
     const std::string damaged = "The installation's data is damaged. Use Verify / Repair to restore it.";
+    const std::string inTheWay = "An entry in the installation folder blocks the launcher. Move the entry that the "
+                                 "launcher's report names out of the folder, then retry.";
     const Case cases[] = {
         {std::nullopt, false, "Ready to play."},
         {CancelContext::error(), true, "Update canceled. Your installed version is unchanged."},
@@ -58,6 +60,13 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
         {fail("invalid release manifest: json: cannot unmarshal number into integer field \"size\""), true,
          "This update was rejected for safety." + unchanged},
         {fail("invalid current pointer"), false, damaged},
+        // Entries in the launcher's places that only the player can move, whatever their names hold.
+        {fail("installation lock launcher.lock is a folder, not a file: move it out of the installation folder"), false,
+         inTheWay},
+        {fail("installation lock must not be a reparse point"), true, inTheWay},
+        {fail("trusted-release.json is a folder in the place of the trusted release receipt and could not be set "
+              "aside (rename trusted-release.json x: Device or resource busy): move it out of the installation folder"),
+         false, inTheWay},
         {fail("invalid generation pointer"), true, damaged},
         {fail("invalid trusted release receipt"), false, damaged},
         {fail("installation metadata is missing; recovery requires its trusted receipt"), false, damaged},

@@ -84,5 +84,55 @@ TEST_F(Cleanup, FailsWithoutAReleasesFolderAndKeepsAPointerItCannotRead)
     EXPECT_FALSE(fs::exists(m_root / "releases"));
 }
 
+// The launcher's own names holding an entry of the wrong kind: the cleanup and the update set it
+// aside, kept whole under a name that tells what it was, and an install then works.
+TEST_F(Cleanup, PlantedEntriesInTheLaunchersPlacesAreSetAsideSoThatAnInstallWorks)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    enum class Operation { Cleanup, Update };
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        Operation operation;
+    };
+    const Case cases[] = {
+        {"current.json", true, Operation::Cleanup},
+        {"trusted-release.json", true, Operation::Cleanup},
+        {"releases", false, Operation::Cleanup},
+        {"releases", false, Operation::Update},
+    };
+    for(const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.operation == Operation::Cleanup ? " cleanup" : " update"));
+        for(const auto& entry : fs::directory_iterator(m_root.path()))
+            fs::remove_all(entry.path());
+        Result installed;
+        ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+        const fs::path planted = m_root / c.name;
+        fs::remove_all(planted);
+        const fs::path held = c.folder ? planted / "notes.txt" : planted;
+        writeFile(held, "the user's");
+
+        Result result;
+        Status error =
+            c.operation == Operation::Cleanup ? cleanupReleases(*m_engine, result) : m_engine->update(result);
+        ASSERT_FALSE(error) << error->text;
+        EXPECT_TRUE(result.ok);
+        Result install;
+        ASSERT_FALSE(m_engine->update(install)) << install.error;
+        Result verified;
+        EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+        EXPECT_EQ(verified.manifest, release.digest);
+
+        const std::string prefix = std::string(c.name) + ".set-aside-" + (c.folder ? "folder" : "file") + "-";
+        std::vector<fs::path> aside;
+        for(const auto& entry : fs::directory_iterator(m_root.path()))
+            if(entry.path().filename().string().rfind(prefix, 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(c.folder ? aside[0] / "notes.txt" : aside[0]), "the user's");
+    }
+}
+
 } // namespace
 } // namespace launcher

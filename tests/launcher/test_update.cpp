@@ -37,6 +37,16 @@ protected:
         return total;
     }
 
+    // The entries of the root whose names begin with prefix.
+    std::vector<fs::path> setAside(const std::string& prefix) const
+    {
+        std::vector<fs::path> found;
+        for(const auto& entry : fs::directory_iterator(m_root.path()))
+            if(entry.path().filename().string().rfind(prefix, 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    }
+
     // Every regular file under the root with its modification time.
     std::map<std::string, fs::file_time_type> snapshot() const
     {
@@ -380,6 +390,111 @@ TEST_F(Update, RemovesStagingThatAKilledLauncherLeft)
     EXPECT_TRUE(pendingFolders().empty());
 }
 
+// Temporaries of metadata writes that a power cut ended go at the next start; entries that only
+// look like them stay.
+TEST_F(Update, RemovesMetadataTemporariesThatAnInterruptedWriteLeft)
+{
+    const char* left[] = {"current.json.pending-1700000000000000000", "trusted-release.json.pending-5",
+                          "launcher-status.json.pending-42"};
+    const char* kept[] = {"notes.pending-soon", "current.json.pending-", "current.json.pending-12x", ".pending-7"};
+    for(const char* name : left)
+        writeFile(m_root / name, "{");
+    for(const char* name : kept)
+        writeFile(m_root / name, "kept");
+    writeFile(m_root / "folder.pending-9" / "inside", "kept");
+    m_engine->removeAbandonedStaging();
+    for(const char* name : left)
+        EXPECT_FALSE(fs::exists(m_root / name)) << name;
+    for(const char* name : kept)
+        EXPECT_EQ(readFile(m_root / name), "kept") << name;
+    EXPECT_EQ(readFile(m_root / "folder.pending-9" / "inside"), "kept");
+}
+
+// Release folders without "current.json": the record is missing, and a repair restores it.
+TEST_F(Update, VerifySaysThatAMissingRecordIsRestoredByARepair)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    fs::remove(m_root / "current.json");
+    Result verified;
+    Status error = m_engine->verify(verified);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text,
+              "the installation record current.json is missing; verification needs a repair, which restores it");
+    EXPECT_EQ(friendlyError(error, false),
+              "File verification failed. Your installed version is unchanged. Use Verify / Repair to restore managed "
+              "files.");
+    Result repaired;
+    ASSERT_FALSE(m_engine->update(repaired)) << repaired.error;
+    EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+    EXPECT_EQ(verified.manifest, release.digest);
+
+    // Without a release folder nothing is installed.
+    fs::remove(m_root / "current.json");
+    fs::remove_all(m_root / "releases");
+    EXPECT_EQ(errorText(m_engine->verify(verified)).rfind("nothing is installed in this folder: ", 0), 0u);
+}
+
+// A staging folder swapped for a link to the installed release while it is being removed: the
+// removal goes on in the folder it opened and removes the link as a link.
+TEST_F(Update, StagingSwappedForALinkDuringItsRemovalLeavesTheInstalledReleaseIntact)
+{
+    tools::GeneratedRelease release = publish("1.3.0", 20);
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    const fs::path staging = m_root / ("releases/.pending-" + std::string(64, 'b') + "-1700000000000000000");
+    fs::copy(m_root / ("releases/" + release.digest), staging, fs::copy_options::recursive);
+    const std::string reached = test::inside(staging / "data");
+    bool swapped = false;
+    bool realLink = true;
+    platform::setRootOpenHook([&](const std::string& path) {
+        if(swapped || path.compare(0, reached.size(), reached) != 0)
+            return;
+        swapped = true;
+        fs::rename(staging, m_root / "moved");
+        realLink = test::makeLink(release.digest, staging, true);
+    });
+    m_engine->removeAbandonedStaging();
+    platform::setRootOpenHook({});
+    platform::clearReparseMarks();
+    ASSERT_TRUE(swapped);
+    if(!realLink)
+        GTEST_SKIP() << "the system makes no folder links";
+
+    EXPECT_TRUE(pendingFolders().empty());
+    Result verified;
+    EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+    EXPECT_EQ(verified.manifest, release.digest);
+}
+
+// Removed by descriptor, one folder at a time: neither the length of its paths nor the number of
+// open handles grows with the depth.
+TEST_F(Update, RemovesAStagingTreeThousandsOfFoldersDeep)
+{
+    ZX_POSIX_ONLY("the Windows removal walks every name from the root, which 2,500 levels make slow under Wine");
+    constexpr int s_depth = 2500;
+    const fs::path staging = m_root / ("releases/.pending-" + std::string(64, 'c') + "-1700000000000000000");
+    const fs::path wrapper = m_root / "wrapper";
+    // Built from the bottom by renames, so that no path the test uses is long.
+    fs::create_directories(staging);
+    writeFile(staging / "leaf", "x");
+    for(int level = 1; level < s_depth; ++level) {
+        fs::create_directory(wrapper);
+        fs::rename(staging, wrapper / "d");
+        fs::rename(wrapper, staging);
+    }
+    m_engine->removeAbandonedStaging();
+    const bool removed = !fs::exists(staging);
+    // What is left is taken apart from the top the same way, so that the temporary folder goes.
+    while(fs::exists(staging / "d")) {
+        fs::rename(staging / "d", wrapper);
+        fs::remove_all(staging);
+        fs::rename(wrapper, staging);
+    }
+    EXPECT_TRUE(removed);
+}
+
 TEST_F(Update, RepairRecoversDamagedReleaseMetadataFromTheReceipt)
 {
     tools::GeneratedRelease release = publish("1.3.0", 20);
@@ -521,7 +636,8 @@ TEST_F(Update, DamagedMetadataLeavesTheInstalledReleaseIntactAndRepairable)
 
 // A folder where the installation keeps a file, and files larger than 4 GiB (sparse: nothing is
 // read from them): each is damage that a repair mends. A folder that holds something is never
-// removed: where it stands in a metadata file's place the update fails and names it.
+// removed: where it stands in a metadata file's place the update sets it aside, under a name
+// that tells what it was.
 TEST_F(Update, FoldersAndHugeFilesInPlaceOfTheInstallationsFiles)
 {
     tools::GeneratedRelease release = publish("1.3.0", 20);
@@ -537,20 +653,22 @@ TEST_F(Update, FoldersAndHugeFilesInPlaceOfTheInstallationsFiles)
         std::string file;
         Kind kind;
         std::string verifyError;
-        bool repairs;
     };
     const std::string badSize = "invalid metadata size or type";
+    const std::string pointerFolder =
+        "current.json is a folder in the place of the installation record; verification needs a repair, which sets "
+        "it aside";
     const Case cases[] = {
-        {"current.json", Kind::EmptyFolder, badSize, true},
-        {"current.json", Kind::FullFolder, badSize, false},
-        {"current.json", Kind::Huge, badSize, true},
-        {"trusted-release.json", Kind::EmptyFolder, "", true},
-        {"trusted-release.json", Kind::FullFolder, "", false},
-        {"trusted-release.json", Kind::Huge, "", true},
-        {folder + "/manifest.sig", Kind::FullFolder, badSize, true},
-        {folder + "/manifest.json", Kind::Huge, badSize, true},
-        {folder + "/init.lua", Kind::FullFolder, "file verification failed: init.lua", true},
-        {folder + "/init.lua", Kind::Huge, "file verification failed: init.lua", true},
+        {"current.json", Kind::EmptyFolder, pointerFolder},
+        {"current.json", Kind::FullFolder, pointerFolder},
+        {"current.json", Kind::Huge, badSize},
+        {"trusted-release.json", Kind::EmptyFolder, ""},
+        {"trusted-release.json", Kind::FullFolder, ""},
+        {"trusted-release.json", Kind::Huge, ""},
+        {folder + "/manifest.sig", Kind::FullFolder, badSize},
+        {folder + "/manifest.json", Kind::Huge, badSize},
+        {folder + "/init.lua", Kind::FullFolder, "file verification failed: init.lua"},
+        {folder + "/init.lua", Kind::Huge, "file verification failed: init.lua"},
     };
     for(const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + std::to_string(static_cast<int>(c.kind)));
@@ -578,15 +696,16 @@ TEST_F(Update, FoldersAndHugeFilesInPlaceOfTheInstallationsFiles)
         EXPECT_EQ(checked.repairNeeded, !c.verifyError.empty());
         Result repaired;
         Status error = m_engine->update(repaired);
-        if(c.repairs) {
-            EXPECT_FALSE(error) << error->text;
-            EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
-            EXPECT_EQ(verified.manifest, release.digest);
-        } else {
-            ASSERT_TRUE(error);
-            EXPECT_NE(error->text.find(c.file), std::string::npos) << error->text;
-            EXPECT_EQ(readFile(damaged / "kept.txt"), "user data");
+        EXPECT_FALSE(error) << error->text;
+        EXPECT_FALSE(m_engine->verify(verified)) << verified.error;
+        EXPECT_EQ(verified.manifest, release.digest);
+        if(c.kind == Kind::FullFolder && c.file.find('/') == std::string::npos) {
+            const auto aside = setAside(c.file + ".set-aside-folder-");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(readFile(aside[0] / "kept.txt"), "user data");
         }
+        for(const fs::path& aside : setAside(c.file + ".set-aside-"))
+            fs::remove_all(aside);
         fs::remove_all(damaged);
         writeFile(damaged, bytes);
     }

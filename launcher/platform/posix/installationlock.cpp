@@ -1,3 +1,4 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/platform.h>
 #include <launcher/platform/posix/internal.h>
 
@@ -10,6 +11,20 @@
 #include <unistd.h>
 
 namespace launcher::platform {
+namespace {
+
+const char* kindOf(mode_t mode)
+{
+    if(S_ISFIFO(mode))
+        return "named pipe";
+    if(S_ISSOCK(mode))
+        return "socket";
+    if(S_ISCHR(mode) || S_ISBLK(mode))
+        return "device";
+    return "special file";
+}
+
+} // namespace
 
 Expected<NativeHandle> lockRoot(const std::string& root)
 {
@@ -21,6 +36,8 @@ Expected<NativeHandle> lockRoot(const std::string& root)
         int code = errno;
         if(code == ELOOP)
             return reparse;
+        if(code == EISDIR)
+            return lockOfWrongKind("folder");
         // Another launcher never makes the open fail here; a folder that refuses writes does.
         if(refusedWrite("create", code))
             return Error{std::string("installation folder cannot be written: ") + std::strerror(code),
@@ -28,9 +45,13 @@ Expected<NativeHandle> lockRoot(const std::string& root)
         return busy;
     }
     struct stat st = {};
-    if(::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || statusFrom(st, path).isReparse) {
+    if(::fstat(fd, &st) != 0 || statusFrom(st, path).isReparse) {
         ::close(fd);
         return reparse;
+    }
+    if(!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return lockOfWrongKind(kindOf(st.st_mode));
     }
     if(::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

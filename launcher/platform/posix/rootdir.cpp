@@ -73,6 +73,168 @@ Expected<FileHandle> openFile(int rootFd, const std::string& rootPath, const std
     return FileHandle(fd, name);
 }
 
+// The names in the folder open as fd, which this takes over.
+Expected<std::vector<std::string>> readNames(int fd, const std::string& name)
+{
+    DIR* dir = ::fdopendir(fd);
+    if(!dir) {
+        int code = errno;
+        if(fd >= 0)
+            ::close(fd);
+        return systemError("readdir", name, code);
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while(struct dirent* entry = ::readdir(dir)) {
+        std::string entryName = entry->d_name;
+        if(entryName != "." && entryName != "..")
+            names.push_back(std::move(entryName));
+    }
+    int code = errno;
+    ::closedir(dir);
+    if(code != 0)
+        return systemError("readdir", name, code);
+    return names;
+}
+
+// Removes a folder tree by descriptor, depth first without recursion. Only the folder being
+// emptied is open: going back up reopens its parent through "..", which must be the very folder
+// that was left (same device and inode), so a folder moved meanwhile cannot lead the walk
+// elsewhere. Entries are removed relative to the open folder, and a link is never followed.
+class TreeRemoval
+{
+public:
+    TreeRemoval(int parentFd, const std::string& rootPath, const std::string& name)
+        : m_parent(parentFd), m_rootPath(rootPath), m_name(name)
+    {}
+    TreeRemoval(const TreeRemoval&) = delete;
+    TreeRemoval& operator=(const TreeRemoval&) = delete;
+    ~TreeRemoval() { closeCurrent(); }
+
+    Status run(const std::string& base)
+    {
+        enter(m_parent, base, m_name);
+        while(!m_levels.empty()) {
+            Level& level = m_levels.back();
+            if(level.entries.empty()) {
+                if(Status error = leave())
+                    return error;
+                continue;
+            }
+            std::string entry = std::move(level.entries.back());
+            level.entries.pop_back();
+            removeEntry(entry);
+        }
+        return m_firstError;
+    }
+
+private:
+    struct Level
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        // Its name in the folder above, and its path beneath the root.
+        std::string name;
+        std::string path;
+        std::vector<std::string> entries;
+    };
+
+    void note(Error error)
+    {
+        if(!m_firstError)
+            m_firstError = std::move(error);
+    }
+
+    void closeCurrent()
+    {
+        if(m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    void removeEntry(const std::string& entry)
+    {
+        if(::unlinkat(m_fd, entry.c_str(), 0) == 0 || errno == ENOENT)
+            return;
+        if(errno != EISDIR) {
+            note(systemError("remove", m_levels.back().path + "/" + entry, errno));
+            return;
+        }
+        enter(m_fd, entry, m_levels.back().path + "/" + entry);
+    }
+
+    // Opens the folder entry of the folder dirFd and makes it the one being emptied.
+    void enter(int dirFd, const std::string& entry, const std::string& path)
+    {
+        reachedBeneathRoot(m_rootPath + "/" + path);
+        int fd = ::openat(dirFd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if(fd < 0) {
+            int code = errno;
+            // No longer a folder (a link put in its place): removed as what it is now.
+            if(code == ELOOP || code == ENOTDIR) {
+                if(::unlinkat(dirFd, entry.c_str(), 0) != 0 && errno != ENOENT)
+                    note(systemError("remove", path, errno));
+            } else if(code != ENOENT) {
+                note(systemError("open", path, code));
+            }
+            return;
+        }
+        struct stat st = {};
+        if(::fstat(fd, &st) != 0) {
+            note(systemError("stat", path, errno));
+            ::close(fd);
+            return;
+        }
+        auto names = readNames(::fcntl(fd, F_DUPFD_CLOEXEC, 0), path);
+        if(!names) {
+            note(names.error());
+            ::close(fd);
+            return;
+        }
+        closeCurrent();
+        m_fd = fd;
+        m_levels.push_back(Level{st.st_dev, st.st_ino, entry, path, std::move(*names)});
+    }
+
+    // The emptied folder is removed from the one above, which becomes the one being emptied.
+    Status leave()
+    {
+        Level done = std::move(m_levels.back());
+        m_levels.pop_back();
+        int above = m_parent;
+        if(!m_levels.empty()) {
+            above = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st = {};
+            const Level& expected = m_levels.back();
+            if(above < 0 || ::fstat(above, &st) != 0 || st.st_dev != expected.device || st.st_ino != expected.inode) {
+                if(above >= 0)
+                    ::close(above);
+                closeCurrent();
+                m_levels.clear();
+                return fail("folder moved during its removal: " + expected.path);
+            }
+        }
+        closeCurrent();
+        if(above != m_parent)
+            m_fd = above;
+        if(::unlinkat(above, done.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            return std::nullopt;
+        int code = errno;
+        // A link put in the folder's place goes as a link.
+        if(code == ENOTDIR && ::unlinkat(above, done.name.c_str(), 0) == 0)
+            return std::nullopt;
+        note(systemError("remove", done.path, code));
+        return std::nullopt;
+    }
+
+    int m_parent;
+    int m_fd = -1;
+    const std::string& m_rootPath;
+    const std::string& m_name;
+    std::vector<Level> m_levels;
+    Status m_firstError;
+};
+
 } // namespace
 
 Expected<RootDir> RootDir::open(const std::string& path)
@@ -160,24 +322,20 @@ Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
     int fd = openBeneath(descriptorOf(m_handle), m_path, name, O_RDONLY | O_DIRECTORY, 0);
     if(fd < 0)
         return systemError("open", name, errno);
-    DIR* dir = ::fdopendir(fd);
-    if(!dir) {
-        int code = errno;
-        ::close(fd);
-        return systemError("readdir", name, code);
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while(struct dirent* entry = ::readdir(dir)) {
-        std::string entryName = entry->d_name;
-        if(entryName != "." && entryName != "..")
-            names.push_back(std::move(entryName));
-    }
-    int code = errno;
-    ::closedir(dir);
-    if(code != 0)
-        return systemError("readdir", name, code);
-    return names;
+    return readNames(fd, name);
+}
+
+Status RootDir::removeTree(const std::string& name) const
+{
+    Parent parent;
+    if(Status error = openParent(descriptorOf(m_handle), m_path, name, "remove", parent))
+        return *error;
+    // A file or a link goes at once; unlink never follows a link.
+    if(::unlinkat(parent.fd, parent.base.c_str(), 0) == 0)
+        return std::nullopt;
+    if(errno != EISDIR)
+        return systemError("remove", name, errno);
+    return TreeRemoval(parent.fd, m_path, name).run(parent.base);
 }
 
 } // namespace launcher::platform

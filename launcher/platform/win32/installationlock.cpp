@@ -1,3 +1,4 @@
+#include <launcher/platform/backend.h>
 #include <launcher/platform/win32/internal.h>
 
 namespace launcher::platform {
@@ -17,15 +18,23 @@ Expected<NativeHandle> lockRoot(const std::string& root)
                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL, nullptr);
     if(handle == INVALID_HANDLE_VALUE) {
         DWORD code = ::GetLastError();
-        if(code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED)
-            if(auto status = statPath(path); !status || !status->isDirectory)
+        if(code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED) {
+            auto status = statPath(path);
+            if(status && status->isDirectory && !status->isReparse)
+                return lockOfWrongKind("folder");
+            if(!status || !status->isDirectory)
                 return Error{"installation folder cannot be written: " + systemText(code), Condition::ReadOnly};
+        }
         return busy;
     }
     auto status = statusOfHandle(handle, path, path);
-    if(!status || !status->isRegular || status->isReparse) {
+    if(!status || status->isReparse) {
         ::CloseHandle(handle);
         return reparse;
+    }
+    if(!status->isRegular) {
+        ::CloseHandle(handle);
+        return lockOfWrongKind(status->isDirectory ? "folder" : "special file");
     }
     return toNative(handle);
 }

@@ -270,4 +270,47 @@ Expected<std::vector<std::string>> RootDir::list(const std::string& name) const
     return entriesOf(listing, name);
 }
 
+Status RootDir::removeTree(const std::string& name) const
+{
+    // Every step opens its entry by handle, judged by what it is and where it lies, so the walk
+    // may go by names; the folders still to empty are kept in a list, not on the call stack.
+    struct Pending
+    {
+        std::string name;
+        bool listed = false;
+    };
+    Status first;
+    auto note = [&first](Status error) {
+        if(error && !first && !error->notFound())
+            first = std::move(error);
+    };
+    std::vector<Pending> pending{{name}};
+    while(!pending.empty()) {
+        Pending current = pending.back();
+        if(current.listed) {
+            pending.pop_back();
+            note(remove(current.name));
+            continue;
+        }
+        pending.back().listed = true;
+        auto status = statNoFollow(current.name);
+        if(!status) {
+            pending.pop_back();
+            note(status.error());
+            continue;
+        }
+        // A link or reparse point goes as itself.
+        if(!status->isDirectory || status->isSymlink || status->isReparse)
+            continue;
+        auto names = list(current.name);
+        if(!names) {
+            note(names.error());
+            continue;
+        }
+        for(const std::string& entry : *names)
+            pending.push_back({current.name + "/" + entry});
+    }
+    return first;
+}
+
 } // namespace launcher::platform
