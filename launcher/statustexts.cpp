@@ -13,6 +13,10 @@ constexpr const char* s_inUse = "A file of the installation is in use by another
 // An entry in the root that the launcher must use but cannot: only the player can move it.
 constexpr const char* s_entryInTheWay = "An entry in the installation folder blocks the launcher. Move the entry "
                                         "that the launcher's report names out of the folder, then retry.";
+// A root on a drive or share that is not there now: the place, not the connection to the
+// release server, is what the player must mend.
+constexpr const char* s_volumeAway = "The drive or network share of the installation folder cannot be reached. "
+                                     "Connect it, then retry.";
 constexpr const char* s_pathTooLong = "The installation folder's path is too long for the game to start. Install "
                                       "the game in a folder with a shorter path.";
 
@@ -45,6 +49,8 @@ std::string friendlyError(const Status& error, bool installed)
     // Before the other words: these texts name entries, which may hold any of them.
     if(containsAny(text, {"installation lock", "could not be set aside"}))
         return s_entryInTheWay;
+    if(containsAny(text, {"drive or network share cannot be reached"}))
+        return s_volumeAway;
     if(containsAny(text, {"signature", "manifest digest"}))
         return std::string("Update could not be authenticated.") + s_unchanged + " Please retry later.";
     if(containsAny(text, {"hash", "length", "verification", "linked runtime entry"}))

@@ -37,6 +37,9 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
          "This installation is already open. Return to the running launcher or game."},
         {fail("a newer launcher is required"), false,
          "A newer launcher is needed. Download the latest launcher from the website."},
+        // A share's name may hold any word.
+        {fail("drive or network share cannot be reached: \"\\\\signature\\path\""), true,
+         "The drive or network share of the installation folder cannot be reached. Connect it, then retry."},
         {fail("installation path contains a reparse point"), false, "This update was rejected for safety." + unchanged},
         {fail("release sequence is below the trusted floor"), true, "This update was rejected for safety." + unchanged},
         {fail("version downgrade rejected"), true, "This update was rejected for safety." + unchanged},
