@@ -86,9 +86,10 @@ std::atomic<DWORD> s_exitCode{0};
 // loader's lock and the heap, which the crashed code may hold.
 struct Helpers
 {
-    // Manual-reset events: a report has started, has reached the box, has ended; uninstalled.
+    // Manual-reset events: a report has started; has been written, logged and told on standard
+    // error (what is left is the box, which waits for the player); has ended; uninstalled.
     HANDLE started = nullptr;
-    HANDLE boxShown = nullptr;
+    HANDLE written = nullptr;
     HANDLE done = nullptr;
     HANDLE quit = nullptr;
     // Auto-reset: a stack overflow is to be reported.
@@ -288,18 +289,22 @@ bool appendPart(HANDLE file, const char* part, size_t length)
 }
 
 // Standard error always has the box's text; a program that shows boxes on the desktop also gets
-// the box, modal without an owner, in front of everything (a full-screen game's window too).
+// the box, modal without an owner, in front of everything (a full-screen game's window too). The
+// watchdog is stopped first: the box waits for the player as long as the player needs.
 void showBox()
 {
     const int length =
         std::snprintf(s_storage.boxText, sizeof(s_storage.boxText),
                       "The application has crashed.\n\nA crash report has been written to:\n%s", s_storage.fileName);
-    if(length <= 0)
-        return;
-    std::fprintf(stderr, "%s: %s\n", kBoxTitle, s_storage.boxText);
-    std::fflush(stderr);
-    if(MessageBox::hasDialog() && MultiByteToWideChar(CP_UTF8, 0, s_storage.boxText, -1, s_storage.wideBoxText,
-                                                      static_cast<int>(std::size(s_storage.wideBoxText))))
+    if(length > 0) {
+        std::fprintf(stderr, "%s: %s\n", kBoxTitle, s_storage.boxText);
+        std::fflush(stderr);
+    }
+    if(s_helpers.written)
+        SetEvent(s_helpers.written);
+    if(length > 0 && MessageBox::hasDialog() &&
+       MultiByteToWideChar(CP_UTF8, 0, s_storage.boxText, -1, s_storage.wideBoxText,
+                           static_cast<int>(std::size(s_storage.wideBoxText))))
         MessageBoxW(nullptr, s_storage.wideBoxText, L"Application crashed",
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND);
 }
@@ -336,8 +341,6 @@ void report(EXCEPTION_POINTERS* exception, HANDLE crashedThread)
         saved = CloseHandle(file) && saved;
 
     crashlog::logReport(s_storage.report, length, saved, s_storage.fileName);
-    if(s_helpers.boxShown)
-        SetEvent(s_helpers.boxShown);
     showBox();
     if(s_helpers.done)
         SetEvent(s_helpers.done);
@@ -350,7 +353,7 @@ DWORD WINAPI watchReports(void* ready)
     const HANDLE wake[] = {s_helpers.started, s_helpers.quit};
     if(WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0)
         return 0;
-    const HANDLE end[] = {s_helpers.boxShown, s_helpers.quit};
+    const HANDLE end[] = {s_helpers.written, s_helpers.quit};
     if(WaitForMultipleObjects(2, end, FALSE, kReportTimeoutMillis) == WAIT_TIMEOUT)
         endProcess();
     return 0;
@@ -376,7 +379,7 @@ DWORD WINAPI reportOverflows(void* ready)
 void awaitReport()
 {
     while(s_helpers.done && WaitForSingleObject(s_helpers.done, kReportTimeoutMillis) == WAIT_TIMEOUT)
-        if(!isSet(s_helpers.boxShown))
+        if(!isSet(s_helpers.written))
             endProcess();
 }
 
@@ -398,15 +401,16 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
     if(!s_crashingThread.compare_exchange_strong(crashed, self)) {
         // The system's search may come back here once a report is done (a stack overflow is
         // reported when raised); a crash inside the report itself ends the process at once; a
-        // crash on another thread waits for the first report, whose default handling ends the
-        // process, and ends it itself if that does not come.
+        // crash on another thread waits for the first report, then goes to the default handling
+        // as the first does (an overflowed stack ends the process, as below).
         if(s_reported)
             return EXCEPTION_CONTINUE_SEARCH;
         if(self == crashed || self == s_reportingThread)
             TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
         awaitReport();
-        Sleep(kReportTimeoutMillis);
-        endProcess();
+        if(exception->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+            endProcess();
+        return EXCEPTION_CONTINUE_SEARCH;
     }
     s_exitCode = exception->ExceptionRecord->ExceptionCode;
     s_reportingThread = self;
@@ -448,12 +452,12 @@ HANDLE startHelper(LPTHREAD_START_ROUTINE run, SIZE_T stackBytes, DWORD* id)
 
 void startHelpers()
 {
-    for(HANDLE* event : {&s_helpers.started, &s_helpers.boxShown, &s_helpers.done, &s_helpers.quit})
+    for(HANDLE* event : {&s_helpers.started, &s_helpers.written, &s_helpers.done, &s_helpers.quit})
         *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s_helpers.overflow = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if(!s_helpers.quit)
         return;
-    if(s_helpers.started && s_helpers.boxShown)
+    if(s_helpers.started && s_helpers.written)
         s_helpers.watchdog = startHelper(watchReports, 64 * 1024, nullptr);
     if(s_helpers.overflow && s_helpers.done)
         s_helpers.reporter = startHelper(reportOverflows, kReporterStackBytes, &s_helpers.reporterId);
@@ -469,7 +473,7 @@ void stopHelpers()
         WaitForSingleObject(thread, kReportTimeoutMillis);
         CloseHandle(thread);
     }
-    for(HANDLE event : {s_helpers.started, s_helpers.boxShown, s_helpers.done, s_helpers.quit, s_helpers.overflow})
+    for(HANDLE event : {s_helpers.started, s_helpers.written, s_helpers.done, s_helpers.quit, s_helpers.overflow})
         if(event)
             CloseHandle(event);
     s_helpers = {};
