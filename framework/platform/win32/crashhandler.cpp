@@ -1,10 +1,10 @@
 // The unhandled-exception filter writes the report in static storage and appends it to its
-// file part by part, each as soon as it has it: first what needs nothing of the crashed process
-// (the exception, its registers, the loaded modules), then the symbolic backtrace, whose symbol
-// loading and stack walk allocate; then the logger, whose lock the crashed code may hold. A
-// watchdog, started with the thread at install time, ends the process if all that has not
-// reached the box within a bound; the box waits for the player, and then the filter hands the
-// crash to the system's default handling, which ends the process.
+// file part by part, each as soon as it has it: first what needs no heap (the exception, its
+// registers, the loaded modules), then the symbolic backtrace, whose symbol loading and stack
+// walk allocate; then it logs it, with the logger's lock, which the crashed code may hold. A
+// watchdog thread, made at install time, ends the process if all that has not reached the box
+// within a bound; the box waits for the player, and then the filter hands the crash to the
+// system's default handling, which ends the process.
 #include <framework/platform/crashhandler.h>
 
 #include <framework/core/messagebox.h>
