@@ -73,6 +73,11 @@ void Logger::logLine(Fw::LogLevel level, const std::string& message, std::string
     }
 }
 
+std::string Logger::fitLine(const std::string& line)
+{
+    return line.size() > kMaxLineSize ? cutLine(line) : line;
+}
+
 // A fresh string: one cut in place would keep the whole line's capacity in the history.
 std::string Logger::cutLine(const std::string& line)
 {

@@ -73,6 +73,8 @@ public:
 
     // The function name that logWithCaller keeps from a signature.
     static std::string callerName(std::string_view signature);
+    // A composed line as every output receives it: cut when it is longer than kMaxLineSize.
+    static std::string fitLine(const std::string& line);
 
 private:
     // The run of one line logged again and again.

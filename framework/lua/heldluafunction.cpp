@@ -1,3 +1,4 @@
+#include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
 
 #include <map>
@@ -15,9 +16,10 @@ std::map<std::string, int>& pendingReports()
 
 } // namespace
 
+// Noted as the callback will receive it, cut like every logged line.
 void noteOwnFailureReport(const std::string& line)
 {
-    ++pendingReports()[line];
+    ++pendingReports()[Logger::fitLine(line)];
 }
 
 bool takeOwnFailureReport(const std::string& line)
@@ -29,6 +31,14 @@ bool takeOwnFailureReport(const std::string& line)
     if(--it->second == 0)
         reports.erase(it);
     return true;
+}
+
+size_t pendingOwnFailureReports()
+{
+    size_t count = 0;
+    for(const auto& [line, times] : pendingReports())
+        count += static_cast<size_t>(times);
+    return count;
 }
 
 } // namespace heldluafunction_detail

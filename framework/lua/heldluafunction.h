@@ -31,5 +31,7 @@ namespace heldluafunction_detail {
 // the callback skips them.
 void noteOwnFailureReport(const std::string& line);
 bool takeOwnFailureReport(const std::string& line);
+// How many of those reports are still on their way.
+size_t pendingOwnFailureReports();
 
 } // namespace heldluafunction_detail

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace crashreport {
 
@@ -107,7 +109,7 @@ const char* exceptionName(uint32 code)
     return "Unknown exception";
 }
 
-size_t format(const Input& input, char* out, size_t capacity)
+size_t formatHead(const Input& input, char* out, size_t capacity)
 {
     Writer writer(out, capacity);
     writer.add("== application crashed\n");
@@ -121,6 +123,34 @@ size_t format(const Input& input, char* out, size_t capacity)
     writer.add("exception: %s (0x%08lx)\n", exceptionName(input.exceptionCode),
                static_cast<unsigned long>(input.exceptionCode));
     writer.add("exception address: 0x%08llx\n", static_cast<unsigned long long>(input.exceptionAddress));
+    if(const Registers* r = input.registers) {
+        const std::pair<const char*, uint64> registers[] = {
+            {"rax", r->rax}, {"rbx", r->rbx}, {"rcx", r->rcx}, {"rdx", r->rdx}, {"rsi", r->rsi}, {"rdi", r->rdi},
+            {"rbp", r->rbp}, {"rsp", r->rsp}, {"r8", r->r8},   {"r9", r->r9},   {"r10", r->r10}, {"r11", r->r11},
+            {"r12", r->r12}, {"r13", r->r13}, {"r14", r->r14}, {"r15", r->r15}, {"rip", r->rip}, {"eflags", r->eflags}};
+        writer.add("  registers:\n");
+        for(size_t i = 0; i < std::size(registers); ++i)
+            writer.add("%s%s 0x%016llX%s", i % 4 == 0 ? "    " : "  ", registers[i].first,
+                       static_cast<unsigned long long>(registers[i].second),
+                       i % 4 == 3 || i + 1 == std::size(registers) ? "\n" : "");
+    }
+    return writer.length();
+}
+
+size_t formatModules(const Input& input, char* out, size_t capacity)
+{
+    Writer writer(out, capacity);
+    if(input.modules.empty())
+        return 0;
+    writer.add("  modules:\n");
+    for(const Module& module : input.modules)
+        writer.add("    0x%016llX %s\n", static_cast<unsigned long long>(module.base), module.file);
+    return writer.length();
+}
+
+size_t formatBacktrace(const Input& input, char* out, size_t capacity)
+{
+    Writer writer(out, capacity);
     writer.add("  backtrace:\n");
     // Module files and symbol names are cut where the system's own lookups cut them: at 260 and
     // 254 characters.
@@ -139,6 +169,14 @@ size_t format(const Input& input, char* out, size_t capacity)
     }
     writer.add("\n");
     return writer.length();
+}
+
+size_t format(const Input& input, char* out, size_t capacity)
+{
+    size_t length = 0;
+    for(auto part : {formatHead, formatModules, formatBacktrace})
+        length += part(input, out + length, capacity - length);
+    return length;
 }
 
 size_t formatDate(int64 unixSeconds, int64 utcOffsetSeconds, char* out, size_t capacity)

@@ -20,6 +20,21 @@ struct Frame
     uintptr_t displacement = 0;
 };
 
+// The general registers of the faulting context (x86-64).
+struct Registers
+{
+    uint64 rax = 0, rbx = 0, rcx = 0, rdx = 0, rsi = 0, rdi = 0, rbp = 0, rsp = 0;
+    uint64 r8 = 0, r9 = 0, r10 = 0, r11 = 0, r12 = 0, r13 = 0, r14 = 0, r15 = 0;
+    uint64 rip = 0, eflags = 0;
+};
+
+// A module loaded in the process: where it starts and its file.
+struct Module
+{
+    uintptr_t base = 0;
+    const char* file = "";
+};
+
 struct Input
 {
     const char* appName = "";
@@ -32,6 +47,9 @@ struct Input
     const char* crashDate = "";
     uint32 exceptionCode = 0;
     uintptr_t exceptionAddress = 0;
+    // Without them, the report has no registers and no modules.
+    const Registers* registers = nullptr;
+    std::span<const Module> modules;
     std::span<const Frame> frames;
 };
 
@@ -41,6 +59,14 @@ const char* exceptionName(uint32 code);
 // Writes the report into out (at most capacity bytes with the terminating zero, cut short when
 // it does not fit) and returns its length.
 size_t format(const Input& input, char* out, size_t capacity);
+
+// The report's three parts, in its order and written like format: the head (the build, the
+// exception and the registers), the modules, and the backtrace with the empty line that ends
+// the report. A handler writes each to disk as soon as it has it: the later parts need more of
+// the crashed process.
+size_t formatHead(const Input& input, char* out, size_t capacity);
+size_t formatModules(const Input& input, char* out, size_t capacity);
+size_t formatBacktrace(const Input& input, char* out, size_t capacity);
 
 // The local date and time as "%b %d %Y %H:%M:%S", from Unix time and the distance of the local
 // time zone from UTC, without the C library's time-zone lock. Returns the length written.

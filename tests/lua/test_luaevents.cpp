@@ -210,3 +210,23 @@ TEST_F(LuaEventTest, OnLogCallbackGetsMessagesAndNeverItsOwnFailures)
     }
     g_logger.setOnLog(nullptr);
 }
+
+// A failure report longer than a log line reaches the callback cut: it is still known as the
+// callback's own.
+TEST_F(LuaEventTest, OnLogCallbackSkipsItsOwnFailureCutByTheLog)
+{
+    LogCapture log;
+    run("calls = 0 "
+        "long = function() calls = calls + 1 error(string.rep('x', 5000)) end");
+    g_lua.loadBuffer("return long", "=test");
+    g_lua.safeCall(0, 1);
+    g_logger.setOnLog(g_lua.popValue<Logger::OnLogCallback>());
+    g_logger.info("one");
+    for(int i = 0; i < 3; ++i)
+        g_dispatcher.poll();
+    g_logger.setOnLog(nullptr);
+
+    EXPECT_EQ(countOf(log.text(), "lua function callback failed"), 1u) << log.text().substr(0, 300);
+    EXPECT_EQ(eval("tostring(calls)"), "1");
+    EXPECT_EQ(heldluafunction_detail::pendingOwnFailureReports(), 0u);
+}

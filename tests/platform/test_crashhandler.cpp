@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <framework/platform/crashhandler.h>
 #include <tests/platform/crashchild.h>
@@ -64,6 +66,26 @@ namespace crashtest {
     zxCrashByRecursion(0);
 }
 
+[[gnu::noinline]] void zxCrashOnAThread()
+{
+    std::thread(zxCrashByInvalidAccess).join();
+}
+
+// Both threads fault as close together as they can.
+[[gnu::noinline]] void zxCrashOnTwoThreads()
+{
+    std::atomic<int> ready{0};
+    const auto crash = [&ready] {
+        ++ready;
+        while(ready < 2) {}
+        zxCrashByInvalidAccess();
+    };
+    std::thread first(crash);
+    std::thread second(crash);
+    first.join();
+    second.join();
+}
+
 } // namespace crashtest
 
 void setTestCrashFacts()
@@ -113,6 +135,12 @@ TEST(CrashHandler, TwoCrashesAppendTwoReports)
     EXPECT_NE(report1.find("\nexception: Access violation (0xc0000005)\n"), std::string::npos) << report1;
     EXPECT_NE(report2.find("\nexception: Integer divide by zero (0xc0000094)\n"), std::string::npos) << report2;
     EXPECT_EQ(report1.substr(report1.size() - 3), "]\n\n");
+    // The registers and the modules come before the backtrace, which needs the most of the
+    // crashed process.
+    const size_t registers = report1.find("\n  registers:\n    rax 0x");
+    const size_t modules = report1.find("\n  modules:\n    0x");
+    EXPECT_LT(registers, modules) << report1;
+    EXPECT_LT(modules, report1.find("\n  backtrace:\n")) << report1;
 
     // The walk starts at the faulting function and names it and its caller.
     const std::string frame0 = report1.substr(report1.find("  backtrace:\n    0: "));
@@ -138,6 +166,9 @@ TEST(CrashHandler, StackOverflowIsReported)
     const std::string log = dir.read("crashreport.log");
     EXPECT_NE(log.find("\nexception: Stack overflow (0xc00000fd)\n"), std::string::npos) << log.substr(0, 2000);
     EXPECT_NE(log.find("zxCrashByRecursion"), std::string::npos);
+    // Its backtrace is longer than a log line: the log has the whole report all the same.
+    EXPECT_GT(log.size(), 8192u);
+    EXPECT_NE(run.out.find(log), std::string::npos) << run.out.substr(0, 2000);
 }
 
 TEST(CrashHandler, UnsavedReportIsStillLoggedAndShown)
@@ -150,4 +181,20 @@ TEST(CrashHandler, UnsavedReportIsStillLoggedAndShown)
     EXPECT_NE(run.out.find("== application crashed\n"), std::string::npos);
     EXPECT_NE(run.out.find("ERROR: Failed to save crash report!\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("A crash report has been written to:\n" + reportPath(dir)), std::string::npos) << run.err;
+}
+
+TEST(CrashHandler, CrashesOnOtherThreadsGiveOneReport)
+{
+    for(void (*crash)() : {crashtest::zxCrashOnAThread, crashtest::zxCrashOnTwoThreads}) {
+        test::TempDir dir;
+        const CrashRun run = crashInChild(dir, crash);
+        EXPECT_TRUE(endedByFault(run, SIGSEGV, 0xC0000005)) << run.status;
+        const std::string log = dir.read("crashreport.log");
+        EXPECT_EQ(count(log, "== application crashed\n"), 1u) << log;
+        // The walk is the crashed thread's: it starts at the faulting function.
+        const size_t backtrace = log.find("  backtrace:\n    0: ");
+        ASSERT_NE(backtrace, std::string::npos) << log;
+        const std::string frame0 = log.substr(backtrace, log.find('\n', backtrace + 14) - backtrace);
+        EXPECT_NE(frame0.find("zxCrashByInvalidAccess"), std::string::npos) << log;
+    }
 }

@@ -133,13 +133,57 @@ TEST(CrashReport, ReportLayout)
     EXPECT_NE(formatted(input).find("    0: " + accented.substr(0, 520) + " [0x"), std::string::npos);
 }
 
+// The parts a handler writes one by one make the whole report.
+TEST(CrashReport, RegistersAndModulesComeBeforeTheBacktrace)
+{
+    crashreport::Registers registers;
+    registers.rax = 1;
+    registers.r15 = 0xFFFFFFFFFFFFFFFF;
+    registers.rip = 0x55d0c0001234;
+    registers.eflags = 0x10246;
+    const crashreport::Module modules[] = {{0x55d0c0000000, "/opt/zx/Zorvanex"},
+                                           {0x7f0000000000, "/lib/x86_64-linux-gnu/libc.so.6"}};
+    const crashreport::Frame frames[] = {{0x55d0c0001234, "/opt/zx/Zorvanex", "main", 4}};
+    crashreport::Input input;
+    input.exceptionCode = 0xC0000005;
+    input.exceptionAddress = 0x55d0c0001234;
+    input.registers = &registers;
+    input.modules = modules;
+    input.frames = frames;
+    const std::string report = formatted(input);
+    EXPECT_EQ(report.substr(report.find("exception address:")),
+              "exception address: 0x55d0c0001234\n"
+              "  registers:\n"
+              "    rax 0x0000000000000001  rbx 0x0000000000000000  rcx 0x0000000000000000  rdx 0x0000000000000000\n"
+              "    rsi 0x0000000000000000  rdi 0x0000000000000000  rbp 0x0000000000000000  rsp 0x0000000000000000\n"
+              "    r8 0x0000000000000000  r9 0x0000000000000000  r10 0x0000000000000000  r11 0x0000000000000000\n"
+              "    r12 0x0000000000000000  r13 0x0000000000000000  r14 0x0000000000000000  r15 0xFFFFFFFFFFFFFFFF\n"
+              "    rip 0x000055D0C0001234  eflags 0x0000000000010246\n"
+              "  modules:\n"
+              "    0x000055D0C0000000 /opt/zx/Zorvanex\n"
+              "    0x00007F0000000000 /lib/x86_64-linux-gnu/libc.so.6\n"
+              "  backtrace:\n"
+              "    0: /opt/zx/Zorvanex(main+0x4) [0x000055D0C0001234]\n"
+              "\n");
+
+    char parts[4096];
+    size_t length = 0;
+    for(auto part : {crashreport::formatHead, crashreport::formatModules, crashreport::formatBacktrace})
+        length += part(input, parts + length, sizeof(parts) - length);
+    EXPECT_EQ(std::string(parts, length), report);
+}
+
 TEST(CrashReport, ReportIsCutToTheBuffer)
 {
     std::vector<crashreport::Frame> frames(100, crashreport::Frame{0x1234, "/a/module", "symbol", 4});
+    const crashreport::Registers registers;
+    const crashreport::Module modules[] = {{0x1000, "/a/module"}};
     crashreport::Input input;
+    input.registers = &registers;
+    input.modules = modules;
     input.frames = frames;
     const std::string whole = formatted(input);
-    for(size_t capacity : {1u, 2u, 40u, 1000u}) {
+    for(size_t capacity : {1u, 2u, 40u, 1000u, 1400u}) {
         const std::string cut = formatted(input, capacity);
         EXPECT_EQ(cut.size(), capacity - 1);
         EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << capacity;

@@ -1,15 +1,17 @@
-// The report is made in static storage and written to its file with plain system calls before
-// anything that allocates or takes a lock of the program's (the logger, the heap): the crash may
-// have happened while one of those was held. Logging comes last, under a watchdog.
+// The report is made in static storage and written to its file with plain system calls, part by
+// part as soon as each is made: the exception and its registers first, then the loaded modules
+// and the backtrace, whose look-ups take the dynamic loader's lock; the logger, which allocates
+// and takes a lock of the program's, comes last. The crash may have happened while any of those
+// was held: a watchdog started with the handler ends the process if the report does not.
 #include <framework/platform/crashhandler.h>
 
-#include <framework/core/logger.h>
 #include <framework/platform/crashfacts.h>
+#include <framework/platform/crashlog.h>
 #include <framework/platform/crashreport.h>
 #include <framework/platform/posix/signalexception.h>
-#include <framework/stdext/format.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -29,11 +31,13 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
 constexpr size_t kMaxFrames = 128;
-constexpr size_t kReportBytes = 128 * 1024;
+constexpr size_t kMaxModules = 256;
+constexpr size_t kReportBytes = 256 * 1024;
 // Room for the handler and for what the sanitizers add to its frames.
 constexpr size_t kAlternateStackBytes = 256 * 1024;
-// Logging may wait for a lock that the crashed code held; the process ends anyway after this.
-constexpr unsigned kLogTimeoutSeconds = 5;
+// The report may wait for a lock that the crashed code held (the loader's, the logger's); the
+// process ends anyway after this.
+constexpr unsigned kReportTimeoutSeconds = 10;
 const char* const kReportFileName = "crashreport.log";
 
 // Everything the handler writes lives here, so that it needs no memory of its own.
@@ -41,6 +45,9 @@ struct CrashStorage
 {
     void* addresses[kMaxFrames];
     crashreport::Frame frames[kMaxFrames];
+    crashreport::Module modules[kMaxModules];
+    char program[PATH_MAX];
+    crashreport::Registers registers;
     char date[64];
     char report[kReportBytes];
     char fileName[PATH_MAX + 32];
@@ -71,9 +78,49 @@ void dieOf(int signal)
     pthread_sigmask(SIG_UNBLOCK, &pending, nullptr);
 }
 
-void onLogTimeout(int)
+void onReportTimeout(int)
 {
     dieOf(s_crashSignal);
+}
+
+// The watchdog: the alarm's signal ends the process as the crash would have.
+void startWatchdog()
+{
+    struct sigaction timeout = {};
+    timeout.sa_handler = onReportTimeout;
+    sigemptyset(&timeout.sa_mask);
+    sigaction(SIGALRM, &timeout, nullptr);
+    alarm(kReportTimeoutSeconds);
+}
+
+void fillRegisters(const ucontext_t& context)
+{
+    const greg_t* g = context.uc_mcontext.gregs;
+    const auto value = [g](int index) { return static_cast<uint64>(g[index]); };
+    s_storage.registers = {value(REG_RAX), value(REG_RBX), value(REG_RCX), value(REG_RDX), value(REG_RSI),
+                           value(REG_RDI), value(REG_RBP), value(REG_RSP), value(REG_R8),  value(REG_R9),
+                           value(REG_R10), value(REG_R11), value(REG_R12), value(REG_R13), value(REG_R14),
+                           value(REG_R15), value(REG_RIP), value(REG_EFL)};
+}
+
+int addModule(dl_phdr_info* info, size_t, void* count)
+{
+    size_t& listed = *static_cast<size_t*>(count);
+    if(listed == kMaxModules)
+        return 1;
+    // The program itself has no name here.
+    const char* file = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : s_storage.program;
+    s_storage.modules[listed++] = {static_cast<uintptr_t>(info->dlpi_addr), file};
+    return 0;
+}
+
+size_t listModules()
+{
+    const ssize_t length = readlink("/proc/self/exe", s_storage.program, sizeof(s_storage.program) - 1);
+    s_storage.program[length > 0 ? length : 0] = '\0';
+    size_t listed = 0;
+    dl_iterate_phdr(addModule, &listed);
+    return listed;
 }
 
 crashreport::Frame resolveFrame(uintptr_t pc)
@@ -111,12 +158,35 @@ size_t walkStack(uintptr_t faultPc)
     return frames;
 }
 
-size_t formatReport(int signal, const siginfo_t* info, const ucontext_t* context)
+// Opens the file in the current directory for appending (created when missing); the report is
+// only ever appended to, so earlier crashes are kept.
+int openReportFile()
+{
+    return open(kReportFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// Appends a part of the report; false when the file is not open or the write is short.
+bool appendPart(int fd, const char* part, size_t length)
+{
+    if(fd < 0)
+        return false;
+    size_t done = 0;
+    while(done < length) {
+        const ssize_t written = write(fd, part + done, length - done);
+        if(written < 0 && errno == EINTR)
+            continue;
+        if(written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    return done == length;
+}
+
+// Makes the report and writes it to its file part by part; returns its length.
+size_t writeReport(int signal, const siginfo_t* info, const ucontext_t* context, bool& saved)
 {
     const uintptr_t pc = static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
     const uintptr_t sp = static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
-    const size_t frameCount = walkStack(pc);
-
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     crashreport::formatDate(now.tv_sec, s_utcOffset, s_storage.date, sizeof(s_storage.date));
@@ -127,27 +197,25 @@ size_t formatReport(int signal, const siginfo_t* info, const ucontext_t* context
     input.exceptionCode =
         crashreport::exceptionCode(signal, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr), sp);
     input.exceptionAddress = pc;
-    input.frames = std::span<const crashreport::Frame>(s_storage.frames, frameCount);
-    return crashreport::format(input, s_storage.report, sizeof(s_storage.report));
-}
+    fillRegisters(*context);
+    input.registers = &s_storage.registers;
 
-// Appends to the file in the current directory (created when missing); the report is only ever
-// appended to, so earlier crashes are kept.
-bool appendReport(size_t length)
-{
-    const int fd = open(kReportFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if(fd < 0)
-        return false;
-    size_t done = 0;
-    while(done < length) {
-        const ssize_t written = write(fd, s_storage.report + done, length - done);
-        if(written < 0 && errno == EINTR)
-            continue;
-        if(written <= 0)
-            break;
-        done += static_cast<size_t>(written);
-    }
-    return close(fd) == 0 && done == length;
+    const int fd = openReportFile();
+    saved = fd >= 0;
+    size_t length = 0;
+    const auto addPart = [&](size_t (*part)(const crashreport::Input&, char*, size_t)) {
+        const size_t added = part(input, s_storage.report + length, sizeof(s_storage.report) - length);
+        saved = appendPart(fd, s_storage.report + length, added) && saved;
+        length += added;
+    };
+    addPart(crashreport::formatHead);
+    input.modules = std::span<const crashreport::Module>(s_storage.modules, listModules());
+    addPart(crashreport::formatModules);
+    input.frames = std::span<const crashreport::Frame>(s_storage.frames, walkStack(pc));
+    addPart(crashreport::formatBacktrace);
+    if(fd >= 0)
+        saved = close(fd) == 0 && saved;
+    return length;
 }
 
 // The file's full name as the user is told it.
@@ -173,28 +241,13 @@ void showBox()
     }
 }
 
-void logReport(size_t length, bool saved)
-{
-    struct sigaction timeout = {};
-    timeout.sa_handler = onLogTimeout;
-    sigemptyset(&timeout.sa_mask);
-    sigaction(SIGALRM, &timeout, nullptr);
-    alarm(kLogTimeoutSeconds);
-    g_logger.info(std::string(s_storage.report, length));
-    if(saved)
-        g_logger.info(stdext::format("Crash report saved to file %s", s_storage.fileName));
-    else
-        g_logger.error("Failed to save crash report!");
-    alarm(0);
-}
-
 void onFatalSignal(int signal, siginfo_t* info, void* context)
 {
     const pid_t self = gettid();
     pid_t reporting = 0;
     if(!s_crashingThread.compare_exchange_strong(reporting, self)) {
         // A crash inside the report itself ends the process at once; a crash on another thread
-        // waits for the first report, which ends the process when it is done.
+        // waits for the first report, which ends the process when it is done, or its watchdog.
         if(reporting == self) {
             dieOf(signal);
             return;
@@ -203,11 +256,12 @@ void onFatalSignal(int signal, siginfo_t* info, void* context)
             pause();
     }
     s_crashSignal = signal;
-    const size_t length = formatReport(signal, info, static_cast<const ucontext_t*>(context));
-    const bool saved = appendReport(length);
+    startWatchdog();
+    bool saved = false;
+    const size_t length = writeReport(signal, info, static_cast<const ucontext_t*>(context), saved);
     nameReportFile();
     showBox();
-    logReport(length, saved);
+    crashlog::logReport(s_storage.report, length, saved, s_storage.fileName);
     dieOf(signal);
 }
 
@@ -241,7 +295,10 @@ void installCrashHandler()
 
     struct sigaction action = {};
     action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // The handler stays for the whole report: a thread that faults while another reports waits
+    // for that report instead of ending the process before it is written. The handler's own
+    // signal is blocked while it runs, so a fault inside it ends the process as without one.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for(size_t i = 0; i < std::size(kFatalSignals); ++i)
         sigaction(kFatalSignals[i], &action, &s_previousActions[i]);

@@ -1,40 +1,49 @@
 // The unhandled-exception filter writes the report in static storage and appends it to its
-// file with plain system calls before the logger, whose lock the crashed code may hold: the log
-// is written under a watchdog, which is stopped before the box. The box waits for the player,
-// and then the filter hands the crash to the system's default handling, which ends the process.
+// file part by part, each as soon as it has it: first what needs no heap (the exception, its
+// registers, the loaded modules), then the symbolic backtrace, whose symbol loading and stack
+// walk allocate; then it logs it, with the logger's lock, which the crashed code may hold. A
+// watchdog thread, made at install time, ends the process if all that has not reached the box
+// within a bound; the box waits for the player, and then the filter hands the crash to the
+// system's default handling, which ends the process.
 #include <framework/platform/crashhandler.h>
 
-#include <framework/core/logger.h>
 #include <framework/core/messagebox.h>
 #include <framework/platform/crashfacts.h>
+#include <framework/platform/crashlog.h>
 #include <framework/platform/crashreport.h>
-#include <framework/stdext/format.h>
-#include <framework/stdext/win32/widetext.h>
 
 #include <windows.h>
+#include <winternl.h>
 #include <dbghelp.h>
+#include <psapi.h>
 // The system's macro of that name would hide the engine's class.
 #undef MessageBox
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <cwchar>
 
 namespace {
 
 constexpr size_t kMaxFrames = 128;
+constexpr size_t kMaxModules = 256;
 constexpr size_t kNameBytes = 512;
 // A module file of MAX_PATH characters in UTF-8.
 constexpr size_t kModuleBytes = 3 * MAX_PATH + 1;
-constexpr size_t kReportBytes = 128 * 1024;
+constexpr size_t kReportBytes = 512 * 1024;
+// The longest current directory the system has, and the report file's name in it.
+constexpr size_t kDirectoryChars = 32768;
+constexpr size_t kFileChars = kDirectoryChars + 32;
 // Stack kept back on the installing thread for the filter of a stack overflow.
 constexpr ULONG kOverflowReserveBytes = 64 * 1024;
 // The stack of the thread that reports a stack overflow.
 constexpr SIZE_T kReporterStackBytes = 1024 * 1024;
-// Logging may wait for a lock that the crashed code held; the process ends anyway after this.
-constexpr DWORD kLogTimeoutMillis = 5000;
+// The report may wait for a lock that the crashed code or another thread holds (the heap's, the
+// loader's, the logger's): the process ends anyway once this has passed without the box.
+constexpr DWORD kReportTimeoutMillis = 10000;
 const wchar_t* const kReportFileName = L"crashreport.log";
 const char* const kBoxTitle = "Application crashed";
 
@@ -42,15 +51,23 @@ const char* const kBoxTitle = "Application crashed";
 struct CrashStorage
 {
     crashreport::Frame frames[kMaxFrames];
-    wchar_t wideModule[MAX_PATH];
-    char modules[kMaxFrames][kModuleBytes];
+    char frameModules[kMaxFrames][kModuleBytes];
     char symbols[kMaxFrames][kNameBytes];
     alignas(SYMBOL_INFO) char symbolInfo[sizeof(SYMBOL_INFO) + kNameBytes];
+    HMODULE loaded[kMaxModules];
+    crashreport::Module modules[kMaxModules];
+    char moduleFiles[kMaxModules][kModuleBytes];
+    wchar_t wideModule[MAX_PATH];
+    crashreport::Registers registers;
     CONTEXT context;
     char date[64];
     char report[kReportBytes];
-    wchar_t wideFileName[MAX_PATH + 32];
-    char fileName[3 * (MAX_PATH + 32)];
+    // The file's name as the user is told it, and as the system's native open takes it.
+    wchar_t wideFileName[kFileChars];
+    wchar_t ntFileName[kFileChars + 8];
+    char fileName[3 * kFileChars];
+    char boxText[3 * kFileChars + 128];
+    wchar_t wideBoxText[kFileChars + 128];
 };
 
 CrashStorage s_storage;
@@ -65,53 +82,109 @@ std::atomic<DWORD> s_reportingThread{0};
 std::atomic<bool> s_reported{false};
 std::atomic<DWORD> s_exitCode{0};
 
-int64 unixNow()
+// The helper threads are made at install time: at the crash, making a thread would need the
+// loader's lock and the heap, which the crashed code may hold.
+struct Helpers
 {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    const int64 fileTime = static_cast<int64>((static_cast<uint64>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-    return fileTime / 10000000LL - 11644473600LL;
+    // Manual-reset events: a report has started; has been written, logged and told on standard
+    // error (what is left is the box, which waits for the player); has ended; uninstalled.
+    HANDLE started = nullptr;
+    HANDLE written = nullptr;
+    HANDLE done = nullptr;
+    HANDLE quit = nullptr;
+    // Auto-reset: a stack overflow is to be reported.
+    HANDLE overflow = nullptr;
+    HANDLE watchdog = nullptr;
+    HANDLE reporter = nullptr;
+    DWORD reporterId = 0;
+};
+Helpers s_helpers;
+
+struct OverflowReport
+{
+    EXCEPTION_POINTERS* exception;
+    HANDLE crashedThread;
+};
+OverflowReport s_overflow;
+
+void endProcess()
+{
+    TerminateProcess(GetCurrentProcess(), s_exitCode);
 }
 
-// The local time zone's distance from UTC now: a crash after a change to or from daylight
-// saving time has the hour of the change's side.
-long utcOffsetNow()
+// Whether the event is set; false for one that could not be made.
+bool isSet(HANDLE event)
 {
-    TIME_ZONE_INFORMATION zone{};
-    const DWORD kind = GetTimeZoneInformation(&zone);
-    if(kind == TIME_ZONE_ID_INVALID)
-        return 0;
-    long bias = zone.Bias;
-    if(kind == TIME_ZONE_ID_DAYLIGHT)
-        bias += zone.DaylightBias;
-    else if(kind == TIME_ZONE_ID_STANDARD)
-        bias += zone.StandardBias;
-    return -bias * 60;
+    return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
-// The file of the module that holds an address, in UTF-8 like the rest of the report; null
-// when no module holds it.
-const char* moduleFile(DWORD64 address, size_t index)
+int64 fileTimeSeconds(const FILETIME& time)
 {
-    HMODULE module = nullptr;
-    if(!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(address), &module))
-        return nullptr;
+    const int64 ticks = static_cast<int64>((static_cast<uint64>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return ticks / 10000000LL - 11644473600LL;
+}
+
+// The date from the system's clock and its own local time, which follows daylight saving time
+// without reading the time zone (that allocates).
+void formatCrashDate()
+{
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    GetSystemTime(&utc);
+    GetLocalTime(&local);
+    FILETIME utcTime{};
+    FILETIME localTime{};
+    SystemTimeToFileTime(&utc, &utcTime);
+    SystemTimeToFileTime(&local, &localTime);
+    const int64 now = fileTimeSeconds(utcTime);
+    // The two readings may lie a moment apart: the offset is whole minutes.
+    const int64 offset = (fileTimeSeconds(localTime) - now + (now <= fileTimeSeconds(localTime) ? 30 : -30)) / 60 * 60;
+    crashreport::formatDate(now, offset, s_storage.date, sizeof(s_storage.date));
+}
+
+void fillRegisters(const CONTEXT& context)
+{
+    crashreport::Registers& r = s_storage.registers;
+    r = {context.Rax, context.Rbx, context.Rcx, context.Rdx, context.Rsi, context.Rdi,
+         context.Rbp, context.Rsp, context.R8,  context.R9,  context.R10, context.R11,
+         context.R12, context.R13, context.R14, context.R15, context.Rip, context.EFlags};
+}
+
+// A module's file in UTF-8 like the rest of the report; null when it has none.
+const char* moduleFileName(HMODULE module, char* out)
+{
     const DWORD length = GetModuleFileNameW(module, s_storage.wideModule, MAX_PATH);
     const int bytes = length == 0 ? 0
-                                  : WideCharToMultiByte(CP_UTF8, 0, s_storage.wideModule, static_cast<int>(length),
-                                                        s_storage.modules[index], kModuleBytes - 1, nullptr, nullptr);
+                                  : WideCharToMultiByte(CP_UTF8, 0, s_storage.wideModule, static_cast<int>(length), out,
+                                                        kModuleBytes - 1, nullptr, nullptr);
     if(bytes <= 0)
         return nullptr;
-    s_storage.modules[index][bytes] = '\0';
-    return s_storage.modules[index];
+    out[bytes] = '\0';
+    return out;
+}
+
+size_t listModules()
+{
+    DWORD needed = 0;
+    if(!K32EnumProcessModules(GetCurrentProcess(), s_storage.loaded, sizeof(s_storage.loaded), &needed))
+        return 0;
+    const size_t count = std::min<size_t>(needed / sizeof(HMODULE), kMaxModules);
+    size_t listed = 0;
+    for(size_t i = 0; i < count; ++i) {
+        const char* file = moduleFileName(s_storage.loaded[i], s_storage.moduleFiles[listed]);
+        s_storage.modules[listed++] = {reinterpret_cast<uintptr_t>(s_storage.loaded[i]), file ? file : "Unknown"};
+    }
+    return listed;
 }
 
 crashreport::Frame resolveFrame(HANDLE process, DWORD64 pc, size_t index)
 {
     crashreport::Frame frame;
     frame.pc = static_cast<uintptr_t>(pc);
-    frame.module = moduleFile(pc, index);
+    HMODULE module = nullptr;
+    if(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(pc), &module))
+        frame.module = moduleFileName(module, s_storage.frameModules[index]);
     auto* symbol = reinterpret_cast<SYMBOL_INFO*>(s_storage.symbolInfo);
     std::memset(symbol, 0, sizeof(SYMBOL_INFO));
     symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
@@ -151,130 +224,174 @@ size_t walkStack(const CONTEXT& faultContext, HANDLE thread)
     return count;
 }
 
-// The symbol handler is started for the report and ended after it, so that it knows every module
-// loaded at the time of the crash: the GL driver and others loaded after start-up too.
-size_t formatReport(const EXCEPTION_POINTERS& exception, HANDLE thread)
+// The symbol handler is started for the backtrace and ended after it, so that it knows every
+// module loaded at the time of the crash: the GL driver and others loaded after start-up too.
+size_t walkSymbols(const CONTEXT& faultContext, HANDLE thread)
 {
     HANDLE process = GetCurrentProcess();
     SymSetOptions(SymGetOptions() | SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
     const bool symbols = SymInitialize(process, nullptr, TRUE);
-    const size_t frameCount = walkStack(*exception.ContextRecord, thread);
-    crashreport::formatDate(unixNow(), utcOffsetNow(), s_storage.date, sizeof(s_storage.date));
-
-    crashreport::Input input;
-    crashfacts::fill(input);
-    input.crashDate = s_storage.date;
-    input.exceptionCode = exception.ExceptionRecord->ExceptionCode;
-    input.exceptionAddress = reinterpret_cast<uintptr_t>(exception.ExceptionRecord->ExceptionAddress);
-    input.frames = std::span<const crashreport::Frame>(s_storage.frames, frameCount);
-    const size_t length = crashreport::format(input, s_storage.report, sizeof(s_storage.report));
+    const size_t frameCount = walkStack(faultContext, thread);
     if(symbols)
         SymCleanup(process);
-    return length;
+    return frameCount;
 }
 
-// Appends to the file in the current directory (created when missing); the report is only ever
-// appended to, so earlier crashes are kept.
-bool appendReport(size_t length)
-{
-    HANDLE file = CreateFileW(kReportFileName, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if(file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool complete =
-        WriteFile(file, s_storage.report, static_cast<DWORD>(length), &written, nullptr) && written == length;
-    return CloseHandle(file) && complete;
-}
-
-// The file's full name as the user is told it.
+// The file's name in the current directory, as the user is told it and as the native open takes
+// it: the usual open would make the system name in memory of the heap.
 void nameReportFile()
 {
-    const DWORD length = GetFullPathNameW(kReportFileName, MAX_PATH + 32, s_storage.wideFileName, nullptr);
-    if(length == 0 || length >= MAX_PATH + 32 ||
-       !WideCharToMultiByte(CP_UTF8, 0, s_storage.wideFileName, -1, s_storage.fileName, sizeof(s_storage.fileName),
-                            nullptr, nullptr))
+    wchar_t* name = s_storage.wideFileName;
+    const DWORD length = GetCurrentDirectoryW(kDirectoryChars, name);
+    if(length == 0 || length >= kDirectoryChars) {
+        name[0] = L'\0';
         std::snprintf(s_storage.fileName, sizeof(s_storage.fileName), "crashreport.log");
-}
-
-DWORD WINAPI endAfterTimeout(void* stopped)
-{
-    if(WaitForSingleObject(stopped, kLogTimeoutMillis) == WAIT_TIMEOUT)
-        TerminateProcess(GetCurrentProcess(), s_exitCode);
-    return 0;
-}
-
-// The logger allocates and locks: a watchdog ends the process if it never returns, and is gone
-// before the box, which waits for the player as long as the player needs.
-void logReport(size_t length, bool saved)
-{
-    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE watchdog = stopped ? CreateThread(nullptr, 64 * 1024, endAfterTimeout, stopped, 0, nullptr) : nullptr;
-    g_logger.info(std::string(s_storage.report, length));
-    if(saved)
-        g_logger.info(stdext::format("Crash report saved to file %s", s_storage.fileName));
-    else
-        g_logger.error("Failed to save crash report!");
-    if(watchdog) {
-        SetEvent(stopped);
-        WaitForSingleObject(watchdog, INFINITE);
-        CloseHandle(watchdog);
+        return;
     }
-    if(stopped)
-        CloseHandle(stopped);
+    if(name[length - 1] != L'\\')
+        std::wcscat(name, L"\\");
+    std::wcscat(name, kReportFileName);
+    if(!WideCharToMultiByte(CP_UTF8, 0, name, -1, s_storage.fileName, sizeof(s_storage.fileName), nullptr, nullptr))
+        std::snprintf(s_storage.fileName, sizeof(s_storage.fileName), "crashreport.log");
+    // "\\server\share\..." is "\??\UNC\server\share\..." to the native calls.
+    const bool network = name[0] == L'\\' && name[1] == L'\\';
+    std::wcscpy(s_storage.ntFileName, network ? L"\\??\\UNC\\" : L"\\??\\");
+    std::wcscat(s_storage.ntFileName, network ? name + 2 : name);
+}
+
+// Opens the file for appending (created when missing); the report is only ever appended to, so
+// earlier crashes are kept.
+HANDLE openReportFile()
+{
+    if(s_storage.wideFileName[0] == L'\0')
+        return INVALID_HANDLE_VALUE;
+    UNICODE_STRING name{};
+    name.Buffer = s_storage.ntFileName;
+    name.Length = static_cast<USHORT>(std::min<size_t>(std::wcslen(s_storage.ntFileName) * sizeof(wchar_t), 0xFFFE));
+    name.MaximumLength = name.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE file = nullptr;
+    if(NtCreateFile(&file, FILE_APPEND_DATA | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN_IF,
+                    FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0) < 0)
+        return INVALID_HANDLE_VALUE;
+    return file;
+}
+
+// Appends a part of the report; false when the file is not open or the write is short.
+bool appendPart(HANDLE file, const char* part, size_t length)
+{
+    DWORD written = 0;
+    return file != INVALID_HANDLE_VALUE && WriteFile(file, part, static_cast<DWORD>(length), &written, nullptr) &&
+           written == length;
 }
 
 // Standard error always has the box's text; a program that shows boxes on the desktop also gets
-// the box, modal without an owner, in front of everything (a full-screen game's window too).
+// the box, modal without an owner, in front of everything (a full-screen game's window too). The
+// watchdog is stopped first: the box waits for the player as long as the player needs.
 void showBox()
 {
-    const std::string text =
-        stdext::format("The application has crashed.\n\nA crash report has been written to:\n%s", s_storage.fileName);
-    std::fprintf(stderr, "%s: %s\n", kBoxTitle, text.c_str());
-    std::fflush(stderr);
-    if(MessageBox::hasDialog())
-        MessageBoxW(nullptr, stdext::utf8_to_wide(text).c_str(), stdext::utf8_to_wide(kBoxTitle).c_str(),
+    const int length =
+        std::snprintf(s_storage.boxText, sizeof(s_storage.boxText),
+                      "The application has crashed.\n\nA crash report has been written to:\n%s", s_storage.fileName);
+    if(length > 0) {
+        std::fprintf(stderr, "%s: %s\n", kBoxTitle, s_storage.boxText);
+        std::fflush(stderr);
+    }
+    if(s_helpers.written)
+        SetEvent(s_helpers.written);
+    if(length > 0 && MessageBox::hasDialog() &&
+       MultiByteToWideChar(CP_UTF8, 0, s_storage.boxText, -1, s_storage.wideBoxText,
+                           static_cast<int>(std::size(s_storage.wideBoxText))))
+        MessageBoxW(nullptr, s_storage.wideBoxText, L"Application crashed",
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 void report(EXCEPTION_POINTERS* exception, HANDLE crashedThread)
 {
-    const size_t length = formatReport(*exception, crashedThread);
-    const bool saved = appendReport(length);
+    if(s_helpers.started)
+        SetEvent(s_helpers.started);
+    const CONTEXT& context = *exception->ContextRecord;
+    crashreport::Input input;
+    crashfacts::fill(input);
+    formatCrashDate();
+    input.crashDate = s_storage.date;
+    input.exceptionCode = exception->ExceptionRecord->ExceptionCode;
+    input.exceptionAddress = reinterpret_cast<uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
+    fillRegisters(context);
+    input.registers = &s_storage.registers;
+
     nameReportFile();
-    logReport(length, saved);
+    HANDLE file = openReportFile();
+    bool saved = file != INVALID_HANDLE_VALUE;
+    size_t length = 0;
+    const auto addPart = [&](size_t (*part)(const crashreport::Input&, char*, size_t)) {
+        const size_t added = part(input, s_storage.report + length, sizeof(s_storage.report) - length);
+        saved = appendPart(file, s_storage.report + length, added) && saved;
+        length += added;
+    };
+    addPart(crashreport::formatHead);
+    input.modules = std::span<const crashreport::Module>(s_storage.modules, listModules());
+    addPart(crashreport::formatModules);
+    input.frames = std::span<const crashreport::Frame>(s_storage.frames, walkSymbols(context, crashedThread));
+    addPart(crashreport::formatBacktrace);
+    if(file != INVALID_HANDLE_VALUE)
+        saved = CloseHandle(file) && saved;
+
+    crashlog::logReport(s_storage.report, length, saved, s_storage.fileName);
     showBox();
+    if(s_helpers.done)
+        SetEvent(s_helpers.done);
 }
 
-struct OverflowReport
+// Ends the process unless the report under way reaches the box in time.
+DWORD WINAPI watchReports(void* ready)
 {
-    EXCEPTION_POINTERS* exception;
-    HANDLE crashedThread;
-};
-OverflowReport s_overflow;
-
-DWORD WINAPI reportOverflow(void*)
-{
-    report(s_overflow.exception, s_overflow.crashedThread);
+    SetEvent(ready);
+    const HANDLE wake[] = {s_helpers.started, s_helpers.quit};
+    if(WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0)
+        return 0;
+    const HANDLE end[] = {s_helpers.written, s_helpers.quit};
+    if(WaitForMultipleObjects(2, end, FALSE, kReportTimeoutMillis) == WAIT_TIMEOUT)
+        endProcess();
     return 0;
 }
 
 // What is left of an overflowed stack does not hold the walk, the log and the box: they run on
-// a thread of their own while the crashed one waits.
+// this thread while the crashed one waits.
+DWORD WINAPI reportOverflows(void* ready)
+{
+    // The C library makes a thread's own data on the thread's first formatting, from the heap:
+    // that happens now, not in the report.
+    char scratch[32];
+    std::snprintf(scratch, sizeof(scratch), "%d", errno);
+    SetEvent(ready);
+    const HANDLE wake[] = {s_helpers.overflow, s_helpers.quit};
+    if(WaitForMultipleObjects(2, wake, FALSE, INFINITE) == WAIT_OBJECT_0)
+        report(s_overflow.exception, s_overflow.crashedThread);
+    return 0;
+}
+
+// Waits for the report under way on another thread: as long as the box waits for the player,
+// but no longer than the bound before it.
+void awaitReport()
+{
+    while(s_helpers.done && WaitForSingleObject(s_helpers.done, kReportTimeoutMillis) == WAIT_TIMEOUT)
+        if(!isSet(s_helpers.written))
+            endProcess();
+}
+
 void reportOnStackOfItsOwn(EXCEPTION_POINTERS* exception)
 {
     s_overflow = {exception, nullptr};
-    if(!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &s_overflow.crashedThread, 0,
-                        FALSE, DUPLICATE_SAME_ACCESS))
+    if(!s_helpers.reporter || !DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                                               &s_overflow.crashedThread, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return;
-    DWORD reporterId = 0;
-    HANDLE reporter =
-        CreateThread(nullptr, kReporterStackBytes, reportOverflow, nullptr, CREATE_SUSPENDED, &reporterId);
-    if(!reporter)
-        return;
-    s_reportingThread = reporterId;
-    ResumeThread(reporter);
-    WaitForSingleObject(reporter, INFINITE);
+    s_reportingThread = s_helpers.reporterId;
+    SetEvent(s_helpers.overflow);
+    awaitReport();
 }
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
@@ -284,14 +401,16 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
     if(!s_crashingThread.compare_exchange_strong(crashed, self)) {
         // The system's search may come back here once a report is done (a stack overflow is
         // reported when raised); a crash inside the report itself ends the process at once; a
-        // crash on another thread waits for the first report, whose default handling ends the
-        // process.
+        // crash on another thread waits for the first report, then goes to the default handling
+        // as the first does (an overflowed stack ends the process, as below).
         if(s_reported)
             return EXCEPTION_CONTINUE_SEARCH;
         if(self == crashed || self == s_reportingThread)
             TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
-        for(;;)
-            Sleep(INFINITE);
+        awaitReport();
+        if(exception->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+            endProcess();
+        return EXCEPTION_CONTINUE_SEARCH;
     }
     s_exitCode = exception->ExceptionRecord->ExceptionCode;
     s_reportingThread = self;
@@ -304,7 +423,7 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception)
     // process would end as if it had succeeded): the process ends as that handling ends it.
     reportOnStackOfItsOwn(exception);
     s_reported = true;
-    TerminateProcess(GetCurrentProcess(), s_exitCode);
+    endProcess();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -317,6 +436,49 @@ LONG WINAPI onStackOverflow(EXCEPTION_POINTERS* exception)
     return onUnhandledException(exception);
 }
 
+// A new thread sets itself up when it first runs, from the heap and under the loader's lock:
+// each helper is waited for until it runs.
+HANDLE startHelper(LPTHREAD_START_ROUTINE run, SIZE_T stackBytes, DWORD* id)
+{
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if(!ready)
+        return nullptr;
+    HANDLE thread = CreateThread(nullptr, stackBytes, run, ready, STACK_SIZE_PARAM_IS_A_RESERVATION, id);
+    if(thread)
+        WaitForSingleObject(ready, kReportTimeoutMillis);
+    CloseHandle(ready);
+    return thread;
+}
+
+void startHelpers()
+{
+    for(HANDLE* event : {&s_helpers.started, &s_helpers.written, &s_helpers.done, &s_helpers.quit})
+        *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    s_helpers.overflow = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if(!s_helpers.quit)
+        return;
+    if(s_helpers.started && s_helpers.written)
+        s_helpers.watchdog = startHelper(watchReports, 64 * 1024, nullptr);
+    if(s_helpers.overflow && s_helpers.done)
+        s_helpers.reporter = startHelper(reportOverflows, kReporterStackBytes, &s_helpers.reporterId);
+}
+
+void stopHelpers()
+{
+    if(s_helpers.quit)
+        SetEvent(s_helpers.quit);
+    for(HANDLE thread : {s_helpers.watchdog, s_helpers.reporter}) {
+        if(!thread)
+            continue;
+        WaitForSingleObject(thread, kReportTimeoutMillis);
+        CloseHandle(thread);
+    }
+    for(HANDLE event : {s_helpers.started, s_helpers.written, s_helpers.done, s_helpers.quit, s_helpers.overflow})
+        if(event)
+            CloseHandle(event);
+    s_helpers = {};
+}
+
 } // namespace
 
 void installCrashHandler()
@@ -326,6 +488,7 @@ void installCrashHandler()
         return;
     ULONG reserve = kOverflowReserveBytes;
     SetThreadStackGuarantee(&reserve);
+    startHelpers();
     s_previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
     s_overflowHandler = AddVectoredExceptionHandler(1, onStackOverflow);
 }
@@ -339,8 +502,9 @@ void uninstallCrashHandler()
         RemoveVectoredExceptionHandler(s_overflowHandler);
     s_overflowHandler = nullptr;
     SetUnhandledExceptionFilter(s_previousFilter);
+    stopHelpers();
 }
 
-// The filter reads the time zone itself when it runs: the system's call takes no lock of the
+// The filter reads the local time itself when it runs: the system's call takes no lock of the
 // program's.
 void crashfacts::refreshUtcOffset() {}

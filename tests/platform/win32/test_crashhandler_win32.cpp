@@ -3,6 +3,9 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <framework/core/logger.h>
 
 #include <framework/platform/crashhandler.h>
 #include <tests/platform/crashchild.h>
@@ -20,6 +23,7 @@ namespace crashtest {
 
 // In test_crashhandler.cpp.
 void zxCrashByInvalidAccess();
+void zxCrashByStackOverflow();
 
 // Loads the module from the current folder, where the test put it, and crashes inside it.
 [[gnu::noinline]] void zxCrashByLateModule()
@@ -31,6 +35,31 @@ void zxCrashByInvalidAccess();
     auto crash = module ? reinterpret_cast<void (*)()>(GetProcAddress(module, "zxCrashInModule")) : nullptr;
     if(crash)
         crash();
+}
+
+// Another thread holds the logger's lock and the heap's while this one crashes: the report must
+// do without them.
+[[gnu::noinline]] void zxCrashWhileLocksAreHeld()
+{
+    static HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The logger asks for the script traceback under its lock.
+    g_logger.setScriptTracebackHook([]() -> std::string {
+        HeapLock(GetProcessHeap());
+        SetEvent(held);
+        for(;;)
+            Sleep(INFINITE);
+    });
+    std::thread([] { g_logger.logWithCaller(Fw::LogInfo, "held", "void zxHolder()"); }).detach();
+    WaitForSingleObject(held, INFINITE);
+    zxCrashByInvalidAccess();
+}
+
+// The thread that overflows its stack holds the heap's lock, which the thread that reports the
+// overflow needs.
+[[gnu::noinline]] void zxOverflowWhileHoldingTheHeap()
+{
+    HeapLock(GetProcessHeap());
+    zxCrashByStackOverflow();
 }
 
 } // namespace crashtest
@@ -52,8 +81,8 @@ std::string frameLine(const std::string& report, const std::string& function)
 TEST(CrashHandlerWin32, BoxAnsweredLateStillLeavesTheLogAndTheReport)
 {
     test::TempDir dir;
-    // Later than the bound of the watchdog that guards the log.
-    const test::ScopedEnv answer(kCrashBoxAnswerVariable, "7000");
+    // Later than the bound of the watchdog that guards the report.
+    const test::ScopedEnv answer(kCrashBoxAnswerVariable, "12000");
     const CrashRun run = crashInChild(dir, crashtest::zxCrashByInvalidAccess);
 
     // The box was in front, without an owner, and waited for the answer; then the system's
@@ -82,6 +111,35 @@ TEST(CrashHandlerWin32, ModuleLoadedAfterTheInstallHasItsSymbols)
     EXPECT_EQ(frame.rfind("    0: ", 0), 0u) << report;
     EXPECT_NE(frame.find("\\" ZX_LATE_MODULE "(zxCrashInModule+"), std::string::npos) << report;
     EXPECT_NE(frameLine(report, "crashtest::zxCrashByLateModule"), "") << report;
+}
+
+TEST(CrashHandlerWin32, HeldLocksStillLeaveTheRawReport)
+{
+    const struct
+    {
+        void (*crash)();
+        DWORD code;
+        const char* exception;
+    } cases[] = {
+        {crashtest::zxCrashWhileLocksAreHeld, 0xC0000005, "\nexception: Access violation (0xc0000005)\n"},
+        {crashtest::zxOverflowWhileHoldingTheHeap, 0xC00000FD, "\nexception: Stack overflow (0xc00000fd)\n"},
+    };
+    for(const auto& held : cases) {
+        test::TempDir dir;
+        const CrashRun run = crashInChild(dir, held.crash);
+
+        // The watchdog ended the process with the exception's code, before the system's default
+        // handling.
+        EXPECT_TRUE(endedByFault(run, 0, held.code)) << run.status;
+        EXPECT_EQ(dir.read(kDefaultHandlingMarker), "");
+        // What needs none of the locks is on disk: the exception, its registers and the modules.
+        const std::string report = dir.read("crashreport.log");
+        EXPECT_EQ(report.rfind("== application crashed\n", 0), 0u) << report;
+        EXPECT_NE(report.find(held.exception), std::string::npos) << report;
+        EXPECT_NE(report.find("\n  registers:\n    rax 0x"), std::string::npos) << report;
+        EXPECT_NE(report.find("\n  modules:\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("\\test_platform.exe\n"), std::string::npos) << report;
+    }
 }
 
 // Programs that the client starts inherit it.
