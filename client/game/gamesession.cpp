@@ -24,6 +24,8 @@ constexpr int kConnectionCheckMillis = 1000;
 // Silence longer than this counts as a failing connection.
 constexpr stdext::ticks_t kConnectionSilenceMicros = 4999999;
 
+const char* const kInvalidPingText = "got an invalid ping from server";
+
 // A server may send a frame full of pings.
 FrequentGameEvent s_onPing("onPing");
 
@@ -225,8 +227,8 @@ void Game::processPingBack()
     ++m_pingsReceived;
     if(m_pingsReceived == m_pingsSent)
         m_ping = (stdext::micros() - m_pingSentAt) / 1000;
-    else
-        g_logger.error("got an invalid ping from server");
+    else if(!m_protocolGame || m_protocolGame->messageFaults().admit(kInvalidPingText))
+        g_logger.error(kInvalidPingText);
     raiseGameEvent("onPingBack", m_ping);
     schedulePing();
 }

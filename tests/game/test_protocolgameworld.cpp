@@ -275,6 +275,30 @@ TEST_F(ProtocolGameWorldTest, UnknownCreaturesAreLoggedByMessageKind)
     EXPECT_EQ(events(), "onPlayerHelpersUpdate(3)");
 }
 
+TEST_F(ProtocolGameWorldTest, AlternatingFaultsOfOneMessageLogTheFirstOfEachKindAndACount)
+{
+    // Unknown creatures and bad effect ids in turn: no line repeats the one before it.
+    Wire wire;
+    for(int i = 0; i < 1000; ++i) {
+        wire.u8(141).u32(5 + i).u8(1).u8(1);
+        wire.u8(131).pos(kCentre).u8(kEffects + 1 + i % 2);
+    }
+    wire.u8(144).u32(5).u8(1);
+    EXPECT_EQ(unread(parse(wire)), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "could not get creature @ProtocolGame::parseCreatureLight",
+                            "invalid effect id 41 @ProtocolGame::parseMagicEffect",
+                            "could not get creature @ProtocolGame::parseCreatureSkulls",
+                            "could not get creature: 999 more in this message",
+                            "invalid effect id: 999 more in this message",
+                        }));
+
+    // Each message counts afresh.
+    parse(Wire().u8(141).u32(5).u8(1).u8(1).u8(141).u32(6).u8(1).u8(1));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"could not get creature @ProtocolGame::parseCreatureLight",
+                                                  "could not get creature: 1 more in this message"}));
+}
+
 TEST_F(ProtocolGameWorldTest, FloodsOfMarksAndPingAnswersLeaveAHandfulOfScheduledEvents)
 {
     // Opcode 134 on one creature, then unasked ping answers (29 before client pings came),
