@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+MessageFaults* MessageFaults::s_parsing = nullptr;
+
 bool MessageFaults::admit(std::string_view kind, std::string_view caller)
 {
     if(m_depth == 0)
@@ -20,10 +22,18 @@ bool MessageFaults::admit(std::string_view kind, std::string_view caller)
     return true;
 }
 
+void MessageFaults::beginMessage()
+{
+    if(m_depth++ == 0 && !s_parsing)
+        s_parsing = this;
+}
+
 void MessageFaults::endMessage()
 {
     if(--m_depth > 0)
         return;
+    if(s_parsing == this)
+        s_parsing = nullptr;
     for(const Seen& entry : m_seen) {
         if(entry.count > 1)
             g_logger.error(stdext::format("%s: %d more in this message", std::string(entry.kind), entry.count - 1));

@@ -19,8 +19,12 @@ public:
     bool admit(std::string_view kind, std::string_view caller = {});
 
     // Brackets one message; the outermost end logs the counts and starts afresh.
-    void beginMessage() { ++m_depth; }
+    void beginMessage();
     void endMessage();
+
+    // The faults of the message being parsed, for the code its records reach outside the
+    // protocol (the game's handlers); null between messages.
+    static MessageFaults* parsing() { return s_parsing; }
 
     // Ends the message it was made for however the parse leaves.
     class Scope
@@ -46,6 +50,7 @@ private:
     // One entry per kind met in this message: as many as there are places that log a fault.
     std::vector<Seen> m_seen;
     int m_depth = 0;
+    static MessageFaults* s_parsing;
 };
 
 // Logs a fault of a record as logTraceError does, the kind followed by the details (a string

@@ -258,9 +258,6 @@ public:
                             int skip);
     void setMapDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height);
 
-    // The record faults of the message being parsed, for the game's handlers of its records.
-    MessageFaults& messageFaults() { return m_messageFaults; }
-
 protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
