@@ -163,7 +163,7 @@ TEST_F(EventDispatcherTest, CancelledEventsAreDroppedOnceTheyAreMoreThanHalfTheH
     dispatcher.poll();
     EXPECT_EQ(ran, (std::vector<std::string>{"4", "6", "8"}));
 
-    // Cancelling and scheduling anew over and over leaves one event, whoever else is waiting.
+    // Cancelling and scheduling anew over and over keeps the heap within twice the live events.
     for(int i = 0; i < 50; ++i)
         dispatcher.scheduleEvent([] {}, 1000 + i);
     ScheduledEventPtr pending;
