@@ -164,7 +164,7 @@ BENCHMARK(BM_CreatureUpdatesAndMoves)->Unit(benchmark::kMillisecond);
 // The longest frame of each kind a hostile server can send, against a full map description of
 // the same size: "vs_map" is the time per byte of the hostile frame over that of the
 // description. Both take turns, so that both see the same load of a shared machine.
-enum class HostileKind { SkipMarkers, Pings, UnknownCreatures, TallTiles, NewCreatures };
+enum class HostileKind { SkipMarkers, Pings, UnknownCreatures, TallTiles, NewCreatures, TimedSquares, PingAnswers };
 
 std::string positionBytes(const fgs::WorldPosition& p)
 {
@@ -212,9 +212,12 @@ std::string newCreatures(const fgs::SessionConfig& config, size_t size)
     }
 }
 
+// The one creature the timed squares are about, added by the set-up of that kind.
+constexpr uint32_t kMarkedCreature = 0x40000001;
+
 // Map descriptions of nothing but "end of tile, skip 255" over a 255 x 255 aware range, as
 // many as fit the size; server pings; creature records about ids never introduced; tall tiles;
-// new creatures.
+// new creatures; timed squares on one creature; answers to pings never sent.
 std::string hostileFrame(const fgs::SessionConfig& config, HostileKind kind, size_t size)
 {
     std::string frame;
@@ -240,8 +243,34 @@ std::string hostileFrame(const fgs::SessionConfig& config, HostileKind kind, siz
         break;
     case HostileKind::TallTiles: frame = tallTiles(config, size); break;
     case HostileKind::NewCreatures: frame = newCreatures(config, size); break;
+    case HostileKind::TimedSquares:
+        while(frame.size() < size)
+            frame += fgs::records::creatureMark(kMarkedCreature, 180);
+        break;
+    case HostileKind::PingAnswers:
+        // Without client pings (860), 29 answers a ping.
+        while(frame.size() < size)
+            frame += fgs::records::keepAlive(29);
+        break;
     }
     return frame;
+}
+
+// What the hostile frame of a kind needs before it, parsed before each frame, outside the time.
+std::string hostileSetup(const fgs::SessionConfig& config, HostileKind kind)
+{
+    switch(kind) {
+    case HostileKind::SkipMarkers: return fgs::records::changeAwareRange(255, 255);
+    case HostileKind::TimedSquares: {
+        fgs::KnownCreatures known;
+        fgs::WorldCreature creature;
+        creature.id = kMarkedCreature;
+        creature.name = "Rat";
+        return fgs::records::tileAddThing(config, kCentre, 255,
+                                          fgs::records::creatureDescription(config, creature, known));
+    }
+    default: return "";
+    }
 }
 
 void hostileOverMap(benchmark::State& state, HostileKind kind)
@@ -254,7 +283,7 @@ void hostileOverMap(benchmark::State& state, HostileKind kind)
     const std::string map = fgs::records::mapDescription(fixture.config, world, kCentre, {}, known);
     fixture.parse(map);
     // The map description's own range stays for the full description.
-    const std::string setup = kind == HostileKind::SkipMarkers ? fgs::records::changeAwareRange(255, 255) : "";
+    const std::string setup = hostileSetup(fixture.config, kind);
     fixture.parse(setup);
     const std::string hostile = hostileFrame(fixture.config, kind, map.size());
     fixture.parse(fgs::records::changeAwareRange(18, 14));
@@ -282,5 +311,7 @@ BENCHMARK_CAPTURE(hostileOverMap, pings, HostileKind::Pings)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(hostileOverMap, unknownCreatures, HostileKind::UnknownCreatures)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostileOverMap, tallTiles, HostileKind::TallTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hostileOverMap, newCreatures, HostileKind::NewCreatures)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileOverMap, timedSquares, HostileKind::TimedSquares)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileOverMap, pingAnswers, HostileKind::PingAnswers)->Unit(benchmark::kMillisecond);
 
 } // namespace

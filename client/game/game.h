@@ -348,6 +348,7 @@ private:
     bool hasVipRoom(uint32 id) const;
     void checkVersionChange(const VersionNames& names, int version) const;
     void schedulePing();
+    void pingWhenDue();
 
     CreaturePtr m_localPlayer;
     CreaturePtr m_attackingCreature;
@@ -376,6 +377,8 @@ private:
     std::string m_worldName;
     std::bitset<Qzc::kGameFeatureCount> m_features;
     ScheduledEventPtr m_pingEvent;
+    // The ping delay after the latest answer, in g_clock milliseconds.
+    stdext::ticks_t m_pingDueAt = 0;
     ScheduledEventPtr m_walkEvent;
     ScheduledEventPtr m_keyWalkEvent;
     int m_heldKey = -1;

@@ -10,6 +10,7 @@
 #include <client/objects/container.h>
 #include <client/objects/localplayer.h>
 #include <client/objects/localplayeractions.h>
+#include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/core/logger.h>
 #include <framework/lua/luainterface.h>
@@ -24,8 +25,11 @@ constexpr int kConnectionCheckMillis = 1000;
 // Silence longer than this counts as a failing connection.
 constexpr stdext::ticks_t kConnectionSilenceMicros = 4999999;
 
-// A server may send a frame full of pings.
+const char* const kInvalidPingText = "got an invalid ping from server";
+
+// A server may send a frame full of pings, or of answers to pings.
 FrequentGameEvent s_onPing("onPing");
+FrequentGameEvent s_onPingBack("onPingBack");
 
 bool silentTooLong(const ConnectionPtr& connection)
 {
@@ -211,13 +215,25 @@ void Game::ping()
     m_pingSentAt = stdext::micros();
 }
 
-// One ping pending at most: an earlier one is cancelled, so answers the server sends unasked
-// cannot pile up events.
+// One ping pending at most, due the ping delay after the latest answer. A pending event is kept
+// and moves itself on when it falls due before that time: answers the server sends unasked make
+// no event each.
 void Game::schedulePing()
 {
-    if(m_pingEvent)
-        m_pingEvent->cancel();
-    m_pingEvent = g_dispatcher.scheduleEvent([this] { ping(); }, m_pingDelay);
+    m_pingDueAt = g_clock.millis() + m_pingDelay;
+    if(m_pingEvent && !m_pingEvent->isExecuted() && !m_pingEvent->isCanceled())
+        return;
+    m_pingEvent = g_dispatcher.scheduleEvent([this] { pingWhenDue(); }, m_pingDelay);
+}
+
+void Game::pingWhenDue()
+{
+    const stdext::ticks_t early = m_pingDueAt - g_clock.millis();
+    if(early > 0) {
+        m_pingEvent = g_dispatcher.scheduleEvent([this] { pingWhenDue(); }, static_cast<int>(early));
+        return;
+    }
+    ping();
 }
 
 void Game::processPingBack()
@@ -225,9 +241,9 @@ void Game::processPingBack()
     ++m_pingsReceived;
     if(m_pingsReceived == m_pingsSent)
         m_ping = (stdext::micros() - m_pingSentAt) / 1000;
-    else
-        g_logger.error("got an invalid ping from server");
-    raiseGameEvent("onPingBack", m_ping);
+    else if(MessageFaults* faults = MessageFaults::parsing(); !faults || faults->admit(kInvalidPingText))
+        g_logger.error(kInvalidPingText);
+    s_onPingBack.raise(m_ping);
     schedulePing();
 }
 

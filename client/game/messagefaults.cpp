@@ -3,26 +3,40 @@
 #include <framework/core/logger.h>
 #include <framework/stdext/format.h>
 
-namespace {
+#include <algorithm>
+#include <string>
 
-const char* const kKindTexts[MessageFaults::KindCount] = {"too many things"};
+MessageFaults* MessageFaults::s_parsing = nullptr;
 
-} // namespace
-
-bool MessageFaults::admit(Kind kind)
+bool MessageFaults::admit(std::string_view kind, std::string_view caller)
 {
     if(m_depth == 0)
         return true;
-    return ++m_seen[kind] == 1;
+    const auto seen = std::find_if(m_seen.begin(), m_seen.end(),
+                                   [&](const Seen& entry) { return entry.kind == kind && entry.caller == caller; });
+    if(seen != m_seen.end()) {
+        ++seen->count;
+        return false;
+    }
+    m_seen.push_back({kind, caller, 1});
+    return true;
+}
+
+void MessageFaults::beginMessage()
+{
+    if(m_depth++ == 0 && !s_parsing)
+        s_parsing = this;
 }
 
 void MessageFaults::endMessage()
 {
     if(--m_depth > 0)
         return;
-    for(int kind = 0; kind < KindCount; ++kind) {
-        if(m_seen[kind] > 1)
-            g_logger.error(stdext::format("%s: %d more in this message", kKindTexts[kind], m_seen[kind] - 1));
-        m_seen[kind] = 0;
+    if(s_parsing == this)
+        s_parsing = nullptr;
+    for(const Seen& entry : m_seen) {
+        if(entry.count > 1)
+            g_logger.error(stdext::format("%s: %d more in this message", std::string(entry.kind), entry.count - 1));
     }
+    m_seen.clear();
 }

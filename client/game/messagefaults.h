@@ -1,23 +1,30 @@
 #pragma once
 
-#include <array>
+#include <framework/core/logger.h>
 
-// Faults that one server message may repeat thousands of times, each line with numbers of its
-// own so that the logger's repeat bound never folds them: the first of each kind in a message
-// is logged in full, the rest are only counted, and one line per kind sums them up when the
-// message ends.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Faults that one server message may repeat thousands of times, in turns or with numbers of
+// their own so that the logger's repeat bound never folds them: the first of each kind in a
+// message is logged in full, the rest are only counted, and one line per kind sums them up when
+// the message ends.
 class MessageFaults
 {
 public:
-    enum Kind { TooManyThings, KindCount };
-
-    // Whether a fault of this kind is logged in full: outside a message always, inside one only
-    // the first of its kind.
-    bool admit(Kind kind);
+    // Whether a fault is logged in full: outside a message always, inside one only the first
+    // of its kind. A kind is a text and the function that meets it, both of static storage
+    // (a literal and __PRETTY_FUNCTION__).
+    bool admit(std::string_view kind, std::string_view caller = {});
 
     // Brackets one message; the outermost end logs the counts and starts afresh.
-    void beginMessage() { ++m_depth; }
+    void beginMessage();
     void endMessage();
+
+    // The faults of the message being parsed, for the code its records reach outside the
+    // protocol (the game's handlers); null between messages.
+    static MessageFaults* parsing() { return s_parsing; }
 
     // Ends the message it was made for however the parse leaves.
     class Scope
@@ -33,6 +40,23 @@ public:
     };
 
 private:
-    std::array<int, KindCount> m_seen{};
+    struct Seen
+    {
+        std::string_view kind;
+        std::string_view caller;
+        int count;
+    };
+
+    // One entry per kind met in this message: as many as there are places that log a fault.
+    std::vector<Seen> m_seen;
     int m_depth = 0;
+    static MessageFaults* s_parsing;
 };
+
+// Logs a fault of a record as logTraceError does, the kind followed by the details (a string
+// expression, only evaluated when the fault is logged in full), folded per message by `faults`.
+#define logRecordFault(faults, kind, ...)                                                                              \
+    do {                                                                                                               \
+        if((faults).admit(kind, __PRETTY_FUNCTION__))                                                                  \
+            logTraceError(std::string(kind) __VA_OPT__(+(__VA_ARGS__)));                                               \
+    } while(false)

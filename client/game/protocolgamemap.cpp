@@ -117,8 +117,9 @@ int ProtocolGame::setTileDescription(const InputMessagePtr& msg, Position positi
             environmentPending = false;
             continue;
         }
-        if(stackPos > kWarnedStackPos && m_messageFaults.admit(MessageFaults::TooManyThings))
-            logTraceError(stdext::format("too many things, pos=%s, stackpos=%d", positionText(position), stackPos));
+        if(stackPos > kWarnedStackPos)
+            logRecordFault(m_messageFaults, "too many things",
+                           stdext::format(", pos=%s, stackpos=%d", positionText(position), stackPos));
         if(isItemId(value))
             tile.addItem(getItem(msg, value), stackPos);
         else

@@ -164,7 +164,7 @@ CreaturePtr ProtocolGame::getCreature(const InputMessagePtr& msg, int marker)
         const uint32 id = msg->getU32();
         const CreaturePtr creature = g_map.getCreatureById(id);
         if(!creature)
-            logTraceError("invalid creature");
+            logRecordFault(m_messageFaults, "invalid creature");
         const uint8 direction = msg->getU8();
         if(creature)
             creature->turn(static_cast<Qzc::Direction>(direction));
@@ -181,7 +181,7 @@ CreaturePtr ProtocolGame::getCreature(const InputMessagePtr& msg, int marker)
         const uint32 id = msg->getU32();
         creature = g_map.getCreatureById(id);
         if(!creature)
-            logTraceError("server said that a creature is known, but it's not");
+            logRecordFault(m_messageFaults, "server said that a creature is known, but it's not");
     } else if(marker == kNewCreatureMarker) {
         g_map.removeCreatureById(msg->getU32());
         const uint32 id = msg->getU32();
@@ -198,7 +198,7 @@ CreaturePtr ProtocolGame::getCreature(const InputMessagePtr& msg, int marker)
             creature->setName(name);
             g_map.addCreature(creature);
         } else {
-            logTraceError("creature type is invalid");
+            logRecordFault(m_messageFaults, "creature type is invalid");
         }
     } else {
         stdext::throw_exception("invalid creature opcode");
@@ -250,7 +250,7 @@ Outfit ProtocolGame::getOutfit(const InputMessagePtr& msg)
         const uint8 feet = msg->getU8();
         const uint8 addons = feature(Qzc::OutfitAddons) ? msg->getU8() : 0;
         if(lookType >= static_cast<int>(g_things.getThingTypes(ThingCategoryCreature).size())) {
-            logTraceError(stdext::format("invalid outfit looktype %d", lookType));
+            logRecordFault(m_messageFaults, "invalid outfit looktype", stdext::format(" %d", lookType));
             lookType = 0;
         }
         outfit.setId(lookType);
@@ -268,7 +268,7 @@ Outfit ProtocolGame::getOutfit(const InputMessagePtr& msg)
             outfit.setCategory(ThingCategoryItem);
             outfit.setAuxId(lookTypeEx);
         } else {
-            logTraceError(stdext::format("invalid outfit looktypeex %d", lookTypeEx));
+            logRecordFault(m_messageFaults, "invalid outfit looktypeex", stdext::format(" %d", lookTypeEx));
             outfit.setCategory(ThingCategoryItem);
             outfit.setAuxId(0);
         }
@@ -324,7 +324,7 @@ ThingPtr ProtocolGame::getMappedThing(const InputMessagePtr& msg)
         const uint32 id = msg->getU32();
         const CreaturePtr creature = g_map.getCreatureById(id);
         if(!creature)
-            logTraceError(stdext::format("no creature with id %u", id));
+            logRecordFault(m_messageFaults, "no creature with id", stdext::format(" %u", id));
         return creature;
     }
 
@@ -334,6 +334,7 @@ ThingPtr ProtocolGame::getMappedThing(const InputMessagePtr& msg)
     const Position position(x, y, z);
     const ThingPtr thing = g_map.getThing(position, stackPos);
     if(!thing)
-        logTraceError(stdext::format("no thing at pos:%s, stackpos:%d", positionText(position), stackPos));
+        logRecordFault(m_messageFaults, "no thing at pos",
+                       stdext::format(":%s, stackpos:%d", positionText(position), stackPos));
     return thing;
 }

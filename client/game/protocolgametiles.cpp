@@ -21,13 +21,13 @@ void ProtocolGame::parseTileTransformThing(const InputMessagePtr& msg)
     const ThingPtr oldThing = getMappedThing(msg);
     const ThingPtr newThing = getThing(msg);
     if(!oldThing) {
-        logTraceError("no thing");
+        logRecordFault(m_messageFaults, "no thing");
         return;
     }
     const Position position = oldThing->getPosition();
     const int stackPos = oldThing->getStackPos();
     if(!g_map.removeThing(oldThing)) {
-        logTraceError("unable to remove thing");
+        logRecordFault(m_messageFaults, "unable to remove thing");
         return;
     }
     g_map.addThing(newThing, position, stackPos);
@@ -37,11 +37,11 @@ void ProtocolGame::parseTileRemoveThing(const InputMessagePtr& msg)
 {
     const ThingPtr thing = getMappedThing(msg);
     if(!thing) {
-        logTraceError("no thing");
+        logRecordFault(m_messageFaults, "no thing");
         return;
     }
     if(!g_map.removeThing(thing))
-        logTraceError("unable to remove thing");
+        logRecordFault(m_messageFaults, "unable to remove thing");
 }
 
 void ProtocolGame::parseCreatureMove(const InputMessagePtr& msg)
@@ -49,12 +49,12 @@ void ProtocolGame::parseCreatureMove(const InputMessagePtr& msg)
     const ThingPtr thing = getMappedThing(msg);
     const Position destination = getPosition(msg);
     if(!thing || !thing->isCreature()) {
-        logTraceError("no creature found to move");
+        logRecordFault(m_messageFaults, "no creature found to move");
         return;
     }
     const CreaturePtr creature = stdext::static_pointer_cast<Creature>(thing);
     if(!g_map.removeThing(creature)) {
-        logTraceError("unable to remove creature");
+        logRecordFault(m_messageFaults, "unable to remove creature");
         return;
     }
     // Added back with this flag, an appearance next to the old tile plays as a step.

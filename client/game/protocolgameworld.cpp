@@ -83,7 +83,7 @@ void ProtocolGame::parseMagicEffect(const InputMessagePtr& msg)
     const Position position = getPosition(msg);
     const int effectId = g_game.getFeature(Qzc::WideEffectId) ? msg->getU16() : msg->getU8();
     if(!validAppearanceId(effectId, ThingCategoryEffect)) {
-        logTraceError(stdext::format("invalid effect id %d", effectId));
+        logRecordFault(m_messageFaults, "invalid effect id", stdext::format(" %d", effectId));
         return;
     }
     const EffectPtr effect(new Effect);
@@ -114,7 +114,7 @@ void ProtocolGame::parseDistanceMissile(const InputMessagePtr& msg)
     const Position to = getPosition(msg);
     const uint8 missileId = msg->getU8();
     if(!validAppearanceId(missileId, ThingCategoryMissile)) {
-        logTraceError(stdext::format("invalid missile id %d", missileId));
+        logRecordFault(m_messageFaults, "invalid missile id", stdext::format(" %d", missileId));
         return;
     }
     const MissilePtr missile(new Missile);
@@ -132,17 +132,17 @@ void ProtocolGame::parseCreatureMark(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->addTimedSquare(color);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }
 
 void ProtocolGame::parseTrappers(const InputMessagePtr& msg)
 {
     const uint8 count = msg->getU8();
     if(count > kMaxTrappers)
-        logTraceError("too many trappers");
+        logRecordFault(m_messageFaults, "too many trappers");
     for(int i = 0; i < count; ++i) {
         if(!knownCreature(msg->getU32()))
-            logTraceError("could not get creature");
+            logRecordFault(m_messageFaults, "could not get creature");
     }
 }
 
@@ -163,7 +163,7 @@ void ProtocolGame::parseCreatureLight(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->setLight(light);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }
 
 void ProtocolGame::parseCreatureOutfit(const InputMessagePtr& msg)
@@ -173,7 +173,7 @@ void ProtocolGame::parseCreatureOutfit(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->setOutfit(outfit);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }
 
 void ProtocolGame::parseCreatureSpeed(const InputMessagePtr& msg)
@@ -196,7 +196,7 @@ void ProtocolGame::parseCreatureSkulls(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->setSkull(skull);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }
 
 void ProtocolGame::parseCreatureShields(const InputMessagePtr& msg)
@@ -206,7 +206,7 @@ void ProtocolGame::parseCreatureShields(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->setShield(shield);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }
 
 void ProtocolGame::parseCreatureUnpass(const InputMessagePtr& msg)
@@ -216,7 +216,7 @@ void ProtocolGame::parseCreatureUnpass(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->setPassable(impassable == 0);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }
 
 void ProtocolGame::parseCreaturesMark(const InputMessagePtr& msg)
@@ -228,7 +228,7 @@ void ProtocolGame::parseCreaturesMark(const InputMessagePtr& msg)
         const uint8 color = msg->getU8();
         const CreaturePtr creature = knownCreature(id);
         if(!creature) {
-            logTraceError("could not get creature");
+            logRecordFault(m_messageFaults, "could not get creature");
         } else if(kind == kTimedSquareMark) {
             creature->addTimedSquare(color);
         } else if(color == kHiddenSquare) {
@@ -246,7 +246,7 @@ void ProtocolGame::parsePlayerHelpers(const InputMessagePtr& msg)
     if(knownCreature(id))
         g_game.processPlayerHelpers(helpers);
     else
-        logTraceError(stdext::format("could not get creature with id %d", id));
+        logRecordFault(m_messageFaults, "could not get creature with id", stdext::format(" %d", id));
 }
 
 void ProtocolGame::parseCreatureType(const InputMessagePtr& msg)
@@ -256,5 +256,5 @@ void ProtocolGame::parseCreatureType(const InputMessagePtr& msg)
     if(const CreaturePtr creature = knownCreature(id))
         creature->setType(type);
     else
-        logTraceError("could not get creature");
+        logRecordFault(m_messageFaults, "could not get creature");
 }

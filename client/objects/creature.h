@@ -192,6 +192,7 @@ protected:
     bool m_shieldBlink = false;
     bool m_showTimedSquare = false;
     Color m_timedSquareColor = Color::white;
+    bool m_timedSquareHidePending = false;
     bool m_showStaticSquare = false;
     Color m_staticSquareColor = Color::white;
     bool m_removed = true;

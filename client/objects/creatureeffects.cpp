@@ -10,9 +10,19 @@ void Creature::addTimedSquare(uint8 color)
 {
     m_showTimedSquare = true;
     m_timedSquareColor = lightCubeColor(color);
-    // Every call hides after its own second; the first hide to run wins.
+    // The first hide to run hides the square, so a call made while a hide is pending needs
+    // none of its own: a flood of squares keeps one event, not one per call. A flag, not the
+    // event, marks it: the event holds the creature.
+    if(m_timedSquareHidePending)
+        return;
+    m_timedSquareHidePending = true;
     CreaturePtr creature = self();
-    g_dispatcher.scheduleEvent([creature] { creature->hideTimedSquare(); }, 1000);
+    g_dispatcher.scheduleEvent(
+        [creature] {
+            creature->m_timedSquareHidePending = false;
+            creature->hideTimedSquare();
+        },
+        1000);
 }
 
 void Creature::showStaticSquare(const Color& color)

@@ -17,7 +17,7 @@ public:
     ~Event() override;
 
     virtual void execute();
-    void cancel();
+    virtual void cancel();
 
     bool isCanceled() const { return m_canceled; }
     bool isExecuted() const { return m_executed; }

@@ -3,11 +3,20 @@
 #include <framework/core/clock.h>
 #include <framework/core/logger.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
 
 EventDispatcher::EventDispatcher() : m_owner(std::this_thread::get_id()) {}
+
+EventDispatcher::~EventDispatcher()
+{
+    // Events held elsewhere outlive the dispatcher: they must not reach it when cancelled.
+    for(const ScheduledEventPtr& event : m_scheduled)
+        event->m_queue = nullptr;
+}
 
 EventPtr EventDispatcher::addEvent(const Callback& callback, bool pushFront)
 {
@@ -81,7 +90,9 @@ void EventDispatcher::poll()
 
 void EventDispatcher::pollScheduled()
 {
-    const size_t limit = m_scheduled.size();
+    // Bounded, so that a batch falling due together cannot hold the frame loop; the heap keeps
+    // the rest in their order for the next poll.
+    const size_t limit = std::min(m_scheduled.size(), kMaxScheduledPerPoll);
     for(size_t i = 0; i < limit && !m_scheduled.empty(); ++i) {
         ScheduledEventPtr event = m_scheduled.front();
         if(event->remainingTicks() > 0)
@@ -156,6 +167,7 @@ void EventDispatcher::shutdown()
 void EventDispatcher::pushScheduled(const ScheduledEventPtr& event)
 {
     // Sift up while the new event ranks strictly before its parent.
+    event->m_queue = this;
     m_scheduled.push_back(event);
     size_t index = m_scheduled.size() - 1;
     while(index > 0) {
@@ -170,6 +182,9 @@ void EventDispatcher::pushScheduled(const ScheduledEventPtr& event)
 ScheduledEventPtr EventDispatcher::popScheduled()
 {
     ScheduledEventPtr top = std::move(m_scheduled.front());
+    top->m_queue = nullptr;
+    if(top->isCanceled())
+        --m_canceledScheduled;
     if(m_scheduled.size() > 1)
         m_scheduled.front() = std::move(m_scheduled.back());
     m_scheduled.pop_back();
@@ -191,4 +206,27 @@ ScheduledEventPtr EventDispatcher::popScheduled()
         index = child;
     }
     return top;
+}
+
+void EventDispatcher::scheduledCanceled()
+{
+    // Dropping them once they are more than half keeps the heap within twice the events that
+    // can still run, at a constant cost per cancel.
+    if(++m_canceledScheduled * 2 > m_scheduled.size())
+        dropCanceledScheduled();
+}
+
+void EventDispatcher::dropCanceledScheduled()
+{
+    const auto canceled = std::partition(m_scheduled.begin(), m_scheduled.end(),
+                                         [](const ScheduledEventPtr& event) { return !event->isCanceled(); });
+    // Released only once the heap is whole again: the last reference may go with them.
+    std::vector<ScheduledEventPtr> dropped(std::make_move_iterator(canceled),
+                                           std::make_move_iterator(m_scheduled.end()));
+    m_scheduled.erase(canceled, m_scheduled.end());
+    std::make_heap(m_scheduled.begin(), m_scheduled.end(),
+                   [](const ScheduledEventPtr& a, const ScheduledEventPtr& b) { return a->ranksAfter(*b); });
+    m_canceledScheduled = 0;
+    for(const ScheduledEventPtr& event : dropped)
+        event->m_queue = nullptr;
 }

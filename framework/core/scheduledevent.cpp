@@ -1,6 +1,7 @@
 #include <framework/core/scheduledevent.h>
 
 #include <framework/core/clock.h>
+#include <framework/core/eventdispatcher.h>
 
 ScheduledEvent::ScheduledEvent(Callback callback, int32_t delay, int32_t maxCycles)
     : Event(std::move(callback)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
@@ -22,6 +23,14 @@ void ScheduledEvent::execute()
         m_callback = nullptr;
     }
     ++m_cyclesExecuted;
+}
+
+void ScheduledEvent::cancel()
+{
+    const bool wasCanceled = m_canceled;
+    Event::cancel();
+    if(!wasCanceled && m_queue)
+        m_queue->scheduledCanceled();
 }
 
 bool ScheduledEvent::nextCycle()

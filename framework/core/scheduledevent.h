@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class EventDispatcher;
+
 // An event due at a time of g_clock; repeats every `delay` ms up to `maxCycles` runs
 // (0: until cancelled).
 class ScheduledEvent : public Event
@@ -13,6 +15,9 @@ public:
     ScheduledEvent(Callback callback, int32_t delay, int32_t maxCycles);
 
     void execute() override;
+    // Also tells the dispatcher whose heap holds the event, which drops cancelled events
+    // once they are many.
+    void cancel() override;
     // Moves the due time one period on, counted from the previous due time; false when the
     // event is spent (its callback is then released).
     bool nextCycle();
@@ -32,12 +37,16 @@ public:
     bool ranksAfter(const ScheduledEvent& other) const { return ticks() > other.ticks(); }
 
 private:
+    friend class EventDispatcher;
+
     bool hasCyclesLeft() const;
 
     stdext::ticks_t m_ticks;
     int32_t m_delay;
     int32_t m_maxCycles;
     int32_t m_cyclesExecuted = 0;
+    // The dispatcher whose heap holds the event; null while it is not queued.
+    EventDispatcher* m_queue = nullptr;
 };
 
 using ScheduledEventPtr = stdext::shared_object_ptr<ScheduledEvent>;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -129,20 +130,105 @@ TEST_F(EventDispatcherTest, ScheduledEventRunsOnceAtItsDueTime)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(EventDispatcherTest, CancelledEventLeavesTheHeapAtItsDueTimeWithoutRunning)
+TEST_F(EventDispatcherTest, CancelledEventLeavesTheHeapWithoutRunning)
 {
     int runs = 0;
     ScheduledEventPtr event = dispatcher.scheduleEvent([&] { ++runs; }, 50);
     event->cancel();
-    clock.advance(49);
-    dispatcher.poll();
-    EXPECT_EQ(event->useCount(), 2);
-    clock.advance(1);
+    event->cancel();
+    EXPECT_EQ(dispatcher.scheduledCount(), 0u);
+    EXPECT_EQ(event->useCount(), 1);
+    clock.advance(50);
     dispatcher.poll();
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(event->isCanceled());
     EXPECT_FALSE(event->isExecuted());
-    EXPECT_EQ(event->useCount(), 1);
+}
+
+TEST_F(EventDispatcherTest, CancelledEventsAreDroppedOnceTheyAreMoreThanHalfTheHeap)
+{
+    // Events due at 1..8 ms; cancelling some keeps the rest running in their order.
+    std::vector<ScheduledEventPtr> events;
+    for(int i = 1; i <= 8; ++i)
+        events.push_back(dispatcher.scheduleEvent(record(std::to_string(i)), i));
+    for(const int i : {1, 3, 5, 7})
+        events[i - 1]->cancel();
+    EXPECT_EQ(dispatcher.scheduledCount(), 8u);
+    events[1]->cancel();
+    EXPECT_EQ(dispatcher.scheduledCount(), 3u);
+    clock.advance(4);
+    dispatcher.poll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"4"}));
+    clock.advance(4);
+    dispatcher.poll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"4", "6", "8"}));
+
+    // Cancelling and scheduling anew over and over keeps the heap within twice the live events.
+    for(int i = 0; i < 50; ++i)
+        dispatcher.scheduleEvent([] {}, 1000 + i);
+    ScheduledEventPtr pending;
+    for(int i = 0; i < 10000; ++i) {
+        if(pending)
+            pending->cancel();
+        pending = dispatcher.scheduleEvent([] {}, 100);
+    }
+    EXPECT_LE(dispatcher.scheduledCount(), 2u * 51);
+}
+
+TEST_F(EventDispatcherTest, CancellingFromACallbackOrAfterTheDispatcherIsGone)
+{
+    // A callback cancels events still in the heap, its own among them.
+    std::vector<ScheduledEventPtr> events;
+    for(int i = 0; i < 6; ++i)
+        events.push_back(dispatcher.scheduleEvent(record(std::to_string(i)), 10 + i));
+    ScheduledEventPtr self;
+    self = dispatcher.scheduleEvent(
+        [&] {
+            ran.push_back("canceller");
+            for(int i = 0; i < 5; ++i)
+                events[i]->cancel();
+            self->cancel();
+        },
+        5);
+    clock.advance(20);
+    dispatcher.poll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"canceller", "5"}));
+    EXPECT_EQ(dispatcher.scheduledCount(), 0u);
+
+    ScheduledEventPtr held;
+    {
+        EventDispatcher local;
+        held = local.scheduleEvent([] {}, 10);
+    }
+    held->cancel();
+    EXPECT_TRUE(held->isCanceled());
+}
+
+TEST_F(EventDispatcherTest, OnePollRunsABoundedShareOfTheDueEventsAndTheRestInOrderLater)
+{
+    // A million events due at once, scheduled out of order on 1,000 distinct due times.
+    constexpr int kEvents = 1000000;
+    std::vector<int> dueOrder;
+    dueOrder.reserve(kEvents);
+    for(int i = 0; i < kEvents; ++i) {
+        const int delay = static_cast<int>(static_cast<int64_t>(i) * 7919 % 1000);
+        dispatcher.scheduleEvent([&dueOrder, delay] { dueOrder.push_back(delay); }, delay);
+    }
+    clock.advance(1000);
+    dispatcher.poll();
+    EXPECT_GT(dueOrder.size(), 0u);
+    EXPECT_LE(dueOrder.size(), EventDispatcher::kMaxScheduledPerPoll);
+    int polls = 1;
+    while(dueOrder.size() < kEvents && polls < kEvents) {
+        const size_t before = dueOrder.size();
+        dispatcher.poll();
+        ++polls;
+        ASSERT_GT(dueOrder.size(), before);
+    }
+    EXPECT_EQ(dueOrder.size(), static_cast<size_t>(kEvents));
+    EXPECT_TRUE(std::is_sorted(dueOrder.begin(), dueOrder.end()));
+    EXPECT_GT(polls, 1);
+    EXPECT_EQ(dispatcher.scheduledCount(), 0u);
 }
 
 TEST_F(EventDispatcherTest, CycleEventKeepsItsCadenceAndALateOneRunsOnceFromNow)

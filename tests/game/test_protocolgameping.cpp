@@ -1,4 +1,5 @@
 #include <tests/game/protocolgamefixture.h>
+#include <tools/net/fakegameserver/worldrecords.h>
 
 namespace {
 
@@ -38,6 +39,23 @@ TEST_F(ProtocolGameTest, EveryPingOfAFrameFullOfThemIsAnsweredAndRaisesItsEvent)
     m_server->push(frame);
     ASSERT_TRUE(nettest::pumpUntil([] { return test::evalLua("pings") == std::to_string(kPings); }));
     EXPECT_EQ(sent(), std::vector<std::string>(kPings, "30 pingBack"));
+}
+
+TEST_F(ProtocolGameTest, UnaskedPingAnswersBetweenOtherFaultsOfAFrameLogTheFirstAndACount)
+{
+    constexpr int kPairs = 1000;
+    loginTo(session(1000, {}));
+    m_server->push(rec::pairing());
+    test::runLua("pingBacks = 0 function g_game.onPingBack() pingBacks = pingBacks + 1 end");
+    std::string frame;
+    for(int i = 0; i < kPairs; ++i)
+        frame += rec::creatureLight(0x50000000 + static_cast<uint32_t>(i), 3, 215) + rec::keepAlive(29);
+    StdoutCapture log;
+    m_server->push(frame);
+    ASSERT_TRUE(nettest::pumpUntil([] { return test::evalLua("pingBacks") == std::to_string(kPairs); }));
+    EXPECT_EQ(log.count("got an invalid ping from server"), 2u);
+    EXPECT_EQ(log.count("got an invalid ping from server: 999 more in this message"), 1u);
+    EXPECT_EQ(log.count("could not get creature"), 2u);
 }
 
 TEST_F(ProtocolGameTest, ExtendedOpcodesWaitForTheServerAndCarryThePing)

@@ -7,6 +7,8 @@
 #include <tests/objects/mapobjectsfixture.h>
 #include <tests/support/dispatcherpump.h>
 
+#include <functional>
+
 namespace {
 
 using gametest::Wire;
@@ -271,6 +273,58 @@ TEST_F(ProtocolGameWorldTest, UnknownCreaturesAreLoggedByMessageKind)
     EXPECT_EQ(errors(), std::vector<std::string>{"could not get creature with id 5 @ProtocolGame::parsePlayerHelpers"});
     parse(Wire().u8(148).u32(kRat).u16(3));
     EXPECT_EQ(events(), "onPlayerHelpersUpdate(3)");
+}
+
+TEST_F(ProtocolGameWorldTest, AlternatingFaultsOfOneMessageLogTheFirstOfEachKindAndACount)
+{
+    // Unknown creatures and bad effect ids in turn: no line repeats the one before it.
+    Wire wire;
+    for(int i = 0; i < 1000; ++i) {
+        wire.u8(141).u32(5 + i).u8(1).u8(1);
+        wire.u8(131).pos(kCentre).u8(kEffects + 1 + i % 2);
+    }
+    wire.u8(144).u32(5).u8(1);
+    EXPECT_EQ(unread(parse(wire)), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "could not get creature @ProtocolGame::parseCreatureLight",
+                            "invalid effect id 41 @ProtocolGame::parseMagicEffect",
+                            "could not get creature @ProtocolGame::parseCreatureSkulls",
+                            "could not get creature: 999 more in this message",
+                            "invalid effect id: 999 more in this message",
+                        }));
+
+    // Each message counts afresh.
+    parse(Wire().u8(141).u32(5).u8(1).u8(1).u8(141).u32(6).u8(1).u8(1));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"could not get creature @ProtocolGame::parseCreatureLight",
+                                                  "could not get creature: 1 more in this message"}));
+}
+
+TEST_F(ProtocolGameWorldTest, FloodsOfMarksAndPingAnswersLeaveAHandfulOfScheduledEvents)
+{
+    // Opcode 134 on one creature, then unasked ping answers (29 before client pings came),
+    // 10,000 records in a message.
+    const struct
+    {
+        const char* name;
+        int version;
+        std::function<void(Wire&)> record;
+    } floods[] = {
+        {"marks", 1000, [](Wire& wire) { wire.u8(134).u32(kRat).u8(30); }},
+        {"ping answers", 860, [](Wire& wire) { wire.u8(29); }},
+    };
+    for(const auto& flood : floods) {
+        useVersion(flood.version);
+        const size_t before = g_dispatcher.scheduledCount();
+        Wire wire;
+        for(int i = 0; i < 10000; ++i)
+            flood.record(wire);
+        EXPECT_EQ(unread(parse(wire)), 0) << flood.name;
+        // Cancelled events may wait in the heap until they are as many as the live ones: the
+        // flood adds no more than were waiting before it, and a handful to an idle heap.
+        EXPECT_LE(g_dispatcher.scheduledCount(), 2 * before + 2) << flood.name;
+        errors();
+    }
+    EXPECT_TRUE(m_rat->isShowingTimedSquare());
 }
 
 TEST_F(ProtocolGameWorldTest, MarksAndTrappers)

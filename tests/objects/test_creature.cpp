@@ -141,6 +141,31 @@ TEST_F(CreatureTest, InvisibilityAndDisplacement)
     EXPECT_EQ(monster->getDisplacementY(), 8);
 }
 
+TEST_F(CreatureTest, TimedSquaresOfOneCreatureShareOnePendingHide)
+{
+    const CreaturePtr creature(new Creature);
+    const size_t scheduled = g_dispatcher.scheduledCount();
+    for(int i = 0; i < 10000; ++i)
+        creature->addTimedSquare(static_cast<uint8>(i % 216));
+    EXPECT_EQ(g_dispatcher.scheduledCount(), scheduled + 1);
+    EXPECT_EQ(rgb(creature->getTimedSquareColor()), "51 204 153 255"); // the last call's, index 63
+
+    // The first call's hide ends the square, a later call within its second included.
+    advanceAndPump(m_clock, 500, 100);
+    creature->addTimedSquare(0);
+    advanceAndPump(m_clock, 499, 100);
+    EXPECT_TRUE(creature->isShowingTimedSquare());
+    advanceAndPump(m_clock, 1);
+    EXPECT_FALSE(creature->isShowingTimedSquare());
+    // Once it ran, a new square gets a full second of its own.
+    creature->addTimedSquare(0);
+    advanceAndPump(m_clock, 999, 100);
+    EXPECT_TRUE(creature->isShowingTimedSquare());
+    advanceAndPump(m_clock, 1);
+    EXPECT_FALSE(creature->isShowingTimedSquare());
+    EXPECT_EQ(g_dispatcher.scheduledCount(), scheduled);
+}
+
 TEST_F(CreatureTest, TimedAndStaticSquares)
 {
     const CreaturePtr creature(new Creature);
