@@ -1,24 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <client/map/xmlshape.h>
-
-#include <algorithm>
+#include <tests/map/parsedxmlshape.h>
 
 namespace {
-
-// The nesting and the most attributes of one element in the document TinyXML built. An element
-// without children is no level: the scan counts `<a></a>` as one, `<a/>` not.
-void measureParsed(const TiXmlNode* node, int depth, XmlShape& shape)
-{
-    for(const TiXmlElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        int attributes = 0;
-        for(const TiXmlAttribute* a = child->FirstAttribute(); a; a = a->Next())
-            ++attributes;
-        shape.attributes = std::max(shape.attributes, attributes);
-        shape.depth = std::max(shape.depth, depth + (child->FirstChild() ? 1 : 0));
-        measureParsed(child, depth + 1, shape);
-    }
-}
 
 TEST(XmlShape, CountsWhatTinyXmlParses)
 {
@@ -53,8 +38,7 @@ TEST(XmlShape, CountsWhatTinyXmlParses)
         TiXmlDocument document;
         document.Parse(c.text.c_str(), nullptr, encoding);
         ASSERT_FALSE(document.Error()) << c.name << ": " << document.ErrorDesc();
-        XmlShape parsed;
-        measureParsed(&document, 0, parsed);
+        const XmlShape parsed = test::parsedShape(document);
         EXPECT_EQ(parsed.depth, shape.depth) << c.name;
         EXPECT_EQ(parsed.attributes, shape.attributes) << c.name;
     }
