@@ -117,7 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // which also sets the version's own features (an unchanged version keeps them).
     g_game.setProtocolVersion(0);
     g_game.setClientVersion(0);
+    // What the input scheduled runs on the map that still holds it; then what emptying the map
+    // queued runs too, before the next input (or the exit's shutdown, after the statics are gone).
     fuzz::letHoursPass();
     g_map.clean();
+    fuzz::letHoursPass();
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <client/objects/item.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <tools/dat/datgenerator.h>
 
@@ -126,10 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::letTimePass(passing);
         check();
     }
-    // The effects end on the map that still holds them; then the map is emptied.
+    // The effects end on the map that still holds them; then the map is emptied and what that
+    // queued runs before the next input.
     fuzz::letHoursPass();
     g_map.clean();
     g_map.setCentralPosition(Position());
-    g_dispatcher.poll();
+    fuzz::letHoursPass();
     return 0;
 }
