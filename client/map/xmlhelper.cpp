@@ -1,5 +1,7 @@
 #include <client/map/xmlhelper.h>
 
+#include <client/map/xmlshape.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +16,7 @@ namespace xml {
 
 namespace {
 
-// The position just past the next `what` from `pos`, or the end of the text.
-size_t skipPast(const std::string& text, size_t pos, const char* what)
-{
-    const size_t found = text.find(what, pos);
-    return found == std::string::npos ? text.size() : found + std::strlen(what);
-}
-
-// The position just past the '>' ending a tag that starts at `pos`, honouring quoted
-// attribute values; `selfClosing` tells whether it ended with "/>".
-size_t skipTag(const std::string& text, size_t pos, bool& selfClosing)
-{
-    char quote = 0;
-    for(size_t i = pos; i < text.size(); ++i) {
-        const char c = text[i];
-        if(quote) {
-            if(c == quote)
-                quote = 0;
-        } else if(c == '"' || c == '\'') {
-            quote = c;
-        } else if(c == '>') {
-            selfClosing = i > pos && text[i - 1] == '/';
-            return i + 1;
-        }
-    }
-    selfClosing = false;
-    return text.size();
-}
+constexpr size_t kPadding = 8;
 
 bool readInteger(const char* text, long long& value)
 {
@@ -61,36 +37,27 @@ bool inIntRange(long long value)
 
 bool nestsDeeperThan(const std::string& text, int depth)
 {
-    int open = 0;
-    size_t pos = 0;
-    while((pos = text.find('<', pos)) != std::string::npos) {
-        if(text.compare(pos, 4, "<!--") == 0) {
-            pos = skipPast(text, pos + 4, "-->");
-        } else if(text.compare(pos, 9, "<![CDATA[") == 0) {
-            pos = skipPast(text, pos + 9, "]]>");
-        } else if(text.compare(pos, 2, "</") == 0) {
-            if(open > 0)
-                --open;
-            pos = skipPast(text, pos, ">");
-        } else if(text.compare(pos, 2, "<?") == 0 || text.compare(pos, 2, "<!") == 0) {
-            pos = skipPast(text, pos, ">");
-        } else {
-            bool selfClosing = false;
-            pos = skipTag(text, pos + 1, selfClosing);
-            if(!selfClosing && ++open > depth)
-                return true;
-        }
-    }
-    return false;
+    return XmlShape::measure(text, XmlShape::encodingOf(text)).depth > depth;
 }
 
 bool parse(TiXmlDocument& document, const std::string& text, std::string& error)
 {
-    if(nestsDeeperThan(text, kMaxDepth)) {
+    const TiXmlEncoding encoding = XmlShape::encodingOf(text);
+    const XmlShape shape = XmlShape::measure(text, encoding);
+    if(shape.depth > kMaxDepth) {
         error = "elements nest deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
     }
-    document.Parse(text.c_str());
+    if(shape.attributes > kMaxAttributes) {
+        error = "an element has more than " + std::to_string(kMaxAttributes) + " attributes";
+        return false;
+    }
+    // The longest character TinyXML takes at once is 4 bytes: a lead byte at the end moves its
+    // reader at most 3 bytes past the terminating NUL.
+    std::string padded;
+    padded.reserve(text.size() + kPadding);
+    padded.append(text).append(kPadding, '\0');
+    document.Parse(padded.c_str(), nullptr, encoding);
     if(document.Error()) {
         error = document.ErrorDesc();
         return false;

@@ -9,9 +9,11 @@
 /// Reading and writing the map's XML data files (houses, spawns, creature types) over TinyXML.
 namespace xml {
 
-/// TinyXML parses one nesting level per call frame: deeper documents are refused before it
-/// sees them, so that a crafted file cannot exhaust the stack.
+/// TinyXML parses one nesting level per call frame and checks each attribute of an element
+/// against those before it: deeper documents and elements with more attributes are refused
+/// before it sees them, so that a crafted file can neither exhaust the stack nor take minutes.
 constexpr int kMaxDepth = 256;
+constexpr int kMaxAttributes = 1024;
 
 /// Whether elements in the text nest deeper than the given number of levels. Counts every
 /// opening tag that is not closed yet, so a malformed document counts at least as deep as
@@ -19,7 +21,8 @@ constexpr int kMaxDepth = 256;
 bool nestsDeeperThan(const std::string& text, int depth);
 
 /// Parses the text into the document; on failure gives the parser's error description (or
-/// the depth refusal) and returns false.
+/// the refusal of a bound above) and returns false. TinyXML reads a copy of the text followed by
+/// NULs, as its reader steps past the end of a multi-byte character cut off by the end.
 bool parse(TiXmlDocument& document, const std::string& text, std::string& error);
 
 /// The attribute's text; empty when absent.

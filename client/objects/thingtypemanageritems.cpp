@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <client/game/game.h>
+#include <client/map/xmlhelper.h>
 #include <framework/core/logger.h>
 #include <framework/core/resourcemanager.h>
 #include <framework/lua/luainterface.h>
@@ -208,9 +209,9 @@ void ThingTypeManager::loadXml(const std::string& file)
         if(!m_qzbLoaded)
             stdext::throw_exception("QZB must be loaded before XML");
         TiXmlDocument doc;
-        doc.Parse(g_resources.readFileContents(file).c_str());
-        if(doc.Error())
-            stdext::throw_exception(stdext::format("failed to parse '%s': '%s'", file, doc.ErrorDesc()));
+        std::string error;
+        if(!xml::parse(doc, g_resources.readFileContents(file), error))
+            stdext::throw_exception(stdext::format("failed to parse '%s': '%s'", file, error));
         const TiXmlElement* root = doc.FirstChildElement();
         if(!root || root->ValueStr() != "items")
             stdext::throw_exception("invalid root tag name");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzzclock.h"
 #include "fuzzsupport.h"
 
 #include <client/game/game.h>
@@ -21,12 +22,10 @@
 #include <client/objects/localplayerluafunctions.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/clock.h>
 #include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <framework/net/inputmessage.h>
 #include <framework/net/netluafunctions.h>
-#include <framework/stdext/time.h>
 #include <tools/dat/datgenerator.h>
 
 namespace {
@@ -36,10 +35,6 @@ constexpr size_t kToggleBytes = 10;
 constexpr size_t kHeaderBytes = kVersionBytes + kToggleBytes;
 constexpr int kFirstVersion = 740;
 constexpr int kVersionCount = 1098 - 740 + 1;
-// After each record the clock moves on by an hour a few times, each time running what fell
-// due: expiries, removals and the steps of long flights.
-constexpr stdext::ticks_t kHourMicros = 3600LL * 1000 * 1000;
-constexpr int kHoursAfterARecord = 4;
 
 // Takes the local player from g_game as a connection would, without a connection.
 class FuzzProtocolGame : public ProtocolGame
@@ -84,20 +79,6 @@ void loadFixtures()
     std::atexit([] { g_dispatcher.shutdown(); });
 }
 
-// The time stands still while a record is read, as within a frame, and passes afterwards, as it
-// does between a session's records: without it what each record scheduled would pile up over
-// the whole run.
-void letTimePass()
-{
-    static stdext::ticks_t now = stdext::micros();
-    for(int i = 0; i < kHoursAfterARecord; ++i) {
-        now += kHourMicros;
-        stdext::setManualMicros(now);
-        g_clock.update();
-        g_dispatcher.poll();
-    }
-}
-
 void setSession(const uint8_t* header)
 {
     const int version = kFirstVersion + (header[0] | header[1] << 8) % kVersionCount;
@@ -132,7 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if(g_game.isOnline())
         g_game.processGameEnd();
     g_game.terminate();
+    // Each input starts from the same session: the versions are set anew by the next input,
+    // which also sets the version's own features (an unchanged version keeps them).
     g_game.setProtocolVersion(0);
-    letTimePass();
+    g_game.setClientVersion(0);
+    // What the input scheduled runs on the map that still holds it; then what emptying the map
+    // queued runs too, before the next input (or the exit's shutdown, after the statics are gone).
+    fuzz::letHoursPass();
+    g_map.clean();
+    fuzz::letHoursPass();
     return 0;
 }

@@ -1,7 +1,10 @@
 // Random sequences of map changes: each step is three bytes, an operation (addThing of an item,
 // creature or effect, removeThing of a thing placed before, cleanTile, setCentralPosition) and
-// its arguments over a small area of three floors. After every step each tile holds at most
-// 10 things and 255 effects, and every stacked thing has its tile's position.
+// its arguments over a small area of three floors; the operation byte's upper bits give the time
+// that passes after the step, so that effects end and leave their tiles. After every step each
+// tile holds at most 10 things and 255 effects, and every stacked thing has its tile's position.
+// Each input starts from an empty map with nothing scheduled.
+#include "fuzzclock.h"
 #include "fuzzsupport.h"
 
 #include <client/game/game.h>
@@ -11,7 +14,6 @@
 #include <client/objects/item.h>
 #include <client/objects/thingluafunctions.h>
 #include <client/objects/thingtypemanager.h>
-#include <framework/core/eventdispatcher.h>
 #include <framework/lua/luainterface.h>
 #include <tools/dat/datgenerator.h>
 
@@ -25,6 +27,8 @@ namespace {
 const uint8_t kFlags[] = {0,   ThingAttrGroundBorder, ThingAttrOnBottom, ThingAttrOnTop,
                           255, ThingAttrTranslucent,  ThingAttrTopEffect};
 constexpr int kLooks = sizeof(kFlags);
+// An effect lasts 75 ms: up to 63 steps of 5 ms pass after each map change.
+constexpr stdext::ticks_t kMillisPerTimeStep = 5;
 
 class FuzzEffect : public Effect
 {
@@ -99,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::QuietStdout quiet;
     std::vector<ThingPtr> placed;
     for(size_t i = 0; i + 3 <= size; i += 3) {
+        const stdext::ticks_t passing = (data[i] >> 2) * kMillisPerTimeStep * 1000;
         const uint8_t a = data[i + 1];
         const uint8_t b = data[i + 2];
         switch(data[i] % 4) {
@@ -117,11 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: g_map.cleanTile(positionOf(a)); break;
         default: g_map.setCentralPosition(Position(100 + (a & 15) - 4, 100 + (b & 15) - 4, positionOf(b).z)); break;
         }
-        g_dispatcher.poll();
+        fuzz::letTimePass(passing);
         check();
     }
+    // The effects end on the map that still holds them; then the map is emptied and what that
+    // queued runs before the next input.
+    fuzz::letHoursPass();
     g_map.clean();
     g_map.setCentralPosition(Position());
-    g_dispatcher.poll();
+    fuzz::letHoursPass();
     return 0;
 }

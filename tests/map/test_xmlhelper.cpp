@@ -27,6 +27,10 @@ TEST(XmlHelper, CountsNestingAsTinyXmlWouldParseIt)
         {"<?xml version=\"1.0\"?><!DOCTYPE a><a></a>", 1, false},
         {"<a><b><c>", 2, true}, // unclosed tags still nest
         {"</a></a><a><a>", 1, true},
+        // Where TinyXML's reading hides a quote or a comment start from a plain scan.
+        {"<?xml?><r>\xE0<x '<a><a><a/></a></a>'</r>", 2, true},
+        {"<?xml version=\"><!--\"?><r><a><a><a/></a></a></r>", 2, true},
+        {"<r>< '><a><a><a/></a></a>'</r>", 2, true},
     };
     for(const Case& c : cases)
         EXPECT_EQ(xml::nestsDeeperThan(c.text, c.depth), c.deeper) << c.text;
@@ -49,6 +53,43 @@ TEST(XmlHelper, RefusesDeepDocumentsBeforeParsing)
     TiXmlDocument broken;
     EXPECT_FALSE(xml::parse(broken, "<a></b>", error));
     EXPECT_EQ(error, broken.ErrorDesc());
+}
+
+TEST(XmlHelper, RefusesElementsWithManyAttributesBeforeParsing)
+{
+    const auto element = [](int count, const std::string& head) {
+        std::string text = "<?xml?><a" + head;
+        for(int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "='1'";
+        return text + "/>";
+    };
+    std::string error;
+    TiXmlDocument within;
+    EXPECT_TRUE(xml::parse(within, element(xml::kMaxAttributes, ""), error)) << error;
+
+    // Many enough to take TinyXML a minute; in the second a lead byte takes the quote that would
+    // seem to close the first value, so the rest are attributes only in UTF-8.
+    for(const std::string& head : {std::string(), std::string(" x=\"\xE0\" y=\"")}) {
+        TiXmlDocument many;
+        EXPECT_FALSE(xml::parse(many, element(40000, head), error));
+        EXPECT_EQ(error, "an element has more than 1024 attributes");
+        EXPECT_EQ(many.FirstChildElement(), nullptr);
+    }
+}
+
+TEST(XmlHelper, NothingPastTheEndOfTheTextIsParsed)
+{
+    // A value cut after a UTF-8 lead byte; past the text's end its buffer holds the rest of a
+    // valid tag, which TinyXML would read by stepping over the whole character.
+    const std::string cut = "<?xml?><a b=\"\xF2";
+    std::string text = cut + '\0' + "zz\"/>";
+    text.resize(cut.size());
+    ASSERT_EQ(std::string(text.data() + text.size() + 1, 5), "zz\"/>");
+
+    TiXmlDocument document;
+    std::string error;
+    EXPECT_FALSE(xml::parse(document, text, error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(XmlHelper, ReadsIntegerAttributesWithTheirFallbacks)

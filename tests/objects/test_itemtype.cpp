@@ -292,6 +292,29 @@ TEST_F(ItemTypes, XmlFailuresAreLogged)
     EXPECT_EQ(list()[101]->getName(), "");
 }
 
+TEST_F(ItemTypes, XmlBeyondTheParserBoundsIsRefused)
+{
+    loadQzb(fileOf({100}));
+    std::string many = "<items><item id=\"100\"";
+    for(int i = 0; i < 40000; ++i)
+        many += " a" + std::to_string(i) + "=\"1\"";
+    many += "/></items>";
+    std::string deep = "<items>";
+    for(int i = 0; i < 50000; ++i)
+        deep += "<item>";
+    const std::pair<std::string, std::string> cases[] = {
+        {many, "an element has more than 1024 attributes"},
+        {deep, "elements nest deeper than 256 levels"},
+    };
+    for(const auto& [text, error] : cases) {
+        test::StdoutCapture out;
+        m_dir.write("items.xml", text);
+        g_things.loadXml("items.xml");
+        EXPECT_EQ(out.count("Failed to load 'items.xml' (XML file): failed to parse 'items.xml': '" + error + "'"), 1u);
+        EXPECT_FALSE(g_things.isXmlLoaded());
+    }
+}
+
 TEST_F(ItemTypes, LuaReachesTheItemTypes)
 {
     registerThingsLuaFunctions();

@@ -150,4 +150,23 @@ Node itemRecord(uint16_t serverId, const Payload& attributes, std::vector<Node> 
     return node;
 }
 
+std::vector<std::pair<std::string, std::string>> xmlReaderTraps(const std::string& root, const std::string& child)
+{
+    std::string takenTag = "<?xml?><" + root + ">\xE0<x '";
+    for(int i = 0; i < 300; ++i)
+        takenTag += "<" + child + ">";
+    std::string manyAttributes = "<" + root + "><" + child;
+    for(int i = 0; i < 1025; ++i)
+        manyAttributes += " a=1";
+    manyAttributes += "/></" + root + ">";
+    return {
+        {"utf8_cut_value", "<?xml?><" + root + "><" + child + " name=\"\xF2"},
+        {"utf8_cut_text", "<?xml><" + root + ">\xE0"},
+        {"utf8_taken_quote",
+         "<?xml version=\"1.0\"?><" + root + "><" + child + " name=\"\xE0\" x=\" y=\"1\" z=\"2\"/></" + root + ">"},
+        {"utf8_taken_tag", takenTag},
+        {"many_attributes", manyAttributes},
+    };
+}
+
 } // namespace itemsgen

@@ -69,6 +69,12 @@ struct XmlItem
 
 std::string buildItemsXml(const std::vector<XmlItem>& items, const std::string& root = "items");
 
+/// Seeds for a reader of XML data files whose root and child tags are given, each with its
+/// name: UTF-8 characters cut by the end of the text (in a value and in text), a lead byte
+/// taking the quote that would seem to end a value, one taking the '<' of a tag whose quote
+/// would seem to hide 300 nested elements, and an element of 1025 attributes.
+std::vector<std::pair<std::string, std::string>> xmlReaderTraps(const std::string& root, const std::string& child);
+
 /// An item record of a map file as the node of kind 6 that holds it: the server id, then the
 /// attribute bytes the caller gives (code, then payload), with child item nodes.
 Node itemRecord(uint16_t serverId, const Payload& attributes, std::vector<Node> children = {});

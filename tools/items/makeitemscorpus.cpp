@@ -42,6 +42,8 @@ void writeXmlSeeds(const std::string& dir)
               }));
     writeFile(dir + "/bad_number", itemsgen::buildItemsXml({{{{"id", "100;x"}}, {}}}));
     writeFile(dir + "/broken", "<items><item id=\"1\"></items>");
+    for(const auto& [name, text] : itemsgen::xmlReaderTraps("items", "item"))
+        writeFile(dir + "/" + name, text);
 }
 
 void writeItemSeeds(const std::string& dir)

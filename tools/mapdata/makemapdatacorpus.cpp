@@ -95,6 +95,16 @@ int main(int argc, char** argv)
                                   {{"houseid", "8"}}}));
     writeSeed(houses, "bad_child", "<houses><home houseid=\"1\"/></houses>");
     writeSeed(houses, "bad_root", "<house houseid=\"1\"/>");
+    const std::pair<std::filesystem::path, std::pair<std::string, std::string>> readers[] = {
+        {creatures, {"monster", "look"}},
+        {lists, {"monsters", "monster"}},
+        {spawns, {"spawns", "spawn"}},
+        {houses, {"houses", "house"}},
+    };
+    for(const auto& [dir, tags] : readers) {
+        for(const auto& [name, text] : itemsgen::xmlReaderTraps(tags.first, tags.second))
+            writeSeed(dir, name, text);
+    }
     writeMapFileSeeds(root);
     return 0;
 }
