@@ -70,17 +70,24 @@ cp -r /usr/include/nlohmann "$tmp/include/"
 cp -r /usr/share/cmake/nlohmann_json "$tmp/share/cmake/"
 
 start=$SECONDS
+count=$(grep -cv '^ *\(#\|$\)' "$recipes/sources.txt")
+done_count=0
 while read -r name pkg version what; do
   case $name in '' | '#'*) continue ;; esac
   t0=$SECONDS
+  done_count=$((done_count + 1))
   zx_fetch "$pkg" "$version" "${what%%:*}" "$downloads/${pkg}_$version"
   zx_unpack "$downloads/${pkg}_$version" "$what" "$work/$name"
   log="$work/$name.log"
-  if ! (cd "$work/$name" && set -euo pipefail && source "$recipes/$name.sh") >"$log" 2>&1; then
+  echo "windeps: building $name ($pkg $version), $done_count of $count" >&2
+  # Each recipe in a shell of its own, where errexit holds for every command.
+  if ! zx_build_reporting "$name" "$log" 30 \
+    bash -c 'set -euo pipefail && source "$1/lib.sh" && cd "$2" && source "$1/$3.sh"' recipe "$recipes" \
+    "$work/$name" "$name" </dev/null; then
     tail -n 30 "$log" >&2
     zx_die "building $name ($pkg $version) failed; the whole log is $log"
   fi
-  echo "windeps: $name ($pkg $version) built in $((SECONDS - t0)) s" >&2
+  echo "windeps: $name built in $((SECONDS - t0)) s" >&2
 done <"$recipes/sources.txt"
 
 # The build wrote the temporary folder's path into the pkg-config and CMake files.
