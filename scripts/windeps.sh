@@ -9,6 +9,10 @@
 # stamp is missing or does not match is built again, never used.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/noarguments.sh"
+zx_no_arguments "Usage: scripts/windeps.sh
+Cross-builds the Windows build's libraries into a prefix under \$XDG_CACHE_HOME/zorvanex
+(~/.cache/zorvanex) once; a later run finds it built. ZX_WINDEPS_JOBS sets the build jobs." "$@"
 recipes="$here/windeps"
 source "$recipes/lib.sh"
 

@@ -22,8 +22,9 @@ ScriptTree::ScriptTree(const std::string& script) : m_script(m_tree.file("script
     fs::copy_file(fs::path(ZX_SOURCE_DIR) / "scripts" / script, m_script);
     // The scripts' shared functions, as they are: they call the stand-ins below.
     fs::copy(fs::path(ZX_SOURCE_DIR) / "scripts" / "lib", m_tree.file("scripts/lib"), fs::copy_options::recursive);
-    for(const char* helper : {"setup.sh", "checkformat.sh", "windeps.sh", "sample-pki.sh"})
-        addStandIn(std::string("scripts/") + helper);
+    for(const std::string helper : {"setup.sh", "checkformat.sh", "windeps.sh", "sample-pki.sh"})
+        if(helper != script)
+            addStandIn("scripts/" + helper);
     // No client of this user runs.
     addStandIn("scripts/client-running.sh", "exit 1");
     addStandIn("tests/support/winsummary.sh");
