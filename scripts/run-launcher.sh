@@ -145,7 +145,7 @@ fi
 # The client of the release: the Linux one, or the Windows one for the Windows launcher.
 client_program="$programs/Zorvanex"
 if [ "$windows" -eq 1 ]; then
-  zx_windeps
+  zx_windeps --programs
   client_program="$programs/Zorvanex.exe"
   if [ -z "${ZX_DEMO_PROGRAMS:-}" ]; then
     zx_configure_windows_programs "$winbuild"

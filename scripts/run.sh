@@ -64,7 +64,7 @@ targets=(make_sample_world make_sample_fonts sample_game_server)
 cmake --build "$build" -j "$zx_jobs" --target "${targets[@]}"
 client=("$build/bin/Zorvanex")
 if [ "$windows" -eq 1 ]; then
-  zx_windeps
+  zx_windeps --programs
   zx_configure_windows_programs "$winbuild"
   cmake --build "$winbuild" -j "$zx_jobs" --target Zorvanex
   zx_wine_start "$winbuild/wine"

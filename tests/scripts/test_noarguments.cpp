@@ -10,7 +10,7 @@ namespace {
 // given, so --help tells the usage and any other word is refused, both before anything starts.
 TEST(NoArguments, HelpOrARefusalBeforeAnything)
 {
-    for(const std::string script : {"setup.sh", "windeps.sh", "format.sh", "checkformat.sh"}) {
+    for(const std::string script : {"setup.sh", "format.sh", "checkformat.sh"}) {
         const std::string usage = "Usage: scripts/" + script + "\n";
         for(const char* help : {"--help", "-h"})
             EXPECT_EQ(runTouchingNothing(script, {help}, 0).rfind(usage, 0), 0u) << script << " " << help;

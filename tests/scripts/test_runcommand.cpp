@@ -81,6 +81,8 @@ TEST(RunCommand, StartsTheClientOnTheSampleServerWithTheKeyOutOfSight)
             windows ? "wine " + tree.file("build/windows-release/bin/Zorvanex.exe") : std::string("Zorvanex");
         EXPECT_EQ(callStarting(tree, client), client + " --quit-after 500") << result.output;
         EXPECT_EQ(callStarting(tree, "given "), "given port=" + s_port + " rsa=" + s_key);
+        // The libraries of the Windows programs alone, without the tests' and benchmarks'.
+        EXPECT_EQ(callStarting(tree, "windeps.sh"), windows ? "windeps.sh --programs" : "");
         EXPECT_EQ(result.output.find(s_key), std::string::npos) << result.output;
     }
 }

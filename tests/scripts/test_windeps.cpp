@@ -1,3 +1,4 @@
+#include <tests/scripts/scripttree.h>
 #include <tests/support/runprogram.h>
 #include <tests/support/tempdir.h>
 
@@ -53,6 +54,25 @@ TEST(WindepsProgress, TellsATimeInMinutesAndSeconds)
     test::TempDir folder;
     const test::ProgramResult result = withWindepsLib(folder, "for t in 0 45 60 120 150; do zx_duration \"$t\"; done");
     EXPECT_EQ(result.output, "0 s\n45 s\n1 min\n2 min\n2 min 30 s\n");
+}
+
+TEST(WindepsCommand, HelpPrintsTheUsageAndBuildsNothing)
+{
+    for(const char* help : {"--help", "-h"}) {
+        const std::string output = runTouchingNothing("windeps.sh", {"--programs", help}, 0);
+        EXPECT_EQ(output.rfind("Usage: scripts/windeps.sh [--programs]\n", 0), 0u) << output;
+    }
+}
+
+// A word it does not take would otherwise start the libraries' cross-build of some minutes.
+TEST(WindepsCommand, RefusesAWrongOptionBeforeAnything)
+{
+    expectRefused("windeps.sh",
+                  {
+                      {{"--program"}, "unknown option \"--program\""},
+                      {{"--programs", "all"}, "unknown option \"all\""},
+                  },
+                  "Usage: scripts/windeps.sh");
 }
 
 } // namespace
