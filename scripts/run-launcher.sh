@@ -161,6 +161,7 @@ demo="$build/demo"
 mkdir -p "$demo"
 # The run's own installation folder, when ZX_DEMO_ROOT names none, goes when the run ends.
 own_installation=
+# shellcheck disable=SC2317 # the EXIT trap's
 end_run() {
   zx_stop_servers
   [ -z "$own_installation" ] || rm -rf -- "$own_installation"

@@ -66,7 +66,9 @@ prefix_intact() {
 wanted=()
 while read -r name _ _ _ neededby; do
   case $name in '' | '#'*) continue ;; esac
-  [ "$needed" = tests ] || [ "$neededby" = programs ] && wanted+=("$name")
+  if [ "$needed" = tests ] || [ "$neededby" = programs ]; then
+    wanted+=("$name")
+  fi
 done <"$recipes/sources.txt"
 
 # The libraries an intact prefix holds, from its stamp's second line.
@@ -134,7 +136,9 @@ count=$((${#wanted[@]} - ${#built[@]}))
 done_count=0
 while read -r name pkg version what _; do
   case $name in '' | '#'*) continue ;; esac
-  [[ " ${wanted[*]} " == *" $name "* ]] && [[ " ${built[*]} " != *" $name "* ]] || continue
+  if [[ " ${wanted[*]} " != *" $name "* ]] || [[ " ${built[*]} " == *" $name "* ]]; then
+    continue
+  fi
   t0=$SECONDS
   done_count=$((done_count + 1))
   zx_fetch "$pkg" "$version" "${what%%:*}" "$downloads/${pkg}_$version"
@@ -142,6 +146,7 @@ while read -r name pkg version what _; do
   log="$work/$name.log"
   echo "windeps: building $name ($pkg $version), $done_count of $count" >&2
   # Each recipe in a shell of its own, where errexit holds for every command.
+  # shellcheck disable=SC2016 # expanded by that shell
   if ! zx_build_reporting "$name" "$log" 30 \
     bash -c 'set -euo pipefail && source "$1/lib.sh" && cd "$2" && source "$1/$3.sh"' recipe "$recipes" \
     "$work/$name" "$name" </dev/null; then
