@@ -5,7 +5,7 @@
 # and starts the sample's game server, then opens the launcher window on a fresh installation
 # folder: INSTALL, then PLAY starts the installed client, which connects to the sample's game
 # server and waits in its login window, where Enter logs in. The run ends when the client is
-# closed. --help prints the usage below.
+# closed, and that fresh folder goes with it. --help prints the usage below.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/common.sh"
@@ -18,10 +18,11 @@ server and runs the launcher on an installation folder; without launcher flags i
 window. An installed client always plays on the game server of the run that starts it.
   --windows   the Windows launcher and client, cross-built with mingw-w64 and run under Wine
   -h, --help  this text
-Environment: ZX_DEMO_ROOT, the installation folder (a fresh one otherwise); ZX_DEMO_BUILD, the
-build folder (build/launcher-demo); ZX_DEMO_PROGRAMS, a folder that already holds Zorvanex,
-make_sample_world, make_sample_fonts, sample_game_server and fake_release_server (and with
---windows Zorvanex.exe, the Windows client); ZX_JOBS, the build jobs.
+Environment: ZX_DEMO_ROOT, the installation folder, kept (otherwise a fresh one, removed when
+the run ends); ZX_DEMO_BUILD, the build folder (build/launcher-demo); ZX_DEMO_PROGRAMS, a folder
+that already holds Zorvanex, make_sample_world, make_sample_fonts, sample_game_server and
+fake_release_server (and with --windows Zorvanex.exe, the Windows client); ZX_JOBS, the build
+jobs.
 The launcher's flags (the demo gives it -root itself, from ZX_DEMO_ROOT):
 EOF
   launcher_usage
@@ -144,7 +145,7 @@ fi
 # The client of the release: the Linux one, or the Windows one for the Windows launcher.
 client_program="$programs/Zorvanex"
 if [ "$windows" -eq 1 ]; then
-  zx_windeps
+  zx_windeps --programs
   client_program="$programs/Zorvanex.exe"
   if [ -z "${ZX_DEMO_PROGRAMS:-}" ]; then
     zx_configure_windows_programs "$winbuild"
@@ -158,7 +159,14 @@ fi
 
 demo="$build/demo"
 mkdir -p "$demo"
-trap zx_stop_servers EXIT
+# The run's own installation folder, when ZX_DEMO_ROOT names none, goes when the run ends.
+own_installation=
+# shellcheck disable=SC2317 # the EXIT trap's
+end_run() {
+  zx_stop_servers
+  [ -z "$own_installation" ] || rm -rf -- "$own_installation"
+}
+trap end_run EXIT
 
 # The sample work directory as it is, with its generated world and fonts, and its game server.
 rm -rf "$demo/sample" "$demo/release" "$demo/server"
@@ -218,10 +226,19 @@ key=$(zx_log_field "$release_log" key)
 # The launcher trusts that key and that server; its website button stays hidden.
 settings=(-DZX_LAUNCHER_TRUST_KEY="$key" -DZX_LAUNCHER_UPDATE_BASE="https://127.0.0.1:$release_port/updates/"
   -DZX_LAUNCHER_DEVELOPMENT=true -DZX_LAUNCHER_WEBSITE=)
-installation=${ZX_DEMO_ROOT:-$(mktemp -d "$demo/root.XXXXXX")}
+if [ -n "${ZX_DEMO_ROOT:-}" ]; then
+  installation=$ZX_DEMO_ROOT
+else
+  installation=$(mktemp -d "$demo/root.XXXXXX")
+  own_installation=$installation
+fi
 # Absolute, as Wine's drive Z: needs it.
 installation=$(realpath -ms -- "$installation")
-if [ "$installs" -eq 1 ]; then
+# A folder that holds a release is updated, by --update or by the window's UPDATE.
+if [ "$installs" -eq 1 ] && [ "${chosen[install]:-}" != true ] &&
+  { [ "${chosen[update]:-}" = true ] || [ -e "$installation/current.json" ]; }; then
+  echo "Updating $installation"
+elif [ "$installs" -eq 1 ]; then
   echo "Installing into $installation"
 else
   echo "Installation folder: $installation"

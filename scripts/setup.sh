@@ -2,6 +2,9 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/noarguments.sh"
+zx_no_arguments "Usage: scripts/setup.sh
+Installs the Debian packages of scripts/packages.txt that are missing (as root, or through sudo)." "$@"
 mapfile -t wanted < <(grep -v '^[[:space:]]*$' "$here/packages.txt")
 # One query for them all: dpkg-query names the installed ones ("ii"); it complains about the ones
 # it has never heard of, which are missing too.

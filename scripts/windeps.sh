@@ -5,10 +5,35 @@
 #
 # The prefix's name holds a key: a hash of these scripts, the source versions and the compilers,
 # so a change to any of them builds a new prefix. A prefix is built in a temporary folder and
-# renamed into place when complete; its stamp lists a checksum of every file, and a prefix whose
-# stamp is missing or does not match is built again, never used.
+# renamed into place when complete; its stamp names its libraries and lists a checksum of every
+# file, and a prefix whose stamp is missing or does not match is built again, never used.
+# --programs asks for the programs' libraries alone (sources.txt says which): a later call for
+# them all adds the tests' to a copy of that prefix, which then takes its place.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+
+usage() {
+  cat <<'USAGE'
+Usage: scripts/windeps.sh [--programs]
+Cross-builds the Windows build's libraries into a prefix under $XDG_CACHE_HOME/zorvanex
+(~/.cache/zorvanex) once; a later run finds it built. ZX_WINDEPS_JOBS sets the build jobs.
+  --programs  the programs' libraries alone, without those of the tests and benchmarks
+  -h, --help  this text
+USAGE
+}
+# Every argument is checked before anything is built.
+needed=tests
+for argument in "$@"; do
+  case $argument in
+  -h | --help) usage && exit 0 ;;
+  --programs) needed=programs ;;
+  *)
+    echo "scripts/windeps.sh: unknown option \"$argument\"" >&2
+    usage >&2
+    exit 2
+    ;;
+  esac
+done
 recipes="$here/windeps"
 source "$recipes/lib.sh"
 
@@ -34,7 +59,30 @@ link="$cache/windeps"
 
 prefix_intact() {
   [ -f "$1/windeps.stamp" ] && [ "$(head -n1 "$1/windeps.stamp")" = "key $key" ] &&
-    (cd "$1" && tail -n +2 windeps.stamp | sha256sum -c --quiet --strict >/dev/null 2>&1)
+    (cd "$1" && tail -n +3 windeps.stamp | sha256sum -c --quiet --strict >/dev/null 2>&1)
+}
+
+# The libraries this call needs, in the order they build: the programs' ones, or all.
+wanted=()
+while read -r name _ _ _ neededby; do
+  case $name in '' | '#'*) continue ;; esac
+  if [ "$needed" = tests ] || [ "$neededby" = programs ]; then
+    wanted+=("$name")
+  fi
+done <"$recipes/sources.txt"
+
+# The libraries an intact prefix holds, from its stamp's second line.
+built_in() {
+  sed -n 's/^libraries //p;2q' "$1/windeps.stamp"
+}
+
+# Succeeds when the prefix holds every library wanted.
+holds_wanted() {
+  local built name
+  built=" $(built_in "$prefix") "
+  for name in "${wanted[@]}"; do
+    [[ $built == *" $name "* ]] || return 1
+  done
 }
 
 # The stamp's time is the prefix's last use.
@@ -47,40 +95,66 @@ use_prefix() {
 # One build at a time: a second caller waits, then finds the prefix made.
 exec 9>"$cache/windeps.lock"
 flock 9
+# An intact prefix that lacks libraries is the start of the next one.
+base=
 if prefix_intact "$prefix"; then
-  use_prefix
-  exit 0
+  if holds_wanted; then
+    use_prefix
+    exit 0
+  fi
+  base=$prefix
+elif [ -e "$prefix" ]; then
+  echo "windeps: $prefix is incomplete or damaged: building it again" >&2
 fi
-[ -e "$prefix" ] && echo "windeps: $prefix is incomplete or damaged: building it again" >&2
 
 zx_ensure_deb_src
 tmp="$cache/windeps-$key.tmp"
 work="$cache/windeps-work"
 downloads="$cache/windeps-src"
 # Under the lock no other build runs: any temporary folder is a stopped build's.
-rm -rf "$cache"/windeps-*.tmp "$cache"/windeps-*.tmp.stamp "$work" "$prefix"
-mkdir -p "$tmp" "$work" "$downloads"
+rm -rf "$cache"/windeps-*.tmp "$cache"/windeps-*.tmp.stamp "$cache"/windeps-*.old "$work"
+[ -n "$base" ] || rm -rf "$prefix"
+mkdir -p "$work" "$downloads"
 export ZX_PREFIX="$tmp"
 export CC=$ZX_HOST-gcc-posix CXX=$ZX_HOST-g++-posix AR=$ZX_HOST-gcc-ar-posix RANLIB=$ZX_HOST-gcc-ranlib-posix
 
-# The headers first, so that the stamp's checksums cover them too.
-mkdir -p "$tmp/include" "$tmp/share/cmake"
-cp -r /usr/include/boost "$tmp/include/"
-cp -r /usr/include/nlohmann "$tmp/include/"
-cp -r /usr/share/cmake/nlohmann_json "$tmp/share/cmake/"
+built=()
+if [ -n "$base" ]; then
+  read -ra built <<<"$(built_in "$base")"
+  cp -a "$base" "$tmp"
+  rm "$tmp/windeps.stamp"
+else
+  # The headers first, so that the stamp's checksums cover them too.
+  mkdir -p "$tmp/include" "$tmp/share/cmake"
+  cp -r /usr/include/boost "$tmp/include/"
+  cp -r /usr/include/nlohmann "$tmp/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$tmp/share/cmake/"
+fi
 
 start=$SECONDS
-while read -r name pkg version what; do
+count=$((${#wanted[@]} - ${#built[@]}))
+done_count=0
+while read -r name pkg version what _; do
   case $name in '' | '#'*) continue ;; esac
+  if [[ " ${wanted[*]} " != *" $name "* ]] || [[ " ${built[*]} " == *" $name "* ]]; then
+    continue
+  fi
   t0=$SECONDS
+  done_count=$((done_count + 1))
   zx_fetch "$pkg" "$version" "${what%%:*}" "$downloads/${pkg}_$version"
   zx_unpack "$downloads/${pkg}_$version" "$what" "$work/$name"
   log="$work/$name.log"
-  if ! (cd "$work/$name" && set -euo pipefail && source "$recipes/$name.sh") >"$log" 2>&1; then
+  echo "windeps: building $name ($pkg $version), $done_count of $count" >&2
+  # Each recipe in a shell of its own, where errexit holds for every command.
+  # shellcheck disable=SC2016 # expanded by that shell
+  if ! zx_build_reporting "$name" "$log" 30 \
+    bash -c 'set -euo pipefail && source "$1/lib.sh" && cd "$2" && source "$1/$3.sh"' recipe "$recipes" \
+    "$work/$name" "$name" </dev/null; then
     tail -n 30 "$log" >&2
     zx_die "building $name ($pkg $version) failed; the whole log is $log"
   fi
-  echo "windeps: $name ($pkg $version) built in $((SECONDS - t0)) s" >&2
+  echo "windeps: $name built in $((SECONDS - t0)) s" >&2
+  built+=("$name")
 done <"$recipes/sources.txt"
 
 # The build wrote the temporary folder's path into the pkg-config and CMake files.
@@ -91,13 +165,16 @@ grep -rlIF "$tmp" "$tmp" | xargs -r sed -i "s|$tmp|$prefix|g"
 (
   cd "$tmp"
   echo "key $key"
+  echo "libraries ${built[*]}"
   find . -type f -print0 | sort -z | xargs -0 sha256sum
 ) >"$tmp.stamp"
 mv "$tmp.stamp" "$tmp/windeps.stamp"
+# A prefix it grew from makes way for it.
+[ -z "$base" ] || mv "$base" "$base.old"
 mv "$tmp" "$prefix"
-rm -rf "$work"
+rm -rf "$work" "$prefix.old"
 # Other checkouts may still build with an older prefix: it goes after a week unused.
 find "$cache" -mindepth 2 -maxdepth 2 -path "$cache/windeps-*/windeps.stamp" -mtime +7 |
   while read -r stamp; do rm -rf "$(dirname "$stamp")"; done
-echo "windeps: all built in $((SECONDS - start)) s" >&2
+echo "windeps: ${#built[@]} libraries ready, built in $((SECONDS - start)) s" >&2
 use_prefix

@@ -2,11 +2,12 @@ login = {}
 
 -- The generated world that make_sample_world writes into the work directory.
 local worldDir = "/world/"
--- Started with "--game-port <port> --game-rsa <modulus>" (scripts/run.sh does), the client can
--- log in to the sample's game server on this machine.
+-- Started with "--game-port <port> --game-rsa <modulus>", or with ZX_GAME_PORT and ZX_GAME_RSA in
+-- its environment (scripts/run.sh sets them), the client can log in to the sample's game server
+-- on this machine.
 local options = g_app.getStartupOptions()
-local gamePort = tonumber(string.match(options, "%-%-game%-port%s+(%d+)"))
-local gameRsa = string.match(options, "%-%-game%-rsa%s+(%d+)")
+local gamePort = tonumber(string.match(options, "%-%-game%-port%s+(%d+)") or os.getenv("ZX_GAME_PORT") or "")
+local gameRsa = string.match(options, "%-%-game%-rsa%s+(%d+)") or string.match(os.getenv("ZX_GAME_RSA") or "", "^%d+$")
 
 local function loadAppearances()
   g_game.setClientVersion(860)

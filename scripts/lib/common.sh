@@ -35,9 +35,10 @@ zx_configure_windows() {
   zx_configure "$1" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$zx_root/cmake/toolchain-mingw64.cmake" "${@:2}"
 }
 
-# Cross-builds the Windows build's libraries once per machine.
+# Cross-builds the Windows build's libraries once per machine; with --programs only those the
+# programs need, without the tests' and benchmarks'.
 zx_windeps() {
-  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$zx_jobs} "$zx_root/scripts/windeps.sh"
+  ZX_WINDEPS_JOBS=${ZX_WINDEPS_JOBS:-$zx_jobs} "$zx_root/scripts/windeps.sh" "$@"
 }
 
 # Ends the script with the lines given on standard error when a client of this user already runs,

@@ -93,3 +93,36 @@ zx_cmake_build() {
   cmake --build _build -j "$ZX_JOBS"
   cmake --install _build
 }
+
+# zx_build_reporting <library> <log> <seconds> <command> [<argument>...]
+#   Runs the command that builds the library with its output to the log, saying every <seconds>
+#   while it runs that it still does and for how long: a build may print nothing for minutes.
+#   Returns the command's exit status.
+zx_build_reporting() {
+  local what=$1 log=$2 every=$3 start=$SECONDS next pid status=0
+  shift 3
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  next=$((start + every))
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if [ "$SECONDS" -ge "$next" ] && kill -0 "$pid" 2>/dev/null; then
+      echo "windeps: still building $what ($(zx_duration $((SECONDS - start))))" >&2
+      next=$((next + every))
+    fi
+  done
+  wait "$pid" || status=$?
+  return "$status"
+}
+
+# A number of seconds as minutes and seconds: "45 s", "2 min", "2 min 30 s".
+zx_duration() {
+  local minutes=$(($1 / 60)) seconds=$(($1 % 60))
+  if [ "$minutes" -eq 0 ]; then
+    echo "$seconds s"
+  elif [ "$seconds" -eq 0 ]; then
+    echo "$minutes min"
+  else
+    echo "$minutes min $seconds s"
+  fi
+}

@@ -172,15 +172,25 @@ TEST_F(SampleGameAnswersTest, TheArenaAnswersOnceHelloAndTheQueueRequestHaveCome
     const Answer countdown = taken();
     EXPECT_EQ(countdown.log, std::vector<std::string>{"arena countdown"});
     EXPECT_TRUE(contains(countdown.records, SamplePlayer::kName)) << "the match under the player's name";
-    // A countdown from 3, then the fight, where the opponent's figure takes a look of its own.
+    // A countdown from 3, during which the opponent's figure takes a look of its own once the
+    // client has drawn the figures: its second input of the countdown comes after that.
+    fgs::WorldCreature opponent;
+    opponent.lookType = sampleworld::kOpponentLookType;
+    const std::string dressed = rec::creatureOutfit(m_config, 2113929218, opponent);
+    EXPECT_FALSE(contains(countdown.records, dressed));
+    const Answer firstInput = answer("58 arena 1 20 00 move 3 1 0 1000");
+    m_game->tick(3040);
+    EXPECT_FALSE(contains(firstInput.records + taken().records, dressed)) << "before the client has its figures";
+    const Answer secondInput = answer("58 arena 1 20 00 move 3 2 0 1080");
+    m_game->tick(3120);
+    EXPECT_TRUE(contains(secondInput.records + taken().records, dressed));
+    // Then the fight, where the figure keeps that look.
     m_game->tick(3030 + 2900);
     EXPECT_TRUE(taken().log.empty());
     m_game->tick(3030 + 3000);
     const Answer fight = taken();
     EXPECT_EQ(fight.log, std::vector<std::string>{"arena fight"});
-    fgs::WorldCreature opponent;
-    opponent.lookType = sampleworld::kOpponentLookType;
-    EXPECT_TRUE(contains(fight.records, rec::creatureOutfit(m_config, 2113929218, opponent)));
+    EXPECT_FALSE(contains(fight.records, dressed));
 
     // The first fire flies for a second and hits; the result follows, and a second fire is
     // none.
@@ -219,9 +229,13 @@ TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswere
         answer("150 talk 1 \"!arena\"");
         m_game->tick(3020);
         EXPECT_TRUE(taken().log.empty()) << "no new search while the ready check is open";
-        if(!firstAnswer.empty())
+        if(firstAnswer.empty()) {
+            m_game->tick(32000);
+            EXPECT_TRUE(taken().log.empty()) << "the ready check stays open for 30 s";
+        } else {
             answer(firstAnswer);
-        m_game->tick(20000);
+        }
+        m_game->tick(40000);
         // The console is told why the ready check closed.
         const Answer closed = taken();
         rec::TextMessage note;
@@ -232,12 +246,12 @@ TEST_F(SampleGameAnswersTest, TheArenaSearchesAgainAfterAReadyCheckWentUnanswere
         EXPECT_TRUE(contains(closed.records, rec::textMessage(note)));
 
         answer("150 talk 1 \"!arena\"");
-        m_game->tick(20010);
+        m_game->tick(40010);
         EXPECT_EQ(taken().log, std::vector<std::string>{"arena queued"});
-        m_game->tick(23010);
+        m_game->tick(43010);
         EXPECT_FALSE(taken().records.empty()) << "the next ready check";
         answer("58 arena 1 13 00 readyResponse 4 1");
-        m_game->tick(23020);
+        m_game->tick(43020);
         EXPECT_EQ(taken().log, std::vector<std::string>{"arena countdown"});
     }
 }

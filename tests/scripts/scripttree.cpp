@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -21,13 +22,17 @@ ScriptTree::ScriptTree(const std::string& script) : m_script(m_tree.file("script
     fs::copy_file(fs::path(ZX_SOURCE_DIR) / "scripts" / script, m_script);
     // The scripts' shared functions, as they are: they call the stand-ins below.
     fs::copy(fs::path(ZX_SOURCE_DIR) / "scripts" / "lib", m_tree.file("scripts/lib"), fs::copy_options::recursive);
-    for(const char* helper : {"setup.sh", "checkformat.sh", "windeps.sh", "sample-pki.sh"})
-        addStandIn(std::string("scripts/") + helper);
+    for(const std::string helper : {"setup.sh", "checkformat.sh", "windeps.sh", "sample-pki.sh"})
+        if(helper != script)
+            addStandIn("scripts/" + helper);
     // No client of this user runs.
     addStandIn("scripts/client-running.sh", "exit 1");
     addStandIn("tests/support/winsummary.sh");
-    for(const char* tool : {"ctest", "wine", "wineserver"})
+    for(const char* tool : {"ctest", "wineserver"})
         addStandIn(std::string("tools/") + tool);
+    // Wine tells a version and makes the prefix's registry, as Wine's first start does.
+    addStandIn("tools/wine", "[ \"$1\" = wineboot ] && mkdir -p \"$WINEPREFIX\" && : >\"$WINEPREFIX/system.reg\"\n"
+                             "[ \"$1\" = --version ] && echo wine-8.0\nexit 0");
     // A configure step makes its build folder, where the scripts then run ctest.
     addStandIn("tools/cmake", "[ \"$1\" = -S ] && mkdir -p \"$4\"\nexit 0");
     m_initial = entries();
@@ -41,7 +46,21 @@ void ScriptTree::addStandIn(const std::string& relative, const std::string& then
     fs::permissions(file, fs::perms::owner_all);
 }
 
-test::ProgramResult ScriptTree::run(const std::vector<std::string>& arguments) const
+void ScriptTree::addProgram(const std::string& relative, const std::string& then)
+{
+    addStandIn(relative, then);
+    m_initial = entries();
+}
+
+std::string ScriptTree::addFolder(const std::string& relative)
+{
+    const std::string folder = m_tree.makeDir(relative);
+    m_initial = entries();
+    return folder;
+}
+
+test::ProgramResult ScriptTree::run(const std::vector<std::string>& arguments,
+                                    const std::map<std::string, std::string>& environment) const
 {
     const char* path = std::getenv("PATH");
     const std::string tools = m_tree.file("tools") + ":" + (path ? path : "");
@@ -50,6 +69,9 @@ test::ProgramResult ScriptTree::run(const std::vector<std::string>& arguments) c
     test::ScopedEnv build("ZX_DEMO_BUILD", nullptr);
     test::ScopedEnv programs("ZX_DEMO_PROGRAMS", nullptr);
     test::ScopedEnv installation("ZX_DEMO_ROOT", nullptr);
+    std::vector<std::unique_ptr<test::ScopedEnv>> given;
+    for(const auto& [name, value] : environment)
+        given.push_back(std::make_unique<test::ScopedEnv>(name.c_str(), value.c_str()));
     return test::runProgram(m_script, arguments, m_tree.path().string());
 }
 

@@ -3,6 +3,7 @@
 #include <tests/support/runprogram.h>
 #include <tests/support/tempdir.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +18,18 @@ public:
     // The script's path under scripts/, e.g. "test.sh".
     explicit ScriptTree(const std::string& script);
 
-    // Runs the copy with the arguments, from the tree's top, with ZX_JOBS 2 and none of the
-    // demo's folders given.
-    test::ProgramResult run(const std::vector<std::string>& arguments) const;
+    // Runs the copy with the arguments, from the tree's top, with ZX_JOBS 2, none of the demo's
+    // folders given and the environment's entries over it.
+    test::ProgramResult run(const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment = {}) const;
+    // Puts a stand-in at the path under the tree, which logs its call and then runs the shell
+    // commands, in place of a program the script builds or of a stand-in made already. It does
+    // not count among newEntries().
+    void addProgram(const std::string& relative, const std::string& then = "exit 0");
+    // Makes a folder under the tree, not counted among newEntries() either; its path.
+    std::string addFolder(const std::string& relative);
+    // The path of an entry under the tree.
+    std::string file(const std::string& relative) const { return m_tree.file(relative); }
     // The stand-ins' calls in order, one line each: the name, then the arguments.
     std::vector<std::string> calls() const;
     // What the tree holds now that it did not hold when it was made (the call log aside).

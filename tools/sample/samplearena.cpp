@@ -50,7 +50,8 @@ void SampleArena::join()
         m_match.reset();
         m_frames.clear();
         m_logged = Stage::Idle;
-        m_searching = m_shotLogged = m_hitLogged = false;
+        m_searching = m_shotLogged = m_hitLogged = m_dressed = false;
+        m_matchInputs = 0;
         ++m_matches;
     }
     m_joined = true;
@@ -64,6 +65,9 @@ void SampleArena::onLine(const std::string& line)
         m_hello = line;
     else if(m_match)
         m_frames.push_back(line);
+    const std::vector<std::string> words = samplelines::words(line);
+    if(inMatch() && words.size() > 5 && words[5] == "move")
+        ++m_matchInputs;
 }
 
 void SampleArena::tick(uint64_t nowMs)
@@ -79,6 +83,8 @@ void SampleArena::tick(uint64_t nowMs)
         script.describeCreatures = false;
         // The queue panel shows a moment before an opponent is found.
         script.offerDelayMs = 3000;
+        // Time to read the ready check before it runs out.
+        script.offerMs = 30000;
         // Long enough to count down from 3, to watch the shot fly and hit, and to see the
         // hit before the result; the client takes a result more than 1.2 s after the hit for
         // a forfeit.
@@ -95,6 +101,11 @@ void SampleArena::tick(uint64_t nowMs)
         m_logged = m_match->stage();
         onStage(m_logged);
     }
+    // The client makes the match's figures from its first snapshot, which came before its first
+    // input of the countdown; by its second input, frames later, it has drawn them, and an
+    // outfit for them finds them.
+    if(inMatch() && m_matchInputs >= 2)
+        dressOpponent();
     const bool searching = m_match->searching();
     if(m_searching && !searching && m_match->stage() == Stage::Queued)
         tellReadyCheckClosed();
@@ -104,15 +115,22 @@ void SampleArena::tick(uint64_t nowMs)
 void SampleArena::onStage(Stage stage)
 {
     m_stage.log(std::string("arena ") + stageName(stage));
-    if(stage == Stage::Fight) {
-        // Both figures wear the arena's look; the opponent's is changed to one of its own,
-        // so the two can be told apart.
-        fgs::WorldCreature look;
-        look.lookType = sampleworld::kOpponentLookType;
-        m_stage.send(fgs::records::creatureOutfit(m_stage.config(), kOpponentFigureId, look));
-    } else if(stage == Stage::Over) {
+    if(stage == Stage::Fight)
+        dressOpponent();
+    else if(stage == Stage::Over)
         sendVillage();
-    }
+}
+
+// Both figures wear the arena's look; the opponent's is changed to one of its own, so the two
+// can be told apart.
+void SampleArena::dressOpponent()
+{
+    if(m_dressed)
+        return;
+    m_dressed = true;
+    fgs::WorldCreature look;
+    look.lookType = sampleworld::kOpponentLookType;
+    m_stage.send(fgs::records::creatureOutfit(m_stage.config(), kOpponentFigureId, look));
 }
 
 void SampleArena::logShot()

@@ -13,8 +13,9 @@
 // The arena on the sample server: the scripted arena match server answers the client's arena
 // once it has said Hello and the player has asked for the queue, in either order. Its stage
 // changes go to the log. The player fights under their own name against Brom, who wears a
-// look of their own; a countdown leads to the fight, where the player's first shot flies, hits
-// and wins. A ready check declined or run out is told in a text. When the match is over the
+// look of their own from the countdown on; the countdown leads to the fight, where the player's
+// first shot flies, hits and wins. The ready check stays open for half a minute; declined or run
+// out, it is told in a text. When the match is over the
 // client's view of the village is sent again around the player, as on a return from afar: its
 // map let the village go meanwhile.
 class SampleArena
@@ -43,6 +44,7 @@ public:
 
 private:
     void onStage(fgs::arena::ArenaMatchServer::Stage stage);
+    void dressOpponent();
     void logShot();
     void tellReadyCheckClosed();
     void sendVillage();
@@ -58,5 +60,8 @@ private:
     fgs::arena::ArenaMatchServer::Stage m_logged = fgs::arena::ArenaMatchServer::Stage::Idle;
     bool m_searching = false; // as of the last tick
     bool m_shotLogged = false, m_hitLogged = false;
+    // The client's inputs since the countdown began, and whether the opponent wears their look.
+    int m_matchInputs = 0;
+    bool m_dressed = false;
     uint64_t m_matches = 0; // played or left before this one
 };

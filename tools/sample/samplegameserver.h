@@ -46,9 +46,10 @@
 //   near its home;
 // - the world light changes every few seconds over a day of a few minutes;
 // - the arena: once the client's arena said Hello and the player asked for the queue, the
-//   scripted arena match server answers: the queue, a ready check against "Brom", and after an
-//   accept a 3 s countdown and a match fought under the player's name, where Brom wears a look
-//   of their own (kOpponentLookType, by an outfit change of the arena's figure) and the first
+//   scripted arena match server answers: the queue, a ready check against "Brom" open for 30 s,
+//   and after an accept a 3 s countdown and a match fought under the player's name, where Brom
+//   wears a look of their own from the countdown on (kOpponentLookType, by an outfit change of
+//   the arena's figure once the client has it) and the first
 //   fire wins: the shot flies for 1 s, hits, and the result follows 0.8 s later; or a forfeit
 //   ends it. A declined ready check, or one left to run out, is told in a text (wire mode 22,
 //   the client's mode 18). One match at a time; after it the player may queue again.

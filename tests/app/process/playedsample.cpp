@@ -25,13 +25,18 @@ void PlayedSample::SetUp()
         GTEST_SKIP() << m_session->unavailable();
     ASSERT_EQ(m_session->failure(), "");
     m_pump = &m_session->pump();
-    m_client = std::make_unique<ClientProcess>(ClientProcess::Options{
-        {"--game-port", std::to_string(m_session->port()), "--game-rsa", m_session->rsaModulus()},
-        sampleFile(""),
-        // Without a window manager the window never reports itself shown; the trace switch
-        // keeps the frame loop drawing.
-        {{"PLAYER_SUBPIXEL_TRACE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
-        false});
+    // The server's port and login key in the environment, as scripts/run.sh hands them over.
+    m_client = std::make_unique<ClientProcess>(
+        ClientProcess::Options{{},
+                               sampleFile(""),
+                               // Without a window manager the window never reports itself shown; the trace switch
+                               // keeps the frame loop drawing.
+                               {{"ZX_GAME_PORT", std::to_string(m_session->port())},
+                                {"ZX_GAME_RSA", m_session->rsaModulus()},
+                                {"PLAYER_SUBPIXEL_TRACE", "1"},
+                                {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                {"GALLIUM_DRIVER", "llvmpipe"}},
+                               false});
     ASSERT_TRUE(m_client->waitForLine("login: window shown")) << m_client->output();
     ASSERT_TRUE(m_injector.isOpen()) << "no display";
     m_window = waitForWindow(m_injector, "Zorvanex");
@@ -105,6 +110,8 @@ void PlayedSample::logIn()
         ASSERT_TRUE(m_client->waitForLine("game screen: shown for Hero")) << m_client->output();
     }
     ASSERT_NE(m_client->output().find("game screen: shown for Hero"), std::string::npos) << m_client->output();
+    // The key's 600 digits stay out of what the player reads.
+    EXPECT_EQ(m_client->output().find(m_session->rsaModulus()), std::string::npos) << m_client->output();
     // The side panel's stone drawn shows that frames of the game screen reach the display.
     ASSERT_TRUE(waitForPixel(1010, 700, kStone)) << std::hex << m_injector.pixel(m_window, 1010, 700);
     // The player's walk timer runs from its arrival; a key before it allows a step is lost.

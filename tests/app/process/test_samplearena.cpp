@@ -70,6 +70,30 @@ bool victoryColored(long rgb)
     return red(rgb) >= 0xe0 && green(rgb) >= 0xb0 && green(rgb) <= 0xe0 && blue(rgb) >= 0x50 && blue(rgb) <= 0x90;
 }
 
+// Each fighter is one figure, the player in the arena's teal and the opponent, on their right,
+// in the crimson the server dresses them in: one region of each armour, and no pieces lie
+// apart. (The floor's cracks hold specks of the crimson.)
+bool showsTheFighters(const Screenshot& shot)
+{
+    const std::vector<int> teal = shot.regionSizes(0, 0, shot.width() - 1, shot.height() - 1, fighterColored);
+    const std::vector<int> crimson = shot.regionSizes(600, 284, 860, 484, opponentColored);
+    return teal.size() == 1 && teal[0] > 300 && crimson.size() == 1 && crimson[0] > 300;
+}
+
+// The light gold of the countdown's figures and of the fight's title.
+bool countColored(long rgb)
+{
+    return std::abs(red(rgb) - 240) <= 12 && std::abs(green(rgb) - 214) <= 12 && std::abs(blue(rgb) - 150) <= 12;
+}
+
+// A figure of the countdown, over the arena's picture above the player: one narrow figure, where
+// the fight's title that follows it is as wide as four.
+bool showsACount(const Screenshot& shot)
+{
+    return shot.countIn(480, 150, 545, 235, countColored) > 100 &&
+           shot.countIn(380, 150, 470, 235, countColored) == 0 && shot.countIn(555, 150, 645, 235, countColored) == 0;
+}
+
 // Where the shot flies in the arena's picture: from the player at its centre to the opponent
 // on their right.
 int shotPixels(const Screenshot& shot)
@@ -146,6 +170,9 @@ TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
     clickAt(kAcceptX, kAcceptY);
     ASSERT_TRUE(m_pump->waitForLine("arena countdown")) << m_pump->log() << m_client->output();
     ASSERT_TRUE(m_client->waitForLine("arena: match view")) << m_client->output();
+    // The opponent wears their crimson while the count runs, beside the player in teal.
+    EXPECT_TRUE(waitForScreen("arena-countdown",
+                              [](const Screenshot& shot) { return showsACount(shot) && showsTheFighters(shot); }));
     ASSERT_TRUE(m_pump->waitForLine("arena fight")) << m_pump->log() << m_client->output();
     // The arena draws the whole window now: the side panel has stepped aside.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -154,14 +181,7 @@ TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
     EXPECT_NE(m_injector.pixel(m_window, 1010, 700), kStone);
     // Its floor, walls and panels show: the interface drawn over them covers nothing.
     EXPECT_TRUE(waitForScreen("arena-match", [](const Screenshot& shot) { return shot.distinctColors() > 100; }));
-    // Each fighter is one figure, the player in the arena's teal and the opponent, on their
-    // right, in the crimson the server dresses them in: one region of each armour, and no
-    // pieces lie apart. (The floor's cracks hold specks of the crimson.)
-    EXPECT_TRUE(waitForScreen("arena-fighters", [](const Screenshot& shot) {
-        const std::vector<int> teal = shot.regionSizes(0, 0, shot.width() - 1, shot.height() - 1, fighterColored);
-        const std::vector<int> crimson = shot.regionSizes(600, 284, 860, 484, opponentColored);
-        return teal.size() == 1 && teal[0] > 300 && crimson.size() == 1 && crimson[0] > 300;
-    }));
+    EXPECT_TRUE(waitForScreen("arena-fighters", showsTheFighters));
     // The player's figure, in the middle of the arena's picture, bears the player's own name,
     // and the opponent's figure on their right another.
     const Screenshot aim = screenshot("arena-aim");
@@ -211,8 +231,9 @@ TEST_F(PlayedSample, PlaysAnArenaMatchFromTheQueueToItsResult)
     EXPECT_TRUE(m_session->faults().empty()) << m_session->faults().front();
 }
 
-// A ready check left unanswered stays up for the time the server gives it (10 s) and then
-// closes; the arena can be asked for again afterwards, and its next ready check comes up.
+// A ready check left unanswered stays up for the time the server gives it (30 s, enough to read
+// it) and then closes; the arena can be asked for again afterwards, and its next ready check
+// comes up.
 TEST_F(PlayedSample, KeepsAnUnansweredReadyCheckUntilItRunsOut)
 {
     logIn();
@@ -221,14 +242,14 @@ TEST_F(PlayedSample, KeepsAnUnansweredReadyCheckUntilItRunsOut)
     ASSERT_TRUE(m_pump->waitForLine("arena queued")) << m_pump->log() << m_client->output();
     ASSERT_TRUE(waitForPixel(kAcceptEdgeX, kAcceptEdgeY, kPrimaryButton)) << m_client->output();
     const auto shown = std::chrono::steady_clock::now();
-    const auto deadline = shown + 60s;
+    const auto deadline = shown + 90s;
     while(m_injector.pixel(m_window, kAcceptEdgeX, kAcceptEdgeY) == kPrimaryButton &&
           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     const auto closed = std::chrono::steady_clock::now();
     EXPECT_LT(closed, deadline) << "the ready check never closed";
     // Seen late on a loaded machine, it still stood for most of its time.
-    EXPECT_GE(closed - shown, 7s);
+    EXPECT_GE(closed - shown, 25s);
     // The console's Default tab says so, in a line of the server's text colour.
     EXPECT_TRUE(m_pump->waitForLine("arena ready check ran out")) << m_pump->log();
     EXPECT_TRUE(m_client->waitForLine(std::string("console: ") + SampleArena::kRanOut)) << m_client->output();

@@ -21,7 +21,6 @@ constexpr int32_t kTile = 8192;
 constexpr double kMapUnit = 256; // world units in a map unit
 // The streams of the client's player and of the opponent.
 constexpr uint64_t kLocalStream = 7, kOpponentStream = 8;
-constexpr uint64_t kOfferMs = 10000;
 
 std::vector<std::string> split(const std::string& line)
 {
@@ -100,6 +99,7 @@ ArenaMatchServer::ArenaMatchServer(MatchScript script, SessionConfig config)
       m_opponent(tileCentre(1625, 1618))
 {
     m_script.snapshotHz = std::clamp(m_script.snapshotHz, 20, 60);
+    m_script.offerMs = std::clamp(m_script.offerMs, 1, 60000);
 }
 
 std::vector<std::string> ArenaMatchServer::step(const std::vector<std::string>& log, uint64_t nowMs)
@@ -180,9 +180,9 @@ void ArenaMatchServer::describeCreatures(std::vector<std::string>& out)
 void ArenaMatchServer::offer(std::vector<std::string>& out)
 {
     m_offerAtMs = 0;
-    m_offerUntilMs = m_now + kOfferMs;
+    m_offerUntilMs = m_now + offerMs();
     out.push_back(
-        frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 0, m_script.names[1])));
+        frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + offerMs(), 0, m_script.names[1])));
 }
 
 void ArenaMatchServer::startMatch(std::vector<std::string>& out)
@@ -190,7 +190,7 @@ void ArenaMatchServer::startMatch(std::vector<std::string>& out)
     m_stage = Stage::Countdown;
     m_fightAtMs = m_now + static_cast<uint64_t>(m_script.countdownMs);
     out.push_back(
-        frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + kOfferMs, 1, m_script.names[1])));
+        frame(41, arenatwin::offerBody(m_script.offerId, serverNow(), serverNow() + offerMs(), 1, m_script.names[1])));
     out.push_back(mapSelection(m_script.matchId, m_script.mapIndex));
     arenatwin::Phase countdown = phase(1);
     countdown.countdownEnd = serverNow() + static_cast<uint64_t>(m_script.countdownMs);

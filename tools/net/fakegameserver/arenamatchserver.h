@@ -28,6 +28,7 @@ struct MatchScript
     int jitterMs = 4;      // each snapshot alternately this much early or late
     int countdownMs = 400; // from the map selection to the fight
     int offerDelayMs = 0;  // from the queue status to the ready check (a search that takes a while)
+    int offerMs = 10000;   // how long the ready check stays open unanswered, up to 60000
     int32_t speed = 16384; // world units per second
     // 1 to 4: the first snapshot of the fight is replaced by a frame that breaks one rule.
     int violation = 0;
@@ -90,6 +91,7 @@ private:
     void advance(uint64_t nowMs, std::vector<std::string>& out);
     std::string snapshot();
     uint64_t serverNow() const { return 1000 + m_now - m_startMs; }
+    uint64_t offerMs() const { return static_cast<uint64_t>(m_script.offerMs); }
 
     MatchScript m_script;
     SessionConfig m_config;
