@@ -68,6 +68,30 @@ size_t formatHead(const Input& input, char* out, size_t capacity);
 size_t formatModules(const Input& input, char* out, size_t capacity);
 size_t formatBacktrace(const Input& input, char* out, size_t capacity);
 
+// Makes the report in out as format does, part by part, and hands each part to
+// append(part, length) as soon as it is made. What the later parts need more of the crashed
+// process for is gathered only once the parts before them are handed on: input.modules from
+// modules() before the modules, input.frames from frames() before the backtrace. Returns the
+// report's length; saved tells whether append took every part whole.
+template<typename Append, typename Modules, typename Frames>
+size_t writeInParts(Input& input, char* out, size_t capacity, Append append, Modules modules, Frames frames,
+                    bool& saved)
+{
+    size_t length = 0;
+    saved = true;
+    const auto add = [&](size_t (*part)(const Input&, char*, size_t)) {
+        const size_t added = part(input, out + length, capacity - length);
+        saved = append(out + length, added) && saved;
+        length += added;
+    };
+    add(formatHead);
+    input.modules = modules();
+    add(formatModules);
+    input.frames = frames();
+    add(formatBacktrace);
+    return length;
+}
+
 // The local date and time as "%b %d %Y %H:%M:%S", from Unix time and the distance of the local
 // time zone from UTC, without the C library's time-zone lock. Returns the length written.
 size_t formatDate(int64 unixSeconds, int64 utcOffsetSeconds, char* out, size_t capacity);

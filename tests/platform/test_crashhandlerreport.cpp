@@ -173,6 +173,49 @@ TEST(CrashReport, RegistersAndModulesComeBeforeTheBacktrace)
     EXPECT_EQ(std::string(parts, length), report);
 }
 
+// A handler has each part on disk before it gathers what the next one needs of the crashed
+// process; a part that is not written whole does not stop the later ones.
+TEST(CrashReport, PartsAreHandedOnBeforeTheNextIsGathered)
+{
+    const crashreport::Registers registers;
+    const crashreport::Module modules[] = {{0x1000, "/a/module"}};
+    const crashreport::Frame frames[] = {{0x1234, "/a/module", "symbol", 4}};
+    crashreport::Input input;
+    input.registers = &registers;
+    crashreport::Input whole = input;
+    whole.modules = modules;
+    whole.frames = frames;
+
+    for(const bool failModules : {false, true}) {
+        std::vector<std::string> steps;
+        std::string written;
+        char report[4096];
+        bool saved = false;
+        const size_t length = crashreport::writeInParts(
+            input, report, sizeof(report),
+            [&](const char* part, size_t partLength) {
+                const std::string text(part, partLength);
+                steps.push_back(text.substr(0, text.find('\n', 3)));
+                written += text;
+                return !(failModules && text.rfind("  modules:", 0) == 0);
+            },
+            [&] {
+                steps.push_back("modules()");
+                return std::span<const crashreport::Module>(modules);
+            },
+            [&] {
+                steps.push_back("frames()");
+                return std::span<const crashreport::Frame>(frames);
+            },
+            saved);
+        EXPECT_EQ(steps, (std::vector<std::string>{"== application crashed", "modules()", "  modules:", "frames()",
+                                                   "  backtrace:"}));
+        EXPECT_EQ(std::string(report, length), formatted(whole));
+        EXPECT_EQ(written, formatted(whole));
+        EXPECT_EQ(saved, !failModules);
+    }
+}
+
 TEST(CrashReport, ReportIsCutToTheBuffer)
 {
     std::vector<crashreport::Frame> frames(100, crashreport::Frame{0x1234, "/a/module", "symbol", 4});

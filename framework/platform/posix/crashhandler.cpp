@@ -201,18 +201,11 @@ size_t writeReport(int signal, const siginfo_t* info, const ucontext_t* context,
     input.registers = &s_storage.registers;
 
     const int fd = openReportFile();
-    saved = fd >= 0;
-    size_t length = 0;
-    const auto addPart = [&](size_t (*part)(const crashreport::Input&, char*, size_t)) {
-        const size_t added = part(input, s_storage.report + length, sizeof(s_storage.report) - length);
-        saved = appendPart(fd, s_storage.report + length, added) && saved;
-        length += added;
-    };
-    addPart(crashreport::formatHead);
-    input.modules = std::span<const crashreport::Module>(s_storage.modules, listModules());
-    addPart(crashreport::formatModules);
-    input.frames = std::span<const crashreport::Frame>(s_storage.frames, walkStack(pc));
-    addPart(crashreport::formatBacktrace);
+    const size_t length = crashreport::writeInParts(
+        input, s_storage.report, sizeof(s_storage.report),
+        [fd](const char* part, size_t partLength) { return appendPart(fd, part, partLength); },
+        [] { return std::span<const crashreport::Module>(s_storage.modules, listModules()); },
+        [pc] { return std::span<const crashreport::Frame>(s_storage.frames, walkStack(pc)); }, saved);
     if(fd >= 0)
         saved = close(fd) == 0 && saved;
     return length;

@@ -325,18 +325,13 @@ void report(EXCEPTION_POINTERS* exception, HANDLE crashedThread)
 
     nameReportFile();
     HANDLE file = openReportFile();
-    bool saved = file != INVALID_HANDLE_VALUE;
-    size_t length = 0;
-    const auto addPart = [&](size_t (*part)(const crashreport::Input&, char*, size_t)) {
-        const size_t added = part(input, s_storage.report + length, sizeof(s_storage.report) - length);
-        saved = appendPart(file, s_storage.report + length, added) && saved;
-        length += added;
-    };
-    addPart(crashreport::formatHead);
-    input.modules = std::span<const crashreport::Module>(s_storage.modules, listModules());
-    addPart(crashreport::formatModules);
-    input.frames = std::span<const crashreport::Frame>(s_storage.frames, walkSymbols(context, crashedThread));
-    addPart(crashreport::formatBacktrace);
+    bool saved = false;
+    const size_t length = crashreport::writeInParts(
+        input, s_storage.report, sizeof(s_storage.report),
+        [file](const char* part, size_t partLength) { return appendPart(file, part, partLength); },
+        [] { return std::span<const crashreport::Module>(s_storage.modules, listModules()); },
+        [&] { return std::span<const crashreport::Frame>(s_storage.frames, walkSymbols(context, crashedThread)); },
+        saved);
     if(file != INVALID_HANDLE_VALUE)
         saved = CloseHandle(file) && saved;
 
