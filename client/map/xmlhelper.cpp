@@ -35,11 +35,6 @@ bool inIntRange(long long value)
 
 } // namespace
 
-bool nestsDeeperThan(const std::string& text, int depth)
-{
-    return XmlShape::measure(text, XmlShape::encodingOf(text)).depth > depth;
-}
-
 bool parse(TiXmlDocument& document, const std::string& text, std::string& error)
 {
     const TiXmlEncoding encoding = XmlShape::encodingOf(text);

@@ -15,11 +15,6 @@ namespace xml {
 constexpr int kMaxDepth = 256;
 constexpr int kMaxAttributes = 1024;
 
-/// Whether elements in the text nest deeper than the given number of levels. Counts every
-/// opening tag that is not closed yet, so a malformed document counts at least as deep as
-/// TinyXML would parse it.
-bool nestsDeeperThan(const std::string& text, int depth);
-
 /// Parses the text into the document; on failure gives the parser's error description (or
 /// the refusal of a bound above) and returns false. TinyXML reads a copy of the text followed by
 /// NULs, as its reader steps past the end of a multi-byte character cut off by the end.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <client/map/xmlhelper.h>
+#include <client/map/xmlshape.h>
 #include <tests/support/tempdir.h>
 #include <tools/mapdata/xmlgenerator.h>
 
@@ -33,7 +34,7 @@ TEST(XmlHelper, CountsNestingAsTinyXmlWouldParseIt)
         {"<r>< '><a><a><a/></a></a>'</r>", 2, true},
     };
     for(const Case& c : cases)
-        EXPECT_EQ(xml::nestsDeeperThan(c.text, c.depth), c.deeper) << c.text;
+        EXPECT_EQ(XmlShape::measure(c.text, XmlShape::encodingOf(c.text)).depth > c.depth, c.deeper) << c.text;
 }
 
 TEST(XmlHelper, RefusesDeepDocumentsBeforeParsing)
