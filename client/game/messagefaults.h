@@ -60,3 +60,13 @@ private:
         if((faults).admit(kind, __PRETTY_FUNCTION__))                                                                  \
             logTraceError(std::string(kind) __VA_OPT__(+(__VA_ARGS__)));                                               \
     } while(false)
+
+// The same for a fault that a record meets outside the protocol (in the game's objects): folded
+// per message while one is parsed, logged as logTraceError does otherwise.
+#define logParsedFault(kind)                                                                                           \
+    do {                                                                                                               \
+        if(MessageFaults* parsed = MessageFaults::parsing())                                                           \
+            logRecordFault(*parsed, kind);                                                                             \
+        else                                                                                                           \
+            logTraceError(kind);                                                                                       \
+    } while(false)

@@ -1,5 +1,6 @@
 #include <client/objects/container.h>
 
+#include <client/game/messagefaults.h>
 #include <framework/core/logger.h>
 
 Container::Container(int id, int capacity, const std::string& name, const ItemPtr& containerItem, bool hasParent,
@@ -73,7 +74,7 @@ void Container::onUpdateItem(int slot, const ItemPtr& item)
 {
     slot -= m_firstIndex;
     if(!isShownSlot(slot)) {
-        logTraceError("slot not found");
+        logParsedFault("slot not found");
         return;
     }
     const ItemPtr oldItem = m_items[slot];
@@ -92,7 +93,7 @@ void Container::onRemoveItem(int slot, const ItemPtr& lastItem)
         return;
     }
     if(!isShownSlot(slot)) {
-        logTraceError("slot not found");
+        logParsedFault("slot not found");
         return;
     }
     const ItemPtr item = m_items[slot];

@@ -2,6 +2,7 @@
 // value changes. The walking half is in localplayerwalk.cpp.
 #include <client/objects/localplayer.h>
 
+#include <client/game/messagefaults.h>
 #include <framework/core/logger.h>
 
 namespace {
@@ -185,7 +186,7 @@ void LocalPlayer::setBaseSkill(Qzc::Skill skill, int baseLevel)
 void LocalPlayer::setInventoryItem(Qzc::InventorySlot slot, const ItemPtr& item)
 {
     if(!validSlot(slot)) {
-        logTraceError("invalid slot");
+        logParsedFault("invalid slot");
         return;
     }
     if(item == m_inventoryItems[slot])

@@ -299,6 +299,32 @@ TEST_F(ProtocolGameWorldTest, AlternatingFaultsOfOneMessageLogTheFirstOfEachKind
                                                   "could not get creature: 1 more in this message"}));
 }
 
+TEST_F(ProtocolGameWorldTest, FaultsOfRecordsMetByTheObjectsAreFoldedToo)
+{
+    // An open container of two items (paged containers' fields, as from 984), then unknown
+    // inventory slots and container slots in turn.
+    parse(Wire().u8(110).u8(1).item(kPlain).str("bag").u8(8).u8(0).u8(1).u8(0).u16(2).u16(0).u8(2).item(kPlain).item(
+        kPlain));
+    Wire wire;
+    for(int i = 0; i < 1000; ++i) {
+        wire.u8(120).u8(200).item(kPlain);
+        wire.u8(113).u8(1).u16(5).item(kPlain);
+        wire.u8(114).u8(1).u16(6).u16(0);
+    }
+    EXPECT_EQ(unread(parse(wire)), 0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "invalid slot @LocalPlayer::setInventoryItem",
+                            "slot not found @Container::onUpdateItem",
+                            "slot not found @Container::onRemoveItem",
+                            "invalid slot: 999 more in this message",
+                            "slot not found: 999 more in this message",
+                            "slot not found: 999 more in this message",
+                        }));
+    // Outside a message each is logged.
+    g_game.processInventoryChange(200, nullptr);
+    EXPECT_EQ(errors(), std::vector<std::string>{"invalid slot @LocalPlayer::setInventoryItem"});
+}
+
 TEST_F(ProtocolGameWorldTest, FloodsOfMarksAndPingAnswersLeaveAHandfulOfScheduledEvents)
 {
     // Opcode 134 on one creature, then unasked ping answers (29 before client pings came),
