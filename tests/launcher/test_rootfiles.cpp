@@ -106,6 +106,14 @@ TEST(InstallationLock, AnEntryOfAnotherKindIsNamed)
     ASSERT_FALSE(pipe);
     EXPECT_EQ(pipe.error().text,
               "installation lock launcher.lock is a named pipe, not a file: move it out of the installation folder");
+    fs::remove(lock);
+
+    // A socket refuses every open: the refusal must not read as another launcher's lock.
+    ASSERT_TRUE(::test::makeLocalSocket(lock));
+    auto socket = platform::lockRoot(root.path().string());
+    ASSERT_FALSE(socket);
+    EXPECT_EQ(socket.error().text,
+              "installation lock launcher.lock is a socket, not a file: move it out of the installation folder");
 }
 
 // What lies outside the root, and the ways into it: names that climb out, a folder link (where the
