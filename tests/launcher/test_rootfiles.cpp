@@ -99,6 +99,15 @@ TEST(InstallationLock, AnEntryOfAnotherKindIsNamed)
               "installation lock launcher.lock is a folder, not a file: move it out of the installation folder");
     fs::remove_all(lock);
 
+    // A link to a folder is refused as a link, not taken for another launcher's lock.
+    fs::create_directory(root / "elsewhere");
+    test::makeLink(root / "elsewhere", lock, true);
+    auto link = platform::lockRoot(platform::internalPath(root.path().string()));
+    platform::clearReparseMarks();
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error().text, "installation lock must not be a reparse point");
+    fs::remove_all(lock);
+
     if(::test::onWindows())
         return;
     ASSERT_TRUE(::test::makeNamedPipe(lock));
