@@ -206,8 +206,10 @@ struct Engine
     SpaceNeed requiredSpace(const std::string& folder, const Manifest& manifest) const;
     Status checkDisk(int64_t need) const;
     Status update(Result& result);
-    // Removes staging folders and metadata temporaries that a launcher which ended during an
+    // Removes staging folders, and metadata temporaries, that a launcher which ended during an
     // update left; only while the root's lock is held, so that no other launcher is filling them.
+    // The temporaries only before this launcher writes any: its window writes some of its own
+    // while an update runs.
     void removeAbandonedStaging() const;
     void removeAbandonedTemporaries() const;
     // Moves an entry of the wrong kind in the place of "current.json", "trusted-release.json" or

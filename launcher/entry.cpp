@@ -180,6 +180,8 @@ int Entry::run(const std::vector<std::string>& arguments)
     }
     engine->installationLock = *lock;
     engine->removeAbandonedStaging();
+    // At the start alone: later, the window's own thread may be writing a temporary.
+    engine->removeAbandonedTemporaries();
     auto managed = managedRoot(m_settings);
     if(managed && asciiLower(platform::cleanSystemPath(*managed)) == asciiLower(*root)) {
         Engine* self = &*engine;

@@ -47,7 +47,7 @@ std::string friendlyError(const Status& error, bool installed)
         return s_pathTooLong;
     const std::string text = asciiLower(error->text);
     // Before the other words: these texts name entries, which may hold any of them.
-    if(containsAny(text, {"installation lock", "could not be set aside"}))
+    if(containsAny(text, {"launcher.lock is a", "installation lock must not", "could not be set aside"}))
         return s_entryInTheWay;
     if(containsAny(text, {"drive or network share cannot be reached"}))
         return s_volumeAway;

@@ -59,7 +59,6 @@ bool holdsMetadata(const Engine& engine, const std::string& folder, const Latest
 
 void Engine::removeAbandonedStaging() const
 {
-    removeAbandonedTemporaries();
     auto names = Root.list("releases");
     if(!names)
         return;

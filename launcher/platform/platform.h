@@ -41,8 +41,8 @@ Status writePrivateFile(const std::string& path, const std::string& bytes);
 
 // Opens (or creates, private to the user) root + "/launcher.lock" and takes its exclusive lock
 // without waiting; a link or reparse point there is refused, and a folder or another kind of
-// entry is named. The lock belongs to the open file,
-// so a started client that inherits the handle keeps it. Returns that handle.
+// entry is named. The lock belongs to the open file, so a started client that inherits the
+// handle keeps it. Returns that handle.
 Expected<NativeHandle> lockRoot(const std::string& root);
 void closeLock(NativeHandle lock);
 

@@ -99,6 +99,15 @@ TEST(InstallationLock, AnEntryOfAnotherKindIsNamed)
               "installation lock launcher.lock is a folder, not a file: move it out of the installation folder");
     fs::remove_all(lock);
 
+    // A link to a folder is refused as a link, not taken for another launcher's lock.
+    fs::create_directory(root / "elsewhere");
+    test::makeLink(root / "elsewhere", lock, true);
+    auto link = platform::lockRoot(platform::internalPath(root.path().string()));
+    platform::clearReparseMarks();
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error().text, "installation lock must not be a reparse point");
+    fs::remove_all(lock);
+
     if(::test::onWindows())
         return;
     ASSERT_TRUE(::test::makeNamedPipe(lock));
@@ -106,6 +115,14 @@ TEST(InstallationLock, AnEntryOfAnotherKindIsNamed)
     ASSERT_FALSE(pipe);
     EXPECT_EQ(pipe.error().text,
               "installation lock launcher.lock is a named pipe, not a file: move it out of the installation folder");
+    fs::remove(lock);
+
+    // A socket refuses every open: the refusal must not read as another launcher's lock.
+    ASSERT_TRUE(::test::makeLocalSocket(lock));
+    auto socket = platform::lockRoot(root.path().string());
+    ASSERT_FALSE(socket);
+    EXPECT_EQ(socket.error().text,
+              "installation lock launcher.lock is a socket, not a file: move it out of the installation folder");
 }
 
 // What lies outside the root, and the ways into it: names that climb out, a folder link (where the

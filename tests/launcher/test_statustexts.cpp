@@ -67,6 +67,11 @@ TEST(FriendlyError, TheFirstMatchingRuleGivesThePlayerText)
         {fail("installation lock launcher.lock is a folder, not a file: move it out of the installation folder"), false,
          inTheWay},
         {fail("installation lock must not be a reparse point"), true, inTheWay},
+        // The launcher's own faults with the lock it holds name no entry to move.
+        {fail("installation lock is not held"), true,
+         "Unable to check for updates. You can play your installed version."},
+        {fail("duplicate installation lock: Access is denied."), false,
+         "Unable to prepare the client. Check your connection and retry."},
         {fail("trusted-release.json is a folder in the place of the trusted release receipt and could not be set "
               "aside (rename trusted-release.json x: Device or resource busy): move it out of the installation folder"),
          false, inTheWay},

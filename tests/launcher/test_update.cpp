@@ -1,3 +1,4 @@
+#include <launcher/entry.h>
 #include <launcher/patterns.h>
 #include <launcher/statustexts.h>
 
@@ -7,6 +8,7 @@
 #include <tests/support/heldfile.h>
 #include <tests/support/posixonly.h>
 
+#include <sstream>
 #include <thread>
 
 namespace launcher {
@@ -391,9 +393,16 @@ TEST_F(Update, RemovesStagingThatAKilledLauncherLeft)
 }
 
 // Temporaries of metadata writes that a power cut ended go at the next start; entries that only
-// look like them stay.
+// look like them stay. An update sweeps none: the window writes its layout report beside it.
 TEST_F(Update, RemovesMetadataTemporariesThatAnInterruptedWriteLeft)
 {
+    publish("1.3.0", 20);
+    const fs::path layout = m_root / "launcher-layout.json.pending-1700000000000000001";
+    writeFile(layout, "{");
+    Result installed;
+    ASSERT_FALSE(m_engine->update(installed)) << installed.error;
+    EXPECT_TRUE(fs::exists(layout));
+
     const char* left[] = {"current.json.pending-1700000000000000000", "trusted-release.json.pending-5",
                           "launcher-status.json.pending-42"};
     const char* kept[] = {"notes.pending-soon", "current.json.pending-", "current.json.pending-12x", ".pending-7"};
@@ -402,7 +411,9 @@ TEST_F(Update, RemovesMetadataTemporariesThatAnInterruptedWriteLeft)
     for(const char* name : kept)
         writeFile(m_root / name, "kept");
     writeFile(m_root / "folder.pending-9" / "inside", "kept");
-    m_engine->removeAbandonedStaging();
+    std::ostringstream out, err;
+    runLauncher({"--root", test::inside(m_root.path()), "--verify"}, settings(), out, err);
+    EXPECT_FALSE(fs::exists(layout));
     for(const char* name : left)
         EXPECT_FALSE(fs::exists(m_root / name)) << name;
     for(const char* name : kept)

@@ -22,14 +22,17 @@ test::ProgramResult withWindepsLib(const test::TempDir& folder, const std::strin
 
 // A library's build that prints nothing for a long time is reported as still running at each
 // interval while it runs, with its time so far; its own output goes to its log. The stand-in
-// build ends only once it has seen two such lines, however slow the machine.
+// build ends once it has seen two such lines, however slow the machine, or after the tests'
+// usual two minutes of waiting when none come.
 TEST(WindepsProgress, TellsThatALongBuildStillRunsAtEachInterval)
 {
     test::TempDir folder;
-    const test::ProgramResult result = withWindepsLib(
-        folder, "zx_build_reporting openssl \"$1/openssl.log\" 1 bash -c 'echo compiled; "
-                "until [ \"$(grep -c \"still building openssl\" \"$1/said\")\" -ge 2 ]; do sleep 0.1; done' "
-                "build \"$1\" 2>\"$1/said\"; cat \"$1/said\"");
+    const test::ProgramResult result =
+        withWindepsLib(folder, "zx_build_reporting openssl \"$1/openssl.log\" 1 bash -c 'echo compiled; "
+                               "end=$((SECONDS + 120)); "
+                               "until [ \"$(grep -c \"still building openssl\" \"$1/said\")\" -ge 2 ] || "
+                               "[ \"$SECONDS\" -ge \"$end\" ]; do sleep 0.1; done' "
+                               "build \"$1\" 2>\"$1/said\"; cat \"$1/said\"");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::regex heartbeat("windeps: still building openssl \\([0-9]+ s\\)\n");
     const auto lines = std::distance(std::sregex_iterator(result.output.begin(), result.output.end(), heartbeat),

@@ -16,5 +16,7 @@ std::optional<unsigned> modeBits(const std::filesystem::path& path);
 // Makes a named pipe at the path where the file system holds them (POSIX systems); false where it
 // does not (Windows) or the pipe could not be made.
 bool makeNamedPipe(const std::filesystem::path& path);
+// The same for a local socket's entry, left bound to no open socket.
+bool makeLocalSocket(const std::filesystem::path& path);
 
 } // namespace test

@@ -38,6 +38,10 @@ Expected<NativeHandle> lockRoot(const std::string& root)
             return reparse;
         if(code == EISDIR)
             return lockOfWrongKind("folder");
+        // A socket cannot be opened at all, and a device without its hardware neither.
+        struct stat st = {};
+        if(code == ENXIO && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return lockOfWrongKind(kindOf(st.st_mode));
         // Another launcher never makes the open fail here; a folder that refuses writes does.
         if(refusedWrite("create", code))
             return Error{std::string("installation folder cannot be written: ") + std::strerror(code),

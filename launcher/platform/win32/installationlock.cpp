@@ -19,11 +19,13 @@ Expected<NativeHandle> lockRoot(const std::string& root)
     if(handle == INVALID_HANDLE_VALUE) {
         DWORD code = ::GetLastError();
         if(code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED) {
+            // A link to a folder cannot be opened as a file either.
             auto status = statPath(path);
-            if(status && status->isDirectory && !status->isReparse)
+            if(status && status->isReparse)
+                return reparse;
+            if(status && status->isDirectory)
                 return lockOfWrongKind("folder");
-            if(!status || !status->isDirectory)
-                return Error{"installation folder cannot be written: " + systemText(code), Condition::ReadOnly};
+            return Error{"installation folder cannot be written: " + systemText(code), Condition::ReadOnly};
         }
         return busy;
     }

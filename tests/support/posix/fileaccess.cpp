@@ -1,6 +1,11 @@
 #include <tests/support/fileaccess.h>
 
+#include <cstring>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace test {
 
@@ -21,6 +26,21 @@ std::optional<unsigned> modeBits(const std::filesystem::path& path)
 bool makeNamedPipe(const std::filesystem::path& path)
 {
     return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+bool makeLocalSocket(const std::filesystem::path& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if(path.native().size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if(fd < 0)
+        return false;
+    bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
 }
 
 } // namespace test

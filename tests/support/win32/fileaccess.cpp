@@ -62,4 +62,9 @@ bool makeNamedPipe(const std::filesystem::path&)
     return false;
 }
 
+bool makeLocalSocket(const std::filesystem::path&)
+{
+    return false;
+}
+
 } // namespace test
