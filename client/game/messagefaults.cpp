@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 MessageFaults* MessageFaults::s_parsing = nullptr;
 
@@ -34,9 +36,19 @@ void MessageFaults::endMessage()
         return;
     if(s_parsing == this)
         s_parsing = nullptr;
+    // The places that log one text share its count line, in the order the text was first met.
+    std::vector<std::pair<std::string_view, int>> more;
     for(const Seen& entry : m_seen) {
-        if(entry.count > 1)
-            g_logger.error(stdext::format("%s: %d more in this message", std::string(entry.kind), entry.count - 1));
+        const auto total =
+            std::find_if(more.begin(), more.end(), [&](const auto& text) { return text.first == entry.kind; });
+        if(total != more.end())
+            total->second += entry.count - 1;
+        else
+            more.emplace_back(entry.kind, entry.count - 1);
+    }
+    for(const auto& [kind, count] : more) {
+        if(count > 0)
+            g_logger.error(stdext::format("%s: %d more in this message", std::string(kind), count));
     }
     m_seen.clear();
 }

@@ -8,14 +8,14 @@
 
 // Faults that one server message may repeat thousands of times, in turns or with numbers of
 // their own so that the logger's repeat bound never folds them: the first of each kind in a
-// message is logged in full, the rest are only counted, and one line per kind sums them up when
+// message is logged in full, the rest are only counted, and one line per text sums them up when
 // the message ends.
 class MessageFaults
 {
 public:
     // Whether a fault is logged in full: outside a message always, inside one only the first
     // of its kind. A kind is a text and the function that meets it, both of static storage
-    // (a literal and __PRETTY_FUNCTION__).
+    // (a literal and __PRETTY_FUNCTION__); the functions that meet one text share its count.
     bool admit(std::string_view kind, std::string_view caller = {});
 
     // Brackets one message; the outermost end logs the counts and starts afresh.

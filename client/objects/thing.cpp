@@ -1,6 +1,7 @@
 #include <client/objects/thing.h>
 
 #include <client/game/game.h>
+#include <client/game/messagefaults.h>
 #include <client/objects/container.h>
 #include <client/objects/thingtypemanager.h>
 #include <client/map/map.h>
@@ -64,7 +65,7 @@ int Thing::getStackPos()
         return m_position.z;
     if(const TilePtr tile = getTile())
         return tile->getThingStackPos(static_self_cast<Thing>());
-    logTraceError("got a thing with invalid stackpos");
+    logParsedFault("got a thing with invalid stackpos");
     return -1;
 }
 

@@ -301,24 +301,32 @@ TEST_F(ProtocolGameWorldTest, AlternatingFaultsOfOneMessageLogTheFirstOfEachKind
 
 TEST_F(ProtocolGameWorldTest, FaultsOfRecordsMetByTheObjectsAreFoldedToo)
 {
-    // An open container of two items (paged containers' fields, as from 984), then unknown
-    // inventory slots and container slots in turn.
+    // An open container of two items (paged containers' fields, as from 984) and a creature the
+    // map knows on no tile; then unknown inventory slots, container slots and transforms of that
+    // creature in turn.
     parse(Wire().u8(110).u8(1).item(kPlain).str("bag").u8(8).u8(0).u8(1).u8(0).u16(2).u16(0).u8(2).item(kPlain).item(
         kPlain));
+    constexpr uint32 kGhost = 0x40000002;
+    m_protocol->getCreature(Wire().newCreature(kGhost, 1, "Ghost").message());
     Wire wire;
     for(int i = 0; i < 1000; ++i) {
         wire.u8(120).u8(200).item(kPlain);
         wire.u8(113).u8(1).u16(5).item(kPlain);
         wire.u8(114).u8(1).u16(6).u16(0);
+        wire.u8(107).u16(0xFFFF).u32(kGhost).item(kPlain);
     }
     EXPECT_EQ(unread(parse(wire)), 0);
+    // The first from each place in full, one count per text.
     EXPECT_EQ(errors(), (std::vector<std::string>{
                             "invalid slot @LocalPlayer::setInventoryItem",
                             "slot not found @Container::onUpdateItem",
                             "slot not found @Container::onRemoveItem",
+                            "got a thing with invalid stackpos @Thing::getStackPos",
+                            "unable to remove thing @ProtocolGame::parseTileTransformThing",
                             "invalid slot: 999 more in this message",
-                            "slot not found: 999 more in this message",
-                            "slot not found: 999 more in this message",
+                            "slot not found: 1998 more in this message",
+                            "got a thing with invalid stackpos: 999 more in this message",
+                            "unable to remove thing: 999 more in this message",
                         }));
     // Outside a message each is logged.
     g_game.processInventoryChange(200, nullptr);
