@@ -40,6 +40,12 @@ bool wrongKind(const platform::FileStatus& status, bool folder)
     return folder ? !status.isDirectory : !status.isRegular;
 }
 
+// "current.json is a folder in the place of the installation record".
+std::string describe(const OwnEntry& entry, const std::string& kind)
+{
+    return std::string(entry.name) + " is a " + kind + " in the place of the " + entry.what;
+}
+
 // "<name>.pending-<digits>": a temporary of a metadata write that never ended.
 bool isAbandonedTemporary(const std::string& name)
 {
@@ -70,8 +76,7 @@ Expected<std::vector<std::string>> Engine::setAsidePlantedEntries() const
         const std::string aside =
             std::string(entry.name) + ".set-aside-" + kind + "-" + std::to_string(platform::unixTimeNanos());
         if(Status error = Root.rename(entry.name, aside))
-            return Error{std::string(entry.name) + " is a " + kind + " in the place of the " + entry.what +
-                             " and could not be set aside (" + error->text +
+            return Error{describe(entry, kind) + " and could not be set aside (" + error->text +
                              "): move it out of the installation folder",
                          error->condition};
         setAside.push_back(entry.name);
@@ -84,8 +89,7 @@ Status Engine::plantedEntryError() const
     for(const OwnEntry& entry : s_ownEntries) {
         auto status = Root.statNoFollow(entry.name);
         if(status && wrongKind(*status, entry.folder))
-            return fail(std::string(entry.name) + " is a " + kindOf(*status) + " in the place of the " + entry.what +
-                        "; verification needs a repair, which sets it aside");
+            return fail(describe(entry, kindOf(*status)) + "; verification needs a repair, which sets it aside");
     }
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 # Fails, naming the files, when a tracked C++ source is not in the tree's one code format
 # (.clang-format at the root). scripts/format.sh puts them right.
 set -euo pipefail
-source "$(dirname "$0")/lib/noarguments.sh"
+source "$(dirname "$0")/lib/usage.sh"
 zx_no_arguments "Usage: scripts/checkformat.sh
 Fails, naming the files, when a tracked C++ source is not in the tree's code format." "$@"
 cd "$(dirname "$0")/.."

@@ -63,12 +63,6 @@ flag_kind() {
   return 1
 }
 
-refuse() {
-  echo "scripts/run-launcher.sh: $1" >&2
-  usage >&2
-  exit 2
-}
-
 # The script's options and the launcher's flags, checked as the launcher checks them, before
 # anything is built, started or made: a flag the launcher would refuse changes nothing.
 windows=0
@@ -82,15 +76,15 @@ while [ "$#" -gt 0 ]; do
   # The launcher reads no flag after it.
   --) flags+=("$argument" "$@") && break ;;
   -*) ;;
-  *) refuse "unexpected argument \"$argument\"" ;;
+  *) zx_refuse "unexpected argument \"$argument\"" ;;
   esac
   body=${argument#-}
   body=${body#-}
-  case $body in "" | -* | =*) refuse "bad flag syntax: $argument" ;; esac
+  case $body in "" | -* | =*) zx_refuse "bad flag syntax: $argument" ;; esac
   name=${body%%=*}
   case $name in h | help) usage && exit 0 ;; esac
-  kind=$(flag_kind "$name") || refuse "unknown option $argument: neither the script's nor the launcher's"
-  [ "$name" = root ] && refuse "the installation folder is ZX_DEMO_ROOT's: the demo gives the launcher -root"
+  kind=$(flag_kind "$name") || zx_refuse "unknown option $argument: neither the script's nor the launcher's"
+  [ "$name" = root ] && zx_refuse "the installation folder is ZX_DEMO_ROOT's: the demo gives the launcher -root"
   flags+=("$argument")
   if [ "$body" != "$name" ]; then
     value=${body#*=}
@@ -101,12 +95,12 @@ while [ "$#" -gt 0 ]; do
     flags+=("$1")
     shift
   else
-    refuse "flag needs an argument: $argument"
+    zx_refuse "flag needs an argument: $argument"
   fi
   case $kind:$value in
   bool:true | bool:false | string:*) ;;
-  int:*) [[ $value =~ ^[+-]?[0-9]+$ ]] || refuse "invalid value \"$value\" for flag $argument" ;;
-  *) refuse "invalid boolean value \"$value\" for flag $argument" ;;
+  int:*) [[ $value =~ ^[+-]?[0-9]+$ ]] || zx_refuse "invalid value \"$value\" for flag $argument" ;;
+  *) zx_refuse "invalid boolean value \"$value\" for flag $argument" ;;
   esac
   chosen[$name]=$value
 done

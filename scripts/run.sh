@@ -21,12 +21,6 @@ ZX_JOBS sets how many build jobs run at once (one per processor otherwise).
 USAGE
 }
 
-refuse() {
-  echo "scripts/run.sh: $1" >&2
-  usage >&2
-  exit 2
-}
-
 # Every argument is checked before anything is installed, built or started: a word the client
 # does not read would only reach its log.
 windows=0
@@ -38,14 +32,14 @@ while [ "$#" -gt 0 ]; do
   -h | --help) usage && exit 0 ;;
   --windows) windows=1 ;;
   --quit-after)
-    [ "$#" -gt 0 ] || refuse "--quit-after needs a number of milliseconds"
-    [[ $1 =~ ^[0-9]+$ ]] || refuse "invalid value \"$1\" for --quit-after: a number of milliseconds"
+    [ "$#" -gt 0 ] || zx_refuse "--quit-after needs a number of milliseconds"
+    [[ $1 =~ ^[0-9]+$ ]] || zx_refuse "invalid value \"$1\" for --quit-after: a number of milliseconds"
     client_options+=("$argument" "$1")
     shift
     ;;
-  --game-port | --game-rsa) refuse "the script gives the client $argument: that of the sample's game server" ;;
-  -*) refuse "unknown option \"$argument\"" ;;
-  *) refuse "unexpected argument \"$argument\"" ;;
+  --game-port | --game-rsa) zx_refuse "the script gives the client $argument: that of the sample's game server" ;;
+  -*) zx_refuse "unknown option \"$argument\"" ;;
+  *) zx_refuse "unexpected argument \"$argument\"" ;;
   esac
 done
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib/noarguments.sh"
+source "$here/lib/usage.sh"
 zx_no_arguments "Usage: scripts/setup.sh
 Installs the Debian packages of scripts/packages.txt that are missing (as root, or through sudo)." "$@"
 mapfile -t wanted < <(grep -v '^[[:space:]]*$' "$here/packages.txt")

@@ -25,12 +25,6 @@ ZX_JOBS sets how many build and test jobs run at once (one per processor otherwi
 EOF
 }
 
-refuse() {
-  echo "scripts/test.sh: $1" >&2
-  usage >&2
-  exit 2
-}
-
 # CTest's options for choosing and running tests (those of the ctest that setup.sh installs), by
 # what follows them: nothing, a value, or a value when the next word is no option. CTest itself
 # passes over an option it does not know and runs every test.
@@ -63,7 +57,7 @@ while [ "$#" -gt 0 ]; do
   case $argument in
   -h | --help) usage && exit 0 ;;
   --linux | --windows | --all)
-    [ -z "$choice" ] || [ "$choice" = "$argument" ] || refuse "choose one of --linux, --windows and --all"
+    [ -z "$choice" ] || [ "$choice" = "$argument" ] || zx_refuse "choose one of --linux, --windows and --all"
     choice=$argument
     continue
     ;;
@@ -72,7 +66,7 @@ while [ "$#" -gt 0 ]; do
   case ${ctest_options[$argument]:-} in
   none) ;;
   value)
-    [ "$#" -gt 0 ] || refuse "ctest's $argument needs a value"
+    [ "$#" -gt 0 ] || zx_refuse "ctest's $argument needs a value"
     ctest_arguments+=("$1")
     shift
     ;;
@@ -84,12 +78,12 @@ while [ "$#" -gt 0 ]; do
     ;;
   *)
     [[ $argument =~ $ctest_joined ]] && continue
-    [[ $argument == -* ]] || refuse "unexpected argument \"$argument\""
+    [[ $argument == -* ]] || zx_refuse "unexpected argument \"$argument\""
     for option in "${argument%%=*}" "${argument:0:2}"; do
       [ "${ctest_options[$option]:-}" = value ] &&
-        refuse "ctest's $option takes its value as the next word: \"$argument\""
+        zx_refuse "ctest's $option takes its value as the next word: \"$argument\""
     done
-    refuse "unknown option \"$argument\": neither the script's nor one of ctest's options for running tests"
+    zx_refuse "unknown option \"$argument\": neither the script's nor one of ctest's options for running tests"
     ;;
   esac
 done

@@ -11,6 +11,7 @@
 # them all adds the tests' to a copy of that prefix, which then takes its place.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/usage.sh"
 
 usage() {
   cat <<'USAGE'
@@ -27,11 +28,7 @@ for argument in "$@"; do
   case $argument in
   -h | --help) usage && exit 0 ;;
   --programs) needed=programs ;;
-  *)
-    echo "scripts/windeps.sh: unknown option \"$argument\"" >&2
-    usage >&2
-    exit 2
-    ;;
+  *) zx_refuse "unknown option \"$argument\"" ;;
   esac
 done
 recipes="$here/windeps"

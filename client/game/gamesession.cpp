@@ -241,7 +241,7 @@ void Game::processPingBack()
     ++m_pingsReceived;
     if(m_pingsReceived == m_pingsSent)
         m_ping = (stdext::micros() - m_pingSentAt) / 1000;
-    else if(MessageFaults* faults = MessageFaults::parsing(); !faults || faults->admit(kInvalidPingText))
+    else if(MessageFaults::admitParsed(kInvalidPingText))
         g_logger.error(kInvalidPingText);
     s_onPingBack.raise(m_ping);
     schedulePing();

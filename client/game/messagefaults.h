@@ -22,9 +22,13 @@ public:
     void beginMessage();
     void endMessage();
 
-    // The faults of the message being parsed, for the code its records reach outside the
-    // protocol (the game's handlers); null between messages.
-    static MessageFaults* parsing() { return s_parsing; }
+    // Whether a fault that a record meets outside the protocol (in the game's handlers and
+    // objects) is logged in full: always between messages, inside one as the faults of the
+    // message being parsed admit it.
+    static bool admitParsed(std::string_view kind, std::string_view caller = {})
+    {
+        return !s_parsing || s_parsing->admit(kind, caller);
+    }
 
     // Ends the message it was made for however the parse leaves.
     class Scope
@@ -65,8 +69,6 @@ private:
 // per message while one is parsed, logged as logTraceError does otherwise.
 #define logParsedFault(kind)                                                                                           \
     do {                                                                                                               \
-        if(MessageFaults* parsed = MessageFaults::parsing())                                                           \
-            logRecordFault(*parsed, kind);                                                                             \
-        else                                                                                                           \
+        if(MessageFaults::admitParsed(kind, __PRETTY_FUNCTION__))                                                      \
             logTraceError(kind);                                                                                       \
     } while(false)

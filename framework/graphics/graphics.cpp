@@ -35,10 +35,6 @@ void forEachPainter(Action action)
     }
 }
 
-} // namespace
-
-namespace {
-
 std::string glString(GLenum name)
 {
     const GLubyte* text = glGetString(name);

@@ -7,6 +7,8 @@ zx_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zx_root=$(cd "$zx_lib/../.." && pwd)
 # shellcheck source=scripts/lib/wine.sh
 source "$zx_lib/wine.sh"
+# shellcheck source=scripts/lib/usage.sh
+source "$zx_lib/usage.sh"
 
 # Lets a compiler cache serve builds from other checkouts of the same sources; ZX_JOBS caps the
 # build (and test) jobs where several builds share one machine.

@@ -65,8 +65,10 @@ void SampleArena::onLine(const std::string& line)
         m_hello = line;
     else if(m_match)
         m_frames.push_back(line);
+    if(!inMatch())
+        return;
     const std::vector<std::string> words = samplelines::words(line);
-    if(inMatch() && words.size() > 5 && words[5] == "move")
+    if(words.size() > 5 && words[5] == "move")
         ++m_matchInputs;
 }
 
